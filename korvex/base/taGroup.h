@@ -1,0 +1,44 @@
+#pragma once
+// taGroup<T>: a typed group over taGroup_impl.
+
+#include "taGroup_impl.h"
+
+template <class T> class taGroup : public taGroup_impl {
+ public:
+  T* FastEl(int i) const { return static_cast<T*>(el_[i]); }
+  T* SafeEl(int i) const { return static_cast<T*>(SafeEl_(i)); }
+  T* El(int i) const { return SafeEl(i); }
+  T* operator[](int i) const { return SafeEl(i); }
+  T* Leaf(int i) const { return static_cast<T*>(Leaf_(i)); }
+  T* FirstEl(taLeafItr& itr) const { return static_cast<T*>(FirstEl_(itr)); }
+  T* NextEl(taLeafItr& itr) const { return static_cast<T*>(NextEl_(itr)); }
+  taGroup<T>* FastGp(int i) const { return static_cast<taGroup<T>*>(FastGp_(i)); }
+  taGroup<T>* SafeGp(int i) const { return static_cast<taGroup<T>*>(SafeGp_(i)); }
+  taGroup<T>* NewGp(int n = 1, TypeDef* typ = nullptr, const taString& name = "(default name)") {
+    return static_cast<taGroup<T>*>(NewGp_(n, typ, name));
+  }
+  bool Add(T* obj) { return Add_(obj); }
+  bool Link(T* obj) { return Link_(obj); }
+  bool RemoveEl(T* obj) { return RemoveEl_(obj); }
+  bool RemoveLeafEl(T* obj) { return RemoveLeafEl_(obj); }
+  T* New(int n = 1, TypeDef* typ = nullptr, const taString& name = "(default name)") {
+    return static_cast<T*>(New_(n, typ, name));
+  }
+  T* NewEl(int n = 1, TypeDef* typ = nullptr) { return New(n, typ); }
+  T* FindName(const taString& nm) const { return static_cast<T*>(FindName_(nm)); }
+  T* FindType(const TypeDef* td) const { return static_cast<T*>(FindType_(td)); }
+  T* FindLeafName(const taString& nm) const { return static_cast<T*>(FindLeafName_(nm)); }
+  T* FindLeafNameContains(const taString& nm) const { return static_cast<T*>(FindLeafNameContains_(nm)); }
+  T* FindLeafType(const TypeDef* td) const { return static_cast<T*>(FindLeafType_(td)); }
+  int FindLeafEl(const T* obj) const { return FindLeafEl_(obj); }
+  int FindEl(const T* obj) const { return FindEl_(obj); }
+
+  taGroup() { el_base = el_typ = T::StatTypeDef(); }
+  taGroup(const taGroup& cp) : taGroup_impl(cp) {}
+  taGroup& operator=(const taGroup& cp) { taGroup_impl::Copy(cp); return *this; }
+};
+
+// for (T* el = FIRST...) style walks: FOREACH_LEAF(T, el, group) { ... }
+#define FOREACH_LEAF(T, el, grp) \
+  taLeafItr el##_itr;            \
+  for (T* el = (grp).FirstEl(el##_itr); el; el = (grp).NextEl(el##_itr))

@@ -1,0 +1,249 @@
+#include "taList_impl.h"
+#include "taMisc.h"
+#include "MTRnd.h"
+
+#include <algorithm>
+
+TA_TYPE_REG(taList_impl, taNBase, "an owning list of objects", "") {
+  reg.Member(&taList_impl::el_base, "el_base", "HIDDEN NO_SAVE", "type that elements must inherit from");
+  reg.Member(&taList_impl::el_def, "el_def", "HIDDEN", "index of the default element");
+  reg.Member(&taList_impl::size, "size", "READ_ONLY NO_SAVE", "number of elements in the list");
+  reg.Method(&taList_impl::RemoveIdx, "RemoveIdx", "", "remove the element at idx", {"idx"});
+  reg.Method(&taList_impl::RemoveName, "RemoveName", "", "remove the element of that name", {"nm"});
+  reg.Method(&taList_impl::RemoveAll, "RemoveAll", "", "remove all elements");
+  reg.Method(&taList_impl::Reset, "Reset", "", "remove all elements");
+  reg.Method(&taList_impl::SetSize, "SetSize", "", "make or remove elements to reach sz", {"sz"});
+  reg.Method(&taList_impl::FindNameIdx, "FindNameIdx", "", "index of the element of that name, or -1", {"nm"});
+  reg.Method(&taList_impl::FindName_, "FindName", "", "the element of that name, or null", {"nm"});
+  reg.Method(&taList_impl::SafeEl_, "SafeEl", "", "the element at idx (negative from the end), or null", {"idx"});
+  reg.Method(&taList_impl::MoveIdx, "MoveIdx", "", "move an element", {"from", "to"});
+  reg.Method(&taList_impl::Permute, "Permute", "", "put the elements in a random order", {"thr_no"}, {"-1"});
+}
+
+void taList_impl::Initialize() {
+  el_base = el_typ = taBase::StatTypeDef();
+}
+
+void taList_impl::Destroy() { RemoveAll(); }
+
+void taList_impl::CutLinks() {
+  RemoveAll();
+  taNBase::CutLinks();
+}
+
+taBase* taList_impl::SafeEl_(int i) const {
+  if (i < 0) i += size;
+  return (i >= 0 && i < size) ? el_[i] : nullptr;
+}
+
+void taList_impl::Insert_impl(taBase* obj, int idx, bool own) {
+  if (idx < 0 || idx > size) idx = size;
+  el_.insert(el_.begin() + idx, obj);
+  size = (int)el_.size();
+  if (own) taBase::Own(obj, this);
+  else taBase::Ref(obj);
+  SigEmit(SLS_LIST_ITEM_INSERT, obj);
+}
+
+bool taList_impl::Add_(taBase* obj) { return Insert_(obj, -1); }
+
+bool taList_impl::Insert_(taBase* obj, int idx) {
+  if (!obj) return false;
+  if (TestError(el_base && !obj->InheritsFrom(el_base), "Add", "object of type",
+                obj->GetTypeDef()->name, "does not fit a list of", el_base->name))
+    return false;
+  if (FindEl_(obj) >= 0) return false;
+  Insert_impl(obj, idx, true);
+  return true;
+}
+
+bool taList_impl::Link_(taBase* obj) {
+  if (!obj) return false;
+  if (TestError(el_base && !obj->InheritsFrom(el_base), "Link", "object of type",
+                obj->GetTypeDef()->name, "does not fit a list of", el_base->name))
+    return false;
+  Insert_impl(obj, -1, false);
+  return true;
+}
+
+bool taList_impl::LinkUnique_(taBase* obj) {
+  if (FindEl_(obj) >= 0) return false;
+  return Link_(obj);
+}
+
+void taList_impl::SetDefaultName_(taBase* obj) {
+  if (!obj) return;
+  obj->SetName(obj->GetTypeDef()->name + "_" + taString(FindEl_(obj)));
+}
+
+taBase* taList_impl::New_(int n, TypeDef* typ, const taString& name) {
+  if (!typ) typ = el_typ ? el_typ : el_base;
+  if (TestError(!typ || (el_base && !typ->InheritsFrom(el_base)), "New", "type",
+                typ ? typ->name : taString("(none)"), "does not fit a list of",
+                el_base ? el_base->name : taString("?")))
+    return nullptr;
+  if (TestError(!typ->factory, "New", "type", typ->name, "cannot be made (it is abstract)"))
+    return nullptr;
+  taBase* last = nullptr;
+  StructUpdate(true);
+  for (int i = 0; i < n; ++i) {
+    taBase* obj = typ->MakeToken();
+    Insert_impl(obj, -1, true);
+    if (name.empty() || name == "(default name)") SetDefaultName_(obj);
+    else obj->SetName(n > 1 ? name + "_" + taString(i) : name);
+    last = obj;
+  }
+  StructUpdate(false);
+  return last;
+}
+
+taBase* taList_impl::FindMakeNameType_(const taString& nm, TypeDef* typ, bool& made_new) {
+  made_new = false;
+  taBase* e = FindName_(nm);
+  if (e && (!typ || e->InheritsFrom(typ))) return e;
+  if (e) RemoveEl_(e);
+  made_new = true;
+  return New_(1, typ, nm);
+}
+
+void taList_impl::Remove_impl(int idx) {
+  taBase* obj = el_[idx];
+  el_.erase(el_.begin() + idx);
+  size = (int)el_.size();
+  SigEmit(SLS_LIST_ITEM_REMOVE, obj);
+  if (obj->GetOwner() == this) {
+    obj->CutLinks();
+    obj->SetOwner(nullptr);
+  }
+  taBase::unRefDone(obj);
+}
+
+bool taList_impl::RemoveIdx(int idx) {
+  if (!InRange(idx)) return false;
+  Remove_impl(idx);
+  return true;
+}
+
+bool taList_impl::RemoveEl_(taBase* obj) { return RemoveIdx(FindEl_(obj)); }
+bool taList_impl::RemoveName(const taString& nm) { return RemoveIdx(FindNameIdx(nm)); }
+
+void taList_impl::RemoveAll() {
+  if (size == 0) return;
+  StructUpdate(true);
+  while (size > 0) Remove_impl(size - 1);
+  StructUpdate(false);
+}
+
+void taList_impl::SetSize(int sz) {
+  if (sz < 0) sz = 0;
+  if (sz > size) New_(sz - size);
+  else while (size > sz) Remove_impl(size - 1);
+}
+
+bool taList_impl::MoveIdx(int from, int to) {
+  if (!InRange(from) || !InRange(to)) return false;
+  taBase* obj = el_[from];
+  el_.erase(el_.begin() + from);
+  el_.insert(el_.begin() + to, obj);
+  SigEmit(SLS_LIST_ORDER);
+  return true;
+}
+
+bool taList_impl::SwapIdx(int a, int b) {
+  if (!InRange(a) || !InRange(b)) return false;
+  std::swap(el_[a], el_[b]);
+  SigEmit(SLS_LIST_ORDER);
+  return true;
+}
+
+bool taList_impl::ReplaceIdx_(int idx, taBase* obj) {
+  if (!InRange(idx) || !obj) return false;
+  StructUpdate(true);
+  Remove_impl(idx);
+  Insert_impl(obj, idx, true);
+  StructUpdate(false);
+  return true;
+}
+
+void taList_impl::Permute(int thr_no) {
+  for (int i = 0; i < size; ++i) {
+    int j = i + (int)MTRnd::IntZeroN(size - i, thr_no);
+    std::swap(el_[i], el_[j]);
+  }
+  SigEmit(SLS_LIST_ORDER);
+}
+
+int taList_impl::FindEl_(const taBase* obj) const {
+  for (int i = 0; i < size; ++i) if (el_[i] == obj) return i;
+  return -1;
+}
+int taList_impl::FindNameIdx(const taString& nm) const {
+  for (int i = 0; i < size; ++i) if (el_[i]->GetName() == nm) return i;
+  return -1;
+}
+taBase* taList_impl::FindName_(const taString& nm) const {
+  int i = FindNameIdx(nm);
+  return i < 0 ? nullptr : el_[i];
+}
+taBase* taList_impl::FindNameContains_(const taString& nm) const {
+  for (taBase* e : el_) if (e->GetName().contains(nm)) return e;
+  return nullptr;
+}
+int taList_impl::FindTypeIdx(const TypeDef* td) const {
+  for (int i = 0; i < size; ++i) if (el_[i]->InheritsFrom(td)) return i;
+  return -1;
+}
+taBase* taList_impl::FindType_(const TypeDef* td) const {
+  int i = FindTypeIdx(td);
+  return i < 0 ? nullptr : el_[i];
+}
+
+bool taList_impl::EnforceType() {
+  bool changed = false;
+  for (int i = 0; i < size; ++i) {
+    taBase* e = el_[i];
+    if (e->InheritsFrom(el_typ)) continue;
+    taBase* nw = el_typ->MakeToken();
+    if (!nw) continue;
+    nw->SetName(e->GetName());
+    ReplaceIdx_(i, nw);
+    changed = true;
+  }
+  return changed;
+}
+
+taString taList_impl::GetPathElem(const taBase* child, bool names) const {
+  int i = FindEl_(child);
+  if (i < 0) return taNBase::GetPathElem(child, names);
+  if (names && !child->GetName().empty()) return "[" + child->GetName().quoted() + "]";
+  return "[" + taString(i) + "]";
+}
+
+taBase* taList_impl::PathElem(const taString& key) const {
+  if (key.length() >= 2 && key[0] == '"' && key.lastchar() == '"') return FindName_(key.at(1, key.length() - 2));
+  bool ok;
+  int i = key.toInt(&ok);
+  if (ok) return (i >= 0 && i < size) ? el_[i] : nullptr;
+  return FindName_(key);
+}
+
+taString taList_impl::GetValStr() const {
+  taString r = "[" + taString(size) + "]";
+  return r;
+}
+
+void taList_impl::Copy_(const taList_impl& cp) {
+  StructUpdate(true);
+  RemoveAll();
+  el_base = cp.el_base;
+  el_typ = cp.el_typ;
+  el_def = cp.el_def;
+  for (taBase* e : cp.el_) {
+    if (cp.IsOwned(e)) {
+      if (taBase* c = e->Clone()) Insert_impl(c, -1, true);
+    } else {
+      Insert_impl(e, -1, false);
+    }
+  }
+  StructUpdate(false);
+}

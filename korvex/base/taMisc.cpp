@@ -1,0 +1,234 @@
+#include "taMisc.h"
+#include "taMsgSink.h"
+#include "taBase.h"
+#include "TypeDef.h"
+
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+
+taString taMisc::app_name = "korvex";
+taString taMisc::app_prefs_key = "korvex";
+taString taMisc::version = "0.0.0";
+taVersion taMisc::version_bin;
+taString taMisc::svn_rev;
+taString taMisc::default_app_install_folder_name;
+taString taMisc::web_home;
+taString taMisc::web_help_wiki;
+taString taMisc::web_help_general;
+bool taMisc::use_plugins = false;
+bool taMisc::gui_active = false;
+bool taMisc::gui_no_win = false;
+bool taMisc::interactive = false;
+bool taMisc::server_active = false;
+bool taMisc::in_dev_exe = false;
+bool taMisc::is_loading = false;
+bool taMisc::is_saving = false;
+bool taMisc::is_duplicating = false;
+bool taMisc::is_undo_loading = false;
+bool taMisc::is_undo_saving = false;
+bool taMisc::undo = false;
+taVersion taMisc::loading_version;
+int taMisc::no_auto_expand = 0;
+int taMisc::dmem_nprocs = 1;
+int taMisc::dmem_proc = 0;
+int taMisc::indent = 0;
+bool taMisc::err_cancel = false;
+int taMisc::thread_defaults_n_threads = 0;
+taString taMisc::LexBuf;
+taBase* tabMisc::root = nullptr;
+
+namespace {
+std::recursive_mutex& msg_mutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+taStderrSink& stderr_sink() {
+  static taStderrSink s;
+  return s;
+}
+taMsgSink*& cur_sink() {
+  static taMsgSink* s = nullptr;
+  return s;
+}
+int g_busy = 0;
+
+void emit(int level, const taString& text, const taBase* obj = nullptr) {
+  taMessage m;
+  m.level = level;
+  m.text = text;
+  if (obj) {
+    m.obj_type = obj->GetTypeDef()->name;
+    m.obj_path = obj->GetPathNames();
+  }
+  std::lock_guard<std::recursive_mutex> lk(msg_mutex());
+  taMisc::GetMsgSink()->Message(m);
+}
+}  // namespace
+
+void taStderrSink::Message(const taMessage& m) {
+  const char* pre = m.level == taMisc::MSG_ERROR ? "***ERROR: " : m.level == taMisc::MSG_WARNING ? "**WARNING: " : "";
+  taString where;
+  if (!m.obj_type.empty()) where = " (in " + m.obj_type + (m.obj_path.empty() ? taString() : " " + m.obj_path) + ")";
+  if (m.level == taMisc::MSG_INFO || m.level == taMisc::MSG_CONSOLE) {
+    std::cout << m.text << std::endl;
+  } else {
+    std::cerr << pre << m.text << where << std::endl;
+  }
+}
+
+taMsgCapture::taMsgCapture() : prev_(cur_sink()) { taMisc::SetMsgSink(this); }
+taMsgCapture::~taMsgCapture() { taMisc::SetMsgSink(prev_); }
+int taMsgCapture::Count(int level) const {
+  int n = 0;
+  for (auto& m : msgs) if (m.level == level) ++n;
+  return n;
+}
+taString taMsgCapture::Last(int level) const {
+  for (auto it = msgs.rbegin(); it != msgs.rend(); ++it) if (level < 0 || it->level == level) return it->text;
+  return taString();
+}
+bool taMsgCapture::Contains(const taString& piece) const {
+  for (auto& m : msgs) if (m.text.contains(piece)) return true;
+  return false;
+}
+
+void taMisc::SetMsgSink(taMsgSink* sink) {
+  std::lock_guard<std::recursive_mutex> lk(msg_mutex());
+  cur_sink() = sink;
+}
+taMsgSink* taMisc::GetMsgSink() {
+  taMsgSink* s = cur_sink();
+  return s ? s : &stderr_sink();
+}
+
+taString taMisc::JoinPieces(std::initializer_list<const taString*> pieces) {
+  taString r;
+  for (const taString* p : pieces) {
+    if (p->empty()) continue;
+    if (!r.empty()) r += " ";
+    r += *p;
+  }
+  return r;
+}
+
+void taMisc::Error(const taString& a, const taString& b, const taString& c, const taString& d,
+                   const taString& e, const taString& f, const taString& g, const taString& h,
+                   const taString& i) {
+  emit(MSG_ERROR, JoinPieces({&a, &b, &c, &d, &e, &f, &g, &h, &i}));
+}
+void taMisc::Warning(const taString& a, const taString& b, const taString& c, const taString& d,
+                     const taString& e, const taString& f, const taString& g, const taString& h,
+                     const taString& i) {
+  emit(MSG_WARNING, JoinPieces({&a, &b, &c, &d, &e, &f, &g, &h, &i}));
+}
+void taMisc::Info(const taString& a, const taString& b, const taString& c, const taString& d,
+                  const taString& e, const taString& f, const taString& g, const taString& h,
+                  const taString& i) {
+  emit(MSG_INFO, JoinPieces({&a, &b, &c, &d, &e, &f, &g, &h, &i}));
+}
+void taMisc::ConsoleOutput(const taString& line) { emit(MSG_CONSOLE, line); }
+
+bool taMisc::Confirm(const taString& question) {
+  std::lock_guard<std::recursive_mutex> lk(msg_mutex());
+  return GetMsgSink()->Choice(question, {"Ok", "Cancel"}) == 0;
+}
+
+int taMisc::Choice(const taString& text, const taString& a, const taString& b, const taString& c,
+                   const taString& d, const taString& e, const taString& f, const taString& g,
+                   const taString& h, const taString& i) {
+  std::vector<taString> labels;
+  for (const taString* p : {&a, &b, &c, &d, &e, &f, &g, &h, &i}) if (!p->empty()) labels.push_back(*p);
+  std::lock_guard<std::recursive_mutex> lk(msg_mutex());
+  return GetMsgSink()->Choice(text, labels);
+}
+
+void taMisc::Busy(bool busy) {
+  std::lock_guard<std::recursive_mutex> lk(msg_mutex());
+  g_busy += busy ? 1 : (g_busy > 0 ? -1 : 0);
+  GetMsgSink()->Busy(g_busy > 0);
+}
+int taMisc::busy_count() { return g_busy; }
+
+bool taMisc::CheckError(bool test, bool quiet, bool& rval, const taString& a, const taString& b,
+                        const taString& c, const taString& d, const taString& e, const taString& f,
+                        const taString& g, const taString& h) {
+  if (!test) return false;
+  rval = false;
+  if (!quiet) emit(MSG_ERROR, JoinPieces({&a, &b, &c, &d, &e, &f, &g, &h}));
+  return true;
+}
+
+bool taMisc::TestError(const taBase* obj, bool test, const char* fun, const taString& a,
+                       const taString& b, const taString& c, const taString& d, const taString& e,
+                       const taString& f, const taString& g, const taString& h) {
+  if (!test) return false;
+  taString fn(fun);
+  emit(MSG_ERROR, JoinPieces({&fn, &a, &b, &c, &d, &e, &f, &g, &h}), obj);
+  return true;
+}
+
+bool taMisc::TestWarning(const taBase* obj, bool test, const char* fun, const taString& a,
+                         const taString& b, const taString& c, const taString& d, const taString& e,
+                         const taString& f, const taString& g, const taString& h) {
+  if (!test) return false;
+  taString fn(fun);
+  emit(MSG_WARNING, JoinPieces({&fn, &a, &b, &c, &d, &e, &f, &g, &h}), obj);
+  return true;
+}
+
+void taMisc::ProcessEvents() {}
+
+taString taMisc::StringCVar(const taString& s) {
+  taString r;
+  for (int i = 0; i < s.length(); ++i) {
+    char c = s[i];
+    r += (std::isalnum((unsigned char)c) || c == '_') ? c : '_';
+  }
+  if (r.empty() || std::isdigit((unsigned char)r[0])) r.prepend("_");
+  return r;
+}
+
+bool taMisc::IsValidIdent(const taString& s) {
+  if (s.empty() || !(std::isalpha((unsigned char)s[0]) || s[0] == '_')) return false;
+  for (int i = 1; i < s.length(); ++i)
+    if (!(std::isalnum((unsigned char)s[i]) || s[i] == '_')) return false;
+  return true;
+}
+
+taString taMisc::LeadingZeros(int num, int len) {
+  taString r(num);
+  while (r.length() < len) r.prepend("0");
+  return r;
+}
+
+taString taMisc::FormatValue(float val, int width, int precision) {
+  return taString::format("%*.*g", width, precision, (double)val);
+}
+
+taString taMisc::Indent(int n) { return taString(std::string(n * 2, ' ')); }
+
+bool taMisc::ToNameValuePairs(const taString& text, std::vector<std::pair<taString, taString>>& out) {
+  // "a=1; b=two" or "a=1,b=two"
+  out.clear();
+  taString rest = text;
+  bool ok = true;
+  while (!rest.trim().empty()) {
+    int sep = -1;
+    for (int i = 0; i < rest.length(); ++i) if (rest[i] == ';' || rest[i] == ',') { sep = i; break; }
+    taString item = (sep < 0 ? rest : rest.before(sep)).trim();
+    rest = sep < 0 ? taString() : rest.after(sep);
+    if (item.empty()) continue;
+    int eq = item.index('=');
+    if (eq < 0) { ok = false; continue; }
+    out.emplace_back(item.before(eq).trim(), item.after(eq).trim());
+  }
+  return ok;
+}
+
+TypeDef* taMisc::FindTypeName(const taString& nm) { return TypeDef::FindGlobalTypeName(nm); }
+
+void tabMisc::DelayedFunCall_gui(taBase* obj, const taString& fun_name) {
+  // only the GUI has a browser to act on
+}

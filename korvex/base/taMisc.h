@@ -1,0 +1,142 @@
+#pragma once
+// taMisc: the toolkit's global settings and its report calls. Reports go to the installed
+// message sink (stderr in batch, dialogs in the GUI, a capturing sink in tests); every call is
+// safe from worker threads. Pieces of a message are joined by single spaces, empty pieces
+// left out.
+
+#include "taString.h"
+#include "taVersion.h"
+
+#include <iosfwd>
+#include <vector>
+
+class taMsgSink;
+class TypeDef;
+class taBase;
+class DumpFileCvt;
+class DumpFileCvtList;
+
+class taMisc {
+ public:
+  enum MsgLevel { MSG_INFO = 0, MSG_WARNING = 1, MSG_ERROR = 2, MSG_CONSOLE = 3 };
+  enum ReadTagStatus { TAG_GOT = 0, TAG_END = 1, TAG_NONE = 2, TAG_EOF = 3 };
+
+  // --- identity and run mode
+  static taString app_name;          // set by the launcher
+  static taString app_prefs_key;     // key of the user's preferences
+  static taString version;           // version text
+  static taVersion version_bin;      // parsed version
+  static taString svn_rev;
+  static taString default_app_install_folder_name;
+  static taString web_home;
+  static taString web_help_wiki;
+  static taString web_help_general;
+  static bool use_plugins;
+  static bool gui_active;            // a GUI runs
+  static bool gui_no_win;            // a GUI runs without windows
+  static bool interactive;           // a user may answer prompts
+  static bool server_active;
+  static bool in_dev_exe;
+
+  // --- load and copy state
+  static bool is_loading;
+  static bool is_saving;
+  static bool is_duplicating;
+  static bool is_undo_loading;
+  static bool is_undo_saving;
+  static bool undo;                  // undo diagnostics
+  static taVersion loading_version;  // version of the file being loaded
+  static int no_auto_expand;
+  static int dmem_nprocs;
+  static int dmem_proc;
+  static int indent;                 // indentation of dump output
+  static bool err_cancel;            // the user cancelled further error messages
+
+  // --- preferences that the core reads
+  static int thread_defaults_n_threads;   // 0 = the machine's cores
+
+  // --- messages
+  static void Error(const taString& a, const taString& b = "", const taString& c = "",
+                    const taString& d = "", const taString& e = "", const taString& f = "",
+                    const taString& g = "", const taString& h = "", const taString& i = "");
+  static void Warning(const taString& a, const taString& b = "", const taString& c = "",
+                      const taString& d = "", const taString& e = "", const taString& f = "",
+                      const taString& g = "", const taString& h = "", const taString& i = "");
+  static void Info(const taString& a, const taString& b = "", const taString& c = "",
+                   const taString& d = "", const taString& e = "", const taString& f = "",
+                   const taString& g = "", const taString& h = "", const taString& i = "");
+  static void ConsoleOutput(const taString& line);
+  // a yes/no question; without a user, the sink's default answer
+  static bool Confirm(const taString& question);
+  // a question with up to nine buttons; returns the chosen index (0 = first)
+  static int Choice(const taString& text, const taString& a = "", const taString& b = "",
+                    const taString& c = "", const taString& d = "", const taString& e = "",
+                    const taString& f = "", const taString& g = "", const taString& h = "",
+                    const taString& i = "");
+  static void Busy(bool busy = true);
+  static int busy_count();
+  // clears rval and reports (unless quiet) when test holds; returns test
+  static bool CheckError(bool test, bool quiet, bool& rval, const taString& a = "",
+                         const taString& b = "", const taString& c = "", const taString& d = "",
+                         const taString& e = "", const taString& f = "", const taString& g = "",
+                         const taString& h = "");
+  static bool TestError(const taBase* obj, bool test, const char* fun, const taString& a = "",
+                        const taString& b = "", const taString& c = "", const taString& d = "",
+                        const taString& e = "", const taString& f = "", const taString& g = "",
+                        const taString& h = "");
+  static bool TestWarning(const taBase* obj, bool test, const char* fun, const taString& a = "",
+                          const taString& b = "", const taString& c = "", const taString& d = "",
+                          const taString& e = "", const taString& f = "", const taString& g = "",
+                          const taString& h = "");
+  // joins the non-empty pieces with single spaces
+  static taString JoinPieces(std::initializer_list<const taString*> pieces);
+  static void ProcessEvents();
+
+  // the sink that receives reports (null restores the default)
+  static void SetMsgSink(taMsgSink* sink);
+  static taMsgSink* GetMsgSink();
+
+  // --- text helpers
+  static taString StringMaxLen(const taString& s, int len) { return s.elidedTo(len); }
+  static taString StringCVar(const taString& s);   // a valid C identifier made from s
+  static bool IsValidIdent(const taString& s);
+  static taString LeadingZeros(int num, int len);
+  static taString FormatValue(float val, int width, int precision);
+  static taString Indent(int n);
+  static bool ToNameValuePairs(const taString& text, std::vector<std::pair<taString, taString>>& out);
+
+  // --- types
+  static TypeDef* FindTypeName(const taString& nm) ;
+
+  // --- file converters (applied by the dump loader)
+  static DumpFileCvtList& file_converters();
+
+  // --- lexer helpers for file readers (io): each reads from the stream, returns the
+  // character that stopped it (EOF at the end) and leaves the text read in LexBuf
+  static taString LexBuf;
+  static int skip_white(std::istream& strm, bool peek = false);
+  static int skip_white_noeol(std::istream& strm, bool peek = false);
+  static int skip_till_start_quote_or_semi(std::istream& strm, bool peek = false);
+  static int read_word(std::istream& strm, bool peek = false);
+  static int read_alnum(std::istream& strm, bool peek = false);
+  static int read_alnum_noeol(std::istream& strm, bool peek = false);
+  static int read_till_eol(std::istream& strm, bool peek = false);
+  static int read_till_semi(std::istream& strm, bool peek = false);
+  static int read_till_lbracket(std::istream& strm, bool peek = false);
+  static int read_till_lb_or_semi(std::istream& strm, bool peek = false);
+  static int read_till_rbracket(std::istream& strm, bool peek = false);
+  static int read_till_rb_or_semi(std::istream& strm, bool peek = false);
+  static int read_till_quote(std::istream& strm, bool peek = false);
+  static int read_till_end_quote(std::istream& strm, bool peek = false);
+  static int skip_past_err(std::istream& strm, bool peek = false);
+  static int skip_past_err_rb(std::istream& strm, bool peek = false);
+  // reads "<tag attrs>" or "</tag>"; tag name in tag, the rest up to '>' in val
+  static ReadTagStatus read_tag(std::istream& strm, taString& tag, taString& val);
+};
+
+// tabMisc: the root object and deferred GUI calls.
+class tabMisc {
+ public:
+  static taBase* root;
+  static void DelayedFunCall_gui(taBase* obj, const taString& fun_name);
+};

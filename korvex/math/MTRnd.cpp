@@ -1,0 +1,142 @@
+#include "MTRnd.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+
+void MTRnd::seed(uint32_t s) {
+  mt_[0] = s;
+  for (mti_ = 1; mti_ < N; ++mti_)
+    mt_[mti_] = 1812433253u * (mt_[mti_ - 1] ^ (mt_[mti_ - 1] >> 30)) + (uint32_t)mti_;
+}
+
+void MTRnd::seed_array(const uint32_t* init_key, int key_length) {
+  seed(19650218u);
+  int i = 1, j = 0;
+  for (int k = (N > key_length ? N : key_length); k; --k) {
+    mt_[i] = (mt_[i] ^ ((mt_[i - 1] ^ (mt_[i - 1] >> 30)) * 1664525u)) + init_key[j] + (uint32_t)j;
+    ++i; ++j;
+    if (i >= N) { mt_[0] = mt_[N - 1]; i = 1; }
+    if (j >= key_length) j = 0;
+  }
+  for (int k = N - 1; k; --k) {
+    mt_[i] = (mt_[i] ^ ((mt_[i - 1] ^ (mt_[i - 1] >> 30)) * 1566083941u)) - (uint32_t)i;
+    ++i;
+    if (i >= N) { mt_[0] = mt_[N - 1]; i = 1; }
+  }
+  mt_[0] = 0x80000000u;
+}
+
+uint32_t MTRnd::genrand_int32() {
+  static const uint32_t mag01[2] = {0x0u, 0x9908b0dfu};
+  uint32_t y;
+  if (mti_ >= N) {
+    if (mti_ == N + 1) seed(5489u);
+    int kk;
+    for (kk = 0; kk < N - M; ++kk) {
+      y = (mt_[kk] & 0x80000000u) | (mt_[kk + 1] & 0x7fffffffu);
+      mt_[kk] = mt_[kk + M] ^ (y >> 1) ^ mag01[y & 0x1u];
+    }
+    for (; kk < N - 1; ++kk) {
+      y = (mt_[kk] & 0x80000000u) | (mt_[kk + 1] & 0x7fffffffu);
+      mt_[kk] = mt_[kk + (M - N)] ^ (y >> 1) ^ mag01[y & 0x1u];
+    }
+    y = (mt_[N - 1] & 0x80000000u) | (mt_[0] & 0x7fffffffu);
+    mt_[N - 1] = mt_[M - 1] ^ (y >> 1) ^ mag01[y & 0x1u];
+    mti_ = 0;
+  }
+  y = mt_[mti_++];
+  y ^= (y >> 11);
+  y ^= (y << 7) & 0x9d2c5680u;
+  y ^= (y << 15) & 0xefc60000u;
+  y ^= (y >> 18);
+  return y;
+}
+
+double MTRnd::genrand_res53() {
+  uint32_t a = genrand_int32() >> 5, b = genrand_int32() >> 6;
+  return (a * 67108864.0 + b) * (1.0 / 9007199254740992.0);
+}
+
+double MTRnd::genrand_real2() { return genrand_int32() * (1.0 / 4294967296.0); }
+
+void MTRnd::GetState(std::vector<uint32_t>& st) const {
+  st.assign(mt_, mt_ + N);
+  st.push_back((uint32_t)mti_);
+}
+
+bool MTRnd::SetState(const std::vector<uint32_t>& st) {
+  if (st.size() != (size_t)N + 1 || st[N] > (uint32_t)N + 1) return false;
+  for (int i = 0; i < N; ++i) mt_[i] = st[i];
+  mti_ = (int)st[N];
+  return true;
+}
+
+namespace {
+struct RndPool {
+  std::mutex mtx;
+  MTRnd dflt;
+  std::vector<std::unique_ptr<MTRnd>> thr;
+  uint32_t last_seed = 5489u;
+};
+RndPool& pool() {
+  static RndPool p;
+  return p;
+}
+}  // namespace
+
+MTRnd* MTRnd::GetRnd(int thr_no) {
+  RndPool& p = pool();
+  if (thr_no < 0) return &p.dflt;
+  if (thr_no >= (int)p.thr.size()) {
+    EnsureThreads(thr_no + 1);
+  }
+  return p.thr[thr_no].get();
+}
+
+void MTRnd::EnsureThreads(int n) {
+  RndPool& p = pool();
+  std::lock_guard<std::mutex> lk(p.mtx);
+  while ((int)p.thr.size() < n) {
+    // each thread generator gets a seed of its own, derived from the last seed and its number
+    uint32_t key[2] = {p.last_seed, (uint32_t)p.thr.size() + 1};
+    auto g = std::make_unique<MTRnd>();
+    g->seed_array(key, 2);
+    p.thr.push_back(std::move(g));
+  }
+}
+
+int MTRnd::NThreads() { return (int)pool().thr.size(); }
+
+long MTRnd::IntZeroN(long n, int thr_no) {
+  if (n <= 1) return 0;
+  // rejection sampling: no modulo bias
+  uint64_t un = (uint64_t)n;
+  if (un <= 0xffffffffull) {
+    const uint64_t limit = 0x100000000ull - (0x100000000ull % un);
+    MTRnd* r = GetRnd(thr_no);
+    uint64_t v;
+    do { v = r->genrand_int32(); } while (v >= limit);
+    return (long)(v % un);
+  }
+  return (long)(GetRnd(thr_no)->genrand_res53() * (double)n);
+}
+
+void MTRnd::InitSeeds(uint32_t s) {
+  RndPool& p = pool();
+  std::lock_guard<std::mutex> lk(p.mtx);
+  p.last_seed = s;
+  p.dflt.seed(s);
+  for (size_t i = 0; i < p.thr.size(); ++i) {
+    uint32_t key[2] = {s, (uint32_t)i + 1};
+    p.thr[i]->seed_array(key, 2);
+  }
+}
+
+uint32_t MTRnd::GetTimePidSeed() {
+  auto t = (uint64_t)std::chrono::high_resolution_clock::now().time_since_epoch().count();
+  return (uint32_t)(t ^ (t >> 32)) ^ ((uint32_t)getpid() << 16);
+}
+
+uint32_t MTRnd::last_seed() { return pool().last_seed; }

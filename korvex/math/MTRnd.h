@@ -1,0 +1,43 @@
+#pragma once
+// MTRnd: the Mersenne Twister MT19937 (Matsumoto and Nishimura), the source of every random
+// number. One default generator (thread number -1) plus one per worker thread number, each
+// seeded on its own so that results drawn from the default generator do not depend on the
+// number of threads.
+
+#include <cstdint>
+#include <vector>
+
+class MTRnd {
+ public:
+  static constexpr int N = 624;
+  static constexpr int M = 397;
+
+  MTRnd() { seed(5489u); }
+  explicit MTRnd(uint32_t s) { seed(s); }
+
+  void seed(uint32_t s);
+  void seed_array(const uint32_t* init_key, int key_length);
+  uint32_t genrand_int32();
+  double genrand_res53();     // uniform in [0, 1) with 53-bit resolution
+  double genrand_real2();     // uniform in [0, 1) with 32-bit resolution
+  // the state, to save and restore a sequence exactly
+  void GetState(std::vector<uint32_t>& st) const;
+  bool SetState(const std::vector<uint32_t>& st);
+
+  // --- the generators by thread number (-1 = default; a missing one counts as 0)
+  static MTRnd* GetRnd(int thr_no = -1);
+  static void EnsureThreads(int n_threads);   // makes generators 0 .. n-1
+  static int NThreads();
+  static uint32_t GenRandInt32(int thr_no = -1) { return GetRnd(thr_no)->genrand_int32(); }
+  static double GenRandRes53(int thr_no = -1) { return GetRnd(thr_no)->genrand_res53(); }
+  // uniform integer in [0, n); 0 when n <= 0
+  static long IntZeroN(long n, int thr_no = -1);
+  // seeds the default generator with s and each thread generator from it
+  static void InitSeeds(uint32_t s);
+  static uint32_t GetTimePidSeed();   // a seed from the clock and process id
+  static uint32_t last_seed();
+
+ private:
+  uint32_t mt_[N];
+  int mti_ = N + 1;
+};

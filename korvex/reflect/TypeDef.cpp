@@ -1,0 +1,632 @@
+#include "TypeDef.h"
+#include "TypeRegistry.h"
+#include "taBase.h"
+#include "taMisc.h"
+#include "taSmartRef.h"
+
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+// ---------------------------------------------------------------- options
+
+bool EnumDef::HasOption(const taString& op) const {
+  for (auto& o : opts) if (o == op) return true;
+  return false;
+}
+
+void OptionList::Parse(const taString& text) {
+  const std::string& s = text.str();
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && std::isspace((unsigned char)s[i])) ++i;
+    size_t j = i;
+    while (j < s.size() && !std::isspace((unsigned char)s[j])) ++j;
+    if (j > i) opts.emplace_back(s.substr(i, j - i));
+    i = j;
+  }
+}
+bool OptionList::Has(const taString& op) const {
+  for (auto& o : opts) if (o == op) return true;
+  return false;
+}
+taString OptionList::After(const taString& prefix) const {
+  for (auto& o : opts) if (o.startsWith(prefix)) return o.from(prefix.length());
+  return taString();
+}
+bool OptionList::HasPrefix(const taString& prefix) const {
+  for (auto& o : opts) if (o.startsWith(prefix)) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- registry
+
+namespace {
+struct Registry {
+  std::mutex mtx;
+  std::vector<TypeDef*> all;
+  std::unordered_map<std::string, TypeDef*> by_name;
+  std::map<std::type_index, TypeDef*> by_index;
+};
+Registry& reg() {
+  static Registry r;
+  return r;
+}
+}  // namespace
+
+TypeDef::TypeDef(const taString& nm, Kind k, size_t sz) : name(nm), kind(k), size(sz) {}
+
+void TypeDef::RegisterGlobal(TypeDef* td) {
+  Registry& r = reg();
+  std::lock_guard<std::mutex> lk(r.mtx);
+  if (r.by_name.count(td->name.str())) return;
+  r.by_name[td->name.str()] = td;
+  r.all.push_back(td);
+}
+
+const std::vector<TypeDef*>& TypeDef::AllTypes() { return reg().all; }
+
+TypeDef* TypeDef::FindGlobalTypeName(const taString& nm) {
+  Registry& r = reg();
+  {
+    std::lock_guard<std::mutex> lk(r.mtx);
+    auto it = r.by_name.find(nm.str());
+    if (it != r.by_name.end()) return it->second;
+  }
+  int c = nm.index("::");
+  if (c > 0) {  // a nested enum: "Owner::Enum"
+    TypeDef* own = FindGlobalTypeName(nm.before(c));
+    if (own) return own->FindSubType(nm.from(c + 2));
+  }
+  return nullptr;
+}
+
+TypeDef* TypeDef::FindOrMakeByIndex(std::type_index ti, const taString& nm, Kind k, size_t sz) {
+  Registry& r = reg();
+  std::lock_guard<std::mutex> lk(r.mtx);
+  auto it = r.by_index.find(ti);
+  if (it != r.by_index.end()) return it->second;
+  TypeDef* td = new TypeDef(nm, k, sz);
+  r.by_index[ti] = td;
+  return td;
+}
+
+// ---------------------------------------------------------------- value operations
+
+namespace {
+
+template <class T> taString num_get_str(const void* a, const TypeDef*) { return taString(*static_cast<const T*>(a)); }
+template <class T> Variant num_get_var(const void* a, const TypeDef*) { return Variant(*static_cast<const T*>(a)); }
+template <class T> void pod_copy(void* d, const void* s, const TypeDef*) { *static_cast<T*>(d) = *static_cast<const T*>(s); }
+
+template <class T> bool int_set_str(void* a, const taString& v, const TypeDef*) {
+  bool ok;
+  long long x = v.trim().toInt64(&ok);
+  if (!ok) {
+    double d = v.trim().toDouble(&ok);
+    if (!ok) return false;
+    x = (long long)d;
+  }
+  *static_cast<T*>(a) = (T)x;
+  return true;
+}
+template <class T> bool int_set_var(void* a, const Variant& v, const TypeDef*) {
+  if (v.isStringType()) return int_set_str<T>(a, v.toString(), nullptr);
+  *static_cast<T*>(a) = (T)v.toInt64();
+  return true;
+}
+template <class T> bool flt_set_str(void* a, const taString& v, const TypeDef*) {
+  bool ok;
+  double x = v.trim().toDouble(&ok);
+  if (!ok) return false;
+  *static_cast<T*>(a) = (T)x;
+  return true;
+}
+template <class T> bool flt_set_var(void* a, const Variant& v, const TypeDef*) {
+  if (v.isStringType()) return flt_set_str<T>(a, v.toString(), nullptr);
+  *static_cast<T*>(a) = (T)v.toDouble();
+  return true;
+}
+
+ValueOps make_bool_ops() {
+  ValueOps o;
+  o.get_str = [](const void* a, const TypeDef*) { return taString(*static_cast<const bool*>(a)); };
+  o.set_str = [](void* a, const taString& v, const TypeDef*) {
+    taString t = v.trim().downcase();
+    if (t == "true" || t == "1" || t == "yes" || t == "on") *static_cast<bool*>(a) = true;
+    else if (t == "false" || t == "0" || t == "no" || t == "off" || t.empty()) *static_cast<bool*>(a) = false;
+    else return false;
+    return true;
+  };
+  o.get_var = num_get_var<bool>;
+  o.set_var = [](void* a, const Variant& v, const TypeDef*) { *static_cast<bool*>(a) = v.toBool(); return true; };
+  o.copy = pod_copy<bool>;
+  return o;
+}
+
+template <class T> ValueOps make_int_ops() {
+  ValueOps o;
+  o.get_str = num_get_str<T>;
+  o.set_str = int_set_str<T>;
+  o.get_var = num_get_var<T>;
+  o.set_var = int_set_var<T>;
+  o.copy = pod_copy<T>;
+  return o;
+}
+template <class T> ValueOps make_flt_ops() {
+  ValueOps o;
+  o.get_str = num_get_str<T>;
+  o.set_str = flt_set_str<T>;
+  o.get_var = num_get_var<T>;
+  o.set_var = flt_set_var<T>;
+  o.copy = pod_copy<T>;
+  return o;
+}
+ValueOps make_char_ops() {
+  ValueOps o;
+  o.get_str = [](const void* a, const TypeDef*) { return taString(*static_cast<const char*>(a)); };
+  o.set_str = [](void* a, const taString& v, const TypeDef*) { *static_cast<char*>(a) = v.empty() ? '\0' : v[0]; return true; };
+  o.get_var = num_get_var<char>;
+  o.set_var = [](void* a, const Variant& v, const TypeDef*) { *static_cast<char*>(a) = v.toChar(); return true; };
+  o.copy = pod_copy<char>;
+  return o;
+}
+ValueOps make_byte_ops() {
+  ValueOps o = make_int_ops<unsigned char>();
+  o.get_str = [](const void* a, const TypeDef*) { return taString((int)*static_cast<const unsigned char*>(a)); };
+  o.get_var = [](const void* a, const TypeDef*) { return Variant((int)*static_cast<const unsigned char*>(a)); };
+  return o;
+}
+ValueOps make_string_ops() {
+  ValueOps o;
+  o.get_str = [](const void* a, const TypeDef*) { return *static_cast<const taString*>(a); };
+  o.set_str = [](void* a, const taString& v, const TypeDef*) { *static_cast<taString*>(a) = v; return true; };
+  o.get_var = [](const void* a, const TypeDef*) { return Variant(*static_cast<const taString*>(a)); };
+  o.set_var = [](void* a, const Variant& v, const TypeDef*) { *static_cast<taString*>(a) = v.toString(); return true; };
+  o.copy = pod_copy<taString>;
+  return o;
+}
+ValueOps make_variant_ops() {
+  ValueOps o;
+  o.get_str = [](const void* a, const TypeDef*) { return static_cast<const Variant*>(a)->toString(); };
+  o.set_str = [](void* a, const taString& v, const TypeDef*) {
+    Variant* var = static_cast<Variant*>(a);
+    // keep the held type when it has one: text converts into it
+    if (var->isValid() && !var->isBaseType() && !var->isPtrType()) *var = Variant::FromString(var->type(), v);
+    else *var = Variant(v);
+    return true;
+  };
+  o.get_var = [](const void* a, const TypeDef*) { return *static_cast<const Variant*>(a); };
+  o.set_var = [](void* a, const Variant& v, const TypeDef*) { *static_cast<Variant*>(a) = v; return true; };
+  o.copy = pod_copy<Variant>;
+  return o;
+}
+
+ValueOps make_enum_ops() {
+  ValueOps o;
+  o.get_str = [](const void* a, const TypeDef* td) {
+    int v = *static_cast<const int*>(a);
+    return td->IsBitFlags() ? td->GetFlagsString(v) : td->GetEnumString(v);
+  };
+  o.set_str = [](void* a, const taString& v, const TypeDef* td) {
+    bool ok = false;
+    int x = td->IsBitFlags() ? td->GetFlagsVal(v, &ok) : td->GetEnumVal(v, &ok);
+    if (!ok) return false;
+    *static_cast<int*>(a) = x;
+    return true;
+  };
+  o.get_var = [](const void* a, const TypeDef*) { return Variant(*static_cast<const int*>(a)); };
+  o.set_var = [](void* a, const Variant& v, const TypeDef* td) {
+    if (v.isStringType()) return td->ops.set_str(a, v.toString(), td);
+    *static_cast<int*>(a) = v.toInt();
+    return true;
+  };
+  o.copy = pod_copy<int>;
+  return o;
+}
+
+ValueOps make_class_ops() {
+  ValueOps o;
+  o.get_str = [](const void* a, const TypeDef*) { return static_cast<const taBase*>(a)->GetValStr(); };
+  o.set_str = [](void* a, const taString& v, const TypeDef*) { return static_cast<taBase*>(a)->SetValStr(v); };
+  o.get_var = [](const void* a, const TypeDef*) { return Variant(const_cast<taBase*>(static_cast<const taBase*>(a))); };
+  o.set_var = [](void* a, const Variant& v, const TypeDef*) {
+    taBase* dst = static_cast<taBase*>(a);
+    if (taBase* src = v.toBase()) return dst->CopyFrom(src);
+    if (v.isStringType()) return dst->SetValStr(v.toString());
+    return false;
+  };
+  o.copy = [](void* d, const void* s, const TypeDef*) {
+    static_cast<taBase*>(d)->UnSafeCopy(static_cast<const taBase*>(s));
+  };
+  return o;
+}
+
+taBase* resolve_root_path(const taString& path) {
+  if (!tabMisc::root || path.empty()) return nullptr;
+  MemberDef* md = nullptr;
+  return tabMisc::root->FindFromPath(path, md);
+}
+
+ValueOps make_ptr_ops() {
+  ValueOps o;
+  o.get_str = [](const void* a, const TypeDef*) {
+    const taBase* p = *static_cast<taBase* const*>(a);
+    return p ? p->GetPath() : taString("NULL");
+  };
+  o.set_str = [](void* a, const taString& v, const TypeDef* td) {
+    taString t = v.trim();
+    if (t.empty() || t == "NULL" || t == "NULL;") { *static_cast<taBase**>(a) = nullptr; return true; }
+    taBase* p = resolve_root_path(t);
+    if (!p || (td->pointee && !p->InheritsFrom(td->pointee))) return false;
+    *static_cast<taBase**>(a) = p;
+    return true;
+  };
+  o.get_var = [](const void* a, const TypeDef*) { return Variant(*static_cast<taBase* const*>(a)); };
+  o.set_var = [](void* a, const Variant& v, const TypeDef* td) {
+    taBase* p = v.toBase();
+    if (!p && v.isStringType()) return td->ops.set_str(a, v.toString(), td);
+    if (p && td->pointee && !p->InheritsFrom(td->pointee)) return false;
+    *static_cast<taBase**>(a) = p;
+    return true;
+  };
+  o.copy = pod_copy<taBase*>;
+  return o;
+}
+
+ValueOps make_smartref_ops() {
+  ValueOps o;
+  o.get_str = [](const void* a, const TypeDef*) {
+    const taBase* p = static_cast<const taSmartRef*>(a)->ptr();
+    return p ? p->GetPath() : taString("NULL");
+  };
+  o.set_str = [](void* a, const taString& v, const TypeDef* td) {
+    taString t = v.trim();
+    taSmartRef* r = static_cast<taSmartRef*>(a);
+    if (t.empty() || t == "NULL") { r->set(nullptr); return true; }
+    taBase* p = resolve_root_path(t);
+    if (!p || (td->pointee && !p->InheritsFrom(td->pointee))) return false;
+    r->set(p);
+    return true;
+  };
+  o.get_var = [](const void* a, const TypeDef*) { return Variant(static_cast<const taSmartRef*>(a)->ptr()); };
+  o.set_var = [](void* a, const Variant& v, const TypeDef* td) {
+    taBase* p = v.toBase();
+    if (p && td->pointee && !p->InheritsFrom(td->pointee)) return false;
+    static_cast<taSmartRef*>(a)->set(p);
+    return true;
+  };
+  o.copy = [](void* d, const void* s, const TypeDef*) {
+    static_cast<taSmartRef*>(d)->set(static_cast<const taSmartRef*>(s)->ptr());
+  };
+  return o;
+}
+
+}  // namespace
+
+namespace ta_reflect {
+
+TypeDef* BuiltinType(TypeDef::Kind k) {
+  static TypeDef* types[TypeDef::TK_OTHER + 1] = {};
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto mk = [](TypeDef::Kind k, const char* nm, size_t sz, ValueOps ops) {
+      TypeDef* t = new TypeDef(nm, k, sz);
+      t->ops = ops;
+      types[k] = t;
+      TypeDef::RegisterGlobal(t);
+    };
+    mk(TypeDef::TK_VOID, "void", 0, ValueOps());
+    mk(TypeDef::TK_BOOL, "bool", sizeof(bool), make_bool_ops());
+    mk(TypeDef::TK_INT, "int", sizeof(int), make_int_ops<int>());
+    mk(TypeDef::TK_UINT, "unsigned_int", sizeof(unsigned), make_int_ops<unsigned>());
+    mk(TypeDef::TK_INT64, "int64_t", sizeof(long long), make_int_ops<long long>());
+    mk(TypeDef::TK_UINT64, "uint64_t", sizeof(unsigned long long), make_int_ops<unsigned long long>());
+    mk(TypeDef::TK_FLOAT, "float", sizeof(float), make_flt_ops<float>());
+    mk(TypeDef::TK_DOUBLE, "double", sizeof(double), make_flt_ops<double>());
+    mk(TypeDef::TK_CHAR, "char", 1, make_char_ops());
+    mk(TypeDef::TK_BYTE, "byte", 1, make_byte_ops());
+    mk(TypeDef::TK_STRING, "taString", sizeof(taString), make_string_ops());
+    mk(TypeDef::TK_VARIANT, "Variant", sizeof(Variant), make_variant_ops());
+  });
+  return types[k];
+}
+
+TypeDef* OpaqueType(std::type_index ti, const char* mangled, size_t sz) {
+  return TypeDef::FindOrMakeByIndex(ti, mangled, TypeDef::TK_OTHER, sz);
+}
+
+TypeDef* EnumType(std::type_index ti, size_t sz) {
+  TypeDef* t = TypeDef::FindOrMakeByIndex(ti, "enum", TypeDef::TK_ENUM, sz);
+  if (!t->ops.get_str) t->ops = make_enum_ops();
+  return t;
+}
+
+TypeDef* PtrType(std::type_index ti, TypeDef* pointee) {
+  TypeDef* t = TypeDef::FindOrMakeByIndex(ti, pointee->name + "_ptr", TypeDef::TK_PTR, sizeof(void*));
+  if (!t->ops.get_str) {
+    t->pointee = pointee;
+    t->ops = make_ptr_ops();
+  }
+  return t;
+}
+
+TypeDef* SmartRefType(std::type_index ti, TypeDef* pointee, size_t sz) {
+  TypeDef* t = TypeDef::FindOrMakeByIndex(ti, pointee->name + "Ref", TypeDef::TK_SMARTREF, sz);
+  if (!t->ops.get_str) {
+    t->pointee = pointee;
+    t->ops = make_smartref_ops();
+  }
+  return t;
+}
+
+TypeDef* MakeClassType(const char* name, TypeDef* parent, size_t size, taBase* (*factory)(),
+                       const char* desc, const char* opts) {
+  TypeDef* t = new TypeDef(name, TypeDef::TK_CLASS, size);
+  t->parent = parent;
+  t->factory = factory;
+  t->desc = desc;
+  t->options.Parse(opts);
+  t->ops = make_class_ops();
+  if (parent) parent->children.push_back(t);
+  TypeDef::RegisterGlobal(t);
+  return t;
+}
+
+}  // namespace ta_reflect
+
+// ---------------------------------------------------------------- filling
+
+void TypeDef::Fill() const {
+  std::call_once(filled_, [this] { const_cast<TypeDef*>(this)->DoFill(); });
+}
+
+void TypeDef::DoFill() {
+  if (parent) {
+    parent->Fill();
+    members_ = parent->members_;
+    methods_ = parent->methods_;
+  }
+  if (fill_fun_) fill_fun_(this);
+  for (MemberDef* md : members_) {
+    if (md->owner_type != this || md->is_static) continue;
+    if (md->type->kind == TK_CLASS) inline_obj_offs_.push_back(md->off);
+    else if (md->type->kind == TK_SMARTREF) smartref_offs_.push_back(md->off);
+  }
+}
+
+MemberDef* TypeDef::AddMember(MemberDef* md) {
+  md->idx = (int)members_.size();
+  members_.push_back(md);
+  return md;
+}
+
+MethodDef* TypeDef::AddMethod(MethodDef* m) {
+  for (auto& e : methods_) {
+    if (e->name == m->name) { e = m; return m; }  // an override keeps its slot
+  }
+  methods_.push_back(m);
+  return m;
+}
+
+void TypeDef::AddSubType(TypeDef* td) {
+  td->owner = this;
+  for (auto* s : sub_types) if (s == td) return;
+  sub_types.push_back(td);
+}
+
+// ---------------------------------------------------------------- queries
+
+bool TypeDef::InheritsFrom(const TypeDef* td) const {
+  for (const TypeDef* t = this; t; t = t->parent) if (t == td) return true;
+  return false;
+}
+bool TypeDef::InheritsFromName(const taString& nm) const {
+  for (const TypeDef* t = this; t; t = t->parent) if (t->name == nm) return true;
+  return false;
+}
+TypeDef* TypeDef::FindChild(const taString& nm) const {
+  for (TypeDef* c : children) {
+    if (c->name == nm) return c;
+    if (TypeDef* r = c->FindChild(nm)) return r;
+  }
+  return nullptr;
+}
+
+bool TypeDef::HasOption(const taString& op) const {
+  for (const TypeDef* t = this; t; t = t->parent) if (t->options.Has(op)) return true;
+  return false;
+}
+taString TypeDef::OptionAfter(const taString& prefix) const {
+  for (const TypeDef* t = this; t; t = t->parent)
+    if (t->options.HasPrefix(prefix)) return t->options.After(prefix);
+  return taString();
+}
+
+MemberDef* TypeDef::Member(int i) const {
+  const auto& m = members();
+  return (i >= 0 && i < (int)m.size()) ? m[i] : nullptr;
+}
+MemberDef* TypeDef::FindMemberName(const taString& nm) const {
+  for (MemberDef* md : members()) if (md->name == nm) return md;
+  return nullptr;
+}
+int TypeDef::FindMemberIdx(const MemberDef* md) const {
+  const auto& m = members();
+  for (size_t i = 0; i < m.size(); ++i) if (m[i] == md) return (int)i;
+  return -1;
+}
+MemberDef* TypeDef::FindMemberPtr(const void* base, const void* ptr) const {
+  for (MemberDef* md : members()) if (!md->is_static && md->GetOff(base) == ptr) return md;
+  return nullptr;
+}
+MethodDef* TypeDef::FindMethodName(const taString& nm) const {
+  for (MethodDef* m : methods()) if (m->name == nm) return m;
+  return nullptr;
+}
+std::vector<MemberDef*> TypeDef::OwnMembers() const {
+  std::vector<MemberDef*> r;
+  for (MemberDef* md : members()) if (md->owner_type == this) r.push_back(md);
+  return r;
+}
+
+MemberPath TypeDef::FindMemberPathStatic(const taString& path) const {
+  MemberPath r;
+  const TypeDef* cur = this;
+  taString rest = path;
+  size_t off = 0;
+  while (true) {
+    int dot = rest.index('.');
+    taString nm = dot < 0 ? rest : rest.before(dot);
+    if (!cur || !cur->IsClass()) return MemberPath();
+    MemberDef* md = cur->FindMemberName(nm);
+    if (!md || md->is_static) return MemberPath();
+    off += md->off;
+    if (dot < 0) {
+      r.off = off;
+      r.md = md;
+      return r;
+    }
+    cur = md->type;
+    rest = rest.after(dot);
+  }
+}
+
+TypeDef* TypeDef::FindSubType(const taString& nm) const {
+  for (const TypeDef* t = this; t; t = t->parent) {
+    t->Fill();
+    for (TypeDef* s : t->sub_types) if (s->name == nm) return s;
+  }
+  return nullptr;
+}
+
+taString TypeDef::GetEnumString(int val) const {
+  for (auto& e : enum_vals) if (e.enum_no == val) return e.name;
+  return taString(val);
+}
+int TypeDef::GetEnumVal(const taString& nm, bool* ok) const {
+  taString t = nm.trim();
+  if (int c = t.index("::", -1); c >= 0) t = t.from(c + 2);
+  for (auto& e : enum_vals) {
+    if (e.name == t) { if (ok) *ok = true; return e.enum_no; }
+  }
+  bool nok = false;
+  int v = t.toInt(&nok);
+  if (ok) *ok = nok;
+  return nok ? v : 0;
+}
+const EnumDef* TypeDef::FindEnumName(const taString& nm) const {
+  for (auto& e : enum_vals) if (e.name == nm) return &e;
+  return nullptr;
+}
+const EnumDef* TypeDef::FindEnumValName(const taString& nm, TypeDef** enum_td) const {
+  for (const TypeDef* t = this; t; t = t->parent) {
+    t->Fill();
+    for (TypeDef* s : t->sub_types) {
+      if (const EnumDef* e = s->FindEnumName(nm)) {
+        if (enum_td) *enum_td = s;
+        return e;
+      }
+    }
+  }
+  return nullptr;
+}
+taString TypeDef::GetFlagsString(int val) const {
+  taString r;
+  for (auto& e : enum_vals) {
+    if (e.enum_no != 0 && (val & e.enum_no) == e.enum_no && !e.HasOption("NO_BIT")) {
+      if (!r.empty()) r += "|";
+      r += e.name;
+    }
+  }
+  if (r.empty()) {
+    for (auto& e : enum_vals) if (e.enum_no == 0) return e.name;
+    return val ? taString(val) : taString();
+  }
+  return r;
+}
+int TypeDef::GetFlagsVal(const taString& txt, bool* ok) const {
+  taString rest = txt.trim();
+  int v = 0;
+  bool good = true;
+  while (!rest.empty()) {
+    int bar = rest.index('|');
+    taString nm = (bar < 0 ? rest : rest.before(bar)).trim();
+    rest = bar < 0 ? taString() : rest.after(bar);
+    if (nm.empty()) continue;
+    bool k = false;
+    int x = GetEnumVal(nm, &k);
+    if (!k) good = false;
+    v |= x;
+  }
+  if (ok) *ok = good;
+  return v;
+}
+
+taString TypeDef::GetValStr(const void* addr) const {
+  return ops.get_str ? ops.get_str(addr, this) : taString();
+}
+bool TypeDef::SetValStr(const taString& val, void* addr) const {
+  return ops.set_str ? ops.set_str(addr, val, this) : false;
+}
+Variant TypeDef::GetValVar(const void* addr) const {
+  return ops.get_var ? ops.get_var(addr, this) : Variant();
+}
+bool TypeDef::SetValVar(const Variant& val, void* addr) const {
+  return ops.set_var ? ops.set_var(addr, val, this) : false;
+}
+void TypeDef::CopyValue(void* dst, const void* src) const {
+  if (ops.copy) ops.copy(dst, src, this);
+}
+void TypeDef::CopyOnlySameType(void* dst, const void* src) const {
+  for (MemberDef* md : members()) {
+    if (md->owner_type != this || md->is_static || md->HasOption("NO_COPY")) continue;
+    md->CopyFromSameType(dst, src);
+  }
+}
+
+// ---------------------------------------------------------------- methods
+
+int MethodDef::MinArgs() const {
+  int n = ArgCount();
+  while (n > 0 && !arg_defs[n - 1].empty()) --n;
+  return n;
+}
+
+Variant MethodDef::Call(taBase* obj, const std::vector<Variant>& args, taString* err) const {
+  int na = (int)args.size();
+  if (na < MinArgs() || na > ArgCount()) {
+    taString msg = "method " + (owner_type ? owner_type->name + "::" : taString()) + name +
+                   " takes " + taString(MinArgs()) +
+                   (MinArgs() == ArgCount() ? taString() : " to " + taString(ArgCount())) +
+                   " arguments, got " + taString(na);
+    if (err) *err = msg;
+    else taMisc::Error(msg);
+    return Variant();
+  }
+  if (!is_static && !obj) {
+    taString msg = "method " + name + " called without an object";
+    if (err) *err = msg;
+    else taMisc::Error(msg);
+    return Variant();
+  }
+  std::vector<Variant> full(args);
+  for (int i = na; i < ArgCount(); ++i) {
+    taString d = arg_defs[i];
+    TypeDef* at = arg_types[i];
+    if (d == "NULL" || d == "nullptr") full.emplace_back(Variant((taBase*)nullptr));
+    else if (at->IsString()) {
+      if (d.length() >= 2 && d[0] == '"' && d.lastchar() == '"') d = d.at(1, d.length() - 2);
+      full.emplace_back(Variant(d));
+    } else if (at->IsEnum()) {
+      full.emplace_back(Variant(at->GetEnumVal(d)));
+    } else if (at->kind == TypeDef::TK_BOOL) {
+      full.emplace_back(Variant(d.toBool()));
+    } else if (at->IsFloat()) {
+      full.emplace_back(Variant(d.toDouble()));
+    } else {
+      full.emplace_back(Variant(d.toInt64()));
+    }
+  }
+  return invoke(obj, full);
+}
