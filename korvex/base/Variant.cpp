@@ -2,6 +2,8 @@
 #include "taBase.h"
 #include "TypeDef.h"
 
+#include <cstdlib>
+
 Variant::Variant(taBase* v) : type_(T_Base) {
   d_.base = v;
   if (v) {
@@ -53,7 +55,10 @@ void Variant::release() {
   if ((type_ == T_Base || type_ == T_Matrix) && d_.base) {
     taBase* b = d_.base;
     d_.base = nullptr;
-    taBase::unRef(b);  // never deletes: a Variant may point at a stack or member object
+    // only factory-made objects are deleted with their last reference: a Variant may also
+    // point at a stack or member object
+    if (b->HasBaseFlag(taBase::HEAP_MADE)) taBase::unRefDone(b);
+    else taBase::unRef(b);
   }
   str_.clear();
 }
@@ -125,10 +130,10 @@ unsigned int Variant::toUInt() const { return (unsigned int)toUInt64(); }
 unsigned long long Variant::toUInt64() const {
   if (type_ == T_UInt64) return d_.u64;
   if (type_ == T_String) {
-    bool ok;
-    unsigned long long v = std::strtoull(str_.chars(), nullptr, 0);
-    (void)ok;
-    return v;
+    // decimal, or hex after "0x", as taString reads integers
+    taString t = str_.trim();
+    bool hex = t.startsWith("0x") || t.startsWith("0X");
+    return std::strtoull(t.chars(), nullptr, hex ? 16 : 10);
   }
   return (unsigned long long)toInt64();
 }

@@ -160,16 +160,18 @@ taString taBase::GetPathNames(const taBase* par_stop) const {
 
 taBase* taBase::FindFromPath(const taString& path, MemberDef*& ret_md, int start) const {
   ret_md = nullptr;
+  // a path that names nothing must not leave the member of an earlier step behind
+  auto fail = [&ret_md]() -> taBase* { ret_md = nullptr; return nullptr; };
   taBase* cur = const_cast<taBase*>(this);
   int p = start, n = path.length();
   while (p < n) {
-    if (path[p] == '.' && p + 1 < n && path[p + 1] == '.') return nullptr;
+    if (path[p] == '.' && p + 1 < n && path[p + 1] == '.') return fail();
     if (path[p] == '[') {
       int e = path.index(']', p);
-      if (e < 0) return nullptr;
+      if (e < 0) return fail();
       taString key = path.at(p + 1, e - p - 1).trim();
       taBase* nx = cur->PathElem(key);
-      if (!nx) return nullptr;
+      if (!nx) return fail();
       cur = nx;
       ret_md = nullptr;
       p = e + 1;
@@ -178,10 +180,10 @@ taBase* taBase::FindFromPath(const taString& path, MemberDef*& ret_md, int start
     if (path[p] == '.') ++p;
     int q = p;
     while (q < n && (std::isalnum((unsigned char)path[q]) || path[q] == '_')) ++q;
-    if (q == p) return nullptr;
+    if (q == p) return fail();
     taString nm = path.at(p, q - p);
     MemberDef* md = cur->FindMemberName(nm);
-    if (!md) return nullptr;
+    if (!md) return fail();
     void* addr = md->GetOff(cur);
     p = q;
     switch (md->type->kind) {
@@ -192,17 +194,17 @@ taBase* taBase::FindFromPath(const taString& path, MemberDef*& ret_md, int start
       case TypeDef::TK_PTR:
         if (p >= n) { ret_md = md; return *static_cast<taBase**>(addr); }
         cur = *static_cast<taBase**>(addr);
-        if (!cur) return nullptr;
+        if (!cur) return fail();
         ret_md = nullptr;
         break;
       case TypeDef::TK_SMARTREF:
         if (p >= n) { ret_md = md; return static_cast<taSmartRef*>(addr)->ptr(); }
         cur = static_cast<taSmartRef*>(addr)->ptr();
-        if (!cur) return nullptr;
+        if (!cur) return fail();
         ret_md = nullptr;
         break;
       default:
-        if (p < n) return nullptr;  // a value member has no elements below it
+        if (p < n) return fail();   // a value member has no elements below it
         ret_md = md;
         return cur;                 // the owner of the value member
     }
@@ -229,6 +231,9 @@ bool taBase::SetValFromPath(const taString& path, const Variant& val, bool warn)
   taString leaf = dot >= 0 ? path.after(dot) : path;
   MemberDef* md = nullptr;
   taBase* own = own_path.empty() ? this : FindFromPath(own_path, md);
+  // "rate.n" ends the owner path at a value member: FindFromPath then gives rate's owner,
+  // which must not take the leaf as one of its own members
+  if (own && md && !md->type->IsClass() && !md->type->IsPointer() && !md->type->IsSmartRef()) own = nullptr;
   MemberDef* lmd = own ? own->FindMemberName(leaf) : nullptr;
   if (!lmd) {
     if (warn) TestError(true, "SetValFromPath", "path:", path, "names no member of", GetDisplayName());

@@ -14,7 +14,9 @@
 #include "TypeRegistry.h"
 
 #include <cstdint>
+#include <iosfwd>
 
+class taFiler;
 class taSigLink;
 class ISigLinkClient;
 class MemberDef;
@@ -58,12 +60,30 @@ class taBase {
     BF_READ_ONLY = 0x0040,
     BF_GUI_READ_ONLY = 0x0080,
     INLINE_OWNED = 0x0100,       // a member object of its owner
+    HEAP_MADE = 0x0200,          // made by the type factory: the last reference deletes it
     BF_MISC1 = 0x1000,
     BF_MISC2 = 0x2000,
     BF_MISC3 = 0x4000,
     BF_MISC4 = 0x8000,
     // 0x1000000 and up are free for the classes that own them
   };
+
+  // value types of data cells, table columns and matrices
+  enum ValType { VT_STRING = 0, VT_INT, VT_FLOAT, VT_DOUBLE, VT_VARIANT, VT_BYTE, VT_VOIDPTR };
+  // the value type that stores values of td (VT_VARIANT for anything else)
+  static ValType ValTypeForType(const TypeDef* td) {
+    if (!td) return VT_VARIANT;
+    switch (td->kind) {
+      case TypeDef::TK_STRING: return VT_STRING;
+      case TypeDef::TK_BOOL: case TypeDef::TK_INT: case TypeDef::TK_UINT: case TypeDef::TK_ENUM:
+      case TypeDef::TK_CHAR: return VT_INT;
+      case TypeDef::TK_FLOAT: return VT_FLOAT;
+      case TypeDef::TK_DOUBLE: case TypeDef::TK_INT64: case TypeDef::TK_UINT64: return VT_DOUBLE;
+      case TypeDef::TK_BYTE: return VT_BYTE;
+      case TypeDef::TK_PTR: return VT_VOIDPTR;
+      default: return VT_VARIANT;
+    }
+  }
 
   // --- type information
   static TypeDef* StatTypeDef();
@@ -124,6 +144,9 @@ class taBase {
   virtual bool SetName(const taString&) { return false; }
   virtual taString GetDisplayName() const;
   virtual taString GetDesc() const { return taString(); }
+  // place in the owning list, for classes that keep it (lists update it on every change)
+  virtual int GetIndex() const { return -1; }
+  virtual void SetIndex(int) {}
   // path from par_stop (or the root) down to this object: ".net.layers[1]"
   virtual taString GetPath(const taBase* par_stop = nullptr) const;
   virtual taString GetPathNames(const taBase* par_stop = nullptr) const;
@@ -191,6 +214,32 @@ class taBase {
   bool CheckConfig(bool quiet = false);
   virtual void CheckThisConfig_impl(bool quiet, bool& ok) {}
   virtual void CheckChildConfig_impl(bool quiet, bool& ok) {}
+
+  // --- dump files (written and read by korvex/io; see DumpFile.h for the format)
+  // writes the items of this object's record body at indent: its saved members, then, for a
+  // list, its elements; an override may add a braced block "{ ... };" of its own after them
+  virtual int Dump_Save_Value(std::ostream& strm, int indent);
+  // reads one braced block that this object's Dump_Save_Value added (the stream holds the
+  // block, braces included); runs after the whole file is read and references resolved.
+  // Returns 1 when read, 0 after a reported error, -1 at a premature end of the stream.
+  virtual int Dump_Load_Value(std::istream& strm);
+  virtual bool Dump_QuerySaveMember(MemberDef* md) { return true; }
+  virtual bool Dump_QuerySaveChildren() { return true; }   // lists: save the elements
+  // after a load, children before their owners, once every reference is resolved
+  virtual void Dump_Load_post() {}
+  // the whole tree below this object, with a version line; references inside the tree are
+  // saved as paths relative to this object
+  bool Save_strm(std::ostream& strm);
+  // loads a record of this type (or a related one) into this object; a malformed file is
+  // reported and leaves the object unchanged
+  bool Load_strm(std::istream& strm, const taString& src_name = "");
+  // through a file written aside and renamed; gzip for ".gz" names and COMPRESS types
+  bool SaveAs(const taString& fname);
+  bool Load(const taString& fname);
+  // filers for a file of this object's own format; the caller closes and deletes them.
+  // ext (comma-separated, the first is the default) is appended to a name without one.
+  taFiler* GetSaveFiler(const taString& fname, const taString& ext = "", bool compress = true) const;
+  taFiler* GetLoadFiler(const taString& fname, const taString& ext = "", bool compress = true) const;
 
   // --- reports: report only when test holds, and return test. The message is fun followed
   // by the non-empty pieces, joined by single spaces.

@@ -144,6 +144,9 @@ bool taGroup_impl::RemoveGpIdx(int idx) {
   taGroup_impl* g = gp.SafeEl(idx);
   if (!g || idx < 0) return false;
   UpdateLeafCount_(-g->leaves);
+  // its leaves are gone from our count: when it empties itself on the way out, it must
+  // not subtract them up the chain a second time
+  g->super_gp = nullptr;
   return gp.RemoveIdx(idx);
 }
 

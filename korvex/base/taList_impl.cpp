@@ -42,7 +42,13 @@ void taList_impl::Insert_impl(taBase* obj, int idx, bool own) {
   size = (int)el_.size();
   if (own) taBase::Own(obj, this);
   else taBase::Ref(obj);
+  UpdateIndexes_(idx);
   SigEmit(SLS_LIST_ITEM_INSERT, obj);
+}
+
+void taList_impl::UpdateIndexes_(int from) {
+  for (int i = std::max(from, 0); i < size; ++i)
+    if (el_[i]->GetOwner() == this) el_[i]->SetIndex(i);
 }
 
 bool taList_impl::Add_(taBase* obj) { return Insert_(obj, -1); }
@@ -110,6 +116,7 @@ void taList_impl::Remove_impl(int idx) {
   taBase* obj = el_[idx];
   el_.erase(el_.begin() + idx);
   size = (int)el_.size();
+  UpdateIndexes_(idx);
   SigEmit(SLS_LIST_ITEM_REMOVE, obj);
   if (obj->GetOwner() == this) {
     obj->CutLinks();
@@ -145,6 +152,7 @@ bool taList_impl::MoveIdx(int from, int to) {
   taBase* obj = el_[from];
   el_.erase(el_.begin() + from);
   el_.insert(el_.begin() + to, obj);
+  UpdateIndexes_(std::min(from, to));
   SigEmit(SLS_LIST_ORDER);
   return true;
 }
@@ -152,6 +160,7 @@ bool taList_impl::MoveIdx(int from, int to) {
 bool taList_impl::SwapIdx(int a, int b) {
   if (!InRange(a) || !InRange(b)) return false;
   std::swap(el_[a], el_[b]);
+  UpdateIndexes_(std::min(a, b));
   SigEmit(SLS_LIST_ORDER);
   return true;
 }
@@ -170,6 +179,7 @@ void taList_impl::Permute(int thr_no) {
     int j = i + (int)MTRnd::IntZeroN(size - i, thr_no);
     std::swap(el_[i], el_[j]);
   }
+  UpdateIndexes_(0);
   SigEmit(SLS_LIST_ORDER);
 }
 

@@ -71,6 +71,8 @@ class taList_impl : public taNBase {
  protected:
   void Insert_impl(taBase* obj, int idx, bool own);
   void Remove_impl(int idx);
+  // owned elements from index from on learn their new place (SetIndex)
+  void UpdateIndexes_(int from);
   std::vector<taBase*> el_;
  private:
   void Initialize();

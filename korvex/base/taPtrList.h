@@ -16,6 +16,8 @@ template <class T> class taPtrList {
     return (i >= 0 && i < size) ? el_[i] : nullptr;
   }
   T* operator[](int i) const { return SafeEl(i); }
+  // the raw pointer array, for hot loops (valid until the list changes)
+  T** Els() const { return const_cast<T**>(el_.data()); }
   T* Peek() const { return size ? el_[size - 1] : nullptr; }
   bool InRange(int i) const { return i >= 0 && i < size; }
   void Link(T* p) { el_.push_back(p); size = (int)el_.size(); }

@@ -218,11 +218,18 @@ static bool all_used(const char* s, const char* end) {
   return end != s && *end == '\0';
 }
 
+// decimal, or hex after "0x": a leading zero is not octal ("010" is ten, as users mean it)
+static int int_base(const char* s) {
+  while (std::isspace((unsigned char)*s)) ++s;
+  if (*s == '+' || *s == '-') ++s;
+  return (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) ? 16 : 10;
+}
+
 long long taString::toInt64(bool* ok) const {
   const char* s = str_.c_str();
   char* end = nullptr;
   errno = 0;
-  long long v = std::strtoll(s, &end, 0);
+  long long v = std::strtoll(s, &end, int_base(s));
   if (ok) *ok = all_used(s, end) && errno == 0;
   return v;
 }
@@ -236,7 +243,7 @@ int taString::toInt(bool* ok) const {
 unsigned int taString::toUInt(bool* ok) const {
   const char* s = str_.c_str();
   char* end = nullptr;
-  unsigned long v = std::strtoul(s, &end, 0);
+  unsigned long v = std::strtoul(s, &end, int_base(s));
   if (ok) *ok = all_used(s, end);
   return (unsigned int)v;
 }

@@ -1,5 +1,6 @@
 #include "MTRnd.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -77,37 +78,58 @@ namespace {
 struct RndPool {
   std::mutex mtx;
   MTRnd dflt;
-  std::vector<std::unique_ptr<MTRnd>> thr;
+  // fixed table: readers never see a slot move while another thread adds generators
+  std::atomic<MTRnd*> thr[MTRnd::kMaxThreads] = {};
+  std::atomic<int> n_thr{0};
   uint32_t last_seed = 5489u;
+  ~RndPool() {
+    for (auto& p : thr) delete p.load();
+  }
 };
 RndPool& pool() {
   static RndPool p;
   return p;
 }
+thread_local int cur_thread_no = -1;
+
+void SeedThreadGen(MTRnd* g, uint32_t s, int idx) {
+  // each thread generator gets a seed of its own, derived from the last seed and its number
+  uint32_t key[2] = {s, (uint32_t)idx + 1};
+  g->seed_array(key, 2);
+}
 }  // namespace
 
 MTRnd* MTRnd::GetRnd(int thr_no) {
   RndPool& p = pool();
-  if (thr_no < 0) return &p.dflt;
-  if (thr_no >= (int)p.thr.size()) {
-    EnsureThreads(thr_no + 1);
+  if (thr_no < 0) {
+    thr_no = cur_thread_no;
+    if (thr_no < 0) return &p.dflt;
   }
-  return p.thr[thr_no].get();
+  if (thr_no >= kMaxThreads) thr_no = 0;
+  MTRnd* g = p.thr[thr_no].load(std::memory_order_acquire);
+  if (!g) {
+    EnsureThreads(thr_no + 1);
+    g = p.thr[thr_no].load(std::memory_order_acquire);
+  }
+  return g;
 }
+
+void MTRnd::SetCurThreadNo(int thr_no) { cur_thread_no = thr_no; }
+int MTRnd::CurThreadNo() { return cur_thread_no; }
 
 void MTRnd::EnsureThreads(int n) {
   RndPool& p = pool();
+  if (n > kMaxThreads) n = kMaxThreads;
   std::lock_guard<std::mutex> lk(p.mtx);
-  while ((int)p.thr.size() < n) {
-    // each thread generator gets a seed of its own, derived from the last seed and its number
-    uint32_t key[2] = {p.last_seed, (uint32_t)p.thr.size() + 1};
-    auto g = std::make_unique<MTRnd>();
-    g->seed_array(key, 2);
-    p.thr.push_back(std::move(g));
+  for (int i = p.n_thr.load(); i < n; ++i) {
+    auto* g = new MTRnd();
+    SeedThreadGen(g, p.last_seed, i);
+    p.thr[i].store(g, std::memory_order_release);
+    p.n_thr.store(i + 1);
   }
 }
 
-int MTRnd::NThreads() { return (int)pool().thr.size(); }
+int MTRnd::NThreads() { return pool().n_thr.load(); }
 
 long MTRnd::IntZeroN(long n, int thr_no) {
   if (n <= 1) return 0;
@@ -128,10 +150,7 @@ void MTRnd::InitSeeds(uint32_t s) {
   std::lock_guard<std::mutex> lk(p.mtx);
   p.last_seed = s;
   p.dflt.seed(s);
-  for (size_t i = 0; i < p.thr.size(); ++i) {
-    uint32_t key[2] = {s, (uint32_t)i + 1};
-    p.thr[i]->seed_array(key, 2);
-  }
+  for (int i = 0; i < p.n_thr.load(); ++i) SeedThreadGen(p.thr[i].load(), s, i);
 }
 
 uint32_t MTRnd::GetTimePidSeed() {

@@ -3,6 +3,11 @@
 // number. One default generator (thread number -1) plus one per worker thread number, each
 // seeded on its own so that results drawn from the default generator do not depend on the
 // number of threads.
+//
+// Thread safety: a generator is never shared between threads. The thread-number table has a
+// fixed capacity (kMaxThreads) so that making a generator never moves the others; a worker
+// thread announces its number with SetCurThreadNo, and from then on GetRnd(-1) called on that
+// thread gives the worker's own generator. GetRnd(-1) elsewhere is the default generator.
 
 #include <cstdint>
 #include <vector>
@@ -24,8 +29,13 @@ class MTRnd {
   void GetState(std::vector<uint32_t>& st) const;
   bool SetState(const std::vector<uint32_t>& st);
 
+  static constexpr int kMaxThreads = 512;   // thread numbers past this share generator 0
+
   // --- the generators by thread number (-1 = default; a missing one counts as 0)
   static MTRnd* GetRnd(int thr_no = -1);
+  // the thread number of the calling thread (-1 = not a worker), for GetRnd(-1)
+  static void SetCurThreadNo(int thr_no);
+  static int CurThreadNo();
   static void EnsureThreads(int n_threads);   // makes generators 0 .. n-1
   static int NThreads();
   static uint32_t GenRandInt32(int thr_no = -1) { return GetRnd(thr_no)->genrand_int32(); }

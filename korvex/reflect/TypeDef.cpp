@@ -302,6 +302,27 @@ ValueOps make_smartref_ops() {
   return o;
 }
 
+// a type is saved and shown by its name
+ValueOps make_typedef_ops() {
+  ValueOps o;
+  o.get_str = [](const void* a, const TypeDef*) {
+    const TypeDef* t = *static_cast<TypeDef* const*>(a);
+    return t ? t->name : taString("NULL");
+  };
+  o.set_str = [](void* a, const taString& v, const TypeDef*) {
+    taString t = v.trim();
+    if (t.empty() || t == "NULL") { *static_cast<TypeDef**>(a) = nullptr; return true; }
+    TypeDef* td = TypeDef::FindGlobalTypeName(t);
+    if (!td) return false;
+    *static_cast<TypeDef**>(a) = td;
+    return true;
+  };
+  o.get_var = [](const void* a, const TypeDef* td) { return Variant(td->ops.get_str(a, td)); };
+  o.set_var = [](void* a, const Variant& v, const TypeDef* td) { return td->ops.set_str(a, v.toString(), td); };
+  o.copy = pod_copy<TypeDef*>;
+  return o;
+}
+
 }  // namespace
 
 namespace ta_reflect {
@@ -328,6 +349,7 @@ TypeDef* BuiltinType(TypeDef::Kind k) {
     mk(TypeDef::TK_BYTE, "byte", 1, make_byte_ops());
     mk(TypeDef::TK_STRING, "taString", sizeof(taString), make_string_ops());
     mk(TypeDef::TK_VARIANT, "Variant", sizeof(Variant), make_variant_ops());
+    mk(TypeDef::TK_TYPEDEF, "TypeDef_ptr", sizeof(TypeDef*), make_typedef_ops());
   });
   return types[k];
 }
@@ -606,6 +628,14 @@ Variant MethodDef::Call(taBase* obj, const std::vector<Variant>& args, taString*
   }
   if (!is_static && !obj) {
     taString msg = "method " + name + " called without an object";
+    if (err) *err = msg;
+    else taMisc::Error(msg);
+    return Variant();
+  }
+  // the invoker casts obj to the owning class: an object of another type would be misread
+  if (!is_static && owner_type && !obj->InheritsFrom(owner_type)) {
+    taString msg = "method " + owner_type->name + "::" + name + " called on an object of type " +
+                   obj->GetTypeDef()->name;
     if (err) *err = msg;
     else taMisc::Error(msg);
     return Variant();

@@ -58,6 +58,7 @@ template <class T> TypeDef* TypeOf() {
   else if constexpr (std::is_same_v<U, double>) return BuiltinType(TypeDef::TK_DOUBLE);
   else if constexpr (std::is_same_v<U, taString>) return BuiltinType(TypeDef::TK_STRING);
   else if constexpr (std::is_same_v<U, Variant>) return BuiltinType(TypeDef::TK_VARIANT);
+  else if constexpr (std::is_same_v<U, TypeDef*>) return BuiltinType(TypeDef::TK_TYPEDEF);
   else if constexpr (std::is_enum_v<U>) {
     static_assert(sizeof(U) == sizeof(int), "reflected enums are int-sized");
     return EnumType(std::type_index(typeid(U)), sizeof(U));
@@ -73,8 +74,10 @@ template <class T> TypeDef* TypeOf() {
 
 namespace ta_reflect {
 
-// --- Variant <-> C++ value conversion for method invokers
-template <class T> T FromVariant(const Variant& v) {
+// --- Variant <-> C++ value conversion for method invokers. The result is a value even for
+// a `const X&` argument: the temporary lives through the call it is passed to, where a
+// returned reference would dangle.
+template <class T> std::remove_cv_t<std::remove_reference_t<T>> FromVariant(const Variant& v) {
   using U = std::remove_cv_t<std::remove_reference_t<T>>;
   if constexpr (std::is_same_v<U, bool>) return v.toBool();
   else if constexpr (std::is_same_v<U, char>) return v.toChar();
@@ -254,7 +257,11 @@ TypeDef* MakeClassType(const char* name, TypeDef* parent, size_t size, taBase* (
                        const char* desc, const char* opts);
 template <class T> taBase* MakeOne() {
   if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>) return nullptr;
-  else return new T;
+  else {
+    T* t = new T;
+    t->SetBaseFlag(T::HEAP_MADE);
+    return t;
+  }
 }
 template <class T> constexpr taBase* (*FactoryOf())() {
   if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>) return nullptr;

@@ -1,0 +1,74 @@
+#pragma once
+// DumpFile: saves and loads reflected object trees as text.
+//
+// Format (format version 1):
+//
+//   // calvetra dump v1 app=<taMisc::app_name> version=<taMisc::version>
+//   Type "name" {
+//     member = value;
+//     inline_obj = Type {
+//       ...
+//     };
+//     [2];                      a list's element count, then its elements:
+//     ElType "el0" { ... };     an owned element, as a record of its own
+//     &".path";                 a linked (not owned) element
+//     { ... };                  a block an object's Dump_Save_Value override adds
+//   };
+//
+// Values: numbers as their shortest exact text, enums by name ("A|B" for bit flags), bool
+// as true/false, strings and chars quoted with \" \\ \n \t \r escapes, variants as
+// TypeName:"text", arrays as {v; v; ...}, a matrix's cells as one item after its members,
+// matrix_data = "<taMatrix::GetDataAsText>". References (pointer and smart-reference members,
+// linked elements) are &"path" relative to the saved top object (&"" is the top itself),
+// $"path" from the root for objects outside the saved tree, or NULL. They are resolved only
+// after the whole file is read. Members flagged NO_SAVE, static members and members a class
+// declines through Dump_QuerySaveMember are not written; "//" starts a comment line.
+//
+// Loading reads the whole text, converts it when it is from an older version (see
+// DumpFileCvt), and parses and checks it completely (syntax, type names, element counts)
+// before touching the target: a truncated or garbled file is reported with its line and
+// changes nothing. Then members are set (unknown members are warned about and skipped),
+// lists are made to hold exactly the file's elements (an existing element of the same type
+// is loaded in place), references are resolved, the extra blocks go to Dump_Load_Value,
+// and every loaded object gets UpdateAfterEdit_impl and Dump_Load_post, children before
+// their owners. While this runs taMisc::is_loading is set and taMisc::loading_version holds
+// the file's version (0.0.0 for a file without a version line).
+
+#include "taString.h"
+#include "taVersion.h"
+
+#include <iosfwd>
+
+class taBase;
+class taList_impl;
+class TypeDef;
+class MemberDef;
+
+class DumpFile {
+ public:
+  static constexpr int kFormatVersion = 1;
+
+  static taString VersionLine();
+  // reads a version line; false when the line is not one of ours
+  static bool ParseVersionLine(const taString& line, int& format, taVersion& app_version);
+  // a file without our version line, or written by a lower version, is older
+  static bool IsOlderFile(const taString& text, taVersion* file_version = nullptr);
+
+  static bool Save(std::ostream& strm, const taBase* obj);
+  // loads into obj; src_name names the file in messages
+  static bool Load(std::istream& strm, taBase* obj, const taString& src_name = "");
+  static bool LoadText(const taString& text, taBase* obj, const taString& src_name = "");
+  // makes a new object of the type the file holds (owned by the caller, refn 0)
+  static taBase* LoadNew(std::istream& strm, const taString& src_name = "");
+
+  // --- pieces for Dump_Save_Value overrides
+  static void SaveRecord(std::ostream& strm, const taBase* obj, int indent);
+  static void SaveMembers(std::ostream& strm, const taBase* obj, int indent);
+  static void SaveElements(std::ostream& strm, const taList_impl* list, int indent);
+  // the saved text of a reference to target, relative to the object being saved
+  static taString RefText(const taBase* target);
+  // a type by name, or by an "AKA_<name>" alias of a registered type
+  static TypeDef* FindType(const taString& nm);
+  // a member by name, or by an "AKA_<name>" alias
+  static MemberDef* FindMember(const TypeDef* td, const taString& nm);
+};

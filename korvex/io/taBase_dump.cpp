@@ -1,0 +1,81 @@
+// taBase's dump-file and filer entry points (declared in taBase.h).
+
+#include "taBase.h"
+#include "DumpFile.h"
+#include "taFBase.h"
+#include "taFiler.h"
+#include "taList_impl.h"
+#include "taMisc.h"
+#include "taMatrix.h"
+
+#include <istream>
+#include <sstream>
+
+int taBase::Dump_Save_Value(std::ostream& strm, int indent) {
+  DumpFile::SaveMembers(strm, this, indent);
+  // a matrix's cells are no members: they go as one text item after the geometry
+  if (GetTypeDef()->IsMatrix() && !FindMemberName("matrix_data")) {
+    for (int i = 0; i < indent; ++i) strm << "  ";
+    strm << "matrix_data = " << static_cast<const taMatrix*>(this)->GetDataAsText().quoted() << ";\n";
+  }
+  if (GetTypeDef()->IsList() && Dump_QuerySaveChildren())
+    DumpFile::SaveElements(strm, static_cast<const taList_impl*>(this), indent);
+  return 1;
+}
+
+int taBase::Dump_Load_Value(std::istream& strm) {
+  TestWarning(true, "Dump_Load_Value", "a data block that type", GetTypeDef()->name,
+              "does not read was skipped");
+  return 1;
+}
+
+bool taBase::Save_strm(std::ostream& strm) { return DumpFile::Save(strm, this); }
+
+bool taBase::Load_strm(std::istream& strm, const taString& src_name) {
+  return DumpFile::Load(strm, this, src_name);
+}
+
+bool taBase::SaveAs(const taString& fname) {
+  if (TestError(fname.empty(), "SaveAs", "no file name given (no file chooser without a GUI)")) return false;
+  std::ostringstream os;
+  if (!DumpFile::Save(os, this)) return false;
+  bool gzip = taFiler::IsGzName(fname) || GetTypeDef()->HasOption("COMPRESS");
+  taString err;
+  if (!taFiler::WriteFileAtomic(fname, os.str(), gzip, &err)) {
+    TestError(true, "SaveAs", err);
+    return false;
+  }
+  if (InheritsFrom(taFBase::StatTypeDef())) static_cast<taFBase*>(this)->file_name = fname;
+  return true;
+}
+
+bool taBase::Load(const taString& fname) {
+  if (TestError(fname.empty(), "Load", "no file name given (no file chooser without a GUI)")) return false;
+  std::string text;
+  taString err;
+  if (!taFiler::ReadFile(fname, text, &err)) {
+    TestError(true, "Load", err);
+    return false;
+  }
+  if (!DumpFile::LoadText(taString(std::move(text)), this, fname)) return false;
+  if (InheritsFrom(taFBase::StatTypeDef())) static_cast<taFBase*>(this)->file_name = fname;
+  return true;
+}
+
+taFiler* taBase::GetSaveFiler(const taString& fname, const taString& ext, bool compress) const {
+  auto* f = new taFiler(ext, compress);
+  if (!f->OpenWrite(fname)) {
+    delete f;
+    return nullptr;
+  }
+  return f;
+}
+
+taFiler* taBase::GetLoadFiler(const taString& fname, const taString& ext, bool compress) const {
+  auto* f = new taFiler(ext, compress);
+  if (!f->OpenRead(fname)) {
+    delete f;
+    return nullptr;
+  }
+  return f;
+}

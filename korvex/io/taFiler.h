@@ -1,0 +1,55 @@
+#pragma once
+// taFiler: opens a file by name for reading or writing. Reading takes the whole file into
+// memory and inflates gzip data whatever the name (zlib reads plain files as they are).
+// Writing collects the text in memory; Close() writes it to a temporary file in the same
+// directory (gzip when the name ends in ".gz" and compression is allowed), syncs it to the
+// disk and renames it over the target, so a failed save leaves the previous file whole. On
+// any failure the temporary file is removed and the failure is reported.
+//
+// Without a GUI an empty file name cannot bring up a chooser: it is reported as an error.
+
+#include "taString.h"
+
+#include <iosfwd>
+#include <memory>
+#include <sstream>
+#include <string>
+
+class taFiler {
+ public:
+  enum Mode { CLOSED, READING, WRITING };
+
+  taString fname;            // the file, with the default extension added when it had none
+  taString ext;              // default extensions, comma-separated ("" = none)
+  bool compress = true;      // gzip allowed: used when fname ends in ".gz"
+
+  taFiler() = default;
+  taFiler(const taString& exts, bool compress_ok) : ext(exts), compress(compress_ok) {}
+  ~taFiler();
+  taFiler(const taFiler&) = delete;
+  taFiler& operator=(const taFiler&) = delete;
+
+  // the name with the first default extension added when its last path element has none
+  static taString AddDefaultExt(const taString& fname, const taString& exts);
+  static bool IsGzName(const taString& fname) { return fname.endsWith(".gz"); }
+
+  bool OpenRead(const taString& fname);    // reports and returns false when it cannot
+  bool OpenWrite(const taString& fname);
+  bool isOpen() const { return mode_ != CLOSED; }
+  Mode mode() const { return mode_; }
+  std::istream* istrm() { return mode_ == READING ? &in_ : nullptr; }
+  std::ostream* ostrm() { return mode_ == WRITING ? &out_ : nullptr; }
+  // writing: commits the text to the file; returns false (and keeps the old file) on failure
+  bool Close();
+  void Cancel();   // writing: drops the text, the file stays as it was
+
+  // whole-file helpers; err gets the reason on failure (nothing is reported)
+  static bool ReadFile(const taString& fname, std::string& out, taString* err);
+  static bool WriteFileAtomic(const taString& fname, const std::string& data, bool gzip,
+                              taString* err);
+
+ private:
+  Mode mode_ = CLOSED;
+  std::istringstream in_;
+  std::ostringstream out_;
+};

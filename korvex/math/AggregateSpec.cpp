@@ -1,0 +1,3 @@
+#include "AggregateSpec.h"
+
+TA_TYPE_REG(AggregateSpec, Aggregate, "aggregation of many values into one", "INLINE") {}

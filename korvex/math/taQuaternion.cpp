@@ -1,0 +1,114 @@
+#include "taQuaternion.h"
+
+#include <algorithm>
+#include <cmath>
+
+TA_TYPE_REG(taQuaternion, taOBase, "quaternion representation of 3D rotation (w, x, y, z)", "INLINE") {
+  reg.Member(&taQuaternion::w, "w", "", "real part: cos of half the rotation angle");
+  reg.Member(&taQuaternion::x, "x", "", "x imaginary component");
+  reg.Member(&taQuaternion::y, "y", "", "y imaginary component");
+  reg.Member(&taQuaternion::z, "z", "", "z imaginary component");
+  reg.Method(&taQuaternion::FromEuler, "FromEuler", "", "set from Euler angles (X, then Y, then Z about fixed axes)", {"ex", "ey", "ez"});
+  reg.Method(&taQuaternion::RotateAxis, "RotateAxis", "", "add a rotation about an axis", {"ax", "ay", "az", "angle"});
+  reg.Method(&taQuaternion::RotateEuler, "RotateEuler", "", "add a rotation by Euler angles", {"ex", "ey", "ez"});
+  reg.Method(&taQuaternion::Normalize, "Normalize", "", "scale to unit length");
+  reg.Method(&taQuaternion::Mag, "Mag", "", "length of the quaternion");
+}
+
+double taQuaternion::Mag() const { return std::sqrt(SqMag()); }
+
+void taQuaternion::Normalize() {
+  double m = Mag();
+  if (m > 0.0) { w /= m; x /= m; y /= m; z /= m; }
+  else SetIdentity();
+}
+
+taQuaternion taQuaternion::Inverse() const {
+  double m2 = SqMag();
+  if (!(m2 > 0.0)) return taQuaternion(1.0, 0.0, 0.0, 0.0);
+  return taQuaternion(w / m2, -x / m2, -y / m2, -z / m2);
+}
+
+// (this * q) rotates by q first, then by this
+taQuaternion taQuaternion::operator*(const taQuaternion& q) const {
+  return taQuaternion(w * q.w - x * q.x - y * q.y - z * q.z,
+                      w * q.x + x * q.w + y * q.z - z * q.y,
+                      w * q.y - x * q.z + y * q.w + z * q.x,
+                      w * q.z + x * q.y - y * q.x + z * q.w);
+}
+
+void taQuaternion::FromEuler(double ex, double ey, double ez) {
+  double cx = std::cos(0.5 * ex), sx = std::sin(0.5 * ex);
+  double cy = std::cos(0.5 * ey), sy = std::sin(0.5 * ey);
+  double cz = std::cos(0.5 * ez), sz = std::sin(0.5 * ez);
+  // qz * qy * qx
+  w = cz * cy * cx + sz * sy * sx;
+  x = cz * cy * sx - sz * sy * cx;
+  y = cz * sy * cx + sz * cy * sx;
+  z = sz * cy * cx - cz * sy * sx;
+}
+
+void taQuaternion::ToEuler(double& ex, double& ey, double& ez) const {
+  taQuaternion q(*this);
+  q.Normalize();
+  ex = std::atan2(2.0 * (q.w * q.x + q.y * q.z), 1.0 - 2.0 * (q.x * q.x + q.y * q.y));
+  ey = std::asin(std::clamp(2.0 * (q.w * q.y - q.z * q.x), -1.0, 1.0));
+  ez = std::atan2(2.0 * (q.w * q.z + q.x * q.y), 1.0 - 2.0 * (q.y * q.y + q.z * q.z));
+}
+
+void taQuaternion::ToEulerVec(taVector3f& e) const {
+  double ex, ey, ez;
+  ToEuler(ex, ey, ez);
+  e.Set((float)ex, (float)ey, (float)ez);
+}
+
+void taQuaternion::FromAxisAngle(double ax, double ay, double az, double angle) {
+  double m = std::sqrt(ax * ax + ay * ay + az * az);
+  if (!(m > 0.0)) { SetIdentity(); return; }
+  double s = std::sin(0.5 * angle) / m;
+  Set(std::cos(0.5 * angle), ax * s, ay * s, az * s);
+}
+
+void taQuaternion::ToAxisAngle(taAxisAngle& aa) const {
+  taQuaternion q(*this);
+  q.Normalize();
+  if (q.w < 0.0) q = q * -1.0;   // the same rotation, angle in 0 .. pi
+  double s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+  if (s < 1e-12) { aa.SetXYZR(0.0f, 0.0f, 1.0f, 0.0f); return; }
+  aa.SetXYZR((float)(q.x / s), (float)(q.y / s), (float)(q.z / s), (float)(2.0 * std::atan2(s, q.w)));
+}
+
+void taQuaternion::RotateAxis(double ax, double ay, double az, double angle) {
+  taQuaternion r;
+  r.FromAxisAngle(ax, ay, az, angle);
+  *this = r * *this;
+}
+
+void taQuaternion::RotateEuler(double ex, double ey, double ez) {
+  taQuaternion r;
+  r.FromEuler(ex, ey, ez);
+  *this = r * *this;
+}
+
+void taQuaternion::ToRotMatrix(float* m) const {
+  taQuaternion q(*this);
+  q.Normalize();
+  double xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  double xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  double wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  m[0] = (float)(1 - 2 * (yy + zz)); m[1] = (float)(2 * (xy - wz));     m[2] = (float)(2 * (xz + wy));
+  m[3] = (float)(2 * (xy + wz));     m[4] = (float)(1 - 2 * (xx + zz)); m[5] = (float)(2 * (yz - wx));
+  m[6] = (float)(2 * (xz - wy));     m[7] = (float)(2 * (yz + wx));     m[8] = (float)(1 - 2 * (xx + yy));
+}
+
+void taQuaternion::RotateVec(taVector3f& v) const {
+  float m[9];
+  ToRotMatrix(m);
+  float vx = v.x, vy = v.y, vz = v.z;
+  v.Set(m[0] * vx + m[1] * vy + m[2] * vz, m[3] * vx + m[4] * vy + m[5] * vz,
+        m[6] * vx + m[7] * vy + m[8] * vz);
+}
+
+taString taQuaternion::GetDisplayName() const {
+  return "(" + taString(w) + ", " + taString(x) + ", " + taString(y) + ", " + taString(z) + ")";
+}
