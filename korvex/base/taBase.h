@@ -147,6 +147,8 @@ class taBase {
   // place in the owning list, for classes that keep it (lists update it on every change)
   virtual int GetIndex() const { return -1; }
   virtual void SetIndex(int) {}
+  // false: a list leaves the object unnamed instead of giving it its default name
+  virtual bool TakesDefaultName() const { return true; }
   // path from par_stop (or the root) down to this object: ".net.layers[1]"
   virtual taString GetPath(const taBase* par_stop = nullptr) const;
   virtual taString GetPathNames(const taBase* par_stop = nullptr) const;

@@ -78,7 +78,7 @@ bool taList_impl::LinkUnique_(taBase* obj) {
 }
 
 void taList_impl::SetDefaultName_(taBase* obj) {
-  if (!obj) return;
+  if (!obj || !obj->TakesDefaultName()) return;
   obj->SetName(obj->GetTypeDef()->name + "_" + taString(FindEl_(obj)));
 }
 

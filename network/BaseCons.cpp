@@ -1,0 +1,521 @@
+#include "BaseCons.h"
+
+#include "Connection.h"
+#include "ConSpec.h"
+#include "Layer.h"
+#include "Network.h"
+#include "Projection.h"
+#include "RecvCons.h"
+#include "SendCons.h"
+#include "Unit.h"
+#include "taMisc.h"
+#include "MTRnd.h"
+#include "Random.h"
+#include "SimpleMathSpec.h"
+#include "int_Array.h"
+
+#include <algorithm>
+#include <cstring>
+
+thread_local float BaseCons::null_rval = 0.0f;
+bool BaseCons::own_cn_room_err_ = false;
+bool BaseCons::ptr_cn_room_err_ = false;
+
+void BaseCons::Initialize() {
+  size = 0;
+  alloc_size = 0;
+  con_type = Connection::StatTypeDef();
+  prjn = nullptr;
+  other_idx = -1;
+  con_spec_ptr_ = nullptr;
+  cons_vals_ = nullptr;
+  vals_block_ = nullptr;
+  cons_idx_ = nullptr;
+  unit_flat_idx_ = nullptr;
+  n_con_vars_ = 0;
+}
+
+void BaseCons::CutLinks() {
+  FreeCons();
+  prjn = nullptr;
+  con_spec_ptr_ = nullptr;
+  inherited::CutLinks();
+}
+
+void BaseCons::Copy_(const BaseCons& cp) {
+  // In a copy constructor the derived type's Initialize has not run yet, so the kind flags
+  // are still clear: take them from the source (of the same type) so that the storage
+  // allocated below has the kind the finished object will have.
+  if (!HasBaseFlag(COPYING)) {
+    ClearBaseFlag(OWN_CONS | RECV_CONS);
+    SetBaseFlag(cp.base_flags() & (OWN_CONS | RECV_CONS));
+  }
+  bool was_copying = HasBaseFlag(COPYING);
+  SetBaseFlag(COPYING);
+  SetConType(cp.con_type);
+  con_spec_ptr_ = cp.con_spec_ptr_;
+  prjn = cp.prjn;
+  other_idx = cp.other_idx;
+  AllocCons(cp.alloc_size);
+  CopyCons(cp);
+  if (!was_copying) ClearBaseFlag(COPYING);
+}
+
+// --- storage
+
+void BaseCons::FreeCons() {
+  delete[] cons_vals_;
+  delete[] vals_block_;
+  delete[] cons_idx_;
+  delete[] unit_flat_idx_;
+  cons_vals_ = nullptr;
+  vals_block_ = nullptr;
+  cons_idx_ = nullptr;
+  unit_flat_idx_ = nullptr;
+  n_con_vars_ = 0;
+  size = 0;
+  alloc_size = 0;
+}
+
+void BaseCons::AllocCons(int n) {
+  if (n < 0) n = 0;   // a negative count is the caller's error: nothing is allocated
+  if (n == alloc_size) return;
+  FreeCons();
+  alloc_size = n;
+  if (n == 0) return;
+  if (OwnCons()) {
+    n_con_vars_ = con_type ? con_type->MemberCount() : 0;
+    cons_vals_ = new float*[n_con_vars_ > 0 ? n_con_vars_ : 1]();
+    if (n_con_vars_ > 0) {
+      // one zero-filled block, carved into a contiguous array per variable
+      vals_block_ = new float[(size_t)n_con_vars_ * (size_t)n]();
+      for (int v = 0; v < n_con_vars_; ++v) cons_vals_[v] = vals_block_ + (size_t)v * n;
+    }
+  } else {
+    cons_idx_ = new int[n]();
+  }
+  unit_flat_idx_ = new int[n]();
+}
+
+bool BaseCons::SetConType(TypeDef* cn_tp) {
+  if (cn_tp == con_type) return true;
+  if (alloc_size > 0) {
+    taMisc::Warning("BaseCons SetConType error: attempt to set new type after connections were allocated -- this is not allowed -- report bug!");
+    return false;
+  }
+  con_type = cn_tp;
+  return true;
+}
+
+bool BaseCons::CopyCons(const BaseCons& cp) {
+  if (con_type != cp.con_type || OwnCons() != cp.OwnCons()) return false;
+  size = std::min(alloc_size, cp.size);
+  if (size == 0) return true;
+  if (OwnCons()) {
+    int nv = std::min(n_con_vars_, cp.n_con_vars_);
+    for (int v = 0; v < nv; ++v) std::memcpy(cons_vals_[v], cp.cons_vals_[v], sizeof(float) * size);
+  } else {
+    std::memcpy(cons_idx_, cp.cons_idx_, sizeof(int) * size);
+  }
+  std::memcpy(unit_flat_idx_, cp.unit_flat_idx_, sizeof(int) * size);
+  return true;
+}
+
+// --- adding
+
+int BaseCons::ConnectUnOwnCn(Unit* un, bool ignore_alloc_errs, bool allow_null_unit) {
+  if (TestError(!OwnCons(), "ConnectUnOwnCn", "does not own cons!")) return -1;
+  if (!un || (!allow_null_unit && un->flat_idx == 0)) return -1;
+  if (size < alloc_size) {
+    own_cn_room_err_ = false;
+    unit_flat_idx_[size] = un->flat_idx;
+    return size++;
+  }
+  if (!taMisc::err_cancel && !ignore_alloc_errs && !own_cn_room_err_)
+    TestError(true, "ConnectUnOwnCn", "size already at maximum allocated of", taString(alloc_size),
+              "this is a programmer error -- please report the bug");
+  own_cn_room_err_ = true;
+  return -1;
+}
+
+bool BaseCons::ConnectUnPtrCn(Unit* un, int con_idx, bool ignore_alloc_errs) {
+  if (TestError(OwnCons(), "ConnectUnPtrCn", "is not a ptr cons!")) return false;
+  if (!un || un->flat_idx == 0) return false;
+  if (size < alloc_size) {
+    ptr_cn_room_err_ = false;
+    cons_idx_[size] = con_idx;
+    unit_flat_idx_[size] = un->flat_idx;
+    ++size;
+    return true;
+  }
+  if (!taMisc::err_cancel && !ignore_alloc_errs && !ptr_cn_room_err_)
+    TestError(true, "ConnectUnPtrCn", "size already at maximum allocated of", taString(alloc_size),
+              "this is a programmer error -- please report the bug");
+  ptr_cn_room_err_ = true;
+  return false;
+}
+
+int BaseCons::ConnectUnits(Unit* our_un, Unit* oth_un, BaseCons* oth_cons, bool ignore_alloc_errs,
+                           bool set_init_wt, float init_wt) {
+  if (!our_un || !oth_un || !oth_cons) return -1;
+  Network* net = our_un->own_net();
+  int con = -1;
+  BaseCons* owner = nullptr;
+  if (OwnCons()) {
+    con = ConnectUnOwnCn(oth_un, ignore_alloc_errs, false);
+    if (con < 0) return con;
+    if (!oth_cons->ConnectUnPtrCn(our_un, con, ignore_alloc_errs)) {
+      RemoveConIdx(size - 1, our_un, net);
+      return -1;
+    }
+    owner = this;
+  } else {
+    con = oth_cons->ConnectUnOwnCn(our_un, ignore_alloc_errs, false);
+    if (con < 0) return con;
+    if (!ConnectUnPtrCn(oth_un, con, ignore_alloc_errs)) {
+      oth_cons->RemoveConIdx(con, oth_un, net);
+      return -1;
+    }
+    owner = oth_cons;
+  }
+  if (set_init_wt) {
+    if (owner->OwnCons() && owner->n_con_vars_ > WT && con < owner->size)
+      owner->OwnCn(con, WT) = init_wt;
+    else
+      null_rval = init_wt;
+  }
+  return con;
+}
+
+// --- removing
+
+bool BaseCons::RemoveConIdx(int i, Unit* myun, Network* net) {
+  if (i < 0 || i >= size) return false;
+  if (OwnCons()) {
+    for (int j = i + 1; j < size; ++j) {
+      // The partner entry of connection j is the one in the other unit's group that leads
+      // back to myun AND holds index j: matching by unit alone would pick the wrong entry
+      // when the same pair of units is connected twice.
+      BaseCons* oth = (net && myun) ? SafeUnCons(j, net) : nullptr;
+      if (oth && oth->PtrCons()) {
+        const int my_fi = myun->flat_idx;
+        for (int k = 0; k < oth->size; ++k) {
+          if (oth->unit_flat_idx_[k] == my_fi && oth->cons_idx_[k] == j) {
+            oth->cons_idx_[k] = j - 1;
+            break;
+          }
+        }
+      }
+      for (int v = 0; v < n_con_vars_; ++v) cons_vals_[v][j - 1] = cons_vals_[v][j];
+    }
+  } else {
+    for (int j = i + 1; j < size; ++j) cons_idx_[j - 1] = cons_idx_[j];
+  }
+  for (int j = i + 1; j < size; ++j) unit_flat_idx_[j - 1] = unit_flat_idx_[j];
+  --size;
+  return true;
+}
+
+bool BaseCons::RemoveConUn(Unit* un, Unit* myun, Network* net) {
+  int idx = FindConFromIdx(un);
+  if (idx < 0) return false;
+  return RemoveConIdx(idx, myun, net);
+}
+
+// --- lookups
+
+int BaseCons::FindConFromIdx(Unit* un) const {
+  if (!un) return -1;
+  const int fi = un->flat_idx;
+  for (int i = 0; i < size; ++i)
+    if (unit_flat_idx_[i] == fi) return i;
+  return -1;
+}
+
+int BaseCons::FindConFromNameIdx(const taString& unit_nm, Network* net) const {
+  if (!net) return -1;
+  for (int i = 0; i < size; ++i) {
+    Unit* u = Un(i, net);
+    if (u && u->name == unit_nm) return i;
+  }
+  return -1;
+}
+
+Unit* BaseCons::Un(int idx, Network* net) const {
+  if (!net || !InRange(idx)) return nullptr;
+  return net->units_flat.SafeEl(unit_flat_idx_[idx]);
+}
+
+BaseCons* BaseCons::UnCons(int idx, Network* net) const {
+  Unit* u = net->units_flat.FastEl(unit_flat_idx_[idx]);
+  if (IsRecv()) return u->send.FastEl(other_idx);
+  return u->recv.FastEl(other_idx);
+}
+
+BaseCons* BaseCons::SafeUnCons(int idx, Network* net) const {
+  if (!net || !InRange(idx)) return nullptr;
+  int fi = unit_flat_idx_[idx];
+  if (fi < 0 || fi >= net->units_flat.size) return nullptr;
+  Unit* u = net->units_flat.FastEl(fi);
+  if (!u || other_idx < 0) return nullptr;
+  if (IsRecv()) return other_idx < u->send.size ? u->send.FastEl(other_idx) : nullptr;
+  return other_idx < u->recv.size ? u->recv.FastEl(other_idx) : nullptr;
+}
+
+float& BaseCons::SafeFastCn(int idx, int var_no, Network* net) const {
+  const BaseCons* cg = this;
+  int i = idx;
+  // a well-formed pointing group reaches its owner in one step; the bound stops a cycle of
+  // misconfigured pointing groups
+  for (int hops = 0; cg && cg->PtrCons() && hops < 4; ++hops) {
+    if (!cg->InRange(i)) cg = nullptr;
+    else {
+      int nxt = cg->cons_idx_[i];
+      cg = cg->SafeUnCons(i, net);
+      i = nxt;
+    }
+  }
+  if (!cg || cg->PtrCons() || !cg->InRange(i) || var_no < 0 || var_no >= cg->n_con_vars_) {
+    null_rval = 0.0f;
+    return null_rval;
+  }
+  return cg->cons_vals_[var_no][i];
+}
+
+bool BaseCons::SetUn(int idx, Unit* un) {
+  if (!InRange(idx) || !un) return false;
+  unit_flat_idx_[idx] = un->flat_idx;
+  return true;
+}
+
+SendCons* BaseCons::GetPrjnSendCons(Unit* su) const {
+  if (!IsRecv() || !su) return nullptr;
+  if (other_idx >= 0 && other_idx < su->send.size) return su->send.FastEl(other_idx);
+  return su->send.FindPrjn(prjn);
+}
+
+RecvCons* BaseCons::GetPrjnRecvCons(Unit* ru) const {
+  if (!IsSend() || !ru) return nullptr;
+  if (other_idx >= 0 && other_idx < ru->recv.size) return ru->recv.FastEl(other_idx);
+  return ru->recv.FindPrjn(prjn);
+}
+
+RecvCons* BaseCons::FindRecipRecvCon(int& con_idx, Unit* su, Unit* ru, Layer* ru_lay) {
+  con_idx = -1;
+  if (!su || !ru) return nullptr;
+  for (int g = 0; g < su->recv.size; ++g) {
+    RecvCons* cg = su->recv.FastEl(g);
+    if (!cg->prjn || cg->prjn->from.ptr() != ru_lay) continue;
+    int ci = cg->FindConFromIdx(ru);
+    if (ci >= 0) {
+      con_idx = ci;
+      return cg;
+    }
+  }
+  return nullptr;
+}
+
+SendCons* BaseCons::FindRecipSendCon(int& con_idx, Unit* ru, Unit* su, Layer* su_lay) {
+  con_idx = -1;
+  if (!su || !ru) return nullptr;
+  for (int g = 0; g < ru->send.size; ++g) {
+    SendCons* cg = ru->send.FastEl(g);
+    if (!cg->prjn || cg->prjn->layer != su_lay) continue;
+    int ci = cg->FindConFromIdx(su);
+    if (ci >= 0) {
+      con_idx = ci;
+      return cg;
+    }
+  }
+  return nullptr;
+}
+
+bool BaseCons::ChangeMyType(TypeDef*) {
+  TestError(true, "ChangeMyType",
+            "Cannot change type of con_groups -- change type setting in projection and reconnect network instead");
+  return false;
+}
+
+void BaseCons::Init_Weights_post(Unit* ru, Network* net) {
+  if (ConSpec* cs = GetConSpec()) cs->Init_Weights_post(this, ru, net);
+}
+
+// the network of the unit that holds this group (null for a group on its own)
+static Network* HoldersNet(const BaseCons* cg, Unit** holder = nullptr) {
+  Unit* u = cg->GetMyOwner<Unit>();
+  if (holder) *holder = u;
+  return u ? u->own_net() : nullptr;
+}
+
+void BaseCons::TransformWeights(const SimpleMathSpec& trans) {
+  Unit* un = nullptr;
+  Network* net = HoldersNet(this, &un);
+  for (int i = 0; i < size; ++i) {
+    float& wt = SafeFastCn(i, WT, net);
+    wt = (float)trans.Evaluate(wt);
+  }
+  if (ConSpec* cs = GetConSpec()) cs->Init_Weights_post(this, un, net);
+}
+
+void BaseCons::AddNoiseToWeights(const Random& noise_spec) {
+  Unit* un = nullptr;
+  Network* net = HoldersNet(this, &un);
+  for (int i = 0; i < size; ++i) SafeFastCn(i, WT, net) += (float)noise_spec.Gen(-1);
+  if (ConSpec* cs = GetConSpec()) cs->Init_Weights_post(this, un, net);
+}
+
+// removes connection i of un's group cg on both sides
+static bool DisConnectIdx(BaseCons* cg, int i, Unit* un, Network* net) {
+  Unit* oth = cg->Un(i, net);
+  if (!oth || !un) return false;
+  return cg->IsRecv() ? un->DisConnectFrom(oth, cg->prjn) : oth->DisConnectFrom(un, cg->prjn);
+}
+
+int BaseCons::PruneCons(Unit* un, const SimpleMathSpec& pre_proc, Relation::Relations rel, float cmp_val) {
+  Network* net = un ? un->own_net() : nullptr;
+  int n = 0;
+  for (int i = size - 1; i >= 0; --i) {
+    float wt = SafeFastCn(i, WT, net);
+    if (Relation::Evaluate(pre_proc.Evaluate(wt), rel, cmp_val) && DisConnectIdx(this, i, un, net)) ++n;
+  }
+  return n;
+}
+
+int BaseCons::LesionCons(Unit* un, float p_lesion, bool permute) {
+  Network* net = un ? un->own_net() : nullptr;
+  int n = 0;
+  if (permute) {
+    // a proportion outside 0..1 would index past the list: it lesions none or all
+    n = (int)(size * std::clamp(p_lesion, 0.0f, 1.0f));
+    if (n <= 0) return 0;
+    int_Array ary;
+    ary.SetSize(size);
+    ary.FillSeq();
+    ary.Permute(-1);
+    ary.SetSize(n);
+    ary.Sort();
+    for (int j = n - 1; j >= 0; --j) DisConnectIdx(this, ary.FastEl(j), un, net);
+    return n;
+  }
+  for (int i = size - 1; i >= 0; --i)
+    if (MTRnd::GenRandRes53(-1) <= p_lesion && DisConnectIdx(this, i, un, net)) ++n;
+  return n;
+}
+
+void BaseCons::Copy_Weights(const BaseCons* src, Network* net) {
+  if (!src) return;
+  const int n = std::min(size, src->size);
+  for (int i = 0; i < n; ++i) SafeFastCn(i, WT, net) = src->SafeFastCn(i, WT, net);
+}
+
+void BaseCons::CheckThisConfig_impl(bool quiet, bool& ok) {
+  inherited::CheckThisConfig_impl(quiet, ok);
+  if (taMisc::CheckError(!GetConSpec(), quiet, ok, "No con spec set")) return;
+  if (taMisc::CheckError(!prjn, quiet, ok, "null projection! (Connect will fix)")) return;
+  if (IsRecv()) {
+    if (taMisc::CheckError(GetTypeDef() != prjn->recvcons_type, quiet, ok,
+                           "type does not match recvcons_type for projection -- should be:",
+                           prjn->recvcons_type ? prjn->recvcons_type->name : taString("(none)")))
+      prjn->projected = false;
+  } else {
+    if (taMisc::CheckError(GetTypeDef() != prjn->sendcons_type, quiet, ok,
+                           "type does not match sendcons_type for projection -- should be:",
+                           prjn->sendcons_type ? prjn->sendcons_type->name : taString("(none)")))
+      prjn->projected = false;
+  }
+  if (taMisc::CheckError(con_type != prjn->con_type, quiet, ok,
+                         "connection type does not match prjn con_type -- should be:",
+                         prjn->con_type ? prjn->con_type->name : taString("(none)")))
+    prjn->projected = false;
+}
+
+TA_TYPE_REG(BaseCons, taOBase,
+            "base connection manager class -- manages one projection's worth of connections at a unit level -- inherited by RecvCons and SendCons",
+            "NO_UPDATE_AFTER STEM_BASE VIRT_BASE CAT_Network") {
+  reg.Enum<BaseCons::BaseConsFlags>(
+      "BaseConsFlags",
+      {{"OWN_CONS", BaseCons::OWN_CONS, "this guy owns the connections -- else gets links to others"},
+       {"RECV_CONS", BaseCons::RECV_CONS, "we are a recv con group -- else a send con group"}},
+      "BITS", "following use base_flags so have high values to avoid conflicts");
+  reg.Enum<BaseCons::ConVars>(
+      "ConVars",
+      {{"WT", BaseCons::WT, "the synaptic weight of connection"},
+       {"DWT", BaseCons::DWT, "change in synaptic weight as computed by learning mechanism"}},
+      "", "Connection variables -- must align with Connection obj");
+  reg.Enum<BaseCons::WtSaveFormat>(
+      "WtSaveFormat",
+      {{"TEXT", BaseCons::TEXT, "weights are saved as ascii text representation of digits (completely portable)"},
+       {"BINARY", BaseCons::BINARY,
+        "weights are written directly to the file in binary format (no loss in accuracy and more space efficient, but possibly non-portable)"}},
+      "", "must be coordinated with the Network enum");
+  reg.Member(&BaseCons::size, "size", "CAT_Structure READ_ONLY NO_SAVE SHOW", "number of connections currently active");
+  reg.Member(&BaseCons::alloc_size, "alloc_size", "CAT_Structure READ_ONLY NO_SAVE SHOW",
+             "allocated size -- no more than this number of connections may be created -- it is a hard limit set by the alloc function");
+  reg.Member(&BaseCons::con_type, "con_type", "CAT_Structure READ_ONLY SHOW", "type of connection object currently allocated");
+  reg.Member(&BaseCons::prjn, "prjn", "CAT_Structure READ_ONLY SHOW NO_SET_POINTER",
+             "pointer to the projection which created these connections -- has the source con_type and con spec information");
+  reg.Member(&BaseCons::other_idx, "other_idx", "CAT_Structure READ_ONLY SHOW",
+             "index into other direction's list of cons objects (i.e., send_idx for RecvCons and recv_idx for SendCons)");
+
+  reg.Method(&BaseCons::OwnCons, "OwnCons", "CAT_Structure", "does this group own the connections?");
+  reg.Method(&BaseCons::PtrCons, "PtrCons", "CAT_Structure", "does this group have pointers to others' connections?");
+  reg.Method(&BaseCons::IsRecv, "IsRecv", "CAT_Structure", "is this a receiving con group?");
+  reg.Method(&BaseCons::IsSend, "IsSend", "CAT_Structure", "is this a sending con group?");
+  reg.Method(&BaseCons::InRange, "InRange", "CAT_Access", "is index in range?", {"idx"});
+  reg.Method(&BaseCons::OwnCn, "OwnCn", "CAT_Access",
+             "fast access (no range checking) to owned connection variable value at given index", {"idx", "var_no"});
+  reg.Method(&BaseCons::UnIdx, "UnIdx", "CAT_Access",
+             "fast access (no range checking) to unit flat index at given connection index", {"idx"});
+  reg.Method(&BaseCons::PtrCnIdx, "PtrCnIdx", "CAT_Access",
+             "fast access (no range checking) to index into owning group of a pointing connection", {"idx"});
+  reg.Method(&BaseCons::Un, "Un", "CAT_Access", "unit at the other end of connection idx (null when out of range)",
+             {"idx", "net"});
+  reg.Method(&BaseCons::SafeFastCn, "SafeFastCn", "CAT_Access",
+             "checked access to a connection value, owning or pointing group", {"idx", "var_no", "net"});
+  reg.Method(&BaseCons::SetUn, "SetUn", "CAT_Modify", "set unit pointer at given index", {"idx", "un"});
+  reg.Method(&BaseCons::GetConSpec, "GetConSpec", "CAT_Structure", "get the con spec for this connection group");
+  reg.Method(&BaseCons::SetConSpec, "SetConSpec", "CAT_Structure", "set con spec without any checking", {"cs"});
+
+  reg.Method(&BaseCons::ConnectUnits, "ConnectUnits", "CAT_Modify",
+             "make a connection between our_un and oth_un on both sides; returns the index in the owning group, or -1",
+             {"our_un", "oth_un", "oth_cons", "ignore_alloc_errs", "set_init_wt", "init_wt"}, {"false", "false", "0.0"});
+  reg.Method(&BaseCons::ConnectUnOwnCn, "ConnectUnOwnCn", "CAT_Modify",
+             "add a new connection to unit un in an owning group; returns its index or -1",
+             {"un", "ignore_alloc_errs", "allow_null_unit"}, {"false", "false"});
+  reg.Method(&BaseCons::ConnectUnPtrCn, "ConnectUnPtrCn", "CAT_Modify",
+             "add a pointer connection to unit un at con_idx of the owning group; false when refused",
+             {"un", "con_idx", "ignore_alloc_errs"}, {"false"});
+  reg.Method(&BaseCons::ConnectAllocInc, "ConnectAllocInc", "CAT_Modify",
+             "increment size by inc_n: counting pass before AllocConsFmSize", {"inc_n"}, {"1"});
+  reg.Method(&BaseCons::AllocConsFmSize, "AllocConsFmSize", "CAT_Structure",
+             "allocate storage for the size counted by ConnectAllocInc");
+  reg.Method(&BaseCons::SetConType, "SetConType", "CAT_Structure",
+             "set the connection type -- only allowed before storage is allocated", {"cn_tp"});
+  reg.Method(&BaseCons::AllocCons, "AllocCons", "CAT_Structure",
+             "allocate room for exactly n connections -- must precede adding any connections", {"n"});
+  reg.Method(&BaseCons::FreeCons, "FreeCons", "CAT_Structure", "free all connection storage");
+  reg.Method(&BaseCons::RemoveConIdx, "RemoveConIdx", "CAT_Modify",
+             "remove connection i of this group (myun is this group's unit); does not remove the other side",
+             {"i", "myun", "net"});
+  reg.Method(&BaseCons::RemoveConUn, "RemoveConUn", "CAT_Modify",
+             "remove the first connection to unit un; does not remove the other side", {"un", "myun", "net"});
+  reg.Method(&BaseCons::RemoveAll, "RemoveAll", "CAT_Modify", "remove all connections -- frees all storage");
+  reg.Method(&BaseCons::Reset, "Reset", "CAT_Modify", "remove all connections -- frees all storage");
+  reg.Method(&BaseCons::FindConFromIdx, "FindConFromIdx", "CAT_Structure",
+             "index of the first connection to unit un, else -1", {"un"});
+  reg.Method(&BaseCons::FindConFromNameIdx, "FindConFromNameIdx", "CAT_Structure",
+             "index of the first connection to a unit of that name, else -1", {"unit_nm", "net"});
+  reg.Method(&BaseCons::GetPrjnSendCons, "GetPrjnSendCons", "CAT_Structure",
+             "for a receiving group: the sending unit's group of the same projection", {"su"});
+  reg.Method(&BaseCons::GetPrjnRecvCons, "GetPrjnRecvCons", "CAT_Structure",
+             "for a sending group: the receiving unit's group of the same projection", {"ru"});
+  reg.Method(&BaseCons::Init_Weights_post, "Init_Weights_post", "CAT_Structure",
+             "post-initialize state variables (ie. for scaling symmetrical weights, other wt state keyed off of weights, etc)",
+             {"ru", "net"});
+  reg.Method(&BaseCons::LesionCons, "LesionCons", "MENU USE_RVAL CAT_Structure",
+             "remove connections with prob p_lesion (permute = fixed no. lesioned)", {"un", "p_lesion", "permute"}, {"true"});
+  reg.Method(&BaseCons::Copy_Weights, "Copy_Weights", "CAT_ObjectMgmt", "copies weights from other con_group",
+             {"src", "net"});
+  reg.Method(&BaseCons::ChangeMyType, "ChangeMyType", "CAT_ObjectMgmt MENU", "change the type of this object (refused)",
+             {"new_type"});
+}

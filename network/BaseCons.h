@@ -1,0 +1,139 @@
+#pragma once
+// BaseCons: one unit's connections for one projection -- the common base of RecvCons and
+// SendCons. A connection is not an object but one slot in plain arrays: an owning group
+// keeps one float array per variable of its connection type (structure of arrays, so spec
+// kernels walk contiguous floats); a pointing group keeps, per connection, the index of
+// that connection in the owning group on the other unit. Every group keeps the flat index
+// of the unit at the other end of each connection.
+//
+// Room is allocated once, exactly, zero-filled (AllocCons, or a counting pass with
+// ConnectAllocInc followed by AllocConsFmSize); adding appends into it and nothing grows.
+// Invariant: for a connection at index i of the owning group of unit A and index k of the
+// pointing group of unit B, ptr.cons_idx[k] == i, ptr.unit_flat_idx[k] == A.flat_idx and
+// own.unit_flat_idx[i] == B.flat_idx.
+
+#include "taOBase.h"
+#include "Relation.h"
+
+class Unit;
+class Network;
+class Projection;
+class ConSpec;
+class RecvCons;
+class SendCons;
+class Layer;
+class SimpleMathSpec;
+class Random;
+
+class BaseCons : public taOBase {
+ public:
+  // following use base_flags so have high values to avoid conflicts
+  enum BaseConsFlags {
+    OWN_CONS = 0x1000000,    // this guy owns the connections -- else gets links to others
+    RECV_CONS = 0x2000000,   // we are a recv con group -- else a send con group
+  };
+  // Connection variables -- must align with Connection obj
+  enum ConVars {
+    WT = 0,    // the synaptic weight of connection
+    DWT = 1,   // change in synaptic weight as computed by learning mechanism
+  };
+  // must be coordinated with the Network enum
+  enum WtSaveFormat { TEXT = 0, BINARY = 1 };
+
+  int size;              // number of connections currently active
+  int alloc_size;        // allocated room: a hard limit set by AllocCons
+  TypeDef* con_type;     // type of connection object currently allocated
+  Projection* prjn;      // the projection which created these connections
+  int other_idx;         // index of the matching group in the other unit's list
+
+  // Target of the safe accessors when an access fails. It is per thread and set to 0 on
+  // every failed access, so a write through a failed accessor cannot leak into a later read
+  // nor race with another thread.
+  static thread_local float null_rval;
+
+  // --- flags
+  bool OwnCons() const { return HasBaseFlag(OWN_CONS); }
+  bool PtrCons() const { return !HasBaseFlag(OWN_CONS); }
+  bool IsRecv() const { return HasBaseFlag(RECV_CONS); }
+  bool IsSend() const { return !HasBaseFlag(RECV_CONS); }
+  int NConVars() const { return n_con_vars_; }   // value arrays allocated (owning group)
+
+  // --- fast accessors: no range checks, callers guarantee 0 <= idx < size
+  bool InRange(int idx) const { return idx >= 0 && idx < size; }
+  float* OwnCnVar(int var_no) const { return cons_vals_[var_no]; }
+  float& OwnCn(int idx, int var_no) const { return cons_vals_[var_no][idx]; }
+  int& UnIdx(int idx) const { return unit_flat_idx_[idx]; }
+  int* UnIdxArray() const { return unit_flat_idx_; }
+  int& PtrCnIdx(int idx) const { return cons_idx_[idx]; }
+  Unit* Un(int idx, Network* net) const;
+  Unit* UnFmLst(int idx, Unit** flat_units) const { return flat_units[unit_flat_idx_[idx]]; }
+  BaseCons* UnCons(int idx, Network* net) const;
+  BaseCons* SafeUnCons(int idx, Network* net) const;
+  float& PtrCn(int idx, int var_no, Network* net) const {
+    return UnCons(idx, net)->OwnCn(cons_idx_[idx], var_no);
+  }
+  float& Cn(int idx, int var_no, Network* net) const {
+    return OwnCons() ? OwnCn(idx, var_no) : PtrCn(idx, var_no, net);
+  }
+  // checked: follows pointing groups to the owner; null_rval (reset to 0) when unreachable
+  float& SafeFastCn(int idx, int var_no, Network* net) const;
+  bool SetUn(int idx, Unit* un);
+
+  // --- spec pointer (not reference counted)
+  ConSpec* GetConSpec() const { return con_spec_ptr_; }
+  void SetConSpec(ConSpec* cs) { con_spec_ptr_ = cs; }
+
+  // --- structure
+  virtual int ConnectUnits(Unit* our_un, Unit* oth_un, BaseCons* oth_cons, bool ignore_alloc_errs = false,
+                           bool set_init_wt = false, float init_wt = 0.0f);
+  virtual int ConnectUnOwnCn(Unit* un, bool ignore_alloc_errs = false, bool allow_null_unit = false);
+  virtual bool ConnectUnPtrCn(Unit* un, int con_idx, bool ignore_alloc_errs = false);
+  virtual void ConnectAllocInc(int inc_n = 1) { size += inc_n; }
+  virtual void AllocConsFmSize() { AllocCons(size); }
+  virtual bool SetConType(TypeDef* cn_tp);
+  virtual void AllocCons(int n);
+  virtual void FreeCons();
+  virtual bool CopyCons(const BaseCons& cp);
+  virtual bool RemoveConIdx(int i, Unit* myun, Network* net);
+  virtual bool RemoveConUn(Unit* un, Unit* myun, Network* net);
+  virtual void RemoveAll() { FreeCons(); }
+  virtual void Reset() { FreeCons(); }
+  virtual int FindConFromIdx(Unit* un) const;
+  virtual int FindConFromNameIdx(const taString& unit_nm, Network* net) const;
+  virtual SendCons* GetPrjnSendCons(Unit* su) const;
+  virtual RecvCons* GetPrjnRecvCons(Unit* ru) const;
+  virtual bool ChangeMyType(TypeDef* new_type);
+  virtual void Init_Weights_post(Unit* ru, Network* net);
+
+  // --- whole-group weight operations (pointing groups reach the owners' values)
+  virtual void TransformWeights(const SimpleMathSpec& trans);
+  virtual void AddNoiseToWeights(const Random& noise_spec);
+  // un holds this group; both sides of each removed connection go, through the unit
+  virtual int PruneCons(Unit* un, const SimpleMathSpec& pre_proc, Relation::Relations rel, float cmp_val);
+  virtual int LesionCons(Unit* un, float p_lesion, bool permute = true);
+  virtual void Copy_Weights(const BaseCons* src, Network* net);
+
+  static RecvCons* FindRecipRecvCon(int& con_idx, Unit* su, Unit* ru, Layer* ru_lay);
+  static SendCons* FindRecipSendCon(int& con_idx, Unit* ru, Unit* su, Layer* su_lay);
+
+  taString GetTypeDecoKey() const override { return "Connection"; }
+  void CutLinks() override;
+  void CheckThisConfig_impl(bool quiet, bool& ok) override;
+
+  TA_BASEFUNS(BaseCons, taOBase);
+ public:
+  void Copy_(const BaseCons& cp);
+
+ private:
+  ConSpec* con_spec_ptr_;   // the projection's connection spec; not owned
+  float** cons_vals_;       // owning group: n_con_vars_ arrays of alloc_size floats
+  float* vals_block_;       // the one block the value arrays are carved from
+  int* cons_idx_;           // pointing group: index into the owning group per connection
+  int* unit_flat_idx_;      // flat index of the unit at the other end per connection
+  int n_con_vars_;          // number of value arrays allocated
+  static bool own_cn_room_err_;   // ConnectUnOwnCn reported a full group (process-wide)
+  static bool ptr_cn_room_err_;   // the same for ConnectUnPtrCn
+
+  void Initialize();
+  void Destroy() { FreeCons(); }
+};

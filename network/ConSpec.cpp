@@ -1,0 +1,162 @@
+#include "ConSpec.h"
+
+#include "Connection.h"
+#include "Network.h"
+#include "Projection.h"
+#include "UnitSpec.h"
+#include "RecvCons.h"
+#include "SendCons.h"
+#include "Unit.h"
+
+TA_SPECPTR_REG(ConSpec)
+
+void ConSpec::Initialize() { min_obj_type = Connection::StatTypeDef(); }
+
+void ConSpec::InitLinks() {
+  inherited::InitLinks();
+  children.SetBaseType(GetTypeDef());
+}
+
+bool ConSpec::CheckObjectType_impl(taBase* obj) {
+  TypeDef* cn_td = Connection::StatTypeDef();
+  if (obj->InheritsFrom(BaseCons::StatTypeDef())) cn_td = static_cast<BaseCons*>(obj)->con_type;
+  else if (obj->InheritsFrom(Projection::StatTypeDef())) cn_td = static_cast<Projection*>(obj)->con_type;
+  else if (obj->InheritsFrom(UnitSpec::StatTypeDef())) {
+    UnitSpec* us = static_cast<UnitSpec*>(obj);
+    if (us->bias_con_type) cn_td = us->bias_con_type;
+  }
+  return !min_obj_type || (cn_td && cn_td->InheritsFrom(min_obj_type));
+}
+
+bool ConSpec::CheckType_impl(TypeDef* td) {
+  if (td->InheritsFrom(Projection::StatTypeDef())) return true;
+  return inherited::CheckType_impl(td);
+}
+
+void ConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
+  Unit** flat = net->units_flat.Els();
+  for (int i = 0; i < cg->size; ++i) C_Init_Weights(cg, i, ru, cg->UnFmLst(i, flat), net);
+  Init_dWt(cg, ru, net);
+}
+
+void ConSpec::Init_Weights_post(BaseCons* cg, Unit* ru, Network* net) {
+  for (int i = 0; i < cg->size; ++i) C_Init_Weights_post(cg, i, ru, cg->Un(i, net), net);
+}
+
+void ConSpec::C_Init_dWt(RecvCons* cg, int idx, Unit* ru, Unit* su, Network* net) {
+  cg->Cn(idx, DWT, net) = 0.0f;
+}
+
+void ConSpec::Init_dWt(RecvCons* cg, Unit* ru, Network* net) {
+  for (int i = 0; i < cg->size; ++i) C_Init_dWt(cg, i, ru, nullptr, net);
+}
+
+float ConSpec::Compute_Netin(RecvCons* cg, Unit* ru, Network* net) {
+  Unit** flat = net->units_flat.Els();
+  const int* un_idx = cg->UnIdxArray();
+  float sum = 0.0f;
+  if (cg->OwnCons()) {
+    const float* wts = cg->OwnCnVar(WT);
+    for (int i = 0; i < cg->size; ++i) sum += wts[i] * flat[un_idx[i]]->act;
+  } else {
+    for (int i = 0; i < cg->size; ++i) sum += cg->PtrCn(i, WT, net) * flat[un_idx[i]]->act;
+  }
+  return sum;
+}
+
+float ConSpec::Compute_Dist(RecvCons* cg, Unit* ru, Network* net) {
+  Unit** flat = net->units_flat.Els();
+  const int* un_idx = cg->UnIdxArray();
+  float sum = 0.0f;
+  for (int i = 0; i < cg->size; ++i) {
+    float d = flat[un_idx[i]]->act - cg->Cn(i, WT, net);
+    sum += d * d;
+  }
+  return sum;
+}
+
+// The row is the calling task's own: tasks never write the same element.
+static void SendNetinRow(SendCons* cg, Network* net, float* row, Unit* su) {
+  const float a = su->act;
+  const int* un_idx = cg->UnIdxArray();
+  if (cg->OwnCons()) {
+    const float* wts = cg->OwnCnVar(ConSpec::WT);
+    for (int i = 0; i < cg->size; ++i) row[un_idx[i]] += a * wts[i];
+  } else {
+    for (int i = 0; i < cg->size; ++i) row[un_idx[i]] += a * cg->PtrCn(i, ConSpec::WT, net);
+  }
+}
+
+void ConSpec::Send_Netin(SendCons* cg, Network* net, int thread_no, Unit* su) {
+  float_Matrix& buf = net->send_netin_tmp;
+  if (thread_no < 0) thread_no = 0;
+  if (buf.dims() != 2 || thread_no >= buf.dim(1) || buf.dim(0) < net->units_flat.size) return;
+  SendNetinRow(cg, net, &buf.FastEl2d(0, thread_no), su);
+}
+
+void ConSpec::Send_Netin_PerPrjn(SendCons* cg, Network* net, int thread_no, Unit* su) {
+  float_Matrix& buf = net->send_netin_tmp;
+  if (thread_no < 0) thread_no = 0;
+  const int pidx = cg->other_idx;
+  if (buf.dims() != 3 || thread_no >= buf.dim(2) || pidx < 0 || pidx >= buf.dim(1) ||
+      buf.dim(0) < net->units_flat.size)
+    return;
+  SendNetinRow(cg, net, &buf.FastEl3d(0, pidx, thread_no), su);
+}
+
+void ConSpec::Compute_dWt(RecvCons* cg, Unit* ru, Network* net) {
+  Unit** flat = net->units_flat.Els();
+  const int* un_idx = cg->UnIdxArray();
+  const float ru_act = ru->act;
+  if (cg->OwnCons()) {
+    float* dwts = cg->OwnCnVar(DWT);
+    for (int i = 0; i < cg->size; ++i) dwts[i] += ru_act * flat[un_idx[i]]->act;
+  } else {
+    for (int i = 0; i < cg->size; ++i) cg->PtrCn(i, DWT, net) += ru_act * flat[un_idx[i]]->act;
+  }
+}
+
+void ConSpec::Compute_Weights(RecvCons* cg, Unit* ru, Network* net) {
+  if (cg->OwnCons()) {
+    float* wts = cg->OwnCnVar(WT);
+    float* dwts = cg->OwnCnVar(DWT);
+    for (int i = 0; i < cg->size; ++i) {
+      wts[i] += dwts[i];
+      dwts[i] = 0.0f;
+    }
+  } else {
+    for (int i = 0; i < cg->size; ++i) {
+      float& dw = cg->PtrCn(i, DWT, net);
+      cg->PtrCn(i, WT, net) += dw;
+      dw = 0.0f;
+    }
+  }
+}
+
+TA_TYPE_REG(ConSpec, BaseSpec, " Connection specs: for processing over a set of connections all from the same projection",
+            "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND ") {
+  reg.Enum<ConSpec::ConVars>("ConVars",
+                             {{"WT", ConSpec::WT, "the synaptic weight of connection"},
+                              {"DWT", ConSpec::DWT, "change in synaptic weight as computed by learning mechanism"}},
+                             "", " Connection variables -- must align with Connection obj");
+  reg.Method(&ConSpec::Init_Weights, "Init_Weights", "CAT_Learning", " initialize weights for group", {"cg", "ru", "net"});
+  reg.Method(&ConSpec::Init_Weights_post, "Init_Weights_post", "CAT_Structure",
+             " post-initialize state variables (ie. for scaling symmetrical weights, other wt state keyed off of weights, etc)",
+             {"cg", "ru", "net"});
+  reg.Method(&ConSpec::Init_dWt, "Init_dWt", "CAT_Learning", " initialize weight-change variables for whole set",
+             {"cg", "ru", "net"});
+  reg.Method(&ConSpec::Compute_Netin, "Compute_Netin", "CAT_Activation", " compute net input for weights in this con group",
+             {"cg", "ru", "net"});
+  reg.Method(&ConSpec::Send_Netin, "Send_Netin", "CAT_Activation",
+             " sender-based net input computation", {"cg", "net", "thread_no", "su"});
+  reg.Method(&ConSpec::Send_Netin_PerPrjn, "Send_Netin_PerPrjn", "CAT_Activation",
+             " sender-based net input computation, per projection", {"cg", "net", "thread_no", "su"});
+  reg.Method(&ConSpec::Compute_Dist, "Compute_Dist", "CAT_Activation",
+             " compute net distance for con group (ie. euclidean distance)", {"cg", "ru", "net"});
+  reg.Method(&ConSpec::Compute_dWt, "Compute_dWt", "CAT_Learning", " compute the delta-weight change",
+             {"cg", "ru", "net"});
+  reg.Method(&ConSpec::Compute_Weights, "Compute_Weights", "CAT_Learning", " update weights (ie. add delta-wt to wt)",
+             {"cg", "ru", "net"});
+  reg.Method(&ConSpec::CheckConfig_RecvCons, "CheckConfig_RecvCons", "",
+             " check for for misc configuration settings required by different algorithms", {"cg", "quiet"}, {"false"});
+}

@@ -1,0 +1,717 @@
+#include "Layer.h"
+
+#include "Network.h"
+#include "Layer_Group.h"
+#include "Projection.h"
+#include "taMisc.h"
+
+#include <cmath>
+
+TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Network SCOPE_Network HAS_CONDTREE") {
+  reg.Enum<Layer::LayerFlags>("LayerFlags", {
+      {"LF_NONE", 0, "no layer flags set", "NO_BIT"},
+      {"LESIONED", 1, "this layer is temporarily lesioned (inactivated for all network-level processing functions) -- IMPORTANT: use the Lesion and UnLesion functions to set this flag -- they provide proper updating after changes -- otherwise network dynamics will be wrong and it could even crash!"},
+      {"ICONIFIED", 2, "only display a single unit showing icon_value (set in algorithm-specific manner)"},
+      {"NO_ADD_SSE", 4, "do NOT add this layer's sse value (sum squared error) to the overall network sse value: this is for all types of SSE computed for ext_flag = TARG (layer_type = TARGET) or ext_flag = COMP (layer_type = OUTPUT) layers"},
+      {"NO_ADD_COMP_SSE", 8, "do NOT add this layer's sse value (sum squared error) to the overall network sse value: ONLY for ext_flag = COMP (OUTPUT) flag settings (NO_ADD_SSE blocks all contributions) -- this is relevant if the layer type or ext_flags are switched dynamically and only TARGET errors are relevant"},
+      {"PROJECT_WTS_NEXT", 16, "#NO_SHOW this layer is next in line for weight projection operation"},
+      {"PROJECT_WTS_DONE", 32, "#NO_SHOW this layer is done with weight projection operation (prevents loops)"},
+      {"SAVE_UNITS", 64, "save this layer's units in the project file (even if Network::SAVE_UNITS off)"},
+      {"NO_SAVE_UNITS", 128, "don't save this layer's units in the project file (even if Network::SAVE_UNITS on)"},
+  }, "BITS");
+  reg.Enum<Layer::LayerType>("LayerType", {
+      {"HIDDEN", 0, "layer does not receive external input of any form"},
+      {"INPUT", 1, "layer receives external input (EXT) that drives activation states directly"},
+      {"TARGET", 2, "layer receives a target input (TARG) that determines correct activation states, used for training"},
+      {"OUTPUT", 3, "layer produces a visible output response but is not a target.  any external input serves as a comparison (COMP) against current activations."},
+  });
+  reg.Enum<Layer::AccessMode>("AccessMode", {
+      {"ACC_LAY", 0, "access as a single layer-wide set of units"},
+      {"ACC_GP", 1, "access via their subgroup structure, with group and unit index values"},
+  });
+  reg.Enum<Layer::DMemDist>("DMemDist", {
+      {"DMEM_DIST_DEFAULT", 0, "distribute units to different processors for distributed memory processing according to the default sequential scheme"},
+      {"DMEM_DIST_UNITGP", 1, "distribute units according to unit groups, which can be more efficient if units within a group are usually all updated together"},
+  });
+  reg.Member(&Layer::desc, "desc", "EDIT_DIALOG",
+             "Description of this layer -- what functional role it plays, how it maps onto the brain, etc");
+  reg.Member(&Layer::own_net, "own_net", "READ_ONLY NO_SAVE HIDDEN CAT_Structure NO_SET_POINTER",
+             "Network this layer is in");
+  reg.Member(&Layer::flags, "flags", "", "flags controlling various aspects of layer funcdtion");
+  reg.Member(&Layer::layer_type, "layer_type", "CAT_Activation",
+             "type of layer: determines default way that external inputs are presented, and helps with other automatic functions (e.g., wizards)");
+  reg.Member(&Layer::pos, "pos", "CAT_Structure",
+             "position of layer relative to the overall network position (0,0,0 is lower left hand corner)");
+  reg.Member(&Layer::pos2d, "pos2d", "CAT_Structure",
+             "2D network view display position of layer relative to the overall nework (0,0 is lower left hand corner)");
+  reg.Member(&Layer::disp_scale, "disp_scale", "DEF_1 CAT_Structure",
+             "display scale factor for layer -- multiplies overall layer size -- 1 is normal, < 1 is smaller and > 1 is larger -- can be especially useful for shrinking very large layers to better fit with other smaller layers");
+  reg.Member(&Layer::un_geom, "un_geom", "AKA_geom CAT_Structure",
+             "two-dimensional layout and number of units within the layer or each unit group within the layer");
+  reg.Member(&Layer::unit_groups, "unit_groups", "CAT_Structure",
+             "organize units into subgroups within the layer, with each unit group having the geometry specified by un_geom -- see virt_groups for whether there are actual unit groups allocated, or just virtual organization a flat list of groups");
+  reg.Member(&Layer::virt_groups, "virt_groups", "CONDSHOW_ON_unit_groups CAT_Structure DEF_true",
+             "if true, do not allocate actual unit groups -- just organize a flat list of units into groups for display and computation purposes -- this is much more efficient and should be used wherever possible");
+  reg.Member(&Layer::gp_geom, "gp_geom", "CONDSHOW_ON_unit_groups CAT_Structure",
+             "two-dimensional layout and number of unit groups (sub-groups) of units within the layer");
+  reg.Member(&Layer::gp_spc, "gp_spc", "CONDSHOW_ON_unit_groups CAT_Structure",
+             "spacing between unit groups -- for display only -- not to be confused with logical flat geometry");
+  reg.Member(&Layer::flat_geom, "flat_geom", "EXPERT READ_ONLY CAT_Structure",
+             "geometry of the units flattened out to a single 2d level: this is the logical geometry of the units");
+  reg.Member(&Layer::disp_geom, "disp_geom", "AKA_act_geom HIDDEN READ_ONLY CAT_Structure",
+             "actual view geometry, includes spaces and groups and everything: the full extent of units within the layer");
+  reg.Member(&Layer::scaled_disp_geom, "scaled_disp_geom", "AKA_scaled_act_geom HIDDEN READ_ONLY CAT_Structure",
+             "scaled actual view geometry: disp_scale * disp_geom -- use for view computations");
+  reg.Member(&Layer::projections, "projections", "CAT_Structure", "group of receiving projections");
+  reg.Member(&Layer::send_prjns, "send_prjns", "CAT_Structure HIDDEN LINK_GROUP", "group of sending projections");
+  reg.Member(&Layer::units, "units", "CAT_Structure NO_SEARCH", "units or groups of units");
+  reg.Member(&Layer::unit_spec, "unit_spec", "CAT_Structure", "default unit specification for units in this layer");
+  reg.Member(&Layer::ext_flag, "ext_flag", "NO_SAVE CAT_Activation GUI_READ_ONLY SHOW",
+             "indicates which kind of external input layer received -- this is normally set by the ApplyInputData function -- it is not to be manipulated directly");
+  reg.Member(&Layer::dmem_dist, "dmem_dist", "CAT_DMem", "distribution of units to processors for distributed memory processing (requires dmem compiled version)");
+  reg.Member(&Layer::output_name, "output_name", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic VIEW",
+             "name for the output produced by the network (algorithm/program dependent, e.g., unit name of maximum activation)");
+  reg.Member(&Layer::gp_output_names, "gp_output_names", "NO_SAVE TREE_SHOW CAT_Statistic CONDTREE_ON_unit_groups",
+             "output_name's for unit subgroups -- name for the output produced by the network (algorithm/program dependent, e.g., unit name of maximum activation)");
+  reg.Member(&Layer::sse, "sse", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic VIEW", "sum squared error over the network, for the current external input pattern");
+  reg.Member(&Layer::icon_value, "icon_value", "NO_SAVE GUI_READ_ONLY HIDDEN CAT_Statistic",
+             "value to display if layer is iconified (algorithmically determined)");
+  reg.Member(&Layer::units_flat_idx, "units_flat_idx", "NO_SAVE READ_ONLY",
+             "starting index for this layer into the network units_flat list, used in threading");
+  reg.Member(&Layer::units_lesioned, "units_lesioned", "GUI_READ_ONLY",
+             "if units were lesioned in this group, don't complain about rebuilding!");
+  reg.Member(&Layer::gp_unit_names_4d, "gp_unit_names_4d", "CONDSHOW_ON_unit_groups",
+             "if there are unit subgroups, create a 4 dimensional set of unit names which allows for distinct names for each unit in the layer -- otherwise a 2d set of names is created of size un_geom, all unit groups have the same repeated set of names");
+  reg.Member(&Layer::unit_names, "unit_names", "TREE_SHOW",
+             "set unit names from corresponding items in this matrix (dims=2 for no group layer or to just label main group, dims=4 for grouped layers, dims=0 to disable)");
+  reg.Member(&Layer::brain_area, "brain_area", "CAT_Structure REGEXP_DIALOG TYPE_BrainAtlasRegexpPopulator",
+             "Which brain area this layer's units should be mapped to in a brain view.  Must match a label from the atlas chosen for the network.  Layer will not be rendered to brain view if LESIONED flag is checked.");
+  reg.Member(&Layer::voxel_fill_pct, "voxel_fill_pct", "CAT_Structure MIN_0 MAX_1",
+             "Percent of brain_area voxels to be filled by units in this layer.");
+  reg.Member(&Layer::n_units, "n_units", "HIDDEN READ_ONLY NO_SAVE", "obsolete: number of units in the layer (from old project files)");
+  reg.Member(&Layer::lesion_, "lesion_", "AKA_lesion HIDDEN READ_ONLY NO_SAVE", "obsolete: lesion flag (from old project files)");
+
+  reg.Method(static_cast<Unit* (Layer::*)(int, int) const>(&Layer::UnitAtCoord), "UnitAtCoord", "CAT_Access",
+             "returns unit at given coordinates within layer", {"x", "y"});
+  reg.Method(&Layer::UnitAtUnGpIdx, "UnitAtUnGpIdx", "CAT_Access",
+             "returns unit at given unit index within unit group, and group index", {"unidx", "gpidx"});
+  reg.Method(&Layer::UnitAccess, "UnitAccess", "CAT_Access",
+             "abstracted access of units in layer depending on mode", {"mode", "unidx", "gpidx"});
+  reg.Method(&Layer::UnitAccess_NUnits, "UnitAccess_NUnits", "CAT_Access",
+             "number of units for given access mode", {"mode"});
+  reg.Method(&Layer::UnitAccess_NGps, "UnitAccess_NGps", "CAT_Access",
+             "number of unit groups for given access mode", {"mode"});
+  reg.Method(static_cast<Unit* (Layer::*)(int, int, int, int) const>(&Layer::UnitAtGpCoord), "UnitAtGpCoord", "CAT_Access",
+             "returns unit at given coordinates within layer: unit group coordinates and unit coordinates within the group",
+             {"gp_x", "gp_y", "un_x", "un_y"});
+  reg.Method(static_cast<Unit_Group* (Layer::*)(int, int) const>(&Layer::UnitGpAtCoord), "UnitGpAtCoord", "EXPERT CAT_Access",
+             "get unit group at group coordinates", {"gp_x", "gp_y"});
+  reg.Method(&Layer::UnitIdxIsValid, "UnitIdxIsValid", "CAT_Access", "is unit index valid?", {"unidx"});
+  reg.Method(&Layer::UnitGpIdxIsValid, "UnitGpIdxIsValid", "CAT_Access", "is unit group index valid?", {"gpidx"});
+  reg.Method(&Layer::UnitGpIdx, "UnitGpIdx", "CAT_Access", "get unit group index for given unit", {"u"});
+  reg.Method(static_cast<Unit* (Layer::*)(int, int) const>(&Layer::UnitAtDispCoord), "UnitAtDispCoord", "CAT_Access",
+             "get unit at given *display* coordinates relative to layer -- this takes into account spaces between groups etc", {"x", "y"});
+  reg.Method(&Layer::FindUnitFmCoord, "FindUnitFmCoord", "CAT_zzzObsolete", "obsolete: use UnitAtCoord", {"x", "y"});
+  reg.Method(&Layer::FindUnitFmGpCoord, "FindUnitFmGpCoord", "CAT_zzzObsolete", "obsolete: use UnitAtGpCoord",
+             {"gp_x", "gp_y", "un_x", "un_y"});
+  reg.Method(&Layer::FindUnitGpFmCoord, "FindUnitGpFmCoord", "CAT_zzzObsolete", "obsolete: use UnitGpAtCoord", {"gp_x", "gp_y"});
+  reg.Method(&Layer::SetNUnits, "SetNUnits", "CAT_Structure",
+             "set number of units in layer -- attempts to lay out geometry in closest to a square that fits all the units evenly, if possible.  note: does NOT rebuild the network.  also does not make any changes if current number of units is same as arg, or arg <= 0 (e.g., for startup arg, just init n_units to -1 prior to getting arg val so it won't have any effect)",
+             {"n_units"});
+  reg.Method(&Layer::SetNUnitGroups, "SetNUnitGroups", "CAT_Structure",
+             "set number of unit groups in layer -- attempts to lay out geometry in closest to a square that fits all the groups evenly, if possible.  note: does NOT rebuild the network.  also does not make any changes if current number of groups is same as arg, or arg <= 0",
+             {"n_groups"});
+  reg.Method(&Layer::SetLayerUnitGeom, "SetLayerUnitGeom", "", "convenience function for programs",
+             {"x", "y", "n_not_xy", "n"}, {"false", "0"});
+  reg.Method(&Layer::SetLayerUnitGpGeom, "SetLayerUnitGpGeom", "", "convenience function for programs",
+             {"x", "y", "n_not_xy", "n"}, {"false", "0"});
+  reg.Method(&Layer::BuildUnits, "BuildUnits", "MENU MENU_ON_Structure CONFIRM CAT_Structure",
+             "build the units based current geometry configuration");
+  reg.Method(&Layer::RecomputeGeometry, "RecomputeGeometry", "CAT_Structure",
+             "recompute the layer's geometry specifcations");
+  reg.Method(&Layer::LayoutUnits, "LayoutUnits", "CAT_Structure",
+             "layout the units according to layer geometry and unit group structure");
+  reg.Method(&Layer::CheckBuild, "CheckBuild", "CAT_Structure",
+             "check if network units are built", {"quiet"}, {"false"});
+  reg.Method(&Layer::InLayerSubGroup, "InLayerSubGroup", "CAT_Structure",
+             "is this layer in a layer subgroup or directly in the network.layers main layer group?");
+  reg.Method(&Layer::SetDispScale, "SetDispScale", "MENU MENU_ON_State DYN1 CAT_Display",
+             "set the display scale for the layer -- can put into a program to manipulate display", {"disp_sc"});
+  reg.Method(&Layer::SetLayerFlag, "SetLayerFlag", "", "set flag state on", {"flg"});
+  reg.Method(&Layer::ClearLayerFlag, "ClearLayerFlag", "", "clear flag state (set off)", {"flg"});
+  reg.Method(&Layer::HasLayerFlag, "HasLayerFlag", "", "check if flag is set", {"flg"});
+  reg.Method(&Layer::SetLayerFlagState, "SetLayerFlagState", "", "set flag state according to on bool (if true, set flag, if false, clear it)", {"flg", "on"});
+  reg.Method(&Layer::lesioned, "lesioned", "", "check if this layer is lesioned -- use in function calls");
+  reg.Method(&Layer::GetUnitSpec, "GetUnitSpec", "CAT_Structure", "get the unit spec for this layer");
+  reg.Method(&Layer::ChangeMyType, "ChangeMyType", "MENU MENU_ON_Object MENU_SEP_BEFORE TYPE_this CAT_ObjectMgmt ARG_VAL_FM_FUN",
+             "Change me into a different type of object, copying current info (done through owner)", {"new_type"});
+}
+
+void Layer::Initialize() {
+  own_net = nullptr;
+  flags = LF_NONE;
+  layer_type = HIDDEN;
+  disp_scale = 1.0f;
+  unit_groups = false;
+  virt_groups = true;
+  gp_spc.x = 1;
+  gp_spc.y = 1;
+  projections.SetBaseType(Projection::StatTypeDef());
+  send_prjns.send_prjns = true;
+  units.SetBaseType(Unit::StatTypeDef());
+  ext_flag = Unit::NO_EXTERNAL;
+  dmem_dist = DMEM_DIST_DEFAULT;
+  sse = 0.0f;
+  icon_value = 0.0f;
+  units_flat_idx = 0;
+  units_lesioned = false;
+  gp_unit_names_4d = false;
+  voxel_fill_pct = 1.0f;
+  n_units = 0;
+  lesion_ = false;
+  prev_unit_spec = nullptr;
+  prev_flags = 0;
+  disp_geom = un_geom;
+  scaled_disp_geom = disp_geom;
+}
+
+void Layer::InitLinks() {
+  inherited::InitLinks();
+  own_net = GetMyOwner<Network>();
+  if (pos.x == 0 && pos.y == 0 && pos.z == 0) SetDefaultPos();
+  if (pos2d.x == 0 && pos2d.y == 0) SetDefaultPos2d();
+  units.pos.z = 0;
+  unit_spec.SetDefaultSpec(this);
+}
+
+void Layer::CutLinks() {
+  if (GetOwner()) {
+    // the connections to other layers go with the units' connection groups
+    units.RemoveAll();
+    send_prjns.RemoveAll();
+    projections.RemoveAll();
+    unit_spec.CutLinks();
+  }
+  prev_unit_spec = nullptr;
+  prev_flags = 0;
+  inherited::CutLinks();
+}
+
+void Layer::Copy_(const Layer& cp) {
+  if (own_net && !own_net->HasBaseFlag(COPYING)) {
+    // connections into the copied units would point at the old ones
+    if (MethodDef* rc = own_net->GetTypeDef()->FindMethodName("RemoveCons")) rc->Call(own_net, {});
+  }
+  desc = cp.desc;
+  flags = cp.flags;
+  layer_type = cp.layer_type;
+  pos = cp.pos;
+  pos2d = cp.pos2d;
+  disp_scale = cp.disp_scale;
+  un_geom = cp.un_geom;
+  unit_groups = cp.unit_groups;
+  virt_groups = cp.virt_groups;
+  gp_geom = cp.gp_geom;
+  gp_spc = cp.gp_spc;
+  flat_geom = cp.flat_geom;
+  disp_geom = cp.disp_geom;
+  scaled_disp_geom = cp.scaled_disp_geom;
+  projections = cp.projections;
+  units = cp.units;
+  unit_spec = cp.unit_spec.SPtr();
+  ext_flag = cp.ext_flag;
+  output_name = cp.output_name;
+  gp_output_names = cp.gp_output_names;
+  sse = cp.sse;
+  icon_value = cp.icon_value;
+  gp_unit_names_4d = cp.gp_unit_names_4d;
+  unit_names = cp.unit_names;
+  brain_area = cp.brain_area;
+  voxel_fill_pct = cp.voxel_fill_pct;
+  n_units = cp.n_units;
+  prev_unit_spec = cp.prev_unit_spec;
+  prev_flags = cp.prev_flags;
+}
+
+ProjectBase* Layer::project() const {
+  if (!own_net) return nullptr;
+  TypeDef* td = TypeDef::FindGlobalTypeName("ProjectBase");
+  return td ? reinterpret_cast<ProjectBase*>(own_net->GetOwner(td)) : nullptr;
+}
+
+int Layer::GetSpecialState() const {
+  switch (layer_type) {
+    case HIDDEN: return 0;
+    case INPUT: return 3;
+    case TARGET:
+    case OUTPUT: return 4;
+  }
+  return 0;
+}
+
+bool Layer::Dump_QuerySaveMember(MemberDef* md) {
+  if (md && md->name == "unit_names") return unit_names.dims() > 0;
+  return inherited::Dump_QuerySaveMember(md);
+}
+
+void Layer::UpdateAfterEdit_impl() {
+  inherited::UpdateAfterEdit_impl();
+  if (lesion_) {
+    SetLayerFlag(LESIONED);
+    lesion_ = false;
+  }
+  if (taMisc::is_loading) {
+    if (n_units > 0) {
+      if (n_units != un_geom.x * un_geom.y) {
+        un_geom.n_not_xy = true;
+        un_geom.n = n_units;
+      }
+      n_units = 0;
+    }
+    if (taMisc::loading_version < taVersion(5, 1, 1))
+      gp_unit_names_4d = unit_groups && unit_names.dims() == 4;
+    RecomputeGeometry();
+  } else {
+    RecomputeGeometry();
+  }
+  prev_flags = flags;
+}
+
+void Layer::UpdateAfterMove_impl(taBase* old_owner) {
+  inherited::UpdateAfterMove_impl(old_owner);
+  own_net = GetMyOwner<Network>();
+}
+
+// ---------------------------------------------------------------- geometry
+
+void Layer::RecomputeGeometry() {
+  if (un_geom.x < 1) un_geom.x = 1;
+  if (un_geom.y < 1) un_geom.y = 1;
+  if (gp_geom.x < 1) gp_geom.x = 1;
+  if (gp_geom.y < 1) gp_geom.y = 1;
+  un_geom.UpdateAfterEdit_NoGui();
+  gp_geom.UpdateAfterEdit_NoGui();
+  if (unit_groups) {
+    flat_geom.x = gp_geom.x * un_geom.x;
+    flat_geom.y = gp_geom.y * un_geom.y;
+    flat_geom.n = gp_geom.n * un_geom.n;
+    // derived: reflects the current counts, so a geometry that fills its grid again clears it
+    flat_geom.n_not_xy = flat_geom.n != flat_geom.x * flat_geom.y;
+    taVector2i stride = un_geom + gp_spc;
+    disp_geom = gp_geom * stride;
+    disp_geom.x -= gp_spc.x;
+    disp_geom.y -= gp_spc.y;
+  } else {
+    flat_geom = un_geom;
+    disp_geom = un_geom;
+  }
+  scaled_disp_geom.x = (int)std::ceil((float)disp_geom.x * disp_scale);
+  scaled_disp_geom.y = (int)std::ceil((float)disp_geom.y * disp_scale);
+}
+
+void Layer::SetNUnits(int n) {
+  if (n <= 0 || n == un_geom.n) return;
+  un_geom.FitN(n);
+  UpdateAfterEdit();
+}
+
+void Layer::SetNUnitGroups(int n_groups) {
+  if (n_groups <= 0 || n_groups == gp_geom.n) return;
+  unit_groups = true;
+  gp_geom.FitN(n_groups);
+  UpdateAfterEdit();
+}
+
+void Layer::SetLayerUnitGeom(int x, int y, bool n_not_xy, int n) {
+  un_geom.x = x;
+  un_geom.y = y;
+  un_geom.n_not_xy = n_not_xy;
+  un_geom.n = n;
+  UpdateAfterEdit();
+}
+
+void Layer::SetLayerUnitGpGeom(int x, int y, bool n_not_xy, int n) {
+  unit_groups = true;
+  gp_geom.x = x;
+  gp_geom.y = y;
+  gp_geom.n_not_xy = n_not_xy;
+  gp_geom.n = n;
+  UpdateAfterEdit();
+}
+
+void Layer::SetDispScale(float disp_sc) {
+  disp_scale = disp_sc;
+  UpdateAfterEdit();
+}
+
+// ---------------------------------------------------------------- building
+
+void Layer::ClearProjected() {
+  FOREACH_LEAF(Projection, p, projections) p->projected = false;
+  FOREACH_LEAF(Projection, sp, send_prjns) sp->projected = false;
+}
+
+void Layer::BuildUnits() {
+  taMisc::Busy(true);
+  StructUpdate(true);
+  RecomputeGeometry();
+  units_lesioned = false;
+  bool units_changed = false;
+  TypeDef* sub_td = Unit_Group::StatTypeDef();
+  if (unit_groups) {
+    gp_output_names.SetGeom(2, gp_geom.x, gp_geom.y);
+    if (virt_groups) {
+      if (units.gp.size > 0) {
+        while (units.gp.size > 0) units.RemoveGpIdx(units.gp.size - 1);
+        units_changed = true;
+      }
+      if (units.size != flat_geom.n) units_changed = true;
+      units.SetSize(flat_geom.n);
+      units.EnforceType();
+      FOREACH_LEAF(Unit, u, units) u->BuildUnits();
+    } else {
+      if (units.size > 0) units_changed = true;
+      for (int i = units.size - 1; i >= 0; --i) units.RemoveIdx(i);
+      while (units.gp.size > gp_geom.n) units.RemoveGpIdx(units.gp.size - 1);
+      if (units.gp.size < gp_geom.n) units.NewGp_(gp_geom.n - units.gp.size, sub_td);
+      for (int g = 0; g < units.gp.size; ++g) {
+        Unit_Group* ug = static_cast<Unit_Group*>(units.gp.FastEl(g));
+        ug->UpdateAfterEdit_NoGui();
+        ug->StructUpdate(true);
+        if (ug->size != un_geom.n) units_changed = true;
+        ug->SetSize(un_geom.n);
+        ug->EnforceType();
+        for (int i = 0; i < ug->size; ++i) ug->FastEl(i)->BuildUnits();
+        ug->StructUpdate(false);
+      }
+    }
+  } else {
+    gp_geom.x = 1;
+    gp_geom.y = 1;
+    gp_geom.n = 1;
+    gp_geom.n_not_xy = false;
+    if (units.gp.size > 0) {
+      while (units.gp.size > 0) units.RemoveGpIdx(units.gp.size - 1);
+      units_changed = true;
+    }
+    if (units.size != un_geom.n) units_changed = true;
+    units.SetSize(un_geom.n);
+    units.EnforceType();
+    FOREACH_LEAF(Unit, u, units) u->BuildUnits();
+  }
+  LayoutUnits();
+  UnitSpec* us = unit_spec.SPtr();
+  FOREACH_LEAF(Unit, u, units) u->SetUnitSpec(us);
+  if (units_changed) ClearProjected();
+  StructUpdate(false);
+  taMisc::Busy(false);
+}
+
+void Layer::LayoutUnits() {
+  StructUpdate(true);
+  RecomputeGeometry();
+  units.pos.x = 0;
+  units.pos.y = 0;
+  units.pos.z = 0;
+  if (unit_groups) {
+    taVector2i stride = un_geom + gp_spc;
+    int vidx = 0;   // with virtual groups: next unit of the flat list
+    int gidx = 0;   // with real groups: next sub-group
+    for (int gy = 0; gy < gp_geom.y; ++gy) {
+      for (int gx = 0; gx < gp_geom.x; ++gx) {
+        int off_x = gx * stride.x, off_y = gy * stride.y;
+        taGroup_impl* list = &units;
+        int ui = vidx;
+        if (!virt_groups) {
+          if (gidx >= units.gp.size) continue;
+          Unit_Group* ug = static_cast<Unit_Group*>(units.gp.FastEl(gidx++));
+          ug->pos.x = off_x;
+          ug->pos.y = off_y;
+          list = ug;
+          ui = 0;
+          off_x = 0;
+          off_y = 0;
+        }
+        for (int uy = 0; uy < un_geom.y; ++uy) {
+          for (int ux = 0; ux < un_geom.x; ++ux) {
+            if (ui >= list->size) goto group_done;
+            Unit* u = static_cast<Unit*>(list->FastEl_(ui++));
+            u->pos.x = ux + off_x;
+            u->pos.y = uy + off_y;
+          }
+        }
+      group_done:
+        if (virt_groups) vidx = ui;
+      }
+    }
+  } else {
+    int ui = 0;
+    for (int y = 0; y < un_geom.y; ++y) {
+      for (int x = 0; x < un_geom.x; ++x) {
+        if (ui >= units.size) goto done;
+        Unit* u = units.FastEl(ui++);
+        u->pos.x = x;
+        u->pos.y = y;
+      }
+    }
+  done:;
+  }
+  StructUpdate(false);
+}
+
+void Layer::BuildUnits_Threads(Network* net) {
+  if (!net) return;
+  units_flat_idx = net->units_flat.size;
+  FOREACH_LEAF(Unit, u, units) {
+    u->flat_idx = net->units_flat.size;
+    net->units_flat.Add(u);
+  }
+  if (unit_groups && gp_geom.n > 0) gp_output_names.SetGeom(2, gp_geom.x, gp_geom.y);
+}
+
+bool Layer::CheckBuild(bool quiet) {
+  bool rval = true;
+  if (!units_lesioned) {
+    if (!unit_groups || virt_groups) {
+      if (taMisc::CheckError(units.size != flat_geom.n, quiet, rval, "number of units != target -- is:",
+                             taString(units.size), "should be:", taString(flat_geom.n)))
+        return false;
+    } else {
+      if (taMisc::CheckError(units.gp.size != gp_geom.n, quiet, rval, "number of unit groups != target -- is:",
+                             taString(units.gp.size), "should be:", taString(gp_geom.n)))
+        return false;
+      for (int i = 0; i < units.gp.size; ++i) {
+        taGroup_impl* ug = units.gp.FastEl(i);
+        if (taMisc::CheckError(ug->size != un_geom.n, quiet, rval, "number of units in group:", taString(i),
+                               "!= target -- is:", taString(ug->size), "should be:", taString(un_geom.n)))
+          return false;
+      }
+    }
+  }
+  TypeDef* et = units.el_typ;
+  FOREACH_LEAF(Unit, u, units) {
+    if (taMisc::CheckError(u->GetTypeDef() != et, quiet, rval, "unit type not correct -- should be:", et->name))
+      return false;
+    if (!u->lesioned() && !u->CheckBuild(quiet)) return false;
+  }
+  return true;
+}
+
+void Layer::RemoveUnits() {
+  taMisc::Busy(true);
+  StructUpdate(true);
+  if (units.gp.size == 0) {
+    units.RemoveAll();
+  } else {
+    for (int g = 0; g < units.gp.size; ++g) units.gp.FastEl(g)->RemoveAll();
+  }
+  StructUpdate(false);
+  taMisc::Busy(false);
+}
+
+void Layer::RemoveUnitGroups() {
+  taMisc::Busy(true);
+  StructUpdate(true);
+  units.RemoveAll();
+  StructUpdate(false);
+  taMisc::Busy(false);
+}
+
+void Layer::UpdtAfterNetModIfNecc() {
+  if (!own_net || own_net->InStructUpdate()) return;
+  own_net->UpdtAfterNetMod();
+}
+
+bool Layer::ChangeMyType(TypeDef* new_type) {
+  if (TestError(units.leaves > 0, "ChangeMyType",
+                "You must first remove all units in the network before changing type of Layer -- otherwise it takes FOREVER -- do Network/Structure/Remove Units"))
+    return false;
+  if (TestError(!new_type || !new_type->InheritsFrom(Layer::StatTypeDef()), "ChangeMyType",
+                "new type must be a kind of Layer"))
+    return false;
+  auto* lst = dynamic_cast<taList_impl*>(GetOwner());
+  if (TestError(!lst, "ChangeMyType", "the layer must be in a group to change its type")) return false;
+  if (new_type == GetTypeDef()) return true;
+  taBase* nw = new_type->MakeToken();
+  if (TestError(!nw, "ChangeMyType", "cannot make an object of type", new_type->name)) return false;
+  nw->UnSafeCopy(this);
+  nw->SetName(name);
+  // the owner replaces (and thereby deletes) this layer: nothing of it may be used below
+  return lst->ReplaceIdx_(lst->FindEl_(this), nw);
+}
+
+// ---------------------------------------------------------------- lookup
+
+Unit* Layer::UnitAtCoord(int x, int y) const {
+  // negative coordinates name no unit (an index < 0 would count back from the end)
+  if (x < 0 || y < 0) return nullptr;
+  if (unit_groups)
+    return UnitAtGpCoord(x / un_geom.x, y / un_geom.y, x % un_geom.x, y % un_geom.y);
+  if (x >= un_geom.x) return nullptr;
+  return units.SafeEl(x + y * un_geom.x);
+}
+
+Unit* Layer::UnitAtUnGpIdx(int unidx, int gpidx) const {
+  if (unidx < 0 || gpidx < 0) return nullptr;
+  if (!unit_groups || virt_groups) return units.SafeEl(unidx + gpidx * un_geom.n);
+  taGroup_impl* ug = units.gp.SafeEl(gpidx);
+  return ug ? static_cast<Unit*>(ug->SafeEl_(unidx)) : nullptr;
+}
+
+void Layer::UnGpIdxFmUnitIdx(int uflat_idx, int& unidx, int& gpidx) const {
+  int n = un_geom.n > 0 ? un_geom.n : 1;
+  gpidx = uflat_idx / n;
+  unidx = uflat_idx % n;
+}
+
+Unit* Layer::UnitAccess(AccessMode mode, int unidx, int gpidx) const {
+  if (mode == ACC_GP && unit_groups) return UnitAtUnGpIdx(unidx, gpidx);
+  if (unidx < 0) return nullptr;
+  return units.Leaf(unidx);
+}
+
+int Layer::UnitAccess_NUnits(AccessMode mode) const {
+  return (mode == ACC_GP && unit_groups) ? un_geom.n : flat_geom.n;
+}
+
+int Layer::UnitAccess_NGps(AccessMode mode) const {
+  return (mode == ACC_GP && unit_groups) ? gp_geom.n : 1;
+}
+
+Unit* Layer::UnitAtGpCoord(int gp_x, int gp_y, int un_x, int un_y) const {
+  if (TestError(!unit_groups, "UnitAtGpCoord", "Layer is not configured for unit_groups")) return nullptr;
+  if (gp_x < 0 || gp_y < 0 || un_x < 0 || un_y < 0) return nullptr;
+  if (gp_x < gp_geom.x && gp_y < gp_geom.y && un_x < un_geom.x && un_y < un_geom.y)
+    return UnitAtUnGpIdx(un_x + un_y * un_geom.x, gp_x + gp_y * gp_geom.x);
+  return nullptr;
+}
+
+Unit_Group* Layer::UnitGpAtCoord(int gp_x, int gp_y) const {
+  if (TestError(!unit_groups, "UnitGpAtCoord", "Layer is not configured for unit_groups")) return nullptr;
+  if (gp_x < 0 || gp_y < 0 || gp_x >= gp_geom.x) return nullptr;
+  return static_cast<Unit_Group*>(units.gp.SafeEl(gp_x + gp_y * gp_geom.x));
+}
+
+taVector2i Layer::UnitGpPosFmIdx(int gpidx) const {
+  taVector2i rval;
+  int gx = gp_geom.x > 0 ? gp_geom.x : 1;
+  rval.x = gpidx % gx;
+  rval.y = gpidx / gx;
+  return rval;
+}
+
+void Layer::UnitLogPos(Unit* un, int& x, int& y) const {
+  x = 0;
+  y = 0;
+  if (!un) return;
+  Unit_Group* ug = un->GetMyOwner<Unit_Group>();
+  if (unit_groups && ug && ug != &units) {
+    taVector2i gpos = ug->GpLogPos();
+    x = gpos.x * un_geom.x + un->pos.x;
+    y = gpos.y * un_geom.y + un->pos.y;
+    return;
+  }
+  int i = un->idx;
+  if (unit_groups) {
+    int n = un_geom.n > 0 ? un_geom.n : 1;
+    int u = i % n, g = i / n;
+    x = (g % gp_geom.x) * un_geom.x + u % un_geom.x;
+    y = (g / gp_geom.x) * un_geom.y + u / un_geom.x;
+  } else {
+    int fx = flat_geom.x > 0 ? flat_geom.x : 1;
+    x = i % fx;
+    y = i / fx;
+  }
+}
+
+int Layer::UnitGpIdx(Unit* u) const {
+  if (!u || !unit_groups) return -1;
+  Unit_Group* ug = u->GetMyOwner<Unit_Group>();
+  if (ug && ug != &units) return ug->idx;
+  int n = un_geom.n > 0 ? un_geom.n : 1;
+  return u->idx / n;
+}
+
+Unit* Layer::UnitAtDispCoord(int x, int y) const {
+  if (x < 0 || y < 0) return nullptr;
+  if (unit_groups && !virt_groups) {
+    for (int g = 0; g < units.gp.size; ++g) {
+      Unit_Group* ug = static_cast<Unit_Group*>(units.gp.FastEl(g));
+      if (x >= ug->pos.x && x < ug->pos.x + un_geom.x && y >= ug->pos.y && y < ug->pos.y + un_geom.y)
+        return ug->UnitAtCoord(x - ug->pos.x, y - ug->pos.y);
+    }
+    return nullptr;
+  }
+  if (unit_groups) {
+    int dx = un_geom.x + gp_spc.x, dy = un_geom.y + gp_spc.y;
+    return UnitAtGpCoord(x / dx, y / dy, x % dx, y % dy);
+  }
+  if (x >= un_geom.x) return nullptr;
+  return units.SafeEl(x + y * un_geom.x);
+}
+
+void Layer::UnitDispPos(Unit* un, int& x, int& y) const {
+  x = 0;
+  y = 0;
+  if (!un) return;
+  x = un->pos.x;
+  y = un->pos.y;
+  Unit_Group* ug = un->GetMyOwner<Unit_Group>();
+  if (ug && ug != &units) {
+    x += ug->pos.x;
+    y += ug->pos.y;
+  }
+}
+
+// ---------------------------------------------------------------- positions
+
+bool Layer::InLayerSubGroup() const {
+  taBase* own = GetOwner();
+  if (own && own->GetOwner() && own->GetOwner()->InheritsFrom(Network::StatTypeDef())) return false;
+  return true;
+}
+
+void Layer::AddRelPos(taVector3i& rel_pos) {
+  taBase* own = GetOwner();
+  if (own && own->InheritsFrom(Layer_Group::StatTypeDef())) {
+    Layer_Group* lg = static_cast<Layer_Group*>(own);
+    rel_pos.x += lg->pos.x; rel_pos.y += lg->pos.y; rel_pos.z += lg->pos.z;
+    lg->AddRelPos(rel_pos);
+  }
+}
+
+void Layer::AddRelPos2d(taVector2i& rel_pos) {
+  taBase* own = GetOwner();
+  if (own && own->InheritsFrom(Layer_Group::StatTypeDef())) {
+    Layer_Group* lg = static_cast<Layer_Group*>(own);
+    rel_pos.x += lg->pos2d.x; rel_pos.y += lg->pos2d.y;
+    lg->AddRelPos2d(rel_pos);
+  }
+}
+
+void Layer::SetDefaultPos() {
+  if (!own_net) return;
+  Layer_Group* lays = &own_net->layers;
+  int k = lays->FindLeafEl(this);
+  pos.x = 0;
+  pos.y = 0;
+  int nw_z = 0;
+  for (int i = 0; i < k; ++i) {
+    Layer* l = lays->Leaf(i);
+    if (l && l->pos.z + 1 > nw_z) nw_z = l->pos.z + 1;
+  }
+  pos.z = nw_z;
+}
+
+void Layer::SetDefaultPos2d() {
+  if (!own_net) return;
+  Layer_Group* lays = &own_net->layers;
+  int k = lays->FindLeafEl(this);
+  pos2d.x = pos.x;
+  int nw_y = 0;
+  for (int i = 0; i < k; ++i) {
+    Layer* l = lays->Leaf(i);
+    if (l && l->pos2d.y + l->scaled_disp_geom.y + 2 > nw_y) nw_y = l->pos2d.y + l->scaled_disp_geom.y + 2;
+  }
+  pos2d.y = nw_y;
+}

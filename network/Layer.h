@@ -1,0 +1,168 @@
+#pragma once
+// Layer: a layer of units inside a network. It owns its units (optionally organised into
+// unit groups), its receiving projections and a link group of its sending projections, and
+// points to the unit spec all its units share. This class holds the geometry, the unit
+// build and every lookup of units by coordinates; input data, statistics, projections and
+// connecting are added on top of it.
+//
+// Coordinates: logical (flat_geom: groups side by side without spacing; what projection
+// specs and input data use), group (gp_geom for groups, un_geom for units within a group),
+// and display (gp_spc between groups; drawing and picking only). pos and pos2d are relative
+// to the enclosing layer group.
+
+#include "taNBase.h"
+#include "taVector2i.h"
+#include "taVector3i.h"
+#include "PosVector2i.h"
+#include "PosVector3i.h"
+#include "XYNGeom.h"
+#include "String_Matrix.h"
+#include "taSmartRef.h"
+#include "Unit.h"
+#include "Unit_Group.h"
+#include "Projection_Group.h"
+#include "UnitSpec.h"
+
+class Network;
+class ProjectBase;
+
+class Layer : public taNBase {
+ public:
+  enum LayerFlags {   // bit flags
+    LF_NONE = 0,
+    LESIONED = 0x0001,          // temporarily lesioned: takes part in no processing
+    ICONIFIED = 0x0002,         // displayed as a single unit showing icon_value
+    NO_ADD_SSE = 0x0004,
+    NO_ADD_COMP_SSE = 0x0008,
+    PROJECT_WTS_NEXT = 0x0010,
+    PROJECT_WTS_DONE = 0x0020,
+    SAVE_UNITS = 0x0040,        // save units in the project file even if the network does not
+    NO_SAVE_UNITS = 0x0080,     // never save units in the project file
+  };
+  enum LayerType { HIDDEN = 0, INPUT = 1, TARGET = 2, OUTPUT = 3 };
+  enum AccessMode { ACC_LAY = 0, ACC_GP = 1 };
+  enum DMemDist { DMEM_DIST_DEFAULT = 0, DMEM_DIST_UNITGP = 1 };
+
+  taString desc;
+  Network* own_net;              // set in InitLinks: nearest Network owner
+  LayerFlags flags;
+  LayerType layer_type;
+  PosVector3i pos;               // relative to the enclosing layer group
+  PosVector2i pos2d;             // 2-D view position, relative to the enclosing layer group
+  float disp_scale;
+  XYNGeom un_geom;               // units of the layer, or of each unit group
+  bool unit_groups;
+  bool virt_groups;              // one flat list of units, grouped by index
+  XYNGeom gp_geom;               // layout and number of unit groups
+  PosVector2i gp_spc;            // display spacing between groups
+  XYNGeom flat_geom;             // logical geometry of all units (computed)
+  XYNGeom disp_geom;             // display extent, spacing included (computed)
+  XYNGeom scaled_disp_geom;      // disp_geom * disp_scale (computed)
+  Projection_Group projections;  // receiving projections (owned)
+  Projection_Group send_prjns;   // sending projections (links)
+  Unit_Group units;              // the units, or the unit groups
+  UnitSpec_SPtr unit_spec;
+  Unit::ExtType ext_flag;
+  DMemDist dmem_dist;            // stored and saved; read by nothing
+  taString output_name;
+  String_Matrix gp_output_names; // gp_geom.x * gp_geom.y whenever the layer has unit groups
+  float sse;
+  float icon_value;
+  int units_flat_idx;            // first unit's index in the network's units_flat
+  bool units_lesioned;           // the build check skips the unit counts
+  bool gp_unit_names_4d;
+  String_Matrix unit_names;
+  taString brain_area;
+  float voxel_fill_pct;
+  int n_units;                   // obsolete count from old project files
+  bool lesion_;                  // obsolete lesion flag from old project files
+
+  UnitSpec* prev_unit_spec;      // the unit spec last pushed to the units
+  int prev_flags;                // flags at the end of the last update
+
+  // --- flags and state
+  void SetLayerFlag(LayerFlags flg) { flags = (LayerFlags)(flags | flg); }
+  void ClearLayerFlag(LayerFlags flg) { flags = (LayerFlags)(flags & ~flg); }
+  bool HasLayerFlag(LayerFlags flg) const { return (flags & flg) != 0; }
+  void SetLayerFlagState(LayerFlags flg, bool on) { if (on) SetLayerFlag(flg); else ClearLayerFlag(flg); }
+  bool lesioned() const { return HasLayerFlag(LESIONED); }
+  UnitSpec* GetUnitSpec() const { return unit_spec.SPtr(); }
+  ProjectBase* project() const;
+
+  // --- unit and group lookup (logical coordinates unless noted)
+  Unit* UnitAtCoord(int x, int y) const;
+  Unit* UnitAtCoord(const taVector2i& coord) const { return UnitAtCoord(coord.x, coord.y); }
+  Unit* UnitAtUnGpIdx(int unidx, int gpidx) const;
+  void UnGpIdxFmUnitIdx(int uflat_idx, int& unidx, int& gpidx) const;
+  Unit* UnitAccess(AccessMode mode, int unidx, int gpidx) const;
+  int UnitAccess_NUnits(AccessMode mode) const;
+  int UnitAccess_NGps(AccessMode mode) const;
+  Unit* UnitAtGpCoord(int gp_x, int gp_y, int un_x, int un_y) const;
+  Unit* UnitAtGpCoord(const taVector2i& gp_coord, const taVector2i& coord) const {
+    return UnitAtGpCoord(gp_coord.x, gp_coord.y, coord.x, coord.y);
+  }
+  Unit_Group* UnitGpAtCoord(int gp_x, int gp_y) const;
+  Unit_Group* UnitGpAtCoord(const taVector2i& coord) const { return UnitGpAtCoord(coord.x, coord.y); }
+  void UnitLogPos(Unit* un, int& x, int& y) const;
+  void UnitLogPos(Unit* un, taVector2i& upos) const { UnitLogPos(un, upos.x, upos.y); }
+  int UnitIdxFmPos(taVector2i& ps) const { return un_geom.x * ps.y + ps.x; }
+  bool UnitIdxIsValid(int unidx) const { return unidx >= 0 && unidx < un_geom.n; }
+  int UnitGpIdxFmPos(taVector2i& ps) const { return gp_geom.x * ps.y + ps.x; }
+  bool UnitGpIdxIsValid(int gpidx) const { return gpidx >= 0 && gpidx < gp_geom.n; }
+  taVector2i UnitGpPosFmIdx(int gpidx) const;
+  int UnitGpIdx(Unit* u) const;
+  Unit* UnitAtDispCoord(int x, int y) const;
+  Unit* UnitAtDispCoord(const taVector2i& coord) const { return UnitAtDispCoord(coord.x, coord.y); }
+  void UnitDispPos(Unit* un, int& x, int& y) const;
+  void UnitDispPos(Unit* un, taVector2i& upos) const { UnitDispPos(un, upos.x, upos.y); }
+  Unit* FindUnitFmCoord(int x, int y) const { return UnitAtCoord(x, y); }
+  Unit* FindUnitFmGpCoord(int gp_x, int gp_y, int un_x, int un_y) const { return UnitAtGpCoord(gp_x, gp_y, un_x, un_y); }
+  Unit_Group* FindUnitGpFmCoord(int gp_x, int gp_y) const { return UnitGpAtCoord(gp_x, gp_y); }
+
+  // --- positions
+  bool InLayerSubGroup() const;
+  void GetAbsPos(taVector3i& abs_pos) { abs_pos = pos; AddRelPos(abs_pos); }
+  void GetAbsPos2d(taVector2i& abs_pos) { abs_pos = pos2d; AddRelPos2d(abs_pos); }
+  void AddRelPos(taVector3i& rel_pos);
+  void AddRelPos2d(taVector2i& rel_pos);
+  void SetDefaultPos();
+  void SetDefaultPos2d();
+  void SetDispScale(float disp_sc);
+
+  // --- sizes and building
+  virtual void SetNUnits(int n_units);
+  virtual void SetNUnitGroups(int n_groups);
+  virtual void BuildUnits();
+  virtual void BuildUnits_Threads(Network* net);
+  virtual void RecomputeGeometry();
+  virtual void LayoutUnits();
+  virtual bool CheckBuild(bool quiet = false);
+  virtual void RemoveUnits();
+  virtual void RemoveUnitGroups();
+  virtual void UpdtAfterNetModIfNecc();
+  virtual void SetLayerUnitGeom(int x, int y, bool n_not_xy = false, int n = 0);
+  virtual void SetLayerUnitGpGeom(int x, int y, bool n_not_xy = false, int n = 0);
+  virtual bool ChangeMyType(TypeDef* new_type);
+
+  // --- korvex
+  bool GetEnabled() const override { return !lesioned(); }
+  void SetEnabled(bool value) override { SetLayerFlagState(LESIONED, !value); }
+  int GetSpecialState() const;
+  taString GetDesc() const override { return desc; }
+  taString GetTypeDecoKey() const override { return "Layer"; }
+  bool Dump_QuerySaveMember(MemberDef* md) override;
+  void InitLinks() override;
+  void CutLinks() override;
+  void UpdateAfterMove_impl(taBase* old_owner) override;
+
+  TA_BASEFUNS(Layer, taNBase);
+ public:
+  void Copy_(const Layer& cp);
+ protected:
+  void UpdateAfterEdit_impl() override;
+  // every projection into and out of the layer must be connected again
+  void ClearProjected();
+ private:
+  void Initialize();
+  void Destroy() {}
+};

@@ -1,0 +1,19 @@
+#pragma once
+// Projection_Group: the group that holds a layer's projections. The layer's `projections`
+// group owns the projections it receives; its `send_prjns` group only links the projections
+// that other layers receive from it.
+
+#include "taGroup.h"
+#include "Projection.h"
+
+class Projection_Group : public taGroup<Projection> {
+ public:
+  bool send_prjns;   // a group of sending projections: links to projections owned elsewhere
+
+  TA_BASEFUNS(Projection_Group, taGroup<Projection>);
+ public:
+  void Copy_(const Projection_Group& cp) { send_prjns = cp.send_prjns; }
+ private:
+  void Initialize() { send_prjns = false; }
+  void Destroy() {}
+};

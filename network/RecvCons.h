@@ -1,0 +1,31 @@
+#pragma once
+// RecvCons: one projection's receiving connections of a unit. By default it owns the
+// connection values (OWN_CONS | RECV_CONS); an algorithm family may move ownership to the
+// sending side by clearing OWN_CONS in its own Initialize. Its other_idx is the index of
+// the projection's sending group in each sending unit's `send` list.
+
+#include "BaseCons.h"
+
+class RecvCons : public BaseCons {
+ public:
+  int send_idx() const { return other_idx; }
+
+  // forwarders to the connection spec; the group must have one (Init_Weights and
+  // Init_Weights_post do nothing without)
+  void Init_Weights(Unit* ru, Network* net);
+  void C_Init_Weights(int idx, Unit* ru, Unit* su, Network* net);
+  void Init_dWt(Unit* ru, Network* net);
+  float Compute_Netin(Unit* ru, Network* net);
+  float Compute_Dist(Unit* ru, Network* net);
+  void Compute_dWt(Unit* ru, Network* net);
+  void Compute_Weights(Unit* ru, Network* net);
+
+  void CheckThisConfig_impl(bool quiet, bool& ok) override;
+
+  TA_BASEFUNS(RecvCons, BaseCons);
+ public:
+  void Copy_(const RecvCons&) { ClearBaseFlag(COPYING); }
+ private:
+  void Initialize() { SetBaseFlag(OWN_CONS | RECV_CONS); }
+  void Destroy() {}
+};

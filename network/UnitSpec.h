@@ -1,0 +1,57 @@
+#pragma once
+// UnitSpec: the unit spec -- shared parameters and the per-unit computation that every
+// unit of a layer forwards to. It owns the type and the spec of the units' bias connection.
+// The base behaviour: net input as the sum of the connection specs' group net inputs plus
+// the bias weight, activation equal to the net input unless clamped, learning delegated
+// group by group to the connection specs.
+
+#include "BaseSpec.h"
+#include "ConSpec.h"
+#include "MinMaxRange.h"
+#include "SpecPtr.h"
+
+class Unit;
+class Network;
+
+class UnitSpec : public BaseSpec {
+ public:
+  MinMaxRange act_range;    // range of activation for units
+  TypeDef* bias_con_type;   // type of bias connection to make (null: no bias)
+  ConSpec_SPtr bias_spec;   // con spec that controls the bias connection on the unit
+  float sse_tol;            // tolerance for sum-squared error and other per-unit error metrics
+
+  virtual void Init_Acts(Unit* u, Network* net);
+  virtual void Init_dWt(Unit* u, Network* net);
+  virtual void Init_Weights(Unit* u, Network* net);
+  virtual void Init_Weights_post(Unit* u, Network* net);
+  virtual void Compute_Netin(Unit* u, Network* net, int thread_no = -1);
+  virtual void Send_Netin(Unit* u, Network* net, int thread_no = -1);
+  virtual void Compute_SentNetin(Unit* u, Network* net, float sent_netin);
+  virtual void Compute_Act(Unit* u, Network* net, int thread_no = -1);
+  virtual void Compute_dWt(Unit* u, Network* net, int thread_no = -1);
+  virtual void Compute_Weights(Unit* u, Network* net, int thread_no = -1);
+  virtual float Compute_SSE(Unit* u, Network* net, bool& has_targ);
+  virtual bool Compute_PRerr(Unit* u, Network* net, float& true_pos, float& false_pos, float& false_neg,
+                             float& true_neg);
+  virtual bool CheckConfig_Unit(Unit* u, bool quiet = false) { return true; }
+
+  taString GetTypeDecoKey() const override { return "UnitSpec"; }
+  void InitLinks() override;
+  void CutLinks() override;
+
+  TA_BASEFUNS(UnitSpec, BaseSpec);
+ public:
+  void Copy_(const UnitSpec& cp);
+ protected:
+  void UpdateAfterEdit_impl() override;
+  void CheckThisConfig_impl(bool quiet, bool& ok) override;
+  // a unit spec may be set on a layer as well as on units
+  bool CheckObjectType_impl(taBase* obj) override;
+  bool CheckType_impl(TypeDef* td) override;
+ private:
+  void Initialize();
+  void Destroy() {}
+};
+
+TA_SPECPTR_DECL(UnitSpec)
+using UnitSpec_SPtr = SpecPtr<UnitSpec>;

@@ -1,0 +1,252 @@
+#include "Unit_Group.h"
+
+#include "Layer.h"
+#include "Network.h"
+#include "int_Array.h"
+#include "MTRnd.h"
+#include "taMisc.h"
+
+TA_TYPE_REG(Unit_Group, taGroup_impl, "a group of units -- manages structural but not computational functions",
+            "MEMB_HIDDEN_EDIT HIDDEN_INLINE NO_UPDATE_AFTER CAT_Network SCOPE_Network NO_EXPAND_ALL UNDO_BARRIER NO_UNIQUE_NAMES") {
+  reg.Member(&Unit_Group::own_lay, "own_lay", "READ_ONLY NO_SAVE HIDDEN NO_SET_POINTER",
+             "layer owner");
+  reg.Method(static_cast<Unit* (Unit_Group::*)(int, int)>(&Unit_Group::UnitAtCoord), "UnitAtCoord",
+             "EXPERT CAT_Structure", "returns unit at given coordinates within layer", {"x", "y"});
+  reg.Method(&Unit_Group::GpLogPos, "GpLogPos", "EXPERT CAT_Structure",
+             "returns unit group *logical* position in terms of layer unit group geometry gp_geom");
+  reg.Method(&Unit_Group::LesionUnits, "LesionUnits", "MENU USE_RVAL CAT_Structure",
+             "turn on unit LESIONED flags with prob p_lesion (permute = fixed no. lesioned)",
+             {"p_lesion", "permute"}, {"true"});
+  reg.Method(&Unit_Group::UnLesionUnits, "UnLesionUnits", "MENU USE_RVAL CAT_Structure",
+             "un-lesion units: turn off all unit LESIONED flags");
+  reg.Method(&Unit_Group::VarToVarCopy, "VarToVarCopy", "CAT_Structure",
+             "copy one unit variable to another (un->dest_var = un->src_var) for all units within this unit group (must be a float type variable)",
+             {"dest_var", "src_var"});
+  reg.Method(&Unit_Group::VarToVal, "VarToVal", "CAT_Structure",
+             "set variable to given value for all units within this group (must be a float type variable)",
+             {"dest_var", "val"});
+}
+
+void Unit_Group::Initialize() {
+  own_lay = nullptr;
+  idx = -1;
+}
+
+void Unit_Group::InitLinks() {
+  inherited::InitLinks();
+  taBase::Own(pos, this);
+  own_lay = GetMyOwner<Layer>();
+}
+
+void Unit_Group::CutLinks() {
+  own_lay = nullptr;
+  idx = -1;
+  inherited::CutLinks();
+}
+
+void Unit_Group::Copy_(const Unit_Group& cp) {
+  pos = cp.pos;
+  gp_label = cp.gp_label;
+}
+
+Unit* Unit_Group::UnitAtCoord(int x, int y) {
+  if (!own_lay) return nullptr;
+  // a negative coordinate would count back from the end of the list: it names no unit
+  if (x < 0 || y < 0 || x >= own_lay->un_geom.x) return nullptr;
+  return SafeEl(x + y * own_lay->un_geom.x);
+}
+
+taVector2i Unit_Group::GpLogPos() {
+  taVector2i rval;
+  if (own_lay) {
+    int gx = own_lay->gp_geom.x > 0 ? own_lay->gp_geom.x : 1;
+    rval.x = idx % gx;
+    rval.y = idx / gx;
+  } else {
+    rval.x = pos.x;
+    rval.y = pos.y;
+  }
+  return rval;
+}
+
+void Unit_Group::AddRelPos(taVector3i& rel) {
+  taBase* cur = this;
+  while (true) {
+    taBase* own = cur->GetOwner();
+    if (own && own->InheritsFrom(Layer::StatTypeDef())) {
+      Layer* lay = static_cast<Layer*>(own);
+      rel.x += lay->pos.x; rel.y += lay->pos.y; rel.z += lay->pos.z;
+      lay->AddRelPos(rel);
+      return;
+    }
+    Unit_Group* ug = cur->GetMyOwner<Unit_Group>();
+    if (!ug) return;
+    rel.x += ug->pos.x; rel.y += ug->pos.y; rel.z += ug->pos.z;
+    cur = ug;
+  }
+}
+
+void Unit_Group::AddRelPos2d(taVector2i& rel) {
+  taBase* cur = this;
+  while (true) {
+    taBase* own = cur->GetOwner();
+    if (own && own->InheritsFrom(Layer::StatTypeDef())) {
+      Layer* lay = static_cast<Layer*>(own);
+      rel.x += lay->pos2d.x; rel.y += lay->pos2d.y;
+      lay->AddRelPos2d(rel);
+      return;
+    }
+    Unit_Group* ug = cur->GetMyOwner<Unit_Group>();
+    if (!ug) return;
+    rel.x += ug->pos.x; rel.y += ug->pos.y;
+    cur = ug;
+  }
+}
+
+int Unit_Group::LeafIndexBase() const {
+  int base = 0;
+  const taGroup_impl* g = this;
+  while (g->super_gp) {
+    const taGroup_impl* par = g->super_gp;
+    base += par->size;   // the super-group's own elements come first
+    for (int i = 0; i < par->gp.size; ++i) {
+      const taGroup_impl* sib = par->gp.FastEl(i);
+      if (sib == g) break;
+      base += sib->leaves;
+    }
+    g = par;
+  }
+  return base;
+}
+
+int Unit_Group::LesionUnits(float p_lesion, bool permute) {
+  int rval = 0;
+  StructUpdate(true);
+  UnLesionUnits();
+  if (permute) {
+    rval = (int)(leaves * p_lesion);
+    if (rval > leaves) rval = leaves;   // p_lesion above 1 cannot lesion more than every unit
+    if (rval < 0) rval = 0;
+    if (rval > 0) {
+      int_Array ary;
+      ary.SetSize(leaves);
+      ary.FillSeq();
+      ary.Permute(-1);
+      ary.SetSize(rval);
+      ary.Sort();
+      for (int j = ary.size - 1; j >= 0; --j) {
+        if (Unit* u = Leaf(ary.FastEl(j))) u->Lesion();
+      }
+    }
+  } else {
+    MTRnd* rnd = MTRnd::GetRnd(-1);
+    for (int j = leaves - 1; j >= 0; --j) {
+      double draw = rnd ? rnd->genrand_res53() : 0.0;
+      if (p_lesion >= draw) {
+        if (Unit* u = Leaf(j)) { u->Lesion(); ++rval; }
+      }
+    }
+  }
+  StructUpdate(false);
+  UpdtAfterNetModIfNecc();
+  return rval;
+}
+
+void Unit_Group::UnLesionUnits() {
+  StructUpdate(true);
+  FOREACH_LEAF(Unit, u, *this) u->UnLesion();
+  StructUpdate(false);
+  UpdtAfterNetModIfNecc();
+}
+
+void Unit_Group::UpdtAfterNetModIfNecc() {
+  if (!own_lay || own_lay->InStructUpdate()) return;
+  Network* net = own_lay->own_net;
+  if (!net || net->InStructUpdate()) return;
+  net->UpdtAfterNetMod();
+}
+
+MemberDef* Unit_Group::FindUnitFloatVar(const taString& variable, const char* fun) const {
+  TypeDef* et = el_typ ? el_typ : Unit::StatTypeDef();
+  MemberDef* md = et->FindMemberName(variable);
+  if (TestWarning(!md || !md->type || md->type->kind != TypeDef::TK_FLOAT, fun, "Variable:", variable,
+                  "not found or not a float on units of type:", et->name))
+    return nullptr;
+  return md;
+}
+
+bool Unit_Group::UnitValuesToArray(float_Array& ary, const taString& variable) {
+  MemberDef* md = FindUnitFloatVar(variable, "UnitValuesToArray");
+  if (!md) return false;
+  FOREACH_LEAF(Unit, u, *this) ary.Add(*static_cast<float*>(md->GetOff(u)));
+  return true;
+}
+
+bool Unit_Group::UnitValuesToMatrix(float_Matrix& mat, const taString& variable) {
+  if (mat.size < leaves) return false;
+  MemberDef* md = FindUnitFloatVar(variable, "UnitValuesToMatrix");
+  if (!md) return false;
+  int i = 0;
+  FOREACH_LEAF(Unit, u, *this) mat.FastEl_Flat(i++) = *static_cast<float*>(md->GetOff(u));
+  return true;
+}
+
+bool Unit_Group::UnitValuesFromArray(float_Array& ary, const taString& variable) {
+  if (ary.size == 0) return false;
+  MemberDef* md = FindUnitFloatVar(variable, "UnitValuesFromArray");
+  if (!md) return false;
+  int i = 0;
+  FOREACH_LEAF(Unit, u, *this) {
+    if (i >= ary.size) break;
+    *static_cast<float*>(md->GetOff(u)) = ary.FastEl(i++);
+  }
+  return true;
+}
+
+bool Unit_Group::UnitValuesFromMatrix(float_Matrix& mat, const taString& variable) {
+  if (mat.size == 0) return false;
+  MemberDef* md = FindUnitFloatVar(variable, "UnitValuesFromMatrix");
+  if (!md) return false;
+  int i = 0;
+  FOREACH_LEAF(Unit, u, *this) {
+    if (i >= mat.size) break;
+    *static_cast<float*>(md->GetOff(u)) = mat.FastEl_Flat(i++);
+  }
+  return true;
+}
+
+bool Unit_Group::VarToVarCopy(const taString& dest_var, const taString& src_var) {
+  MemberDef* dmd = FindUnitFloatVar(dest_var, "VarToVarCopy");
+  if (!dmd) return false;
+  MemberDef* smd = FindUnitFloatVar(src_var, "VarToVarCopy");
+  if (!smd) return false;
+  FOREACH_LEAF(Unit, u, *this) *static_cast<float*>(dmd->GetOff(u)) = *static_cast<float*>(smd->GetOff(u));
+  return true;
+}
+
+bool Unit_Group::VarToVal(const taString& dest_var, float val) {
+  MemberDef* md = FindUnitFloatVar(dest_var, "VarToVal");
+  if (!md) return false;
+  FOREACH_LEAF(Unit, u, *this) *static_cast<float*>(md->GetOff(u)) = val;
+  return true;
+}
+
+Unit* Unit_Group::MostActiveUnit(int& idx) {
+  idx = -1;
+  Unit* best = nullptr;
+  int i = 0;
+  FOREACH_LEAF(Unit, u, *this) {
+    if (!best || u->act > best->act) { best = u; idx = i; }
+    ++i;
+  }
+  return best;
+}
+
+bool Unit_Group::Dump_QuerySaveChildren() {
+  if (!own_lay || !own_lay->own_net) return false;
+  Network* net = own_lay->own_net;
+  if (net->HasNetFlag(Network::SAVE_UNITS_FORCE)) return true;
+  if (own_lay->HasLayerFlag(Layer::SAVE_UNITS)) return true;
+  if (net->HasNetFlag(Network::SAVE_UNITS) && !own_lay->HasLayerFlag(Layer::NO_SAVE_UNITS)) return true;
+  return false;
+}
