@@ -2,13 +2,22 @@
 #include "taBase.h"
 #include "TypeDef.h"
 
+#include <atomic>
 #include <cstdlib>
 
 Variant::Variant(taBase* v) : type_(T_Base) {
   d_.base = v;
   if (v) {
     taBase::Ref(v);
-    if (TypeDef* mtd = TypeDef::FindGlobalTypeName("taMatrix"); mtd && v->InheritsFrom(mtd)) type_ = T_Matrix;
+    // the lookup takes the registry's lock: keep it once found (not before, as a Variant
+    // made during static registration may come first)
+    static std::atomic<TypeDef*> matrix_td{nullptr};
+    TypeDef* mtd = matrix_td.load(std::memory_order_acquire);
+    if (!mtd) {
+      mtd = TypeDef::FindGlobalTypeName("taMatrix");
+      if (mtd) matrix_td.store(mtd, std::memory_order_release);
+    }
+    if (mtd && v->InheritsFrom(mtd)) type_ = T_Matrix;
   }
 }
 

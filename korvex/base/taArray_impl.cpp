@@ -20,7 +20,7 @@ TA_TYPE_REG(taArray_impl, taOBase, "an array of values", "") {
   reg.Method(&taArray_impl::ToDelimString, "ToDelimString", "", "the elements as delimited text", {"delim"}, {"\" \""});
 }
 
-#define ARRAY_REG(T, ELT, DESC)                                                          \
+#define ARRAY_REG(T, ELT, DESC, ...)                                                     \
   TA_TYPE_REG(T, taArray_impl, DESC, "") {                                              \
     reg.Method(&T::AddUnique, "AddUnique", "", "add unless present", {"val"});          \
     reg.Method(&T::FindEl, "FindEl", "", "index of the value or -1", {"val", "start"}, {"0"}); \
@@ -29,11 +29,16 @@ TA_TYPE_REG(taArray_impl, taOBase, "an array of values", "") {
     reg.Method(&T::Set, "Set", "", "set the element at idx", {"idx", "val"});           \
     reg.Method(&T::Pop, "Pop", "", "remove and return the last value");                 \
     reg.Method(&T::Peek, "Peek", "", "the last value");                                 \
+    __VA_ARGS__                                                                         \
   }
 
-ARRAY_REG(int_Array, int, "a list of integers")
-ARRAY_REG(float_Array, float, "a list of floats")
-ARRAY_REG(double_Array, double, "a list of doubles")
+// the numeric arrays fill with a sequence (scripts set up index lists with it)
+#define ARRAY_FILLSEQ_REG(T)                                                             \
+  reg.Method(&T::FillSeq, "FillSeq", "", "set the elements to start, start + inc, ...", {"start", "inc"}, {"0", "1"});
+
+ARRAY_REG(int_Array, int, "a list of integers", ARRAY_FILLSEQ_REG(int_Array))
+ARRAY_REG(float_Array, float, "a list of floats", ARRAY_FILLSEQ_REG(float_Array))
+ARRAY_REG(double_Array, double, "a list of doubles", ARRAY_FILLSEQ_REG(double_Array))
 ARRAY_REG(String_Array, taString, "a list of strings")
 ARRAY_REG(Variant_Array, Variant, "a list of variants")
 TA_TYPE_REG(byte_Array, taArray_impl, "a list of bytes", "") {}

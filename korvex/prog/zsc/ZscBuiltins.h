@@ -1,0 +1,46 @@
+#pragma once
+// ZscBuiltins: the calls a script makes that are not reflected methods. taMisc is not a
+// reflected class, so its report calls and a few of its settings are listed here; String
+// values get a small set of methods (nm.after("_"), nm.empty() ...); and every object gets
+// the taBase operations (UpdateAfterEdit, GetPath ...) that no type registers.
+
+#include "Variant.h"
+#include <vector>
+
+class taBase;
+
+struct ZscBuiltinFun {
+  const char* cls;      // the class the script names ("taMisc")
+  const char* name;
+  int min_args;
+  int max_args;
+  bool is_value;        // read without a call: taMisc::gui_active
+  Variant (*fun)(std::vector<Variant>& args);
+};
+
+struct ZscStringMethod {
+  const char* name;
+  int min_args;
+  int max_args;
+  bool edits;           // changes the string it is called on (written back to a variable)
+  Variant (*fun)(taString& s, std::vector<Variant>& args);
+};
+
+struct ZscObjMethod {
+  const char* name;
+  int min_args;
+  int max_args;
+  Variant (*fun)(taBase* obj, std::vector<Variant>& args);
+};
+
+class ZscBuiltins {
+ public:
+  static bool IsBuiltinClass(const taString& cls);
+  static const ZscBuiltinFun* FindStatic(const taString& cls, const taString& nm);
+  static int FindStringMethod(const taString& nm);      // -1 when none
+  static const ZscStringMethod& StringMethod(int i);
+  static int FindObjMethod(const taString& nm);         // -1 when none
+  static const ZscObjMethod& ObjMethod(int i);
+  // "takes 1 to 2 arguments" for messages
+  static taString ArgCountText(int min_args, int max_args);
+};

@@ -1,0 +1,131 @@
+#include "ZscVarSlot.h"
+#include "taBase.h"
+
+taString ZscVarSlot::TypeName(const TypeDef* td) {
+  if (!td) return "?";
+  if (td->IsClass()) return td->name + "*";
+  if ((td->IsPointer() || td->IsSmartRef()) && td->pointee) return td->pointee->name + "*";
+  switch (td->kind) {
+    case TypeDef::TK_STRING: return "String";
+    case TypeDef::TK_VARIANT: return "Variant";
+    default: return td->name;
+  }
+}
+
+namespace {
+
+taString ValueText(const Variant& v) {
+  if (v.isStringType()) return "String " + v.toString().quoted();
+  if (taBase* b = v.toBase()) return "an object of type " + b->GetTypeDef()->name;
+  if (v.isInvalid()) return "no value";
+  return v.typeName() + " " + v.toString();
+}
+
+bool Fail(taString* why, const Variant& v, const TypeDef* td) {
+  if (why) *why = "cannot convert " + ValueText(v) + " to " + ZscVarSlot::TypeName(td);
+  return false;
+}
+
+// a number read from text, all of it; false when the text is no number
+bool TextNumber(const Variant& v, bool want_float, Variant& out) {
+  taString s = v.toString().trim();
+  bool ok = false;
+  if (!want_float) {
+    long long i = s.toInt64(&ok);
+    if (ok) { out = Variant(i); return true; }
+  }
+  double d = s.toDouble(&ok);
+  if (ok) out = Variant(d);
+  return ok;
+}
+
+}  // namespace
+
+bool ZscVarSlot::Convert(const Variant& v, const TypeDef* td, Variant& out, taString* why) {
+  if (!td) { out = v; return true; }
+  TypeDef::Kind k = td->kind;
+  if (k == TypeDef::TK_VARIANT) { out = v; return true; }
+  if (td->IsClass() || td->IsPointer() || td->IsSmartRef()) {
+    TypeDef* ot = td->IsClass() ? const_cast<TypeDef*>(td) : td->pointee;
+    if (v.isBaseType()) {
+      taBase* b = v.toBase();
+      if (b && ot && !b->InheritsFrom(ot)) return Fail(why, v, td);
+      out = Variant(b);
+      return true;
+    }
+    if (v.isInvalid() || (v.isPtrType() && !v.toPtr())) { out = Variant((taBase*)nullptr); return true; }
+    return Fail(why, v, td);
+  }
+  if (k == TypeDef::TK_STRING) {
+    if (v.isBaseType()) {
+      taBase* b = v.toBase();
+      out = Variant(b ? b->GetPath() : taString("NULL"));
+    } else {
+      out = Variant(v.toString());
+    }
+    return true;
+  }
+  // numbers, bools and enums: objects do not convert, text must be a number (or an enum name)
+  if (v.isBaseType() || v.isPtrType()) {
+    if (k == TypeDef::TK_BOOL) { out = Variant(v.toBool()); return true; }
+    return Fail(why, v, td);
+  }
+  Variant num = v;
+  if (v.isStringType()) {
+    if (k == TypeDef::TK_BOOL) { out = Variant(v.toString().toBool()); return true; }
+    if (k == TypeDef::TK_ENUM) {
+      bool ok = false;
+      int e = td->IsBitFlags() ? td->GetFlagsVal(v.toString(), &ok) : td->GetEnumVal(v.toString(), &ok);
+      if (ok) { out = Variant(e); return true; }
+    }
+    if (!TextNumber(v, td->IsFloat(), num)) return Fail(why, v, td);
+  }
+  switch (k) {
+    case TypeDef::TK_BOOL: out = Variant(num.toBool()); return true;
+    case TypeDef::TK_INT: case TypeDef::TK_ENUM: out = Variant(num.toInt()); return true;
+    case TypeDef::TK_UINT: out = Variant(num.toUInt()); return true;
+    case TypeDef::TK_INT64: out = Variant(num.toInt64()); return true;
+    case TypeDef::TK_UINT64: out = Variant(num.toUInt64()); return true;
+    case TypeDef::TK_FLOAT: out = Variant(num.toFloat()); return true;
+    case TypeDef::TK_DOUBLE: out = Variant(num.toDouble()); return true;
+    case TypeDef::TK_CHAR: out = Variant(num.toChar()); return true;
+    case TypeDef::TK_BYTE: out = Variant(num.toInt() & 0xff); return true;
+    default: break;
+  }
+  return Fail(why, v, td);
+}
+
+Variant ZscVarSlot::ZeroOf(const TypeDef* td) {
+  if (!td) return Variant();
+  if (td->IsClass() || td->IsPointer() || td->IsSmartRef()) return Variant((taBase*)nullptr);
+  switch (td->kind) {
+    case TypeDef::TK_BOOL: return Variant(false);
+    case TypeDef::TK_INT: case TypeDef::TK_ENUM: case TypeDef::TK_BYTE: return Variant(0);
+    case TypeDef::TK_UINT: return Variant(0u);
+    case TypeDef::TK_INT64: return Variant(0LL);
+    case TypeDef::TK_UINT64: return Variant(0ULL);
+    case TypeDef::TK_FLOAT: return Variant(0.0f);
+    case TypeDef::TK_DOUBLE: return Variant(0.0);
+    case TypeDef::TK_CHAR: return Variant('\0');
+    case TypeDef::TK_STRING: return Variant(taString());
+    default: return Variant();
+  }
+}
+
+bool ZscVarSlot::Set(const Variant& v, taString* why) const {
+  if (!valid()) {
+    if (why) *why = "the variable has no storage";
+    return false;
+  }
+  if (read_only) {
+    if (why) *why = "the variable is read-only";
+    return false;
+  }
+  Variant cv;
+  if (!Convert(v, type, cv, why)) return false;
+  if (!StoreType()->SetValVar(cv, addr)) {
+    if (why) *why = "cannot store " + cv.typeName() + " in " + TypeName(type);
+    return false;
+  }
+  return true;
+}
