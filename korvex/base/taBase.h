@@ -235,6 +235,8 @@ class taBase {
   // loads a record of this type (or a related one) into this object; a malformed file is
   // reported and leaves the object unchanged
   bool Load_strm(std::istream& strm, const taString& src_name = "");
+  // the recover file written when the program is about to die; plain Save_strm here
+  virtual bool SaveRecoverFile_strm(std::ostream& strm) { return Save_strm(strm); }
   // through a file written aside and renamed; gzip for ".gz" names and COMPRESS types
   bool SaveAs(const taString& fname);
   bool Load(const taString& fname);

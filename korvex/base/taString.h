@@ -68,6 +68,11 @@ class taString {
   taString right(int n) const;
   taString elidedTo(int len) const;  // at most len chars, "..." marking a cut
 
+  // the text as a whole file (written aside then renamed; gzip for ".gz" names), and back
+  // (gzip read whatever the name); failures are reported and return false
+  bool SaveToFile(const taString& fname) const;
+  bool LoadFromFile(const taString& fname);
+
   // editing
   taString& gsub(const taString& pat, const taString& repl);
   taString& repl(const taString& pat, const taString& repl) { return gsub(pat, repl); }

@@ -23,6 +23,10 @@
 // was: the file is read into a new table that replaces the contents only when all of it
 // was read. SaveData writes a file aside ("<name>.part") and renames it over the target.
 //
+// In a dump file (SaveAs / Load, Save_strm / Load_strm) each column is its own record with
+// its values matrix inside; after loading, a column whose values do not fit its type, cell
+// geometry or the table's row count is reported and made to fit (Dump_Load_post).
+//
 // ImportData reads plain CSV/TSV as other tools write it: an optional first row of column
 // names, fields separated by commas or tabs (AUTO_DELIM: tabs for ".tsv"/".txt" or a first
 // line with a tab, commas otherwise), RFC 4180 quoting ("a, b" and "" for a quote). A
@@ -140,6 +144,9 @@ class DataTable : public taFBase {
   bool SetDataText(const taString& txt, const taString& src_name = "(text)");
 
   taString GetDesc() const override { return desc; }
+  // after a dump load: every column's values must match its type, cell geometry and the
+  // table's row count; a column that does not is reported and made to fit
+  void Dump_Load_post() override;
 
   TA_BASEFUNS(DataTable, taFBase);
  public:

@@ -315,6 +315,38 @@ void DataTable::TakeContents_(DataTable& src) {
   StructUpdate(false);
 }
 
+// ---------------------------------------------------------------- dump files
+
+void DataTable::Dump_Load_post() {
+  inherited::Dump_Load_post();
+  if (TestError(rows < 0, "Load", "table", name, "has a row count of", taString(rows), "-- set to 0")) rows = 0;
+  for (int c = 0; c < data.size; ++c) {
+    DataCol* dc = data.FastEl(c);
+    if (dc->is_matrix != (dc->cell_geom.dims() > 0)) dc->is_matrix = dc->cell_geom.dims() > 0;
+    if (!dc->ar || dc->ar->GetDataValType() != dc->valtype) {
+      TestError(true, "Load", "column", dc->name, "holds no values of its type",
+                DataCol::ValTypeName(dc->valtype), "-- its cells are reset");
+      dc->Init(dc->valtype, dc->is_matrix, dc->cell_geom, rows);
+      continue;
+    }
+    MatrixGeom want;
+    want.Copy(dc->cell_geom);
+    want.AddDim(rows);
+    if (dc->ar->geom == want) continue;
+    bool same_cells = dc->ar->dims() == want.dims();
+    for (int d = 0; same_cells && d < want.dims() - 1; ++d) same_cells = dc->ar->dim(d) == want.dim(d);
+    if (same_cells) {
+      TestError(true, "Load", "column", dc->name, "holds", taString(dc->ar->Frames()),
+                "rows, the table", taString(rows), "-- the column is made to fit");
+      dc->ar->EnforceFrames(rows);
+    } else {
+      TestError(true, "Load", "column", dc->name, "holds values of shape", dc->ar->geom.ToString(),
+                "where its cells and rows make", want.ToString(), "-- its cells are reset");
+      dc->Init(dc->valtype, dc->is_matrix, dc->cell_geom, rows);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- plain CSV/TSV
 
 bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bool headers, char delim) {

@@ -135,7 +135,7 @@ bool MatrixGeom::FromString(const taString& txt) {
   return true;
 }
 
-TA_TYPE_REG(MatrixGeom, taBase, "the shape of a matrix: up to 8 dimensions, innermost fastest", "INLINE") {
+TA_TYPE_REG(MatrixGeom, taBase, "the shape of a matrix: up to 8 dimensions, innermost fastest", "INLINE DUMP_VALSTR") {
   reg.Member(&MatrixGeom::n_dims, "n_dims", "READ_ONLY", "number of dimensions in use");
   reg.Method(&MatrixGeom::Product, "Product", "", "number of elements");
   reg.Method(&MatrixGeom::dim, "dim", "", "size of dimension i (0 when missing)", {"i"});

@@ -282,7 +282,8 @@ bool taMatrix::CopyFrom(const taBase* src) {
 }
 
 TA_TYPE_REG(taMatrix, taNBase, "an n-dimensional block of elements, innermost dimension fastest", "") {
-  reg.Member(&taMatrix::geom, "geom", "READ_ONLY", "the shape of the matrix");
+  // the shape is saved with the cells (matrix_data), which set it together
+  reg.Member(&taMatrix::geom, "geom", "READ_ONLY NO_SAVE", "the shape of the matrix");
   reg.Member(&taMatrix::size, "size", "READ_ONLY NO_SAVE", "number of elements");
   reg.Method(&taMatrix::dims, "dims", "", "number of dimensions");
   reg.Method(&taMatrix::dim, "dim", "", "size of dimension i (0 when missing)", {"i"});

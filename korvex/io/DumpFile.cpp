@@ -493,6 +493,17 @@ class Loader {
     switch (mt->kind) {
       case TypeDef::TK_PTR:
       case TypeDef::TK_SMARTREF: {
+        if (mt->kind == TypeDef::TK_PTR && md->HasOption("OWN_POINTER")) {
+          // an owned object comes as a record; a reference would make the member own an
+          // object that another owner frees
+          if (it.val == "NULL") {
+            taBase::OwnPointer(static_cast<taBase**>(md->GetOff(obj)), (taBase*)nullptr, obj);
+          } else {
+            Warn(it.line, "member", md->name, "of type", obj->GetTypeDef()->name,
+                 "owns its object and takes no reference: skipped");
+          }
+          return;
+        }
         if (it.val == "NULL") {
           md->SetValVar(Variant((taBase*)nullptr), obj);
           return;
@@ -549,11 +560,37 @@ class Loader {
   void SetObjMember(taBase* obj, const DItem& it) {
     MemberDef* md = Member(obj, it);
     if (!md) return;
+    if (md->type->kind == TypeDef::TK_PTR && md->HasOption("OWN_POINTER")) {
+      LoadOwnedPointer(obj, md, it);
+      return;
+    }
     if (md->type->kind != TypeDef::TK_CLASS) {
       Warn(it.line, "member", md->name, "of type", obj->GetTypeDef()->name, "is not an object: skipped");
       return;
     }
     Apply(*it.node, static_cast<taBase*>(md->GetOff(obj)));
+  }
+
+  // the object an OWN_POINTER member owns: loaded in place when it has the file's type,
+  // else replaced by a new one of that type
+  void LoadOwnedPointer(taBase* obj, MemberDef* md, const DItem& it) {
+    TypeDef* td = it.node->td;
+    if (md->type->pointee && !td->InheritsFrom(md->type->pointee)) {
+      Warn(it.line, "an object of type", td->name, "does not fit member", md->name, "of type",
+           obj->GetTypeDef()->name, ": skipped");
+      return;
+    }
+    auto** ptr = static_cast<taBase**>(md->GetOff(obj));
+    taBase* cur = *ptr;
+    if (!cur || cur->GetTypeDef() != td || cur->GetOwner() != obj) {
+      if (!td->factory) {
+        Warn(it.line, "type", td->name, "of member", md->name, "cannot be made (it is abstract): skipped");
+        return;
+      }
+      taBase::OwnPointer(ptr, td->MakeToken(), obj);
+      cur = *ptr;
+    }
+    Apply(*it.node, cur);
   }
 
   void SyncList(taList_impl* l, const std::vector<const DItem*>& els) {
@@ -689,7 +726,7 @@ void DumpFile::SaveMembers(std::ostream& strm, const taBase* obj, int indent) {
       case TypeDef::TK_CLASS: {
         const taBase* sub = static_cast<const taBase*>(addr);
         write_indent(strm, indent);
-        if (mt->IsArray()) {
+        if (mt->IsArray() || mt->HasOption("DUMP_VALSTR")) {
           strm << md->name << " = " << sub->GetValStr() << ";\n";
         } else {
           strm << md->name << " = " << sub->GetTypeDef()->name << " {\n";
@@ -699,10 +736,20 @@ void DumpFile::SaveMembers(std::ostream& strm, const taBase* obj, int indent) {
         }
         break;
       }
-      case TypeDef::TK_PTR:
+      case TypeDef::TK_PTR: {
+        const taBase* tgt = *static_cast<taBase* const*>(addr);
         write_indent(strm, indent);
-        strm << md->name << " = " << RefText(*static_cast<taBase* const*>(addr)) << ";\n";
+        if (tgt && md->HasOption("OWN_POINTER") && tgt->GetOwner() == obj) {
+          // an object the member owns is part of this record, not a reference
+          strm << md->name << " = " << tgt->GetTypeDef()->name << " {\n";
+          const_cast<taBase*>(tgt)->Dump_Save_Value(strm, indent + 1);
+          write_indent(strm, indent);
+          strm << "};\n";
+        } else {
+          strm << md->name << " = " << RefText(tgt) << ";\n";
+        }
         break;
+      }
       case TypeDef::TK_SMARTREF:
         write_indent(strm, indent);
         strm << md->name << " = " << RefText(static_cast<const taSmartRef*>(addr)->ptr()) << ";\n";

@@ -17,12 +17,15 @@
 //
 // Values: numbers as their shortest exact text, enums by name ("A|B" for bit flags), bool
 // as true/false, strings and chars quoted with \" \\ \n \t \r escapes, variants as
-// TypeName:"text", arrays as {v; v; ...}, a matrix's cells as one item after its members,
-// matrix_data = "<taMatrix::GetDataAsText>". References (pointer and smart-reference members,
+// TypeName:"text", arrays as {v; v; ...}, an object of a type flagged DUMP_VALSTR as its
+// GetValStr text (a MatrixGeom as [3,2]), a matrix's cells (with their geometry) as one item
+// after its members, matrix_data = "<taMatrix::GetDataAsText>". References (pointer and smart-reference members,
 // linked elements) are &"path" relative to the saved top object (&"" is the top itself),
 // $"path" from the root for objects outside the saved tree, or NULL. They are resolved only
 // after the whole file is read. Members flagged NO_SAVE, static members and members a class
-// declines through Dump_QuerySaveMember are not written; "//" starts a comment line.
+// declines through Dump_QuerySaveMember are not written; "//" starts a comment line. A
+// pointer member flagged OWN_POINTER whose object it owns is written as that object's record
+// (member = Type { ... };) and loaded into an object of that type that the member owns.
 //
 // Loading reads the whole text, converts it when it is from an older version (see
 // DumpFileCvt), and parses and checks it completely (syntax, type names, element counts)

@@ -1,8 +1,11 @@
 #include "XYNGeom.h"
 
+#include "TypeDef.h"
+
 TA_TYPE_REG(XYNGeom, taVector2i, "two-dimensional X-Y geometry with possibility of fewer than x*y items", "INLINE") {
   reg.Member(&XYNGeom::n, "n", "CONDEDIT_ON_n_not_xy", "total number of items (x * y unless n_not_xy)");
   reg.Member(&XYNGeom::n_not_xy, "n_not_xy", "", "the total number of items is not x * y");
+  reg.Member(&XYNGeom::z, "z", "HIDDEN", "third coordinate of older files (their number of groups); 0 otherwise");
   reg.Method(&XYNGeom::FitN, "FitN", "", "a near-square layout for nn items", {"nn"});
 }
 
@@ -35,4 +38,9 @@ void XYNGeom::UpdateAfterEdit_impl() {
     y = (n + x - 1) / x;
   }
   n_not_xy = n != x * y;
+}
+
+bool XYNGeom::Dump_QuerySaveMember(MemberDef* md) {
+  if (md->name == "z") return z != 0;
+  return inherited::Dump_QuerySaveMember(md);
 }

@@ -34,7 +34,21 @@ TA_TYPE_REG(taMath_double, taMath, "double precision math functions", "") {
   reg.StaticMethod(&taMath_double::gauss_dev, "gauss_dev", "", "a standard normal deviate", {"thr_no"}, {"-1"});
   reg.StaticMethod(&taMath_double::euc_dist, "euc_dist", "", "distance between two points", {"x1", "y1", "x2", "y2"});
   reg.StaticMethod(&taMath_double::euc_dist_sq, "euc_dist_sq", "", "squared distance between two points", {"x1", "y1", "x2", "y2"});
-  reg.StaticMethod(&taMath_double::vec_fm_ints, "vec_fm_ints", "", "copy ints into the array", {"dst", "src"});
+  reg.StaticMethod(static_cast<void (*)(double_Array*, const int_Array*)>(&taMath_double::vec_fm_ints), "vec_fm_ints", "", "copy ints into the array", {"dst", "src"});
+  reg.StaticMethod(static_cast<double (*)(const double_Matrix*)>(&taMath_double::vec_sum), "vec_sum", "", "sum of the values", {"m"});
+  reg.StaticMethod(static_cast<double (*)(const double_Matrix*)>(&taMath_double::vec_mean), "vec_mean", "", "mean of the values", {"m"});
+  reg.StaticMethod(static_cast<double (*)(const double_Matrix*)>(&taMath_double::vec_max), "vec_max", "", "largest value", {"m"});
+  reg.StaticMethod(static_cast<double (*)(const double_Matrix*)>(&taMath_double::vec_min), "vec_min", "", "smallest value", {"m"});
+  reg.StaticMethod(static_cast<double (*)(const double_Matrix*)>(&taMath_double::vec_abs_max), "vec_abs_max", "", "largest absolute value", {"m"});
+  reg.StaticMethod(&taMath_double::vec_norm, "vec_norm", "", "Euclidean length of the values", {"m"});
+  reg.StaticMethod(static_cast<bool (*)(double_Matrix*, double, double)>(&taMath_double::vec_norm_sum), "vec_norm_sum", "", "scale so the values sum to sum", {"m", "sum", "min_val"}, {"1", "0"});
+  reg.StaticMethod(static_cast<bool (*)(double_Matrix*, double)>(&taMath_double::vec_norm_max), "vec_norm_max", "", "scale so the largest value is max", {"m", "max"}, {"1"});
+  reg.StaticMethod(static_cast<bool (*)(double_Matrix*, double)>(&taMath_double::vec_norm_abs_max), "vec_norm_abs_max", "", "scale so the largest absolute value is max", {"m", "max"}, {"1"});
+  reg.StaticMethod(static_cast<void (*)(double_Matrix*, double, double)>(&taMath_double::vec_threshold_low), "vec_threshold_low", "", "values below thresh become low", {"m", "thresh", "low"});
+  reg.StaticMethod(static_cast<void (*)(double_Matrix*, double)>(&taMath_double::vec_mult_scalar), "vec_mult_scalar", "", "multiply every value by s", {"m", "s"});
+  reg.StaticMethod(&taMath_double::mat_mult, "mat_mult", "", "dst = a * b", {"dst", "a", "b"});
+  reg.StaticMethod(&taMath_double::mat_transpose, "mat_transpose", "", "dst = the transpose of src", {"dst", "src"});
+  reg.StaticMethod(&taMath_double::vec_kern2d_gauss, "vec_kern2d_gauss", "", "fill with a 2-d Gaussian kernel", {"m", "sx", "sy", "sig_x", "sig_y"});
 }
 
 double taMath_double::exp_fast(double x) {
@@ -133,4 +147,41 @@ void taMath_double::vec_fm_ints(double_Array* dst, const int_Array* src) {
   if (!src) { dst->SetSize(0); return; }
   dst->SetSize(src->size);
   for (int i = 0; i < src->size; ++i) dst->FastEl(i) = (double)src->FastEl(i);
+}
+
+double taMath_double::vec_aggregate(const double_Matrix* m, const Aggregate& agg) {
+  if (!m) return agg.op == Aggregate::FIND_FIRST || agg.op == Aggregate::FIND_LAST ? -1 : 0;
+  return vec_aggregate(m->el, m->size, agg);
+}
+
+double taMath_double::vec_dist(const double_Matrix* a, const double_Matrix* b, DistMetric metric, bool norm, double tolerance) {
+  if (!a || !b) return 0;
+  if (a->size != b->size)
+    taMisc::Warning("taMath_double::vec_dist: matrices differ in size:", taString(a->size), "and",
+                    taString(b->size), "- using the first", taString(std::min(a->size, b->size)));
+  return vec_dist(a->el, b->el, std::min(a->size, b->size), metric, norm, tolerance);
+}
+
+void taMath_double::vec_fm_ints(double_Matrix* dst, const int_Matrix* src) {
+  if (!dst) return;
+  if (!src) { dst->SetGeom(1, 0); return; }
+  if (!dst->SetGeomN(src->geom)) return;
+  for (int i = 0; i < src->size; ++i) dst->el[i] = (double)src->el[i];
+}
+
+bool taMath_double::mat_mult(double_Matrix* dst, const double_Matrix* a, const double_Matrix* b) { return ta_math_t::mat_mult(dst, a, b, "taMath_double::mat_mult:"); }
+bool taMath_double::mat_transpose(double_Matrix* dst, const double_Matrix* src) { return ta_math_t::mat_transpose(dst, src, "taMath_double::mat_transpose:"); }
+bool taMath_double::mat_frame_aggregate(double_Matrix* dst, const double_Matrix* src, const Aggregate& agg) {
+  return ta_math_t::mat_frame_aggregate(dst, src, agg, "taMath_double::mat_frame_aggregate:");
+}
+
+void taMath_double::vec_kern2d_gauss(double_Matrix* m, int sx, int sy, double sig_x, double sig_y) {
+  if (!m) return;
+  if (sx < 0) sx = 0;
+  if (sy < 0) sy = 0;
+  if (!m->SetGeom(2, sx, sy)) return;
+  const double cx = 0.5 * (sx - 1), cy = 0.5 * (sy - 1);
+  for (int y = 0; y < sy; ++y)
+    for (int x = 0; x < sx; ++x)
+      m->el[y * sx + x] = (double)((double)gauss_den_nonorm((double)(x - cx), sig_x) * (double)gauss_den_nonorm((double)(y - cy), sig_y));
 }

@@ -6,6 +6,8 @@
 
 #include "taMath.h"
 #include "double_Array.h"
+#include "double_Matrix.h"
+#include "int_Matrix.h"
 #include "int_Array.h"
 
 #include <cmath>
@@ -153,6 +155,61 @@ class taMath_double : public taMath {
   static void vec_add_scalar(double_Array* v, double s) { if (v) vec_add_scalar(v->el(), v->size, s); }
   // dst becomes a copy of src's values as doubles
   static void vec_fm_ints(double_Array* dst, const int_Array* src);
+
+  // --- the same on matrices, over all their values in flat order (a null matrix counts
+  // as empty)
+  static double vec_sum(const double_Matrix* m) { return m ? vec_sum(m->el, m->size) : 0; }
+  static double vec_prod(const double_Matrix* m) { return m ? vec_prod(m->el, m->size) : 0; }
+  static double vec_mean(const double_Matrix* m) { return m ? vec_mean(m->el, m->size) : 0; }
+  static double vec_var(const double_Matrix* m) { return m ? vec_var(m->el, m->size) : 0; }
+  static double vec_std_dev(const double_Matrix* m) { return m ? vec_std_dev(m->el, m->size) : 0; }
+  static double vec_sem(const double_Matrix* m) { return m ? vec_sem(m->el, m->size) : 0; }
+  static double vec_ss_len(const double_Matrix* m) { return m ? vec_ss_len(m->el, m->size) : 0; }
+  // the Euclidean length sqrt(sum of squares)
+  static double vec_norm(const double_Matrix* m) { return std::sqrt(vec_ss_len(m)); }
+  static double vec_max(const double_Matrix* m, int& idx) { idx = -1; return m ? vec_max(m->el, m->size, idx) : 0; }
+  static double vec_min(const double_Matrix* m, int& idx) { idx = -1; return m ? vec_min(m->el, m->size, idx) : 0; }
+  static double vec_max(const double_Matrix* m) { int i; return vec_max(m, i); }
+  static double vec_min(const double_Matrix* m) { int i; return vec_min(m, i); }
+  static double vec_abs_max(const double_Matrix* m, int& idx) { idx = -1; return m ? vec_abs_max(m->el, m->size, idx) : 0; }
+  static double vec_abs_max(const double_Matrix* m) { int i; return vec_abs_max(m, i); }
+  static double vec_abs_min(const double_Matrix* m, int& idx) { idx = -1; return m ? vec_abs_min(m->el, m->size, idx) : 0; }
+  static double vec_abs_min(const double_Matrix* m) { int i; return vec_abs_min(m, i); }
+  static double vec_median(const double_Matrix* m) { return m ? vec_median(m->el, m->size) : 0; }
+  static double vec_mode(const double_Matrix* m) { return m ? vec_mode(m->el, m->size) : 0; }
+  static double vec_quantile(const double_Matrix* m, double prop) { return m ? vec_quantile(m->el, m->size, prop) : 0; }
+  static int vec_count(const double_Matrix* m, const Relation& rel) { return m ? vec_count(m->el, m->size, rel) : 0; }
+  static double vec_kwta(const double_Matrix* m, int k, bool descending = true) { return m ? vec_kwta(m->el, m->size, k, descending) : 0; }
+  static double vec_aggregate(const double_Matrix* m, const Aggregate& agg);
+  static double vec_dist(const double_Matrix* a, const double_Matrix* b, DistMetric metric, bool norm = false, double tolerance = 0);
+  static bool vec_norm_len(double_Matrix* m, double len = 1) { return m && vec_norm_len(m->el, m->size, len); }
+  static bool vec_norm_sum(double_Matrix* m, double sum = 1, double min_val = 0) { return m && vec_norm_sum(m->el, m->size, sum, min_val); }
+  static bool vec_norm_max(double_Matrix* m, double max = 1) { return m && vec_norm_max(m->el, m->size, max); }
+  static bool vec_norm_abs_max(double_Matrix* m, double max = 1) { return m && vec_norm_abs_max(m->el, m->size, max); }
+  static void vec_threshold(double_Matrix* m, double thresh = .5f, double low = 0, double high = 1) { if (m) vec_threshold(m->el, m->size, thresh, low, high); }
+  static void vec_threshold_low(double_Matrix* m, double thresh, double low) { if (m) vec_threshold_low(m->el, m->size, thresh, low); }
+  static void vec_threshold_high(double_Matrix* m, double thresh, double high) { if (m) vec_threshold_high(m->el, m->size, thresh, high); }
+  static void vec_simple_math(double_Matrix* m, const SimpleMathSpec& math_spec) { if (m) vec_simple_math(m->el, m->size, math_spec); }
+  static void vec_mult_scalar(double_Matrix* m, double s) { if (m) vec_mult_scalar(m->el, m->size, s); }
+  static void vec_add_scalar(double_Matrix* m, double s) { if (m) vec_add_scalar(m->el, m->size, s); }
+  static void vec_div_scalar(double_Matrix* m, double s) { if (m) vec_div_scalar(m->el, m->size, s); }
+  // dst takes src's geometry and its values as doubles
+  static void vec_fm_ints(double_Matrix* dst, const int_Matrix* src);
+
+  // --- matrix operations. A 2-d matrix is [cols][rows]: d0 is the column, so the flat
+  // values are the rows one after another (a 3x3 rotation is stored by rows). They report
+  // bad geometries and return false; the destination may be one of the sources.
+  // dst = a * b (a's columns must equal b's rows); dst becomes [b cols][a rows]
+  static bool mat_mult(double_Matrix* dst, const double_Matrix* a, const double_Matrix* b);
+  static bool mat_transpose(double_Matrix* dst, const double_Matrix* src);
+  // for a table column's values (the outermost dimension runs over the rows): dst gets the
+  // geometry of one cell ([1] for scalars), each element the aggregate of that element
+  // over all rows
+  static bool mat_frame_aggregate(double_Matrix* dst, const double_Matrix* src, const Aggregate& agg);
+  // fills m as a [sx][sy] Gaussian exp(-(dx^2 / 2 sig_x^2 + dy^2 / 2 sig_y^2)), dx and dy
+  // measured from the centre ((sx - 1) / 2, (sy - 1) / 2); a sigma <= 0 keeps only the
+  // centre line of that axis. Not normalised.
+  static void vec_kern2d_gauss(double_Matrix* m, int sx, int sy, double sig_x, double sig_y);
 
   TA_BASEFUNS_NOCOPY(taMath_double, taMath);
  private:

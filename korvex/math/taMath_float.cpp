@@ -6,6 +6,7 @@
 #include "SimpleMathSpec.h"
 #include "taMath_tmpl.h"
 #include "taMisc.h"
+#include "complex_float_Matrix.h"
 
 #include <limits>
 
@@ -34,7 +35,23 @@ TA_TYPE_REG(taMath_float, taMath, "float precision math functions", "") {
   reg.StaticMethod(&taMath_float::gauss_dev, "gauss_dev", "", "a standard normal deviate", {"thr_no"}, {"-1"});
   reg.StaticMethod(&taMath_float::euc_dist, "euc_dist", "", "distance between two points", {"x1", "y1", "x2", "y2"});
   reg.StaticMethod(&taMath_float::euc_dist_sq, "euc_dist_sq", "", "squared distance between two points", {"x1", "y1", "x2", "y2"});
-  reg.StaticMethod(&taMath_float::vec_fm_ints, "vec_fm_ints", "", "copy ints into the array", {"dst", "src"});
+  reg.StaticMethod(static_cast<void (*)(float_Array*, const int_Array*)>(&taMath_float::vec_fm_ints), "vec_fm_ints", "", "copy ints into the array", {"dst", "src"});
+  reg.StaticMethod(static_cast<float (*)(const float_Matrix*)>(&taMath_float::vec_sum), "vec_sum", "", "sum of the values", {"m"});
+  reg.StaticMethod(static_cast<float (*)(const float_Matrix*)>(&taMath_float::vec_mean), "vec_mean", "", "mean of the values", {"m"});
+  reg.StaticMethod(static_cast<float (*)(const float_Matrix*)>(&taMath_float::vec_max), "vec_max", "", "largest value", {"m"});
+  reg.StaticMethod(static_cast<float (*)(const float_Matrix*)>(&taMath_float::vec_min), "vec_min", "", "smallest value", {"m"});
+  reg.StaticMethod(static_cast<float (*)(const float_Matrix*)>(&taMath_float::vec_abs_max), "vec_abs_max", "", "largest absolute value", {"m"});
+  reg.StaticMethod(&taMath_float::vec_norm, "vec_norm", "", "Euclidean length of the values", {"m"});
+  reg.StaticMethod(static_cast<bool (*)(float_Matrix*, float, float)>(&taMath_float::vec_norm_sum), "vec_norm_sum", "", "scale so the values sum to sum", {"m", "sum", "min_val"}, {"1", "0"});
+  reg.StaticMethod(static_cast<bool (*)(float_Matrix*, float)>(&taMath_float::vec_norm_max), "vec_norm_max", "", "scale so the largest value is max", {"m", "max"}, {"1"});
+  reg.StaticMethod(static_cast<bool (*)(float_Matrix*, float)>(&taMath_float::vec_norm_abs_max), "vec_norm_abs_max", "", "scale so the largest absolute value is max", {"m", "max"}, {"1"});
+  reg.StaticMethod(static_cast<void (*)(float_Matrix*, float, float)>(&taMath_float::vec_threshold_low), "vec_threshold_low", "", "values below thresh become low", {"m", "thresh", "low"});
+  reg.StaticMethod(static_cast<void (*)(float_Matrix*, float)>(&taMath_float::vec_mult_scalar), "vec_mult_scalar", "", "multiply every value by s", {"m", "s"});
+  reg.StaticMethod(&taMath_float::mat_mult, "mat_mult", "", "dst = a * b", {"dst", "a", "b"});
+  reg.StaticMethod(&taMath_float::mat_transpose, "mat_transpose", "", "dst = the transpose of src", {"dst", "src"});
+  reg.StaticMethod(&taMath_float::vec_kern2d_gauss, "vec_kern2d_gauss", "", "fill with a 2-d Gaussian kernel", {"m", "sx", "sy", "sig_x", "sig_y"});
+  reg.StaticMethod(&taMath_float::fft_real, "fft_real", "", "discrete Fourier transform of real values", {"out", "in"});
+  reg.StaticMethod(&taMath_float::dct, "dct", "", "discrete cosine transform in place", {"m"});
 }
 
 float taMath_float::exp_fast(float x) {
@@ -133,4 +150,76 @@ void taMath_float::vec_fm_ints(float_Array* dst, const int_Array* src) {
   if (!src) { dst->SetSize(0); return; }
   dst->SetSize(src->size);
   for (int i = 0; i < src->size; ++i) dst->FastEl(i) = (float)src->FastEl(i);
+}
+
+float taMath_float::vec_aggregate(const float_Matrix* m, const Aggregate& agg) {
+  if (!m) return agg.op == Aggregate::FIND_FIRST || agg.op == Aggregate::FIND_LAST ? -1 : 0;
+  return vec_aggregate(m->el, m->size, agg);
+}
+
+float taMath_float::vec_dist(const float_Matrix* a, const float_Matrix* b, DistMetric metric, bool norm, float tolerance) {
+  if (!a || !b) return 0;
+  if (a->size != b->size)
+    taMisc::Warning("taMath_float::vec_dist: matrices differ in size:", taString(a->size), "and",
+                    taString(b->size), "- using the first", taString(std::min(a->size, b->size)));
+  return vec_dist(a->el, b->el, std::min(a->size, b->size), metric, norm, tolerance);
+}
+
+void taMath_float::vec_fm_ints(float_Matrix* dst, const int_Matrix* src) {
+  if (!dst) return;
+  if (!src) { dst->SetGeom(1, 0); return; }
+  if (!dst->SetGeomN(src->geom)) return;
+  for (int i = 0; i < src->size; ++i) dst->el[i] = (float)src->el[i];
+}
+
+bool taMath_float::mat_mult(float_Matrix* dst, const float_Matrix* a, const float_Matrix* b) { return ta_math_t::mat_mult(dst, a, b, "taMath_float::mat_mult:"); }
+bool taMath_float::mat_transpose(float_Matrix* dst, const float_Matrix* src) { return ta_math_t::mat_transpose(dst, src, "taMath_float::mat_transpose:"); }
+bool taMath_float::mat_frame_aggregate(float_Matrix* dst, const float_Matrix* src, const Aggregate& agg) {
+  return ta_math_t::mat_frame_aggregate(dst, src, agg, "taMath_float::mat_frame_aggregate:");
+}
+
+void taMath_float::vec_kern2d_gauss(float_Matrix* m, int sx, int sy, float sig_x, float sig_y) {
+  if (!m) return;
+  if (sx < 0) sx = 0;
+  if (sy < 0) sy = 0;
+  if (!m->SetGeom(2, sx, sy)) return;
+  const double cx = 0.5 * (sx - 1), cy = 0.5 * (sy - 1);
+  for (int y = 0; y < sy; ++y)
+    for (int x = 0; x < sx; ++x)
+      m->el[y * sx + x] = (float)((double)gauss_den_nonorm((float)(x - cx), sig_x) * (double)gauss_den_nonorm((float)(y - cy), sig_y));
+}
+
+bool taMath_float::fft_real(complex_float_Matrix* out, const float_Matrix* in) {
+  if (!out || !in) {
+    taMisc::Error("taMath_float::fft_real: needs an output and an input matrix");
+    return false;
+  }
+  const int n = in->size;
+  std::vector<std::complex<double>> x(n);
+  for (int i = 0; i < n; ++i) x[i] = in->el[i];
+  ta_math_t::dft_any(x);
+  if (!out->SetComplexSize(n)) return false;
+  for (int k = 0; k < n; ++k) {
+    out->el[2 * k] = (float)x[k].real();
+    out->el[2 * k + 1] = (float)x[k].imag();
+  }
+  return true;
+}
+
+bool taMath_float::dct(float_Matrix* m) {
+  if (!m) {
+    taMisc::Error("taMath_float::dct: needs a matrix");
+    return false;
+  }
+  const int n = m->size;
+  if (n == 0) return true;
+  std::vector<double> r(n, 0.0);
+  const double s0 = std::sqrt(1.0 / n), sk = std::sqrt(2.0 / n);
+  for (int k = 0; k < n; ++k) {
+    double acc = 0.0;
+    for (int j = 0; j < n; ++j) acc += (double)m->el[j] * std::cos(3.14159265358979323846 * (j + 0.5) * k / n);
+    r[k] = (k == 0 ? s0 : sk) * acc;
+  }
+  for (int k = 0; k < n; ++k) m->el[k] = (float)r[k];
+  return true;
 }

@@ -6,6 +6,8 @@
 
 #include "taMath.h"
 #include "float_Array.h"
+#include "float_Matrix.h"
+#include "int_Matrix.h"
 #include "int_Array.h"
 
 #include <cmath>
@@ -13,6 +15,7 @@
 class Aggregate;
 class Relation;
 class SimpleMathSpec;
+class complex_float_Matrix;
 
 class taMath_float : public taMath {
  public:
@@ -153,6 +156,67 @@ class taMath_float : public taMath {
   static void vec_add_scalar(float_Array* v, float s) { if (v) vec_add_scalar(v->el(), v->size, s); }
   // dst becomes a copy of src's values as floats
   static void vec_fm_ints(float_Array* dst, const int_Array* src);
+
+  // --- the same on matrices, over all their values in flat order (a null matrix counts
+  // as empty)
+  static float vec_sum(const float_Matrix* m) { return m ? vec_sum(m->el, m->size) : 0; }
+  static float vec_prod(const float_Matrix* m) { return m ? vec_prod(m->el, m->size) : 0; }
+  static float vec_mean(const float_Matrix* m) { return m ? vec_mean(m->el, m->size) : 0; }
+  static float vec_var(const float_Matrix* m) { return m ? vec_var(m->el, m->size) : 0; }
+  static float vec_std_dev(const float_Matrix* m) { return m ? vec_std_dev(m->el, m->size) : 0; }
+  static float vec_sem(const float_Matrix* m) { return m ? vec_sem(m->el, m->size) : 0; }
+  static float vec_ss_len(const float_Matrix* m) { return m ? vec_ss_len(m->el, m->size) : 0; }
+  // the Euclidean length sqrt(sum of squares)
+  static float vec_norm(const float_Matrix* m) { return std::sqrt(vec_ss_len(m)); }
+  static float vec_max(const float_Matrix* m, int& idx) { idx = -1; return m ? vec_max(m->el, m->size, idx) : 0; }
+  static float vec_min(const float_Matrix* m, int& idx) { idx = -1; return m ? vec_min(m->el, m->size, idx) : 0; }
+  static float vec_max(const float_Matrix* m) { int i; return vec_max(m, i); }
+  static float vec_min(const float_Matrix* m) { int i; return vec_min(m, i); }
+  static float vec_abs_max(const float_Matrix* m, int& idx) { idx = -1; return m ? vec_abs_max(m->el, m->size, idx) : 0; }
+  static float vec_abs_max(const float_Matrix* m) { int i; return vec_abs_max(m, i); }
+  static float vec_abs_min(const float_Matrix* m, int& idx) { idx = -1; return m ? vec_abs_min(m->el, m->size, idx) : 0; }
+  static float vec_abs_min(const float_Matrix* m) { int i; return vec_abs_min(m, i); }
+  static float vec_median(const float_Matrix* m) { return m ? vec_median(m->el, m->size) : 0; }
+  static float vec_mode(const float_Matrix* m) { return m ? vec_mode(m->el, m->size) : 0; }
+  static float vec_quantile(const float_Matrix* m, double prop) { return m ? vec_quantile(m->el, m->size, prop) : 0; }
+  static int vec_count(const float_Matrix* m, const Relation& rel) { return m ? vec_count(m->el, m->size, rel) : 0; }
+  static float vec_kwta(const float_Matrix* m, int k, bool descending = true) { return m ? vec_kwta(m->el, m->size, k, descending) : 0; }
+  static float vec_aggregate(const float_Matrix* m, const Aggregate& agg);
+  static float vec_dist(const float_Matrix* a, const float_Matrix* b, DistMetric metric, bool norm = false, float tolerance = 0);
+  static bool vec_norm_len(float_Matrix* m, float len = 1) { return m && vec_norm_len(m->el, m->size, len); }
+  static bool vec_norm_sum(float_Matrix* m, float sum = 1, float min_val = 0) { return m && vec_norm_sum(m->el, m->size, sum, min_val); }
+  static bool vec_norm_max(float_Matrix* m, float max = 1) { return m && vec_norm_max(m->el, m->size, max); }
+  static bool vec_norm_abs_max(float_Matrix* m, float max = 1) { return m && vec_norm_abs_max(m->el, m->size, max); }
+  static void vec_threshold(float_Matrix* m, float thresh = .5f, float low = 0, float high = 1) { if (m) vec_threshold(m->el, m->size, thresh, low, high); }
+  static void vec_threshold_low(float_Matrix* m, float thresh, float low) { if (m) vec_threshold_low(m->el, m->size, thresh, low); }
+  static void vec_threshold_high(float_Matrix* m, float thresh, float high) { if (m) vec_threshold_high(m->el, m->size, thresh, high); }
+  static void vec_simple_math(float_Matrix* m, const SimpleMathSpec& math_spec) { if (m) vec_simple_math(m->el, m->size, math_spec); }
+  static void vec_mult_scalar(float_Matrix* m, float s) { if (m) vec_mult_scalar(m->el, m->size, s); }
+  static void vec_add_scalar(float_Matrix* m, float s) { if (m) vec_add_scalar(m->el, m->size, s); }
+  static void vec_div_scalar(float_Matrix* m, float s) { if (m) vec_div_scalar(m->el, m->size, s); }
+  // dst takes src's geometry and its values as floats
+  static void vec_fm_ints(float_Matrix* dst, const int_Matrix* src);
+
+  // --- matrix operations. A 2-d matrix is [cols][rows]: d0 is the column, so the flat
+  // values are the rows one after another (a 3x3 rotation is stored by rows). They report
+  // bad geometries and return false; the destination may be one of the sources.
+  // dst = a * b (a's columns must equal b's rows); dst becomes [b cols][a rows]
+  static bool mat_mult(float_Matrix* dst, const float_Matrix* a, const float_Matrix* b);
+  static bool mat_transpose(float_Matrix* dst, const float_Matrix* src);
+  // for a table column's values (the outermost dimension runs over the rows): dst gets the
+  // geometry of one cell ([1] for scalars), each element the aggregate of that element
+  // over all rows
+  static bool mat_frame_aggregate(float_Matrix* dst, const float_Matrix* src, const Aggregate& agg);
+  // fills m as a [sx][sy] Gaussian exp(-(dx^2 / 2 sig_x^2 + dy^2 / 2 sig_y^2)), dx and dy
+  // measured from the centre ((sx - 1) / 2, (sy - 1) / 2); a sigma <= 0 keeps only the
+  // centre line of that axis. Not normalised.
+  static void vec_kern2d_gauss(float_Matrix* m, int sx, int sy, float sig_x, float sig_y);
+  // the discrete Fourier transform of the n values of in (any n, flat order):
+  // X_k = sum_j x_j e^(-2 pi i j k / n), k = 0 .. n-1, unscaled; out becomes [2][n]
+  static bool fft_real(complex_float_Matrix* out, const float_Matrix* in);
+  // in place over the flat values: the orthonormal DCT-II,
+  // X_k = s_k sum_j x_j cos(pi (j + 0.5) k / n), s_0 = sqrt(1/n), s_k = sqrt(2/n)
+  static bool dct(float_Matrix* m);
 
   TA_BASEFUNS_NOCOPY(taMath_float, taMath);
  private:

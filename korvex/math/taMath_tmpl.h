@@ -3,11 +3,14 @@
 // element types over a pointer and a count. Empty vectors give 0 (and index -1).
 
 #include "Aggregate.h"
+#include "MatrixGeom.h"
 #include "SimpleMathSpec.h"
 #include "taMath.h"
+#include "taMisc.h"
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 namespace ta_math_t {
@@ -232,6 +235,122 @@ template <class T> T aggregate(const T* v, int n, const Aggregate& agg) {
     case Aggregate::NONE: return 0;
   }
   return 0;
+}
+
+// --- matrices of element type T (M is float_Matrix or double_Matrix). A 2-d matrix is
+// [cols][rows]: d0 is the column (fastest), d1 the row, so the flat values are the rows.
+
+// dst = a * b; false (reported) unless both are 2-d with a's columns = b's rows
+template <class M> bool mat_mult(M* dst, const M* a, const M* b, const char* who) {
+  if (!dst || !a || !b) {
+    taMisc::Error(who, "needs three matrices");
+    return false;
+  }
+  if (a->dims() != 2 || b->dims() != 2 || a->dim(0) != b->dim(1)) {
+    taMisc::Error(who, "needs two 2-d matrices with the columns of the first equal to the rows of the second, got",
+                  a->geom.ToString(), "and", b->geom.ToString());
+    return false;
+  }
+  const int n = a->dim(1), m = b->dim(0), k_n = a->dim(0);
+  // dst may be a or b: work in a scratch copy
+  std::vector<typename M::ElType> r((size_t)n * m, 0);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < k_n; ++k) {
+      const auto aik = a->el[i * k_n + k];
+      for (int j = 0; j < m; ++j) r[(size_t)i * m + j] += aik * b->el[k * m + j];
+    }
+  if (!dst->SetGeom(2, m, n)) return false;
+  std::copy(r.begin(), r.end(), dst->el);
+  return true;
+}
+
+template <class M> bool mat_transpose(M* dst, const M* src, const char* who) {
+  if (!dst || !src) {
+    taMisc::Error(who, "needs two matrices");
+    return false;
+  }
+  if (src->dims() != 2) {
+    taMisc::Error(who, "needs a 2-d matrix, got", src->geom.ToString());
+    return false;
+  }
+  const int cols = src->dim(0), rows = src->dim(1);
+  std::vector<typename M::ElType> r(src->el, src->el + src->size);
+  if (!dst->SetGeom(2, rows, cols)) return false;
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j) dst->el[j * rows + i] = r[(size_t)i * cols + j];
+  return true;
+}
+
+// dst[cell] = the aggregate of src[cell, frame] over the frames (the outermost dimension)
+template <class M> bool mat_frame_aggregate(M* dst, const M* src, const Aggregate& agg, const char* who) {
+  if (!dst || !src || src->dims() < 1) {
+    taMisc::Error(who, "needs a destination and a source matrix with at least one dimension");
+    return false;
+  }
+  if (dst == src) {
+    taMisc::Error(who, "the destination cannot be the source");
+    return false;
+  }
+  const int frames = src->Frames(), fsz = src->FrameSize();
+  MatrixGeom g;
+  if (src->dims() == 1) g.SetGeom(1, 1);
+  else for (int d = 0; d < src->dims() - 1; ++d) g.AddDim(src->dim(d));
+  if (!dst->SetGeomN(g)) return false;
+  std::vector<typename M::ElType> col((size_t)frames);
+  for (int c = 0; c < fsz; ++c) {
+    for (int f = 0; f < frames; ++f) col[f] = src->el[(size_t)f * fsz + c];
+    dst->el[c] = aggregate(col.data(), frames, agg);
+  }
+  return true;
+}
+
+// the discrete Fourier transform X_k = sum_j x_j e^(-2 pi i j k / n) of any length n:
+// radix 2 for powers of two, Bluestein's chirp through a power-of-two transform otherwise
+inline void fft_pow2(std::vector<std::complex<double>>& a, bool inverse) {
+  const size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const double ang = (inverse ? 2.0 : -2.0) * 3.14159265358979323846 / (double)len;
+    for (size_t i = 0; i < n; i += len)
+      for (size_t k = 0; k < len / 2; ++k) {
+        const std::complex<double> w = std::polar(1.0, ang * (double)k);
+        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+      }
+  }
+  if (inverse)
+    for (auto& x : a) x /= (double)n;
+}
+
+inline void dft_any(std::vector<std::complex<double>>& x) {
+  const size_t n = x.size();
+  if (n <= 1) return;
+  if ((n & (n - 1)) == 0) {
+    fft_pow2(x, false);
+    return;
+  }
+  size_t m = 1;
+  while (m < 2 * n - 1) m <<= 1;
+  // chirp w_k = e^(-i pi k^2 / n); k^2 taken mod 2n keeps the angle exact for long inputs
+  std::vector<std::complex<double>> w(n), a(m), b(m);
+  for (size_t k = 0; k < n; ++k) {
+    const unsigned long long k2 = ((unsigned long long)k * k) % (2ull * n);
+    w[k] = std::polar(1.0, -3.14159265358979323846 * (double)k2 / (double)n);
+  }
+  for (size_t k = 0; k < n; ++k) a[k] = x[k] * w[k];
+  b[0] = std::conj(w[0]);
+  for (size_t k = 1; k < n; ++k) b[k] = b[m - k] = std::conj(w[k]);
+  fft_pow2(a, false);
+  fft_pow2(b, false);
+  for (size_t i = 0; i < m; ++i) a[i] *= b[i];
+  fft_pow2(a, true);
+  for (size_t k = 0; k < n; ++k) x[k] = a[k] * w[k];
 }
 
 }  // namespace ta_math_t

@@ -11,6 +11,10 @@ TA_TYPE_REG(taQuaternion, taOBase, "quaternion representation of 3D rotation (w,
   reg.Method(&taQuaternion::FromEuler, "FromEuler", "", "set from Euler angles (X, then Y, then Z about fixed axes)", {"ex", "ey", "ez"});
   reg.Method(&taQuaternion::RotateAxis, "RotateAxis", "", "add a rotation about an axis", {"ax", "ay", "az", "angle"});
   reg.Method(&taQuaternion::RotateEuler, "RotateEuler", "", "add a rotation by Euler angles", {"ex", "ey", "ez"});
+  reg.Method(&taQuaternion::FromEulerZXZ, "FromEulerZXZ", "", "set from Euler angles: Z by a, then X by b, then Z by g (fixed axes)", {"a", "b", "g"});
+  reg.Method(&taQuaternion::FromEulerYXY, "FromEulerYXY", "", "set from Euler angles: Y by a, then X by b, then Y by g (fixed axes)", {"a", "b", "g"});
+  reg.Method(&taQuaternion::RotateEulerZXZ, "RotateEulerZXZ", "", "add a rotation by Z-X-Z Euler angles", {"a", "b", "g"});
+  reg.Method(&taQuaternion::RotateEulerYXY, "RotateEulerYXY", "", "add a rotation by Y-X-Y Euler angles", {"a", "b", "g"});
   reg.Method(&taQuaternion::Normalize, "Normalize", "", "scale to unit length");
   reg.Method(&taQuaternion::Mag, "Mag", "", "length of the quaternion");
 }
@@ -111,4 +115,70 @@ void taQuaternion::RotateVec(taVector3f& v) const {
 
 taString taQuaternion::GetDisplayName() const {
   return "(" + taString(w) + ", " + taString(x) + ", " + taString(y) + ", " + taString(z) + ")";
+}
+
+namespace {
+// a rotation by angle about one coordinate axis (0 = X, 1 = Y, 2 = Z)
+taQuaternion axis_rot(int axis, double angle) {
+  double c = std::cos(0.5 * angle), s = std::sin(0.5 * angle);
+  return taQuaternion(c, axis == 0 ? s : 0.0, axis == 1 ? s : 0.0, axis == 2 ? s : 0.0);
+}
+// the rotation matrix by rows, in double so that the angles read from it keep their precision
+void rot_matrix(const taQuaternion& q0, double* m) {
+  taQuaternion q(q0);
+  q.Normalize();
+  double xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  double xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  double wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  m[0] = 1 - 2 * (yy + zz); m[1] = 2 * (xy - wz);     m[2] = 2 * (xz + wy);
+  m[3] = 2 * (xy + wz);     m[4] = 1 - 2 * (xx + zz); m[5] = 2 * (yz - wx);
+  m[6] = 2 * (xz - wy);     m[7] = 2 * (yz + wx);     m[8] = 1 - 2 * (xx + yy);
+}
+}  // namespace
+
+void taQuaternion::FromEulerZXZ(double a, double b, double g) {
+  *this = axis_rot(2, g) * axis_rot(0, b) * axis_rot(2, a);
+}
+
+void taQuaternion::FromEulerYXY(double a, double b, double g) {
+  *this = axis_rot(1, g) * axis_rot(0, b) * axis_rot(1, a);
+}
+
+void taQuaternion::RotateEulerZXZ(double a, double b, double g) {
+  taQuaternion r;
+  r.FromEulerZXZ(a, b, g);
+  *this = r * *this;
+}
+
+void taQuaternion::RotateEulerYXY(double a, double b, double g) {
+  taQuaternion r;
+  r.FromEulerYXY(a, b, g);
+  *this = r * *this;
+}
+
+// For R = Rz(p) Rx(b) Rz(q): R22 = cos b, (R02, -R12) = sin b (sin p, cos p),
+// (R20, R21) = sin b (sin q, cos q); with sin b = 0, R = Rz(p +- q) and q is taken as 0.
+void taQuaternion::ToEulerVecZXZ(taVector3f& e) const {
+  double m[9];
+  rot_matrix(*this, m);
+  double sb = std::sqrt(m[2] * m[2] + m[5] * m[5]);
+  if (sb < 1e-9) {
+    e.Set((float)std::atan2(m[3], m[0]), m[8] > 0 ? 0.0f : (float)3.14159265358979323846, 0.0f);
+    return;
+  }
+  e.Set((float)std::atan2(m[2], -m[5]), (float)std::atan2(sb, m[8]), (float)std::atan2(m[6], m[7]));
+}
+
+// For R = Ry(p) Rx(b) Ry(q): R11 = cos b, (R10, -R12) = sin b (sin q, cos q),
+// (R01, R21) = sin b (sin p, cos p); with sin b = 0, q is taken as 0 and (-R20, R00) =
+// (sin p, cos p).
+void taQuaternion::ToEulerVecYXY(taVector3f& e) const {
+  double m[9];
+  rot_matrix(*this, m);
+  double sb = std::sqrt(m[3] * m[3] + m[5] * m[5]);
+  if (sb < 1e-9) {
+    e.Set((float)std::atan2(-m[6], m[0]), m[4] > 0 ? 0.0f : (float)3.14159265358979323846, 0.0f);
+    return;
+  }
+  e.Set((float)std::atan2(m[1], m[7]), (float)std::atan2(sb, m[4]), (float)std::atan2(m[3], -m[5]));
 }
