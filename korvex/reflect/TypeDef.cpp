@@ -307,7 +307,9 @@ ValueOps make_typedef_ops() {
   ValueOps o;
   o.get_str = [](const void* a, const TypeDef*) {
     const TypeDef* t = *static_cast<TypeDef* const*>(a);
-    return t ? t->name : taString("NULL");
+    if (!t) return taString("NULL");
+    // a nested enum's own name is not unique: "Owner::Enum" is what reads back
+    return t->IsEnum() && t->owner ? t->owner->name + "::" + t->name : t->name;
   };
   o.set_str = [](void* a, const taString& v, const TypeDef*) {
     taString t = v.trim();

@@ -1,0 +1,144 @@
+#include "ProgEl.h"
+#include "ProgEl_List.h"
+#include "Program.h"
+#include "taMisc.h"
+
+Program* ProgEl::program() const { return GetMyOwner<Program>(); }
+
+void ProgEl::GenZsc(Program* prog) {
+  if (!prog || HasProgFlag(OFF)) return;
+  GenZscPre_impl(prog);
+  GenZscBody_impl(prog);
+  GenZscPost_impl(prog);
+}
+
+void ProgEl_List::GenZsc(Program* prog) {
+  for (ProgEl* el : *this) el->GenZsc(prog);
+}
+
+taString ProgEl::GetToolbarName() const { return GetTypeDef()->name.downcase(); }
+
+bool ProgEl::CvtFmCodeCheckNames(const taString& code) const {
+  taString lc = code.downcase();
+  taString tbn = GetToolbarName().downcase();
+  tbn.gsub("\n", " ");
+  if (!tbn.empty() && lc.startsWith(tbn)) return true;
+  taString tn = GetTypeDef()->name.downcase();
+  return !tn.empty() && lc.startsWith(tn);
+}
+
+ProgVar* ProgEl::FindVarNameInScope(const taString& var_nm, bool else_make) const {
+  Program* prog = program();
+  if (!prog || var_nm.empty()) return nullptr;
+  if (ProgVar* v = prog->FindVarName(var_nm)) return v;
+  if (!else_make) return nullptr;
+  bool made = false;
+  ProgVar* v = prog->FindMakeVarName(var_nm, made);
+  if (v && made) v->SetInt(0);
+  return v;
+}
+
+ProgVar* ProgEl::FindMakeVar(ProgVarRef& ref, const taString& var_nm, bool name_must_match) {
+  Program* prog = program();
+  if (!prog) return nullptr;
+  if (ProgVar* v = ref.ptr()) {
+    if (!name_must_match || v->name == var_nm) return v;
+  }
+  bool made = false;
+  ProgVar* v = prog->FindMakeVarName(var_nm, made);
+  ref = v;
+  return v;
+}
+
+bool ProgEl::StdProgVarFilter(void* base, void* var) { return var != nullptr; }
+
+bool ProgEl::ObjProgVarFilter(void* base, void* var) {
+  ProgVar* v = static_cast<ProgVar*>(var);
+  return v && v->var_type == ProgVar::T_Object;
+}
+
+bool ProgEl::DataProgVarFilter(void* base, void* var) {
+  if (!ObjProgVarFilter(base, var)) return false;
+  ProgVar* v = static_cast<ProgVar*>(var);
+  TypeDef* dt = TypeDef::FindGlobalTypeName("DataTable");
+  return v->object_type && dt && v->object_type->InheritsFrom(dt);
+}
+
+bool ProgEl::DynEnumProgVarFilter(void* base, void* var) {
+  ProgVar* v = static_cast<ProgVar*>(var);
+  return v && v->var_type == ProgVar::T_DynEnum;
+}
+
+bool ProgEl::CheckError_impl(bool test, bool quiet, bool& ok, std::initializer_list<taString> pieces) const {
+  // the message is the pieces alone, as the elements' checks word them
+  taString p[8];
+  int i = 0;
+  for (const taString& pc : pieces) {
+    if (i < 7) p[i++] = pc;
+    else { if (!p[7].empty()) p[7] += " "; p[7] += pc; }
+  }
+  return taMisc::CheckError(test, quiet, ok, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+}
+
+void ProgEl::CheckProgVarRef(const ProgVarRef& ref, const char* what, bool quiet, bool& ok) const {
+  ProgVar* v = ref.ptr();
+  if (!v) return;
+  Program* prog = program();
+  if (!prog) return;
+  CheckError(v->GetMyOwner<Program>() != prog, quiet, ok, what, "variable:", v->name,
+             "is not in the same program as this element -- must be fixed!");
+}
+
+void ProgEl::CheckThisConfig_impl(bool quiet, bool& ok) {
+  inherited::CheckThisConfig_impl(quiet, ok);
+  if (HasProgFlag(OFF)) return;
+  // every variable this element names must belong to its own program: a copied element may
+  // still point into the program it came from
+  const TypeDef* td = GetTypeDef();
+  for (MemberDef* md : td->members()) {
+    if (!md->type->IsSmartRef() || !md->type->pointee || !md->type->pointee->InheritsFrom(ProgVar::StatTypeDef()))
+      continue;
+    const ProgVarRef* ref = static_cast<const ProgVarRef*>(md->GetOff(this));
+    CheckProgVarRef(*ref, md->name.chars(), quiet, ok);
+  }
+}
+
+void ProgEl::CheckChildConfig_impl(bool quiet, bool& ok) {
+  inherited::CheckChildConfig_impl(quiet, ok);
+  if (HasProgFlag(OFF)) return;
+  std::vector<ProgEl_List*> lists;
+  GetChildLists(lists);
+  for (ProgEl_List* l : lists)
+    for (ProgEl* el : *l) {
+      bool el_ok = el->CheckConfig(quiet);
+      if (!el_ok) ok = false;
+    }
+}
+
+bool ProgEl::CanFindMakeVars() const {
+  if (taMisc::is_loading || isDestroying()) return false;
+  Program* prog = program();
+  return prog && !prog->isDestroying();
+}
+
+taString ProgEl::Quote(const taString& s) {
+  taString r = s;
+  r.gsub("\\", "\\\\");
+  r.gsub("\"", "\\\"");
+  r.gsub("\n", "\\n");
+  return "\"" + r + "\"";
+}
+
+TA_TYPE_REG(ProgEl, taOBase, "an element of a program: writes script text for its program",
+            "VIRT_BASE NO_INSTANCE") {
+  reg.Enum<ProgEl::ProgFlags>("ProgFlags", {
+      {"PEF_NONE", 0, ""}, {"OFF", 0x1, "inactive: writes no script"},
+      {"NON_STD", 0x2, "a non-standard change to a standard program"},
+      {"NEW_EL", 0x4, "added by a wizard or by code"},
+      {"VERBOSE", 0x8, "print trace lines while this element runs"},
+      {"QUIET", 0x10, "no warnings from the configuration check"}}, "BITS");
+  reg.Member(&ProgEl::flags, "flags", "", "flags of the element");
+  reg.Member(&ProgEl::desc, "desc", "", "what the element does");
+}
+
+TA_TYPE_REG(ProgEl_List, taList_impl, "a list of program elements", "") {}

@@ -1,0 +1,96 @@
+#pragma once
+// ProgEl: an element of a program. When the program's script is generated, each element
+// writes its text through Program::AddScriptLine in three parts, opening, body and closing
+// (GenZscPre_impl, GenZscBody_impl, GenZscPost_impl), so that an element that writes only
+// the opening and closing parts wraps its children. An element that is switched off (OFF)
+// writes nothing. Elements keep no state between generations.
+//
+// Elements refer to program variables through ProgVarRef members; the find-or-make rule for
+// the variables an element needs is FindMakeVar. Typed code becomes an element through
+// CanCvtFmCode / CvtFmCode.
+
+#include "taOBase.h"
+#include "ProgVarRef.h"
+
+class Program;
+class ProgEl_List;
+
+class ProgEl : public taOBase {
+ public:
+  enum ProgFlags {
+    PEF_NONE = 0,
+    OFF = 0x0001,        // inactive: writes no script text
+    NON_STD = 0x0002,    // a non-standard change the user made to a standard program
+    NEW_EL = 0x0004,     // added by a wizard or by code, so the user can see what is new
+    VERBOSE = 0x0008,    // trace lines print while this element runs
+    QUIET = 0x0010,      // no warnings from the configuration check
+  };
+
+  ProgFlags flags;
+  taString desc;
+
+  // the program this element is in, or null (on the clipboard, say)
+  Program* program() const;
+  // the element's text: nothing when OFF
+  void GenZsc(Program* prog);
+  virtual void GenZscPre_impl(Program* prog) {}
+  virtual void GenZscBody_impl(Program* prog) {}
+  virtual void GenZscPost_impl(Program* prog) {}
+
+  // short name on the toolbox button ("\n" breaks it)
+  virtual taString GetToolbarName() const;
+  // whether a line of typed code should become this kind of element
+  virtual bool CanCvtFmCode(const taString& code, ProgEl* scope_el) const { return false; }
+  // fills this element from typed code; true when it did
+  virtual bool CvtFmCode(const taString& code) { return false; }
+  // the standard test for CanCvtFmCode: the lower-cased code begins with the toolbar name
+  // (lower-cased, line breaks as blanks) or the lower-cased type name
+  bool CvtFmCodeCheckNames(const taString& code) const;
+  // a variable visible from this element, by name: the program's arguments, then its
+  // variables. With else_make a missing one is made among the variables (an int).
+  ProgVar* FindVarNameInScope(const taString& var_nm, bool else_make = false) const;
+  // the find-or-make rule: keeps ref when it is set (and, with name_must_match, names var_nm);
+  // else points it at the program's variable var_nm, made (through the placeholder name, then
+  // renamed and signalled) when missing. Null outside a program. Setting the variable's type
+  // is left to the caller, who must do it every time.
+  ProgVar* FindMakeVar(ProgVarRef& ref, const taString& var_nm, bool name_must_match = false);
+
+  // variable filters that members name in their ITEM_FILTER_ directive
+  static bool StdProgVarFilter(void* base, void* var);      // any variable
+  static bool ObjProgVarFilter(void* base, void* var);      // object variables
+  static bool DataProgVarFilter(void* base, void* var);     // objects of DataTable type
+  static bool DynEnumProgVarFilter(void* base, void* var);  // dynamic enum variables
+
+  bool HasProgFlag(int f) const { return (flags & f) != 0; }
+  void SetProgFlag(int f) { flags = (ProgFlags)(flags | f); }
+  void ClearProgFlag(int f) { flags = (ProgFlags)(flags & ~f); }
+  void SetProgFlagState(int f, bool on) { if (on) SetProgFlag(f); else ClearProgFlag(f); }
+  bool GetEnabled() const override { return !HasProgFlag(OFF); }
+  void SetEnabled(bool on) override { SetProgFlagState(OFF, !on); }
+  taString GetDesc() const override { return desc; }
+  taString GetTypeDecoKey() const override { return "ProgEl"; }
+
+  // one configuration check: reports (unless quiet) and clears ok when test holds
+  template <class... P> bool CheckError(bool test, bool quiet, bool& ok, const P&... p) const {
+    return CheckError_impl(test, quiet, ok, {taString(p)...});
+  }
+  bool CheckError_impl(bool test, bool quiet, bool& ok, std::initializer_list<taString> pieces) const;
+  void CheckThisConfig_impl(bool quiet, bool& ok) override;
+  void CheckChildConfig_impl(bool quiet, bool& ok) override;
+  // the child lists the configuration check and the program walk go into
+  virtual void GetChildLists(std::vector<ProgEl_List*>& lists) {}
+
+  TA_BASEFUNS(ProgEl, taOBase);
+ public:
+  void Copy_(const ProgEl& cp) { flags = cp.flags; desc = cp.desc; }
+ protected:
+  // under the after-edit conditions elements run their find-or-make operations in
+  bool CanFindMakeVars() const;
+  // s as a script string literal: quotes, backslashes and line breaks escaped
+  static taString Quote(const taString& s);
+  // a variable reference that is set but belongs to another program
+  void CheckProgVarRef(const ProgVarRef& ref, const char* what, bool quiet, bool& ok) const;
+ private:
+  void Initialize() { flags = PEF_NONE; }
+  void Destroy() {}
+};
