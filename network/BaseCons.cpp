@@ -8,6 +8,7 @@
 #include "RecvCons.h"
 #include "SendCons.h"
 #include "Unit.h"
+#include "WeightsFile.h"
 #include "taMisc.h"
 #include "MTRnd.h"
 #include "Random.h"
@@ -429,6 +430,31 @@ void BaseCons::CheckThisConfig_impl(bool quiet, bool& ok) {
     prjn->projected = false;
 }
 
+// ---------------------------------------------------------------- weights files
+
+bool BaseCons::SaveWeights_strm(std::ostream& strm, Unit* ru, Network* net, WtSaveFormat fmt) {
+  return WeightsFile::SaveCons(this, strm, ru, net, fmt);
+}
+int BaseCons::LoadWeights_strm(std::istream& strm, Unit* ru, Network* net, WtSaveFormat fmt, bool quiet) {
+  return WeightsFile::LoadCons(this, strm, ru, net, fmt, quiet);
+}
+int BaseCons::SkipWeights_strm(std::istream& strm, WtSaveFormat fmt, bool quiet) {
+  return WeightsFile::SkipCons(strm, fmt, quiet);
+}
+bool BaseCons::SaveWeights(const taString& fname, Unit* ru, Network* net, WtSaveFormat fmt) {
+  return WeightsFile::SaveToFile(fname, [&](std::ostream& s) { return SaveWeights_strm(s, ru, net, fmt); });
+}
+int BaseCons::LoadWeights(const taString& fname, Unit* ru, Network* net, WtSaveFormat fmt, bool quiet) {
+  return WeightsFile::LoadFromFile(fname, [&](std::istream& s) { return LoadWeights_strm(s, ru, net, fmt, quiet); });
+}
+int BaseCons::LoadWeights_StartTag(std::istream& strm, const taString& tag, taString& val, bool quiet) {
+  return WeightsFile::LoadWeights_StartTag(strm, tag, val, quiet);
+}
+int BaseCons::LoadWeights_EndTag(std::istream& strm, const taString& trg_tag, taString& cur_tag, int& stat,
+                                 bool quiet) {
+  return WeightsFile::LoadWeights_EndTag(strm, trg_tag, cur_tag, stat, quiet);
+}
+
 TA_TYPE_REG(BaseCons, taOBase,
             "base connection manager class -- manages one projection's worth of connections at a unit level -- inherited by RecvCons and SendCons",
             "NO_UPDATE_AFTER STEM_BASE VIRT_BASE CAT_Network") {
@@ -516,6 +542,12 @@ TA_TYPE_REG(BaseCons, taOBase,
              "remove connections with prob p_lesion (permute = fixed no. lesioned)", {"un", "p_lesion", "permute"}, {"true"});
   reg.Method(&BaseCons::Copy_Weights, "Copy_Weights", "CAT_ObjectMgmt", "copies weights from other con_group",
              {"src", "net"});
+  reg.Method(&BaseCons::SaveWeights, "SaveWeights", "MENU EXT_wts COMPRESS CAT_File",
+             "write weight values out in a simple ordered list of weights (optionally in binary fmt)",
+             {"fname", "ru", "net", "fmt"}, {"TEXT"});
+  reg.Method(&BaseCons::LoadWeights, "LoadWeights", "MENU EXT_wts COMPRESS CAT_File",
+             "read weight values in from a simple ordered list of weights (fmt is read from file)",
+             {"fname", "ru", "net", "fmt", "quiet"}, {"TEXT", "false"});
   reg.Method(&BaseCons::ChangeMyType, "ChangeMyType", "CAT_ObjectMgmt MENU", "change the type of this object (refused)",
              {"new_type"});
 }

@@ -12,6 +12,8 @@
 // pointing group of unit B, ptr.cons_idx[k] == i, ptr.unit_flat_idx[k] == A.flat_idx and
 // own.unit_flat_idx[i] == B.flat_idx.
 
+#include <iosfwd>
+
 #include "taOBase.h"
 #include "Relation.h"
 
@@ -112,6 +114,19 @@ class BaseCons : public taOBase {
   virtual int PruneCons(Unit* un, const SimpleMathSpec& pre_proc, Relation::Relations rel, float cmp_val);
   virtual int LesionCons(Unit* un, float p_lesion, bool permute = true);
   virtual void Copy_Weights(const BaseCons* src, Network* net);
+
+  // --- weights files (format, readers and writers: WeightsFile); ru holds this group.
+  // Loaders return a taMisc::ReadTagStatus (TAG_END when the block was read through); the
+  // file forms return 0 when the file cannot be opened.
+  virtual bool SaveWeights_strm(std::ostream& strm, Unit* ru, Network* net, WtSaveFormat fmt = TEXT);
+  virtual int LoadWeights_strm(std::istream& strm, Unit* ru, Network* net, WtSaveFormat fmt = TEXT,
+                               bool quiet = false);
+  static int SkipWeights_strm(std::istream& strm, WtSaveFormat fmt = TEXT, bool quiet = false);
+  virtual bool SaveWeights(const taString& fname, Unit* ru, Network* net, WtSaveFormat fmt = TEXT);
+  virtual int LoadWeights(const taString& fname, Unit* ru, Network* net, WtSaveFormat fmt = TEXT, bool quiet = false);
+  static int LoadWeights_StartTag(std::istream& strm, const taString& tag, taString& val, bool quiet);
+  static int LoadWeights_EndTag(std::istream& strm, const taString& trg_tag, taString& cur_tag, int& stat,
+                                bool quiet);
 
   static RecvCons* FindRecipRecvCon(int& con_idx, Unit* su, Unit* ru, Layer* ru_lay);
   static SendCons* FindRecipSendCon(int& con_idx, Unit* ru, Unit* su, Layer* su_lay);

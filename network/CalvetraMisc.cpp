@@ -1,18 +1,67 @@
 #include "CalvetraMisc.h"
+#include "CalvetraRoot.h"
+#include "InitProcRegistrar.h"
+#include "NamedURL.h"
+#include "ViewColor_List.h"
 #include "taMisc.h"
+#include "zscMisc.h"
 
-#include <cstring>
-#include <iostream>
+#include <cstdlib>
+
+namespace {
+InitProcRegistrar network_module_init(&NetworkModuleInit);
+
+struct ViewColorRow {
+  const char* key;
+  const char* desc;
+  const char* fg;
+};
+const ViewColorRow kNetworkViewColors[] = {
+    {"Network", "Calvetra Neural network", "VioletRed1"},
+    {"ConSpec", "Calvetra Connection Spec", "LimeGreen"},
+    {"Connection", "Calvetra Connection", "SpringGreen"},
+    {"UnitSpec", "Calvetra Unit Spec", "violet"},
+    {"Unit", "Calvetra Unit", "violet"},
+    {"ProjectionSpec", "Calvetra Projection Spec", "orange"},
+    {"Projection", "Calvetra Projection", "orange"},
+    {"LayerSpec", "Calvetra Layer Spec", "MediumPurple1"},
+    {"Layer", "Calvetra Layer", "MediumPurple1"},
+};
+}  // namespace
+
+void NetworkViewColorsInit() {
+  if (!taMisc::view_colors) taRootBase::Startup_InitViewColors();
+  for (const ViewColorRow& r : kNetworkViewColors)
+    taMisc::view_colors->FindMakeViewColor(r.key, r.desc, true, r.fg, false, "");
+}
+
+void NetworkModuleInit() {
+  NetworkViewColorsInit();
+  taMisc::default_app_install_folder_name = "Calvetra";
+}
+
+taString CalvetraMisc::StartupScriptPath() {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return taString();
+  return taString(home) + "/.calvetrarc";
+}
 
 int CalvetraMisc::Main(int& argc, const char** argv) {
-  // start-up and the run loop arrive with the program engine; until then the library
-  // answers for its identity only
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-version") == 0) {
-      std::cout << taMisc::app_name << " " << taMisc::version_bin.toString() << std::endl;
-      return 0;
-    }
-  }
-  std::cout << taMisc::app_name << " " << taMisc::version << std::endl;
-  return 0;
+  taMisc::web_home = "https://calvetra.org/";
+  taMisc::web_help_wiki = "calvetra";
+  taMisc::web_help_general = "https://calvetra.org/wiki/User_Guide";
+  taMisc::wiki1_url.Set("calvetra", "https://calvetra.org/wiki/");
+  taMisc::wiki2_url.Set("textbook", "https://calvetra.org/textbook/");
+
+  if (!taRootBase::Startup_Main(argc, argv, CalvetraRoot::StatTypeDef())) return 1;
+  // no window icon: this build has no GUI (gui_active is never set)
+
+  // a missing start-up script is normal and a failing one is reported by the engine;
+  // neither changes the exit code
+  taString rc = StartupScriptPath();
+  if (!rc.empty()) zscMisc::GetTopShell()->CompileRunClear(rc);
+
+  return taRootBase::Startup_Run() ? 0 : 2;
 }
+
+TA_TYPE_REG(CalvetraMisc, taBase, "miscellaneous things for Calvetra", "") {}

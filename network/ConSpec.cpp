@@ -1,8 +1,10 @@
 #include "ConSpec.h"
 
 #include "Connection.h"
+#include "Layer.h"
 #include "Network.h"
 #include "Projection.h"
+#include "ProjectionSpec.h"
 #include "UnitSpec.h"
 #include "RecvCons.h"
 #include "SendCons.h"
@@ -10,11 +12,24 @@
 
 TA_SPECPTR_REG(ConSpec)
 
-void ConSpec::Initialize() { min_obj_type = Connection::StatTypeDef(); }
+void ConSpec::Initialize() {
+  min_obj_type = Connection::StatTypeDef();
+  rnd.type = Random::UNIFORM;
+  rnd.mean = 0.0;
+  rnd.var = 0.5;
+}
 
 void ConSpec::InitLinks() {
   inherited::InitLinks();
   children.SetBaseType(GetTypeDef());
+}
+
+void ConSpec::Copy_(const ConSpec& cp) {
+  rnd = cp.rnd;
+  wt_limits.type = cp.wt_limits.type;
+  wt_limits.min = cp.wt_limits.min;
+  wt_limits.max = cp.wt_limits.max;
+  wt_limits.sym = cp.wt_limits.sym;
 }
 
 bool ConSpec::CheckObjectType_impl(taBase* obj) {
@@ -33,10 +48,61 @@ bool ConSpec::CheckType_impl(TypeDef* td) {
   return inherited::CheckType_impl(td);
 }
 
+// ---------------------------------------------------------------- limits and symmetry
+
+void ConSpec::ApplyLimits(RecvCons* cg, Unit* ru, Network* net) {
+  if (wt_limits.type == WeightLimits::NONE) return;
+  if (cg->OwnCons()) {
+    float* wts = cg->OwnCnVar(WT);
+    for (int i = 0; i < cg->size; ++i) wt_limits.ApplyLimits(wts[i]);
+  } else {
+    for (int i = 0; i < cg->size; ++i) wt_limits.ApplyLimits(cg->PtrCn(i, WT, net));
+  }
+}
+
+void ConSpec::ApplySymmetry(RecvCons* cg, Unit* ru, Network* net) {
+  if (!wt_limits.sym || !cg->prjn) return;
+  Layer* ru_lay = cg->prjn->layer;
+  Unit** flat = net->units_flat.Els();
+  for (int i = 0; i < cg->size; ++i) {
+    Unit* su = cg->UnFmLst(i, flat);
+    int ci = -1;
+    RecvCons* rc = BaseCons::FindRecipRecvCon(ci, su, ru, ru_lay);
+    if (rc && ci >= 0) rc->Cn(ci, WT, net) = cg->Cn(i, WT, net);
+  }
+}
+
+// ---------------------------------------------------------------- initialisation
+
+void ConSpec::C_Init_Weights(RecvCons* cg, int idx, Unit* ru, Unit* su, Network* net) {
+  const float r = (float)rnd.Gen(-1);
+  float& wt = cg->Cn(idx, WT, net);
+  if (rnd.type != Random::NONE) wt = r;
+  C_ApplyLimits(wt, ru, su);
+}
+
+void ConSpec::C_AddRndWeights(RecvCons* cg, int idx, Unit* ru, Unit* su, float scale, Network* net) {
+  const float r = (float)rnd.Gen(-1);
+  float& wt = cg->Cn(idx, WT, net);
+  if (rnd.type != Random::NONE) wt += r * scale;
+  C_ApplyLimits(wt, ru, su);
+}
+
 void ConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
   Unit** flat = net->units_flat.Els();
-  for (int i = 0; i < cg->size; ++i) C_Init_Weights(cg, i, ru, cg->UnFmLst(i, flat), net);
+  ProjectionSpec* ps = cg->prjn ? cg->prjn->GetPrjnSpec() : nullptr;
+  if (ps && ps->init_wts) {
+    // the pattern sets the weights; the random spec only adds noise on request
+    ps->C_Init_Weights(cg->prjn, cg, ru);
+    if (ps->add_rnd_wts) {
+      const float scale = ps->add_rnd_wts_scale;
+      for (int i = 0; i < cg->size; ++i) C_AddRndWeights(cg, i, ru, cg->UnFmLst(i, flat), scale, net);
+    }
+  } else {
+    for (int i = 0; i < cg->size; ++i) C_Init_Weights(cg, i, ru, cg->UnFmLst(i, flat), net);
+  }
   Init_dWt(cg, ru, net);
+  ApplySymmetry(cg, ru, net);
 }
 
 void ConSpec::Init_Weights_post(BaseCons* cg, Unit* ru, Network* net) {
@@ -48,8 +114,11 @@ void ConSpec::C_Init_dWt(RecvCons* cg, int idx, Unit* ru, Unit* su, Network* net
 }
 
 void ConSpec::Init_dWt(RecvCons* cg, Unit* ru, Network* net) {
-  for (int i = 0; i < cg->size; ++i) C_Init_dWt(cg, i, ru, nullptr, net);
+  Unit** flat = net->units_flat.Els();
+  for (int i = 0; i < cg->size; ++i) C_Init_dWt(cg, i, ru, cg->UnFmLst(i, flat), net);
 }
+
+// ---------------------------------------------------------------- compute kernels
 
 float ConSpec::Compute_Netin(RecvCons* cg, Unit* ru, Network* net) {
   Unit** flat = net->units_flat.Els();
@@ -57,9 +126,9 @@ float ConSpec::Compute_Netin(RecvCons* cg, Unit* ru, Network* net) {
   float sum = 0.0f;
   if (cg->OwnCons()) {
     const float* wts = cg->OwnCnVar(WT);
-    for (int i = 0; i < cg->size; ++i) sum += wts[i] * flat[un_idx[i]]->act;
+    for (int i = 0; i < cg->size; ++i) sum += C_Compute_Netin(wts[i], flat[un_idx[i]]->act);
   } else {
-    for (int i = 0; i < cg->size; ++i) sum += cg->PtrCn(i, WT, net) * flat[un_idx[i]]->act;
+    for (int i = 0; i < cg->size; ++i) sum += C_Compute_Netin(cg->PtrCn(i, WT, net), flat[un_idx[i]]->act);
   }
   return sum;
 }
@@ -68,28 +137,27 @@ float ConSpec::Compute_Dist(RecvCons* cg, Unit* ru, Network* net) {
   Unit** flat = net->units_flat.Els();
   const int* un_idx = cg->UnIdxArray();
   float sum = 0.0f;
-  for (int i = 0; i < cg->size; ++i) {
-    float d = flat[un_idx[i]]->act - cg->Cn(i, WT, net);
-    sum += d * d;
-  }
+  for (int i = 0; i < cg->size; ++i) sum += C_Compute_Dist(cg->Cn(i, WT, net), flat[un_idx[i]]->act);
   return sum;
 }
 
-// The row is the calling task's own: tasks never write the same element.
+// The row is the calling task's own: tasks never write the same element. A sending group
+// that does not own its values (the receivers own them) reads them from its partners.
 static void SendNetinRow(SendCons* cg, Network* net, float* row, Unit* su) {
   const float a = su->act;
   const int* un_idx = cg->UnIdxArray();
   if (cg->OwnCons()) {
     const float* wts = cg->OwnCnVar(ConSpec::WT);
-    for (int i = 0; i < cg->size; ++i) row[un_idx[i]] += a * wts[i];
+    for (int i = 0; i < cg->size; ++i) ConSpec::C_Send_Netin(wts[i], row, un_idx[i], a);
   } else {
-    for (int i = 0; i < cg->size; ++i) row[un_idx[i]] += a * cg->PtrCn(i, ConSpec::WT, net);
+    for (int i = 0; i < cg->size; ++i) ConSpec::C_Send_Netin(cg->PtrCn(i, ConSpec::WT, net), row, un_idx[i], a);
   }
 }
 
 void ConSpec::Send_Netin(SendCons* cg, Network* net, int thread_no, Unit* su) {
   float_Matrix& buf = net->send_netin_tmp;
   if (thread_no < 0) thread_no = 0;
+  // a buffer not sized for this network (no build yet) takes nothing
   if (buf.dims() != 2 || thread_no >= buf.dim(1) || buf.dim(0) < net->units_flat.size) return;
   SendNetinRow(cg, net, &buf.FastEl2d(0, thread_no), su);
 }
@@ -109,10 +177,12 @@ void ConSpec::Compute_dWt(RecvCons* cg, Unit* ru, Network* net) {
   const int* un_idx = cg->UnIdxArray();
   const float ru_act = ru->act;
   if (cg->OwnCons()) {
+    float* wts = cg->OwnCnVar(WT);
     float* dwts = cg->OwnCnVar(DWT);
-    for (int i = 0; i < cg->size; ++i) dwts[i] += ru_act * flat[un_idx[i]]->act;
+    for (int i = 0; i < cg->size; ++i) C_Compute_dWt(wts[i], dwts[i], ru_act, flat[un_idx[i]]->act);
   } else {
-    for (int i = 0; i < cg->size; ++i) cg->PtrCn(i, DWT, net) += ru_act * flat[un_idx[i]]->act;
+    for (int i = 0; i < cg->size; ++i)
+      C_Compute_dWt(cg->PtrCn(i, WT, net), cg->PtrCn(i, DWT, net), ru_act, flat[un_idx[i]]->act);
   }
 }
 
@@ -120,17 +190,26 @@ void ConSpec::Compute_Weights(RecvCons* cg, Unit* ru, Network* net) {
   if (cg->OwnCons()) {
     float* wts = cg->OwnCnVar(WT);
     float* dwts = cg->OwnCnVar(DWT);
-    for (int i = 0; i < cg->size; ++i) {
-      wts[i] += dwts[i];
-      dwts[i] = 0.0f;
-    }
+    for (int i = 0; i < cg->size; ++i) C_Compute_Weights(wts[i], dwts[i]);
   } else {
-    for (int i = 0; i < cg->size; ++i) {
-      float& dw = cg->PtrCn(i, DWT, net);
-      cg->PtrCn(i, WT, net) += dw;
-      dw = 0.0f;
-    }
+    for (int i = 0; i < cg->size; ++i) C_Compute_Weights(cg->PtrCn(i, WT, net), cg->PtrCn(i, DWT, net));
   }
+  ApplyLimits(cg, ru, net);
+}
+
+// ---------------------------------------------------------------- network-level
+
+void ConSpec::Init_Weights_Net() {
+  Network* net = GetMyOwner<Network>();
+  if (!net) return;
+  net->Init_Weights();
+  net->UpdateAllViews();
+}
+
+taString ConSpec::GetPrjnName_Script(Projection* prjn, const taString& nm) {
+  taString rval = nm;
+  if (prjn) GetPrjnName(*prjn, rval);
+  return rval;
 }
 
 TA_TYPE_REG(ConSpec, BaseSpec, " Connection specs: for processing over a set of connections all from the same projection",
@@ -139,6 +218,15 @@ TA_TYPE_REG(ConSpec, BaseSpec, " Connection specs: for processing over a set of 
                              {{"WT", ConSpec::WT, "the synaptic weight of connection"},
                               {"DWT", ConSpec::DWT, "change in synaptic weight as computed by learning mechanism"}},
                              "", " Connection variables -- must align with Connection obj");
+  reg.Member(&ConSpec::rnd, "rnd", "CAT_ConSpec",
+             "Weight randomization specification. Note that NONE means no value at all, not the mean, and should be "
+             "used if some other source is setting the weights, e.g., from a projectionspec or loading from a file etc");
+  reg.Member(&ConSpec::wt_limits, "wt_limits", "CAT_ConSpec", "limits on weight sign, symmetry");
+  reg.Method(&ConSpec::ApplySymmetry, "ApplySymmetry", "CAT_Learning",
+             " apply weight symmetrizing between reciprocal units", {"cg", "ru", "net"});
+  reg.Method(&ConSpec::C_AddRndWeights, "C_AddRndWeights", "CAT_Learning",
+             " add random noise to existing weight values -- assumes limits will be applied later",
+             {"cg", "idx", "ru", "su", "scale", "net"});
   reg.Method(&ConSpec::Init_Weights, "Init_Weights", "CAT_Learning", " initialize weights for group", {"cg", "ru", "net"});
   reg.Method(&ConSpec::Init_Weights_post, "Init_Weights_post", "CAT_Structure",
              " post-initialize state variables (ie. for scaling symmetrical weights, other wt state keyed off of weights, etc)",
@@ -157,6 +245,14 @@ TA_TYPE_REG(ConSpec, BaseSpec, " Connection specs: for processing over a set of 
              {"cg", "ru", "net"});
   reg.Method(&ConSpec::Compute_Weights, "Compute_Weights", "CAT_Learning", " update weights (ie. add delta-wt to wt)",
              {"cg", "ru", "net"});
+  reg.Method(&ConSpec::GetPrjnName_Script, "GetPrjnName", "",
+             " this is the default projection name generated for projections using this con spec; returns the amended name",
+             {"prjn", "nm"});
   reg.Method(&ConSpec::CheckConfig_RecvCons, "CheckConfig_RecvCons", "",
              " check for for misc configuration settings required by different algorithms", {"cg", "quiet"}, {"false"});
+  reg.Method(&ConSpec::Init_Weights_Net, "Init_Weights_Net", "BUTTON CAT_Learning",
+             " initializes all weights in the network");
+  reg.Method(&ConSpec::DMem_AlwaysLocal, "DMem_AlwaysLocal", "CAT_DMem",
+             " overload this function to prevent this projection from being pruned for non-local units under dmem processing "
+             "(for \"special\" connection types)");
 }

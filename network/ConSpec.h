@@ -1,20 +1,26 @@
 #pragma once
 // ConSpec: the connection spec -- shared parameters and the group-level kernels that
-// initialise and compute one connection group. This is the base behaviour the groups and
-// units forward to; the random initial weights, weight limits and symmetry are added with
-// the spec's own parameter records.
+// initialise, limit and compute one connection group. Every receiving and sending group
+// points at one; the unit spec calls it group by group, and algorithm families derive
+// their connection specs from it, overriding the group loops and the per-connection
+// kernels separately.
 //
-// Kernels take values through the group: an owning group's arrays directly, a pointing
-// group's through its partner groups, so both ownership arrangements compute the same.
+// A group either owns its value arrays or points into the owning groups on the other side.
+// Initialisation, limits and symmetry reach each weight either way. The compute kernels
+// run straight over an owning group's arrays and fall back to the partner's values for a
+// pointing group, so the base specs compute the same in either ownership arrangement.
 
 #include "BaseSpec.h"
 #include "SpecPtr.h"
+#include "RandomSpec.h"
+#include "WeightLimits.h"
 
 class BaseCons;
 class RecvCons;
 class SendCons;
 class Unit;
 class Network;
+class Projection;
 
 class ConSpec : public BaseSpec {
  public:
@@ -24,7 +30,30 @@ class ConSpec : public BaseSpec {
     DWT = 1,   // change in synaptic weight as computed by learning mechanism
   };
 
-  virtual void C_Init_Weights(RecvCons* cg, int idx, Unit* ru, Unit* su, Network* net) {}
+  RandomSpec rnd;            // weight randomization; NONE leaves the weights as they are
+  WeightLimits wt_limits;    // limits on weight sign, symmetry
+
+  // --- per-connection kernels (not virtual: they sit inside the group loops)
+  void C_ApplyLimits(float& wt, Unit* ru, Unit* su) const { wt_limits.ApplyLimits(wt); }
+  static float C_Compute_Netin(float wt, float su_act) { return wt * su_act; }
+  static void C_Send_Netin(float wt, float* send_netin_vec, int ru_idx, float su_act) {
+    send_netin_vec[ru_idx] += wt * su_act;
+  }
+  static float C_Compute_Dist(float wt, float su_act) {
+    float d = su_act - wt;
+    return d * d;
+  }
+  static void C_Compute_dWt(float& wt, float& dwt, float ru_act, float su_act) { dwt += ru_act * su_act; }
+  static void C_Compute_Weights(float& wt, float& dwt) {
+    wt += dwt;
+    dwt = 0.0f;
+  }
+
+  // --- group operations, in the order derived specs override them
+  virtual void ApplyLimits(RecvCons* cg, Unit* ru, Network* net);
+  virtual void ApplySymmetry(RecvCons* cg, Unit* ru, Network* net);
+  virtual void C_Init_Weights(RecvCons* cg, int idx, Unit* ru, Unit* su, Network* net);
+  virtual void C_AddRndWeights(RecvCons* cg, int idx, Unit* ru, Unit* su, float scale, Network* net);
   virtual void Init_Weights(RecvCons* cg, Unit* ru, Network* net);
   virtual void C_Init_Weights_post(BaseCons* cg, int idx, Unit* ru, Unit* su, Network* net) {}
   virtual void Init_Weights_post(BaseCons* cg, Unit* ru, Network* net);
@@ -36,14 +65,21 @@ class ConSpec : public BaseSpec {
   virtual float Compute_Dist(RecvCons* cg, Unit* ru, Network* net);
   virtual void Compute_dWt(RecvCons* cg, Unit* ru, Network* net);
   virtual void Compute_Weights(RecvCons* cg, Unit* ru, Network* net);
+  // hook to amend a projection's generated name, passed in nm
+  virtual void GetPrjnName(Projection& prjn, taString& nm) {}
   virtual bool CheckConfig_RecvCons(RecvCons* cg, bool quiet = false) { return true; }
+  virtual void Init_Weights_Net();
+  virtual bool DMem_AlwaysLocal() { return false; }
+
+  // script form of the out-argument call: returns the amended name
+  taString GetPrjnName_Script(Projection* prjn, const taString& nm);
 
   taString GetTypeDecoKey() const override { return "ConSpec"; }
   void InitLinks() override;
 
   TA_BASEFUNS(ConSpec, BaseSpec);
  public:
-  void Copy_(const ConSpec&) {}
+  void Copy_(const ConSpec& cp);
  protected:
   // the connection type of a group, a projection or a unit spec's bias must fit
   bool CheckObjectType_impl(taBase* obj) override;

@@ -3,6 +3,10 @@
 #include "Network.h"
 #include "Layer_Group.h"
 #include "Projection.h"
+#include "ProjectionSpec.h"
+#include "LayerSpec.h"
+#include "ConSpec.h"
+#include "DataTable.h"
 #include "taMisc.h"
 
 #include <cmath>
@@ -69,6 +73,7 @@ TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Netw
   reg.Member(&Layer::ext_flag, "ext_flag", "NO_SAVE CAT_Activation GUI_READ_ONLY SHOW",
              "indicates which kind of external input layer received -- this is normally set by the ApplyInputData function -- it is not to be manipulated directly");
   reg.Member(&Layer::dmem_dist, "dmem_dist", "CAT_DMem", "distribution of units to processors for distributed memory processing (requires dmem compiled version)");
+  reg.Member(&Layer::dist, "dist", "CAT_Structure", "distances from closest input/output layers to this layer");
   reg.Member(&Layer::output_name, "output_name", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic VIEW",
              "name for the output produced by the network (algorithm/program dependent, e.g., unit name of maximum activation)");
   reg.Member(&Layer::gp_output_names, "gp_output_names", "NO_SAVE TREE_SHOW CAT_Statistic CONDTREE_ON_unit_groups",
@@ -143,6 +148,75 @@ TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Netw
   reg.Method(&Layer::SetLayerFlagState, "SetLayerFlagState", "", "set flag state according to on bool (if true, set flag, if false, clear it)", {"flg", "on"});
   reg.Method(&Layer::lesioned, "lesioned", "", "check if this layer is lesioned -- use in function calls");
   reg.Method(&Layer::GetUnitSpec, "GetUnitSpec", "CAT_Structure", "get the unit spec for this layer");
+  reg.Method(&Layer::ConnectFrom, "ConnectFrom", "DYN12N CAT_Structure",
+             "connect from one or more other layers to this layer (receive from other layer(s)) -- in network view, receiver is FIRST layer selected -- makes a new projection between layers", {"lay"});
+  reg.Method(&Layer::ConnectBidir, "ConnectBidir", "DYN12N CAT_Structure",
+             "bidirectionally connect with one or more other layers to (receive from and send to other layer(s)) -- makes new projections between layers", {"lay"});
+  reg.Method(&Layer::ConnectSelf, "ConnectSelf", "MENU CONFIRM MENU_CONTEXT CAT_Structure",
+             "create a new self-connection within this layer (a projection to/from this layer)");
+  reg.Method(&Layer::Connect, "Connect", "MENU CONFIRM CAT_Structure",
+             "connect the layer -- construct connections according to existing projections");
+  reg.Method(&Layer::CheckConnect, "CheckConnect", "CAT_Structure",
+             "check if network is connected", {"quiet"}, {"false"});
+  reg.Method(&Layer::RemoveCons, "RemoveCons", "MENU CONFIRM MENU_SEP_BEFORE CAT_Structure",
+             "remove all connections in this layer");
+  reg.Method(&Layer::RemoveCons_Net, "RemoveCons_Net", "CAT_Structure",
+             "remove all connections in this layer, in context of entire network removecons -- calls unit removecons only");
+  reg.Method(&Layer::PreConnect, "PreConnect", "EXPERT CAT_Structure",
+             "prepare to connect the layer (create con_groups)");
+  reg.Method(&Layer::SyncSendPrjns, "SyncSendPrjns", "EXPERT CAT_Structure",
+             "synchronize sending projections with the recv projections so everyone's happy");
+  reg.Method(&Layer::UpdateSendPrjnNames, "UpdateSendPrjnNames", "EXPERT CAT_Structure",
+             "update sending prjn names to reflect any name change that might have occured with this layer");
+  reg.Method(&Layer::RecvConsPreAlloc, "RecvConsPreAlloc", "EXPERT CAT_Structure",
+             "allocate given number of recv connections for all units in layer, for given projection", {"alloc_no", "prjn"});
+  reg.Method(&Layer::SendConsPreAlloc, "SendConsPreAlloc", "EXPERT CAT_Structure",
+             "allocate given number of send connections for all units in layer, for given projection", {"alloc_no", "prjn"});
+  reg.Method(&Layer::SendConsPostAlloc, "SendConsPostAlloc", "EXPERT CAT_Structure",
+             "allocate sending connections based on those allocated previously", {"prjn"});
+  reg.Method(&Layer::RecvConsPostAlloc, "RecvConsPostAlloc", "EXPERT CAT_Structure",
+             "allocate recv connections based on those allocated previously", {"prjn"});
+  reg.Method(&Layer::DisConnect, "DisConnect", "MENU CONFIRM CAT_Structure",
+             "disconnect layer from all others");
+  reg.Method(&Layer::CountRecvCons, "CountRecvCons", "CAT_Structure",
+             "count recv connections for all units in layer");
+  reg.Method(&Layer::ProbAddCons, "ProbAddCons", "MENU MENU_ON_Structure USE_RVAL CAT_Structure",
+             "probabilistically add new connections (assumes prior pruning), init_wt = initial weight value of new connection",
+             {"p_add_con", "init_wt"}, {"0.0"});
+  reg.Method(&Layer::FixPrjnIndexes, "FixPrjnIndexes", "CAT_Structure",
+             "fix the projection indexes of the connection groups (recv_idx, send_idx)");
+  reg.Method(&Layer::CheckSpecs, "CheckSpecs", "CAT_Structure",
+             "check to make sure that specs are not null and set to the right type, and update with new specs etc to fix any errors (with notify), so that at least network operations will not crash -- called in Build and CheckConfig");
+  reg.Method(&Layer::UpdateUnitSpecs, "UpdateUnitSpecs", "CAT_Structure",
+             "update unit specs for all units in the layer to use unit_spec (only if changed from last update -- force = do regardless); returns true if changed and all units can use given spec",
+             {"force"}, {"false"});
+  reg.Method(&Layer::UpdateConSpecs, "UpdateConSpecs", "CAT_Structure",
+             "update connection specs for all projections in the layer (only if changed from last update -- force = do regardless); returns true if changed and all cons can use given spec",
+             {"force"}, {"false"});
+  reg.Method(&Layer::SetLayerSpec, "SetLayerSpec", "BUTTON DROP1 DYN1 INIT_ARGVAL_ON_spec.spec CAT_Structure",
+             "set the layer specification", {"layspec"});
+  reg.Method(&Layer::GetLayerSpec, "GetLayerSpec", "CAT_Structure", "get the layer spec for this layer (if used)");
+  reg.Method(&Layer::SetUnitSpec, "SetUnitSpec", "BUTTON DROP1 DYN1 INIT_ARGVAL_ON_unit_spec.spec CAT_Structure",
+             "set unit spec for all units in layer", {"unitspec"});
+  reg.Method(&Layer::SetUnitType, "SetUnitType", "BUTTON DYN1 TYPE_Unit INIT_ARGVAL_ON_units.el_typ CAT_Structure",
+             "set unit type for all units in layer (created by Build)", {"td"});
+  reg.Method(&Layer::ReplaceUnitSpec, "ReplaceUnitSpec", "CAT_Structure",
+             "switch any units/layers using old_sp to using new_sp", {"old_sp", "new_sp"});
+  reg.Method(&Layer::ReplaceConSpec, "ReplaceConSpec", "CAT_Structure",
+             "switch any connections/projections using old_sp to using new_sp", {"old_sp", "new_sp"});
+  reg.Method(&Layer::ReplacePrjnSpec, "ReplacePrjnSpec", "CAT_Structure",
+             "switch any projections using old_sp to using new_sp", {"old_sp", "new_sp"});
+  reg.Method(&Layer::ReplaceLayerSpec, "ReplaceLayerSpec", "CAT_Structure",
+             "switch any layers using old_sp to using new_sp", {"old_sp", "new_sp"});
+  reg.Method(&Layer::PropagateInputDistance, "PropagateInputDistance", "EXPERT CAT_Structure",
+             "propagate my input distance (dist.fm_input) to layers I send to");
+  reg.Method(&Layer::PropagateOutputDistance, "PropagateOutputDistance", "EXPERT CAT_Structure",
+             "propagate my output distance (dist.fm_output) to layers I receive from");
+  reg.Method(&Layer::Compute_PrjnDirections, "Compute_PrjnDirections", "CAT_Structure",
+             "compute the directions of projections based on the relative distances from input/output layers");
+  reg.Method(&Layer::PrjnsToTable, "PrjnsToTable", "MENU MENU_ON_Structure MENU_SEP_BEFORE NULL_OK_0 CAT_Structure",
+             "record the layer projections (receiving unless sending clicked) to given data table, with one row per projection, including the connection and projection specs used",
+             {"dt", "sending"}, {"NULL", "false"});
   reg.Method(&Layer::ChangeMyType, "ChangeMyType", "MENU MENU_ON_Object MENU_SEP_BEFORE TYPE_this CAT_ObjectMgmt ARG_VAL_FM_FUN",
              "Change me into a different type of object, copying current info (done through owner)", {"new_type"});
 }
@@ -186,10 +260,9 @@ void Layer::InitLinks() {
 
 void Layer::CutLinks() {
   if (GetOwner()) {
-    // the connections to other layers go with the units' connection groups
+    // the projections in both directions go first, while the units still hold their groups
+    DisConnect();
     units.RemoveAll();
-    send_prjns.RemoveAll();
-    projections.RemoveAll();
     unit_spec.CutLinks();
   }
   prev_unit_spec = nullptr;
@@ -274,6 +347,8 @@ void Layer::UpdateAfterEdit_impl() {
   } else {
     RecomputeGeometry();
   }
+  // the projections this layer sends are named after it
+  UpdateSendPrjnNames();
   prev_flags = flags;
 }
 

@@ -2,8 +2,13 @@
 // Layer: a layer of units inside a network. It owns its units (optionally organised into
 // unit groups), its receiving projections and a link group of its sending projections, and
 // points to the unit spec all its units share. This class holds the geometry, the unit
-// build and every lookup of units by coordinates; input data, statistics, projections and
-// connecting are added on top of it.
+// build, every lookup of units by coordinates, its projections and connecting, and the
+// management of its specs; input data and statistics are added on top of it.
+//
+// Connecting: the network connects layers from the last to the first; each layer hands
+// every receiving projection to its projection spec, then builds its units' bias
+// connections. `send_prjns` is derived: SyncSendPrjns rebuilds it from the receiving
+// projections of the other layers.
 //
 // Coordinates: logical (flat_geom: groups side by side without spacing; what projection
 // specs and input data use), group (gp_geom for groups, un_geom for units within a group),
@@ -22,9 +27,14 @@
 #include "Unit_Group.h"
 #include "Projection_Group.h"
 #include "UnitSpec.h"
+#include "LayerDistances.h"
 
 class Network;
 class ProjectBase;
+class LayerSpec;
+class ConSpec;
+class ProjectionSpec;
+class DataTable;
 
 class Layer : public taNBase {
  public:
@@ -64,6 +74,7 @@ class Layer : public taNBase {
   UnitSpec_SPtr unit_spec;
   Unit::ExtType ext_flag;
   DMemDist dmem_dist;            // stored and saved; read by nothing
+  LayerDistances dist;           // distances from the closest input and output layers
   taString output_name;
   String_Matrix gp_output_names; // gp_geom.x * gp_geom.y whenever the layer has unit groups
   float sse;
@@ -144,6 +155,48 @@ class Layer : public taNBase {
   virtual void SetLayerUnitGpGeom(int x, int y, bool n_not_xy = false, int n = 0);
   virtual bool ChangeMyType(TypeDef* new_type);
 
+  // --- projections and connecting
+  virtual void ConnectFrom(Layer* lay);
+  virtual void ConnectBidir(Layer* lay);
+  virtual void ConnectSelf();
+  virtual void Connect();
+  virtual bool CheckConnect(bool quiet = false);
+  virtual void RemoveCons();
+  virtual void RemoveCons_Net();
+  virtual void PreConnect();
+  virtual void SyncSendPrjns();
+  virtual void UpdateSendPrjnNames();
+  virtual void RecvConsPreAlloc(int alloc_no, Projection* prjn);
+  virtual void SendConsPreAlloc(int alloc_no, Projection* prjn);
+  virtual void SendConsPostAlloc(Projection* prjn);
+  virtual void RecvConsPostAlloc(Projection* prjn);
+  virtual void DisConnect();
+  virtual int CountRecvCons();
+  virtual int ProbAddCons(float p_add_con, float init_wt = 0.0f);
+  virtual void FixPrjnIndexes();
+
+  // --- specs
+  virtual void CheckSpecs();
+  virtual bool UpdateUnitSpecs(bool force = false);
+  virtual bool UpdateConSpecs(bool force = false);
+  // the base layer has no layer spec: algorithm layers that hold one override both
+  virtual bool SetLayerSpec(LayerSpec* layspec) { return false; }
+  virtual LayerSpec* GetLayerSpec() { return nullptr; }
+  virtual bool SetUnitSpec(UnitSpec* unitspec);
+  virtual void SetUnitType(TypeDef* td);
+  virtual int ReplaceUnitSpec(UnitSpec* old_sp, UnitSpec* new_sp);
+  virtual int ReplaceConSpec(ConSpec* old_sp, ConSpec* new_sp);
+  virtual int ReplacePrjnSpec(ProjectionSpec* old_sp, ProjectionSpec* new_sp);
+  virtual int ReplaceLayerSpec(LayerSpec* old_sp, LayerSpec* new_sp);
+
+  // --- distances and directions
+  virtual void PropagateInputDistance();
+  virtual void PropagateOutputDistance();
+  virtual void Compute_PrjnDirections();
+  // one row per projection (receiving, or sending with `sending`): the other layer and the
+  // names of the two specs; a table is made only inside a project
+  virtual DataTable* PrjnsToTable(DataTable* dt = nullptr, bool sending = false);
+
   // --- korvex
   bool GetEnabled() const override { return !lesioned(); }
   void SetEnabled(bool value) override { SetLayerFlagState(LESIONED, !value); }
@@ -154,6 +207,8 @@ class Layer : public taNBase {
   void InitLinks() override;
   void CutLinks() override;
   void UpdateAfterMove_impl(taBase* old_owner) override;
+  void CheckThisConfig_impl(bool quiet, bool& ok) override;
+  void CheckChildConfig_impl(bool quiet, bool& ok) override;
 
   TA_BASEFUNS(Layer, taNBase);
  public:

@@ -1,7 +1,9 @@
 #pragma once
 // Layer_Group: the group that holds a network's layers, with sub-groups for parts of larger
 // networks (e.g., brain areas). Its pos and pos2d are relative to the enclosing group; a
-// layer's absolute position adds those of all groups around it.
+// layer's absolute position adds those of all groups around it. The build hooks let
+// algorithm-specific groups make their own layers and projections; here they only pass on
+// to the sub-groups.
 
 #include "taGroup.h"
 #include "PosVector2i.h"
@@ -17,11 +19,29 @@ class Layer_Group : public taGroup<Layer> {
   PosVector3i max_disp_size;     // computed from the layers
   PosVector2i max_disp_size2d;   // computed from the layers
 
+  static bool nw_itm_def_arg;    // stands in for the find-or-make nw_itm when a caller has none
+
   void GetAbsPos(taVector3i& abs_pos) { abs_pos = pos; AddRelPos(abs_pos); }
   // adds the positions of all enclosing layer groups
   void AddRelPos(taVector3i& rel_pos);
   void GetAbsPos2d(taVector2i& abs_pos) { abs_pos = pos2d; AddRelPos2d(abs_pos); }
   void AddRelPos2d(taVector2i& rel_pos);
+
+  virtual void BuildLayers() { BuildLayers_impl(); }
+  virtual void BuildPrjns() { BuildPrjns_impl(); }
+  virtual void UpdateMaxDispSize();
+  // removes algorithmically made layers and projections: sub-groups last to first, then this
+  virtual void Clean();
+  virtual void LayerPos_Cleanup() { LayerPos_Cleanup_2d(); LayerPos_Cleanup_3d(); }
+  virtual void LayerPos_Cleanup_2d();
+  virtual void LayerPos_Cleanup_3d();
+  virtual Layer* FindMakeLayer(const taString& nm, TypeDef* td = nullptr, bool& nw_itm = nw_itm_def_arg,
+                               const taString& alt_nm = taString());
+  virtual Layer_Group* FindMakeLayerGroup(const taString& nm, TypeDef* td = nullptr,
+                                          bool& nw_itm = nw_itm_def_arg, const taString& alt_nm = taString());
+  // re-opens the edit panels of the layers that were pinned when saved
+  void RestorePanels();
+  static void (*open_edit_panel)(taBase* obj);
 
   taString GetTypeDecoKey() const override { return "Layer"; }
   void InitLinks() override;
@@ -30,7 +50,11 @@ class Layer_Group : public taGroup<Layer> {
   TA_BASEFUNS(Layer_Group, taGroup<Layer>);
  public:
   void Copy_(const Layer_Group& cp);
+ protected:
+  virtual void BuildLayers_impl();
+  virtual void BuildPrjns_impl();
+  virtual void Clean_impl() {}
  private:
-  void Initialize() {}
+  void Initialize();
   void Destroy() {}
 };

@@ -1,17 +1,51 @@
 #include "Network.h"
 
 #include "Layer.h"
+#include "Projection.h"
+#include "RecvCons.h"
+#include "SendCons.h"
+#include "SpecPtr_impl.h"
 #include "Unit.h"
+#include "UnitSpec.h"
+#include "taMisc.h"
+
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 void Network::Initialize() {
   specs.SetBaseType(BaseSpec::StatTypeDef());
+  layers.SetBaseType(Layer::StatTypeDef());
   flags = NF_NONE;
+  auto_build = AUTO_BUILD;
+  train_mode = TRAIN;
+  wt_update = ON_LINE;
   small_batch_n = 10;
   small_batch_n_eff = 10;
+  batch = epoch = group = trial = tick = cycle = 0;
+  time = 0.0f;
+  sse_unit_avg = false;
+  sse_sqrt = false;
+  sse = sum_sse = avg_sse = 0.0f;
+  cnt_err_tol = 0.0f;
+  cnt_err = pct_err = pct_cor = 0.0f;
+  cur_sum_sse = 0.0f;
+  avg_sse_n = 0;
+  cur_cnt_err = 0.0f;
+  compute_prerr = false;
   null_unit = nullptr;
+  dmem_sync_level = DMEM_SYNC_NETWORK;
+  dmem_nprocs = 1;
+  dmem_nprocs_actual = std::min(dmem_nprocs, taMisc::dmem_nprocs);
+  usr1_save_fmt = FULL_NET;
+  wt_save_fmt = TEXT;
   n_units = 0;
   n_cons = 0;
   max_prjns = 1;
+  max_disp_size.x = max_disp_size.y = max_disp_size.z = 1;
+  max_disp_size2d.x = max_disp_size2d.y = 1;
+  proj = nullptr;
+  old_cons_pending = false;
 }
 
 void Network::Destroy() {
@@ -19,8 +53,22 @@ void Network::Destroy() {
   if (null_unit) taBase::DelPointer(&null_unit);
 }
 
+void Network::InitLinks() {
+  inherited::InitLinks();   // owns the inline members: specs, layers, records, timers, buffer
+  TypeDef* ptd = TypeDef::FindGlobalTypeName("ProjectBase");
+  proj = ptd ? reinterpret_cast<ProjectBase*>(GetOwner(ptd)) : nullptr;
+}
+
 void Network::CutLinks() {
+  if (!GetOwner()) return;
   units_flat.Reset();
+  send_netin_tmp.CutLinks();
+  threads.CutLinks();
+  RemoveCons();
+  RemoveUnitGroups();
+  layers.CutLinks();
+  specs.CutLinks();
+  proj = nullptr;
   if (null_unit) taBase::DelPointer(&null_unit);
   inherited::CutLinks();
 }
@@ -28,7 +76,182 @@ void Network::CutLinks() {
 void Network::Copy_(const Network& cp) {
   specs = cp.specs;
   layers = cp.layers;
+  auto_build = cp.auto_build;
+  train_mode = cp.train_mode;
+  wt_update = cp.wt_update;
   small_batch_n = cp.small_batch_n;
+  small_batch_n_eff = cp.small_batch_n_eff;
+  batch = cp.batch;
+  epoch = cp.epoch;
+  group = cp.group;
+  trial = cp.trial;
+  tick = cp.tick;
+  cycle = cp.cycle;
+  time = cp.time;
+  group_name = cp.group_name;
+  trial_name = cp.trial_name;
+  output_name = cp.output_name;
+  sse_unit_avg = cp.sse_unit_avg;
+  sse_sqrt = cp.sse_sqrt;
+  sse = cp.sse;
+  sum_sse = cp.sum_sse;
+  avg_sse = cp.avg_sse;
+  cnt_err_tol = cp.cnt_err_tol;
+  cnt_err = cp.cnt_err;
+  pct_err = cp.pct_err;
+  pct_cor = cp.pct_cor;
+  cur_sum_sse = cp.cur_sum_sse;
+  avg_sse_n = cp.avg_sse_n;
+  cur_cnt_err = cp.cur_cnt_err;
+  compute_prerr = cp.compute_prerr;
+  prerr = cp.prerr;
+  epc_prerr = cp.epc_prerr;
+  sum_prerr = cp.sum_prerr;
+  dmem_sync_level = cp.dmem_sync_level;
+  dmem_nprocs = cp.dmem_nprocs;
+  dmem_nprocs_actual = cp.dmem_nprocs_actual;
+  usr1_save_fmt = cp.usr1_save_fmt;
+  wt_save_fmt = cp.wt_save_fmt;
+  max_disp_size = cp.max_disp_size;
+  max_disp_size2d = cp.max_disp_size2d;
+  UpdatePointersAfterCopy_impl(cp);
+}
+
+namespace {
+
+// The spec pointer members of obj (one level: specs hold their sub-records inline).
+template <class F> void ForEachSpecPtr(taBase* obj, F f) {
+  for (MemberDef* md : obj->GetTypeDef()->members()) {
+    if (!md->type || md->type->kind == TypeDef::TK_PTR || !md->type->InheritsFrom(SpecPtr_impl::StatTypeDef()))
+      continue;
+    f(static_cast<SpecPtr_impl*>(md->GetOff(obj)));
+  }
+}
+
+}  // namespace
+
+void Network::UpdatePointersAfterCopy_impl(const Network& cp) {
+  // Copied spec pointers, sending layers and connection groups still point into cp: find
+  // the same-path object here (specs), the same-index layer and projection (structure).
+  taBase* old_par = const_cast<Network*>(&cp);
+  auto repoint_spec = [&](SpecPtr_impl* sp) {
+    BaseSpec* old_sp = sp->GetSpec();
+    if (!old_sp || !old_sp->IsChildOf(old_par)) return;
+    taBase* nw = SpecPtr_impl::FindSamePathNew(old_sp, old_par, this);
+    if (nw && nw->InheritsFrom(BaseSpec::StatTypeDef())) sp->SetSpec(static_cast<BaseSpec*>(nw));
+  };
+  std::function<void(BaseSpec_Group&)> repoint_group = [&](BaseSpec_Group& g) {
+    FOREACH_LEAF(BaseSpec, bs, g) {
+      ForEachSpecPtr(bs, repoint_spec);
+      repoint_group(bs->children);
+    }
+  };
+  repoint_group(specs);
+  std::unordered_map<const Projection*, Projection*> prjn_map;
+  const int nl = std::min(layers.leaves, cp.layers.leaves);
+  for (int li = 0; li < nl; ++li) {
+    Layer* lay = layers.Leaf(li);
+    Layer* old_lay = cp.layers.Leaf(li);
+    ForEachSpecPtr(lay, repoint_spec);
+    const int np = std::min(lay->projections.leaves, old_lay->projections.leaves);
+    for (int pi = 0; pi < np; ++pi) {
+      Projection* p = lay->projections.Leaf(pi);
+      Projection* op = old_lay->projections.Leaf(pi);
+      prjn_map[op] = p;
+      p->layer = lay;
+      ForEachSpecPtr(p, repoint_spec);
+      Layer* ofrom = op->from.ptr();
+      if (ofrom && ofrom->IsChildOf(old_par)) {
+        int fi = cp.layers.FindLeafEl(ofrom);
+        p->from = fi >= 0 ? layers.Leaf(fi) : nullptr;
+      }
+    }
+  }
+  // connection groups copied with the units: their projection and connection spec
+  auto map_cons = [&](BaseCons* cg) {
+    auto it = prjn_map.find(cg->prjn);
+    if (it != prjn_map.end()) {
+      cg->prjn = it->second;
+      cg->SetConSpec(it->second->GetConSpec());
+    } else if (cg->prjn && cg->prjn->IsChildOf(old_par)) {
+      cg->prjn = nullptr;   // a projection the copy does not have: Connect rebuilds it
+    }
+  };
+  for (int li = 0; li < layers.leaves; ++li) {
+    Layer* lay = layers.Leaf(li);
+    UnitSpec* us = lay->GetUnitSpec();
+    FOREACH_LEAF(Unit, u, lay->units) {
+      if (us) u->SetUnitSpec(us);
+      for (int g = 0; g < u->recv.size; ++g) map_cons(u->recv.FastEl(g));
+      for (int g = 0; g < u->send.size; ++g) map_cons(u->send.FastEl(g));
+      u->bias.SetConSpec(us ? us->bias_spec.SPtr() : nullptr);
+    }
+  }
+  SyncSendPrjns();
+  FixPrjnIndexes();
+  BuildUnits_Threads();
+}
+
+void Network::UpdateAfterEdit_impl() {
+  inherited::UpdateAfterEdit_impl();
+  // NET_FMT defers to the network's format: the network's own cannot defer to itself
+  if (wt_save_fmt == NET_FMT) wt_save_fmt = TEXT;
+  ClearNetFlag(SAVE_UNITS_FORCE);
+}
+
+// ---------------------------------------------------------------- build sequence
+
+void Network::Build() {
+  taMisc::Busy(true);
+  ++taMisc::no_auto_expand;
+  StructUpdate(true);
+  CheckSpecs();
+  BuildLayers();
+  BuildUnits();
+  BuildPrjns();
+  Connect();
+  StructUpdate(false);
+  --taMisc::no_auto_expand;
+  taMisc::Busy(false);
+  specs.RestorePanels();
+  layers.RestorePanels();
+}
+
+void Network::CheckSpecs() {
+  FOREACH_LEAF(Layer, lay, layers) lay->CheckSpecs();
+}
+
+void Network::BuildLayers() {
+  taMisc::Busy(true);
+  ++taMisc::no_auto_expand;
+  StructUpdate(true);
+  LayerPos_Cleanup();
+  layers.BuildLayers();
+  StructUpdate(false);
+  --taMisc::no_auto_expand;
+  taMisc::Busy(false);
+}
+
+void Network::BuildPrjns() {
+  taMisc::Busy(true);
+  ++taMisc::no_auto_expand;
+  StructUpdate(true);
+  layers.BuildPrjns();
+  StructUpdate(false);
+  --taMisc::no_auto_expand;
+  taMisc::Busy(false);
+}
+
+void Network::BuildUnits() {
+  taMisc::Busy(true);
+  StructUpdate(true);
+  BuildNullUnit();
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (!lay->lesioned()) lay->BuildUnits();
+  }
+  StructUpdate(false);
+  taMisc::Busy(false);
+  UpdtAfterNetMod();
 }
 
 void Network::BuildNullUnit() {
@@ -36,6 +259,7 @@ void Network::BuildNullUnit() {
 }
 
 void Network::BuildUnits_Threads() {
+  threads.InitAll();
   units_flat.Reset();
   BuildNullUnit();
   null_unit->flat_idx = 0;
@@ -44,10 +268,10 @@ void Network::BuildUnits_Threads() {
     if (lay->lesioned()) lay->units_flat_idx = 0;
     else lay->BuildUnits_Threads(this);
   }
-  // one task row: the thread manager of the full network widens it to one row per task
   const int n = units_flat.size;
-  const int t = 1;
+  const int t = NThreadTasks();
   if (n > 0 && t > 0) {
+    // units innermost: each task's row (per projection) is one contiguous stretch
     if (NetinPerPrjn()) send_netin_tmp.SetGeom(3, n, max_prjns, t);
     else send_netin_tmp.SetGeom(2, n, t);
     send_netin_tmp.InitVals(0.0f);
@@ -59,7 +283,7 @@ int Network::CountRecvCons() {
   n_units = 0;
   n_cons = 0;
   FOREACH_LEAF(Layer, lay, layers) {
-    FOREACH_LEAF(Unit, u, lay->units) n_cons += u->CountRecvCons();
+    n_cons += lay->CountRecvCons();
     n_units += lay->units.leaves;
     max_prjns = std::max(max_prjns, lay->projections.leaves);
   }
@@ -70,6 +294,244 @@ void Network::UpdtAfterNetMod() {
   CountRecvCons();
   BuildUnits_Threads();
   small_batch_n_eff = small_batch_n > 0 ? small_batch_n : 1;
+}
+
+void Network::Connect() {
+  taMisc::Busy(true);
+  ++taMisc::no_auto_expand;
+  StructUpdate(true);
+  CheckSpecs();
+  RemoveCons();
+  SyncSendPrjns();
+  // last to first: a projection that mirrors another needs the later layer connected first
+  for (int i = layers.leaves - 1; i >= 0; --i) {
+    Layer* lay = layers.Leaf(i);
+    if (!lay->lesioned()) lay->Connect();
+  }
+  UpdtAfterNetMod();
+  StructUpdate(false);
+  --taMisc::no_auto_expand;
+  taMisc::Busy(false);
+}
+
+bool Network::CheckBuild(bool quiet) {
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned() || lay->CheckBuild(quiet)) continue;
+    if (!quiet) {
+      bool rval = true;
+      taMisc::CheckError(true, quiet, rval, "Network:", GetName(), "Needs the 'Build' command to be run");
+    }
+    return false;
+  }
+  return true;
+}
+
+bool Network::CheckConnect(bool quiet) {
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned() || lay->CheckConnect(quiet)) continue;
+    if (!quiet) {
+      bool rval = true;
+      taMisc::CheckError(true, quiet, rval, "Network:", GetName(), "Needs the 'Connect' command to be run");
+    }
+    return false;
+  }
+  return true;
+}
+
+void Network::SetUnitType(TypeDef* td) {
+  FOREACH_LEAF(Layer, lay, layers) lay->SetUnitType(td);
+}
+
+void Network::SyncSendPrjns() {
+  FOREACH_LEAF(Layer, lay, layers) lay->SyncSendPrjns();
+}
+
+void Network::FixPrjnIndexes() {
+  FOREACH_LEAF(Layer, lay, layers) lay->FixPrjnIndexes();
+}
+
+void Network::RemoveCons() {
+  taMisc::Busy(true);
+  StructUpdate(true);
+  FOREACH_LEAF(Layer, lay, layers) lay->RemoveCons_Net();
+  StructUpdate(false);
+  taMisc::Busy(false);
+}
+
+void Network::RemoveUnits() {
+  taMisc::Busy(true);
+  StructUpdate(true);
+  FOREACH_LEAF(Layer, lay, layers) lay->RemoveUnits();
+  StructUpdate(false);
+  taMisc::Busy(false);
+  // the flat table must not keep pointers to the deleted units
+  UpdtAfterNetMod();
+  n_units = 0;
+}
+
+void Network::RemoveUnitGroups() {
+  taMisc::Busy(true);
+  StructUpdate(true);
+  FOREACH_LEAF(Layer, lay, layers) lay->RemoveUnitGroups();
+  StructUpdate(false);
+  taMisc::Busy(false);
+  if (!isDestroying()) UpdtAfterNetMod();   // no stale unit pointers in the flat table
+}
+
+// ---------------------------------------------------------------- initialisation
+// Each step visits the units of every non-lesioned layer in leaf order. Weights and weight
+// changes are initialised on lesioned units too; activations and inputs only on the others.
+
+void Network::Init_InputData() {
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned() || lay->ext_flag == Unit::NO_EXTERNAL) continue;
+    FOREACH_LEAF(Unit, u, lay->units) {
+      if (!u->lesioned()) u->Init_InputData();
+    }
+    lay->ext_flag = Unit::NO_EXTERNAL;
+  }
+}
+
+void Network::Init_Acts() {
+  send_netin_tmp.InitVals(0.0f);
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned()) continue;
+    lay->ext_flag = Unit::NO_EXTERNAL;
+    FOREACH_LEAF(Unit, u, lay->units) {
+      if (!u->lesioned()) u->Init_Acts(this);
+    }
+  }
+}
+
+void Network::Init_dWt() {
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned()) continue;
+    FOREACH_LEAF(Unit, u, lay->units) u->Init_dWt(this);
+  }
+}
+
+void Network::Init_Weights() {
+  if (!CheckConfig(false)) return;   // the check has reported what is wrong
+  taMisc::Busy(true);
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned()) continue;
+    FOREACH_LEAF(Unit, u, lay->units) u->Init_Weights(this);
+    lay->sse = 0.0f;
+  }
+  Init_Weights_post();
+  Init_Acts();
+  Init_Metrics();
+  UpdateAllViews();
+  taMisc::Busy(false);
+}
+
+void Network::Init_Weights_post() {
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned()) continue;
+    FOREACH_LEAF(Unit, u, lay->units) u->Init_Weights_post(this);
+  }
+}
+
+void Network::Init_Metrics() {
+  Init_Counters();
+  Init_Stats();
+  Init_Timers();
+}
+
+void Network::Init_Counters() {
+  // batch counts over repeated initialisations
+  epoch = 0;
+  group = 0;
+  trial = 0;
+  tick = 0;
+  cycle = 0;
+  time = 0.0f;
+  group_name = "";
+  trial_name = "";
+}
+
+void Network::Init_Stats() {
+  sse = 0.0f;
+  sum_sse = 0.0f;
+  avg_sse = 0.0f;
+  cnt_err = 0.0f;
+  pct_err = 0.0f;
+  pct_cor = 0.0f;
+  cur_sum_sse = 0.0f;
+  avg_sse_n = 0;
+  cur_cnt_err = 0.0f;
+  output_name = "";
+}
+
+void Network::Init_Timers() {
+  train_time.ResetUsed();
+  epoch_time.ResetUsed();
+  group_time.ResetUsed();
+  trial_time.ResetUsed();
+  settle_time.ResetUsed();
+  cycle_time.ResetUsed();
+  wt_sync_time.ResetUsed();
+  misc_time.ResetUsed();
+}
+
+// ---------------------------------------------------------------- layout
+
+void Network::LayerPos_Cleanup() {
+  if (HasNetFlag(MANUAL_POS)) return;
+  layers.LayerPos_Cleanup();
+  UpdateMaxDispSize();
+}
+
+void Network::UpdateMaxDispSize() {
+  layers.UpdateMaxDispSize();
+  max_disp_size = layers.max_disp_size;
+  max_disp_size2d = layers.max_disp_size2d;
+}
+
+// ---------------------------------------------------------------- object management
+
+void Network::CheckThisConfig_impl(bool quiet, bool& rval) {
+  inherited::CheckThisConfig_impl(quiet, rval);
+  const bool built = CheckBuild(quiet);
+  const bool connected = CheckConnect(quiet);
+  if (!built || !connected) rval = false;
+  else UpdtAfterNetMod();
+}
+
+void Network::CheckChildConfig_impl(bool quiet, bool& rval) {
+  inherited::CheckChildConfig_impl(quiet, rval);
+  // groups do not check their elements themselves
+  FOREACH_LEAF(BaseSpec, bs, specs) {
+    if (!bs->CheckConfig(quiet)) rval = false;
+  }
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (!lay->CheckConfig(quiet)) rval = false;
+  }
+}
+
+bool Network::ChangeMyType(TypeDef* new_type) {
+  if (TestError(n_units > 0, "ChangeMyType",
+                "You must first remove all units in the network before changing its type -- otherwise it takes FOREVER -- do Network/Structure/Remove Units"))
+    return false;
+  if (TestError(!new_type || !new_type->InheritsFrom(Network::StatTypeDef()), "ChangeMyType",
+                "new type must be a kind of Network"))
+    return false;
+  auto* lst = dynamic_cast<taList_impl*>(GetOwner());
+  if (TestError(!lst, "ChangeMyType", "the network must be in a group to change its type")) return false;
+  if (new_type == GetTypeDef()) return true;
+  taBase* nw = new_type->MakeToken();
+  if (TestError(!nw, "ChangeMyType", "cannot make an object of type", new_type->name)) return false;
+  nw->UnSafeCopy(this);
+  nw->SetName(name);
+  // the owner replaces (and thereby deletes) this network: nothing of it may be used below
+  return lst->ReplaceIdx_(lst->FindEl_(this), nw);
+}
+
+bool Network::Save_strm(std::ostream& strm) {
+  if (!taMisc::is_undo_saving) SetNetFlag(SAVE_UNITS_FORCE);
+  bool rval = taBase::Save_strm(strm);
+  ClearNetFlag(SAVE_UNITS_FORCE);
+  return rval;
 }
 
 TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
@@ -85,30 +547,168 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
        {"NETIN_PER_PRJN", Network::NETIN_PER_PRJN,
         "compute netinput per projection instead of a single aggregate value across all inputs"}},
       "BITS");
+  reg.Enum<Network::AutoBuildMode>(
+      "AutoBuildMode",
+      {{"AUTO_BUILD", Network::AUTO_BUILD, "automatically build the network after loading"},
+       {"PROMPT_BUILD", Network::PROMPT_BUILD, "prompt (in gui) to build network after loading"},
+       {"NO_BUILD", Network::NO_BUILD, "do not build network after loading"}});
+  reg.Enum<Network::TrainMode>(
+      "TrainMode",
+      {{"TEST", Network::TEST, "network is only being tested; no learning should occur"},
+       {"TRAIN", Network::TRAIN, "network is being trained: learning should occur"}});
+  reg.Enum<Network::WtUpdate>(
+      "WtUpdate",
+      {{"ON_LINE", Network::ON_LINE, "update weights on-line (after every event) -- this is not viable for dmem processing across trials and is automatically switched to small_batch in that case"},
+       {"SMALL_BATCH", Network::SMALL_BATCH, "update weights every small_batch_n trials"},
+       {"BATCH", Network::BATCH, "update weights in batch mode (after every epoch)"}});
+  reg.Enum<Network::WtSaveFormat>(
+      "WtSaveFormat",
+      {{"TEXT", Network::TEXT, "weights are saved as ascii text representation of digits (completely portable)"},
+       {"BINARY", Network::BINARY, "weights are written directly to the file in binary format (no loss in accuracy and more space efficient, but possibly non-portable)"},
+       {"NET_FMT", Network::NET_FMT, "use format specified on the network"}});
+  reg.Enum<Network::Usr1SaveFmt>(
+      "Usr1SaveFmt",
+      {{"FULL_NET", Network::FULL_NET, "save the full network (dump file)"},
+       {"JUST_WEIGHTS", Network::JUST_WEIGHTS, "just do a 'write weights' command"}});
+  reg.Enum<Network::DMem_SyncLevel>(
+      "DMem_SyncLevel",
+      {{"DMEM_SYNC_NETWORK", Network::DMEM_SYNC_NETWORK, "synchronize the entire network at a time"},
+       {"DMEM_SYNC_LAYER", Network::DMEM_SYNC_LAYER, "synchronize only layer-by-layer"}});
+  reg.Enum<Network::NetTextLoc>(
+      "NetTextLoc",
+      {{"NT_BOTTOM", Network::NT_BOTTOM, "standard layout across the bottom of the network"},
+       {"NT_TOP_BACK", Network::NT_TOP_BACK, "above the top-most layer, at the back of the display area"},
+       {"NT_LEFT_BACK", Network::NT_LEFT_BACK, "at the left of the network, at the back of the display area"},
+       {"NT_RIGHT_BACK", Network::NT_RIGHT_BACK, "at the right of the network, at the back of the display area"},
+       {"NT_LEFT_MID", Network::NT_LEFT_MID, "at the left of the network, in the middle depth-wise"},
+       {"NT_RIGHT_MID", Network::NT_RIGHT_MID, "at the right of the network, in the middle depth-wise"}});
+
+  const char* ctr = "NO_SAVE GUI_READ_ONLY SHOW CAT_Counter VIEW";
+  const char* stat_ro = "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic";
+  const char* stat_sum = "NO_SAVE READ_ONLY DMEM_AGG_SUM CAT_Statistic";
+  const char* timer = "NO_SAVE GUI_READ_ONLY EXPERT CAT_Statistic";
   reg.Member(&Network::specs, "specs", "CAT_Structure", "Specifications for network parameters");
   reg.Member(&Network::layers, "layers", "CAT_Structure", "Layers or Groups of Layers");
   reg.Member(&Network::flags, "flags", "CAT_Structure", "flags controlling various aspects of network function");
+  reg.Member(&Network::auto_build, "auto_build", "CAT_Structure", "whether to automatically build the network (make units and connections) after loading or not");
+  reg.Member(&Network::brain_atlas_name, "brain_atlas_name", "HIDDEN", "the name of the brain atlas that we're using -- this is what is actually saved, b/c the ref is not saveable");
+  reg.Member(&Network::train_mode, "train_mode", "CAT_Learning", "training mode -- determines whether weights are updated or not (and other algorithm-dependent differences as well).  TEST turns off learning");
+  reg.Member(&Network::wt_update, "wt_update", "CAT_Learning CONDSHOW_ON_train_mode:TRAIN", "weight update mode: when are weights updated (only applicable if train_mode = TRAIN)");
   reg.Member(&Network::small_batch_n, "small_batch_n", "CONDSHOW_ON_wt_update:SMALL_BATCH CAT_Learning",
              "number of events for small_batch learning mode (specifies how often weight changes are synchronized in dmem)");
   reg.Member(&Network::small_batch_n_eff, "small_batch_n_eff", "GUI_READ_ONLY EXPERT NO_SAVE CAT_Learning",
              "effective batch_n value = batch_n except for dmem when it = (batch_n / epc_nprocs) >= 1");
+  reg.Member(&Network::batch, "batch", ctr, "batch counter: number of times network has been trained over a full sequence of epochs (updated by program)");
+  reg.Member(&Network::epoch, "epoch", ctr, "epoch counter: number of times a complete set of training patterns has been presented (updated by program)");
+  reg.Member(&Network::group, "group", ctr, "group counter: optional extra counter to record sequence-level information (sequence = group of trials)");
+  reg.Member(&Network::trial, "trial", ctr, "trial counter: number of external input patterns that have been presented in the current epoch (updated by program)");
+  reg.Member(&Network::tick, "tick", ctr, "tick counter: optional extra counter to record a level of organization below the trial level (for cases where trials have multiple component elements)");
+  reg.Member(&Network::cycle, "cycle", ctr, "cycle counter: number of iterations of activation updating (settling) on the current external input pattern (updated by program)");
+  reg.Member(&Network::time, "time", ctr, "the current time, relative to some established starting point, in algorithm-specific units (often miliseconds)");
+  reg.Member(&Network::group_name, "group_name", ctr, "name associated with the current group of trials, if such a grouping is applicable (typically set by a LayerWriter)");
+  reg.Member(&Network::trial_name, "trial_name", ctr, "name associated with the current trial (e.g., name of input pattern, typically set by a LayerWriter)");
+  reg.Member(&Network::output_name, "output_name", ctr, "name for the output produced by the network (must be computed by a program)");
+  reg.Member(&Network::sse_unit_avg, "sse_unit_avg", "CAT_Statistic", "compute sse as average sse over units (i.e., divide by total number of target units in layer)");
+  reg.Member(&Network::sse_sqrt, "sse_sqrt", "CAT_Statistic", "take the square root of the SSE, producing a Euclidian distance instead of raw sse (note this cannot technically be added across trials in a linear fashion, as raw sse can)");
+  reg.Member(&Network::sse, "sse", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic VIEW", "sum squared error over the network, for the current external input pattern");
+  reg.Member(&Network::sum_sse, "sum_sse", stat_ro, "total sum squared error over an epoch or similar larger set of external input patterns");
+  reg.Member(&Network::avg_sse, "avg_sse", stat_ro, "average sum squared error over an epoch or similar larger set of external input patterns");
+  reg.Member(&Network::cnt_err_tol, "cnt_err_tol", "CAT_Statistic", "tolerance for computing the count of number of errors over current epoch");
+  reg.Member(&Network::cnt_err, "cnt_err", stat_ro, "count of number of times the sum squared error was above cnt_err_tol over an epoch or similar larger set of external input patterns");
+  reg.Member(&Network::pct_err, "pct_err", stat_ro, "epoch-wise average of count of number of times the sum squared error was above cnt_err_tol over an epoch or similar larger set of external input patterns (= cnt_err / n)");
+  reg.Member(&Network::pct_cor, "pct_cor", stat_ro, "epoch-wise average of count of number of times the sum squared error was below cnt_err_tol over an epoch or similar larger set of external input patterns (= 1 - pct_err -- just for convenience for whichever you want to plot)");
+  reg.Member(&Network::cur_sum_sse, "cur_sum_sse", stat_sum, "current sum_sse -- used during computation of sum_sse");
+  reg.Member(&Network::avg_sse_n, "avg_sse_n", stat_sum, "number of times cur_sum_sse updated: for computing avg_sse");
+  reg.Member(&Network::cur_cnt_err, "cur_cnt_err", stat_sum, "current cnt_err -- used for computing cnt_err");
+  reg.Member(&Network::compute_prerr, "compute_prerr", "CAT_Statistic", "compute precision and recall error statistics over entire network -- true positive, false positive, and false negative -- precision = tp / (tp + fp) recall = tp / (tp + fn) fmeasure = 2 * p * r / (p + r), specificity, fall-out, mcc.");
+  reg.Member(&Network::prerr, "prerr", stat_ro, "precision and recall error values for the entire network, for the current external input pattern");
+  reg.Member(&Network::epc_prerr, "epc_prerr", stat_ro, "precision and recall error values for the entire network, over an epoch or similar larger set of external input patterns");
+  reg.Member(&Network::sum_prerr, "sum_prerr", stat_sum, "precision and recall error values for the entire network, over an epoch or similar larger set of external input patterns -- these are always up-to-date as the system is aggregating, given the additive nature of the statistics");
+  reg.Member(&Network::train_time, "train_time", timer, "time used for computing entire training (across epochs) (managed entirely by programs -- not always used)");
+  reg.Member(&Network::epoch_time, "epoch_time", timer, "time used for computing an epoch (managed entirely by programs -- not always used)");
+  reg.Member(&Network::group_time, "group_time", timer, "time used for computing a group, when groups used (managed entirely by programs -- not always used)");
+  reg.Member(&Network::trial_time, "trial_time", timer, "time used for computing a trial (managed entirely by programs -- not always used)");
+  reg.Member(&Network::settle_time, "settle_time", timer, "time used for computing a settling (managed entirely by programs -- not always used)");
+  reg.Member(&Network::cycle_time, "cycle_time", timer, "time used for computing a cycle (managed entirely by programs -- not always used)");
+  reg.Member(&Network::wt_sync_time, "wt_sync_time", timer, "time used for the DMem weight synchronization (managed entirely by programs -- not always used)");
+  reg.Member(&Network::misc_time, "misc_time", timer, "misc timer for ad-hoc use by programs");
+  reg.Member(&Network::threads, "threads", "CAT_Threads", "parallel threading of unit computations");
   reg.Member(&Network::units_flat, "units_flat", "NO_SAVE READ_ONLY CAT_Threads",
              "flat list of units for deploying in threads and for connection indexes -- first (0 index) is a null unit that is skipped over and should never be computed on");
   reg.Member(&Network::null_unit, "null_unit", "HIDDEN NO_SAVE", "unit for the null index 0 of units_flat");
   reg.Member(&Network::send_netin_tmp, "send_netin_tmp", "NO_SAVE READ_ONLY CAT_Threads",
              "temporary storage for threaded sender-based netinput computation -- dimensions are [un_idx][thread] (inner = units, outer = thread)");
+  reg.Member(&Network::dmem_sync_level, "dmem_sync_level", "CAT_DMem", "at what level of network structure should weights be synchronized across processes?");
+  reg.Member(&Network::dmem_nprocs, "dmem_nprocs", "CAT_DMem", "number of processors to use in distributed memory computation of connection-level processing (actual number may be less, depending on processors requested!)");
+  reg.Member(&Network::dmem_nprocs_actual, "dmem_nprocs_actual", "READ_ONLY NO_SAVE", "actual value of dmem_nprocs within network, which is MIN(dmem_nprocs, nprocs)");
+  reg.Member(&Network::usr1_save_fmt, "usr1_save_fmt", "CAT_File", "save network for -USR1 signal: full net or weights");
+  reg.Member(&Network::wt_save_fmt, "wt_save_fmt", "CAT_File", "format to save weights in if saving weights");
   reg.Member(&Network::n_units, "n_units", "READ_ONLY EXPERT CAT_Structure", "total number of units in the network");
   reg.Member(&Network::n_cons, "n_cons", "READ_ONLY EXPERT CAT_Structure", "total number of connections in the network");
   reg.Member(&Network::max_prjns, "max_prjns", "READ_ONLY EXPERT CAT_Structure",
              "maximum number of prjns per any given layer or unit in the network");
-  reg.Method(&Network::RecvOwnsCons, "RecvOwnsCons", "CAT_Structure",
-             "does the receiver own the connections (default) or does the sender?");
+  reg.Member(&Network::max_disp_size, "max_disp_size", "AKA_max_size READ_ONLY EXPERT CAT_Structure", "maximum display size in each dimension of the net");
+  reg.Member(&Network::max_disp_size2d, "max_disp_size2d", "READ_ONLY EXPERT CAT_Structure", "maximum display size in each dimension of the net -- for 2D display");
+
+  reg.Method(&Network::Build, "Build", "BUTTON CAT_Structure",
+             "Build the network units and Connect them (calls CheckSpecs/BuildLayers/Units/Prjns and Connect)");
+  reg.Method(&Network::Connect, "Connect", "MENU CAT_Structure", "Connect this network according to projections on Layers");
+  reg.Method(&Network::CheckSpecs, "CheckSpecs", "CAT_Structure", "check to make sure that specs are not null and set to the right type, and update with new specs etc to fix any errors (with notify), so that at least network operations will not crash -- called in Build and CheckConfig");
+  reg.Method(&Network::BuildLayers, "BuildLayers", "MENU CAT_Structure", "Build any network layers that are dynamically constructed");
+  reg.Method(&Network::BuildUnits, "BuildUnits", "MENU CAT_Structure", "Build the network units in layers according to geometry");
+  reg.Method(&Network::BuildNullUnit, "BuildNullUnit", "CAT_Structure", "build a null unit (for index 0 of units_flat)");
   reg.Method(&Network::BuildUnits_Threads, "BuildUnits_Threads", "CAT_Structure",
              "build unit-level thread information: flat list of units, etc");
-  reg.Method(&Network::CountRecvCons, "CountRecvCons", "CAT_Structure", "count recv connections for all units in network");
+  reg.Method(&Network::BuildPrjns, "BuildPrjns", "MENU CAT_Structure", "Build any network prjns that are dynamically constructed");
+  reg.Method(&Network::CheckBuild, "CheckBuild", "CAT_Structure", "check if network units are built", {"quiet"}, {"false"});
+  reg.Method(&Network::CheckConnect, "CheckConnect", "CAT_Structure", "check if network is connected", {"quiet"}, {"false"});
   reg.Method(&Network::UpdtAfterNetMod, "UpdtAfterNetMod", "CAT_Structure",
              "update network after any network modification (calls appropriate functions)");
+  reg.Method(&Network::SetUnitType, "SetUnitType", "MENU MENU_ON_Structure TYPE_Unit CAT_Structure",
+             "set the unit type for all layers in the network", {"td"});
+  reg.Method(&Network::SyncSendPrjns, "SyncSendPrjns", "CAT_Structure",
+             "synchronize sending projections with the recv projections so everyone's happy");
+  reg.Method(&Network::CountRecvCons, "CountRecvCons", "CAT_Structure", "count recv connections for all units in network");
+  reg.Method(&Network::RecvOwnsCons, "RecvOwnsCons", "CAT_Structure",
+             "does the receiver own the connections (default) or does the sender?");
+  reg.Method(&Network::RemoveCons, "RemoveCons", "MENU MENU_ON_Structure CONFIRM MENU_SEP_BEFORE CAT_Structure",
+             "Remove all connections in network");
+  reg.Method(&Network::RemoveUnits, "RemoveUnits", "MENU MENU_ON_Structure CONFIRM CAT_Structure",
+             "Remove all units in network (preserving unit groups)");
+  reg.Method(&Network::RemoveUnitGroups, "RemoveUnitGroups", "MENU MENU_ON_Structure CONFIRM CAT_Structure",
+             "Remove all unit groups in network");
+  reg.Method(&Network::FixPrjnIndexes, "FixPrjnIndexes", "MENU MENU_ON_Structure CAT_Structure",
+             "fix the projection indexes of the connection groups (recv_idx, send_idx)");
+  reg.Method(&Network::Init_InputData, "Init_InputData", "MENU MENU_ON_State CAT_Activation",
+             "Initializes external and target inputs");
+  reg.Method(&Network::Init_Acts, "Init_Acts", "MENU MENU_ON_State CAT_Activation",
+             "initialize the unit activation state variables");
+  reg.Method(&Network::Init_dWt, "Init_dWt", "CAT_Learning", "Initialize the weight change variables");
+  reg.Method(&Network::Init_Weights, "Init_Weights", "BUTTON MENU MENU_ON_State CONFIRM CAT_Learning",
+             "Initialize the weights -- also inits acts, counters and stats -- does unit level threaded and then does Layers after");
+  reg.Method(&Network::Init_Weights_post, "Init_Weights_post", "CAT_Structure",
+             "post-initialize state variables (ie. for scaling symmetrical weights, other wt state keyed off of weights, etc)");
+  reg.Method(&Network::Init_Metrics, "Init_Metrics", "CAT_Statistic",
+             "this is an omnibus guy that initializes every metric: Counters, Stats, and Timers");
+  reg.Method(&Network::Init_Counters, "Init_Counters", "CAT_Counter",
+             "initialize all counter variables on network (called in Init_Weights; except batch because that loops over inits!)");
+  reg.Method(&Network::Init_Stats, "Init_Stats", "CAT_Statistic",
+             "initialize statistic variables on network (called in Init_Weights)");
+  reg.Method(&Network::Init_Timers, "Init_Timers", "CAT_Statistic", "initialize timer variables on network (called in Init_Weights)");
+  reg.Method(&Network::Init_Sequence, "Init_Sequence", "CAT_Activation",
+             "called by NetGroupedDataLoop at the start of each sequence (group) of input data events -- some algorithms may want to have a flag to optionally initialize activations at this point");
+  reg.Method(&Network::LayerPos_Cleanup, "LayerPos_Cleanup", "MENU MENU_ON_Structure CAT_Structure",
+             "cleanup the layer positions relative to each other (prevent overlap etc)");
+  reg.Method(&Network::UpdateMaxDispSize, "UpdateMaxDispSize", "CAT_Structure",
+             "update max_disp_size of network based on current layer layout");
   reg.Method(&Network::UnFmIdx_Safe, "UnFmIdx_Safe", "CAT_Structure", "get the unit from its flat_idx value, safe",
              {"idx"});
+  reg.Method(&Network::SetNetFlag, "SetNetFlag", "CAT_Structure", "set flag state on", {"flg"});
+  reg.Method(&Network::ClearNetFlag, "ClearNetFlag", "CAT_Structure", "clear flag state (set off)", {"flg"});
+  reg.Method(&Network::HasNetFlag, "HasNetFlag", "CAT_Structure", "check if flag is set", {"flg"});
+  reg.Method(&Network::SetNetFlagState, "SetNetFlagState", "CAT_Structure",
+             "set flag state according to on bool (if true, set flag, if false, clear it)", {"flg", "on"});
   reg.Method(&Network::NetinPerPrjn, "NetinPerPrjn", "CAT_Structure", "is this network configured to compute net input on a per-prjn basis?");
+  reg.Method(&Network::ChangeMyType, "ChangeMyType", "MENU MENU_ON_Object MENU_SEP_BEFORE TYPE_this CAT_ObjectMgmt",
+             "Change me into a different type of object, copying current info (done through owner)", {"new_type"});
 }

@@ -1,19 +1,31 @@
 #pragma once
 // Network: the root of one neural network. It owns the spec group, the layers, the flat
 // unit table `units_flat` (pointers, not ownership; entry 0 is the null unit, which is never
-// computed on) and the per-thread sender net-input buffer. Connection groups address units
-// by their index in the flat table. This holds the structure that building, connecting and
-// the connection groups use; training, statistics, files and views are added with the
-// network's own steps.
+// computed on) and the per-thread sender net-input buffer, and it carries the counters and
+// error statistics that control programs read and write. Connection groups address units
+// by their index in the flat table.
+//
+// Build sequence: Build = CheckSpecs, BuildLayers, BuildUnits, BuildPrjns, Connect. Connect
+// removes every connection, brings each layer's sending projections into line and connects
+// the layers from the last to the first; every structure change ends in UpdtAfterNetMod
+// (recount, rebuild the flat table). Algorithm networks change the sequence through the
+// virtual steps, whose call order they rely on.
 
 #include "taFBase.h"
+#include "taSmartRef.h"
 #include "BaseSpec_Group.h"
 #include "UnitPtrList.h"
 #include "Layer_Group.h"
 #include "float_Matrix.h"
+#include "PosVector2i.h"
+#include "PosVector3i.h"
+#include "PRerrVals.h"
+#include "TimeUsed.h"
+#include "UnitCallThreadMgr.h"
 
 class Unit;
 class Layer;
+class ProjectBase;
 
 class Network : public taFBase {
  public:
@@ -24,27 +36,115 @@ class Network : public taFBase {
     MANUAL_POS = 0x0004,         // disables the automatic cleanup and positioning of layers
     NETIN_PER_PRJN = 0x0008,     // compute net input per projection instead of one aggregate
   };
+  enum AutoBuildMode { AUTO_BUILD = 0, PROMPT_BUILD = 1, NO_BUILD = 2 };
+  enum TrainMode { TEST = 0, TRAIN = 1 };
+  enum WtUpdate { ON_LINE = 0, SMALL_BATCH = 1, BATCH = 2 };
+  enum WtSaveFormat { TEXT = 0, BINARY = 1, NET_FMT = 2 };
+  enum Usr1SaveFmt { FULL_NET = 0, JUST_WEIGHTS = 1 };
+  enum DMem_SyncLevel { DMEM_SYNC_NETWORK = 0, DMEM_SYNC_LAYER = 1 };
+  enum NetTextLoc { NT_BOTTOM = 0, NT_TOP_BACK = 1, NT_LEFT_BACK = 2, NT_RIGHT_BACK = 3, NT_LEFT_MID = 4,
+                    NT_RIGHT_MID = 5 };
 
   BaseSpec_Group specs;        // the network's specs
   Layer_Group layers;          // layers or groups of layers
   NetFlags flags;              // network flags
+  AutoBuildMode auto_build;    // whether the network is built after its project is loaded
+  taString brain_atlas_name;   // saved name of the brain atlas
+  TrainMode train_mode;        // TEST turns learning off
+  WtUpdate wt_update;          // when weights are updated
   int small_batch_n;           // trials per weight update in SMALL_BATCH mode
   int small_batch_n_eff;       // small_batch_n, at least 1
+  int batch;                   // counters kept by control programs
+  int epoch;
+  int group;
+  int trial;
+  int tick;
+  int cycle;
+  float time;                  // current time, in the algorithm's units
+  taString group_name;
+  taString trial_name;
+  taString output_name;
+  bool sse_unit_avg;           // trial sse averaged over units
+  bool sse_sqrt;               // square root of the trial sse
+  float sse;                   // trial sum squared error
+  float sum_sse;               // epoch sum of trial sse
+  float avg_sse;               // epoch average of trial sse
+  float cnt_err_tol;           // a trial counts as an error when its sse exceeds this
+  float cnt_err;               // epoch error count
+  float pct_err;               // epoch fraction of error trials
+  float pct_cor;               // epoch fraction of correct trials
+  float cur_sum_sse;           // running sums during an epoch
+  int avg_sse_n;
+  float cur_cnt_err;
+  bool compute_prerr;          // also compute precision and recall
+  PRerrVals prerr;             // trial precision/recall values
+  PRerrVals epc_prerr;         // epoch precision/recall values
+  PRerrVals sum_prerr;         // running precision/recall counts during an epoch
+  TimeUsed train_time;         // timers that control programs start and stop
+  TimeUsed epoch_time;
+  TimeUsed group_time;
+  TimeUsed trial_time;
+  TimeUsed settle_time;
+  TimeUsed cycle_time;
+  TimeUsed wt_sync_time;
+  TimeUsed misc_time;
+  UnitCallThreadMgr threads;   // runs the per-unit work, on the calling thread or on tasks
   UnitPtrList units_flat;      // flat unit table; entry 0 is null_unit
   Unit* null_unit;             // the unit at index 0 of units_flat (owned)
   float_Matrix send_netin_tmp; // per-thread sender net input: [unit][task] or [unit][prjn][task]
+  DMem_SyncLevel dmem_sync_level;   // distributed-memory settings: stored and saved only
+  int dmem_nprocs;
+  int dmem_nprocs_actual;
+  Usr1SaveFmt usr1_save_fmt;
+  WtSaveFormat wt_save_fmt;    // format of weights files written with NET_FMT
   int n_units;                 // number of units of all layers
   int n_cons;                  // number of receiving connections of all layers
   int max_prjns;               // largest number of receiving projections of any layer (>= 1)
+  PosVector3i max_disp_size;   // largest display extent in 3-D
+  PosVector2i max_disp_size2d; // largest display extent in 2-D
 
+  ProjectBase* proj;           // the owning project, or null (not saved)
+  bool old_cons_pending;       // connection blocks put off until the network has loaded
+
+  // --- structure
+  void Build();                // the whole build sequence
+  void Connect();              // removes every connection and connects the layers last to first
+  virtual void CheckSpecs();
+  virtual void BuildLayers();
+  virtual void BuildUnits();
+  virtual void BuildNullUnit();
+  virtual void BuildUnits_Threads();
+  virtual void BuildPrjns();
+  virtual bool CheckBuild(bool quiet = false);
+  virtual bool CheckConnect(bool quiet = false);
+  // recount connections and rebuild the flat table after a structure change
+  virtual void UpdtAfterNetMod();
+  virtual void SetUnitType(TypeDef* td);
+  virtual void SyncSendPrjns();
+  virtual int CountRecvCons();
   // true: receiving groups own the connection values; a network whose senders own them
   // answers false
   virtual bool RecvOwnsCons() { return true; }
-  virtual void BuildNullUnit();
-  virtual void BuildUnits_Threads();
-  virtual int CountRecvCons();
-  // recount connections and rebuild the flat table after a structure change
-  virtual void UpdtAfterNetMod();
+  virtual void RemoveCons();
+  virtual void RemoveUnits();
+  virtual void RemoveUnitGroups();
+  virtual void FixPrjnIndexes();
+
+  // --- initialisation
+  virtual void Init_InputData();
+  virtual void Init_Acts();
+  virtual void Init_dWt();
+  virtual void Init_Weights();
+  virtual void Init_Weights_post();
+  virtual void Init_Metrics();
+  virtual void Init_Counters();
+  virtual void Init_Stats();
+  virtual void Init_Timers();
+  virtual void Init_Sequence() {}
+
+  // --- layout
+  virtual void LayerPos_Cleanup();
+  virtual void UpdateMaxDispSize();
 
   Unit* UnFmIdx(int idx) const { return units_flat.FastEl(idx); }
   Unit* UnFmIdx_Safe(int idx) const { return idx >= 0 ? units_flat.SafeEl(idx) : nullptr; }
@@ -54,12 +154,30 @@ class Network : public taFBase {
   void SetNetFlagState(NetFlags f, bool on) { if (on) SetNetFlag(f); else ClearNetFlag(f); }
   bool NetinPerPrjn() const { return HasNetFlag(NETIN_PER_PRJN); }
 
+  // number of thread tasks the per-thread buffer has rows for
+  virtual int NThreadTasks() const { return threads.tasks.size; }
+
+  virtual bool ChangeMyType(TypeDef* new_type);
+  // saving the network on its own always writes its units
+  bool Save_strm(std::ostream& strm) override;
+
+  taString GetTypeDecoKey() const override { return "Network"; }
+  void InitLinks() override;
   void CutLinks() override;
+  void CheckThisConfig_impl(bool quiet, bool& rval) override;
+  void CheckChildConfig_impl(bool quiet, bool& rval) override;
 
   TA_BASEFUNS(Network, taFBase);
  public:
   void Copy_(const Network& cp);
+ protected:
+  void UpdateAfterEdit_impl() override;
+  // after a copy: spec pointers, sending layers and connection groups point into this
+  // network instead of the source; then the usual post-copy steps
+  virtual void UpdatePointersAfterCopy_impl(const Network& cp);
  private:
   void Initialize();
   void Destroy();
 };
+
+using NetworkRef = taSmartRefT<Network>;

@@ -8,6 +8,7 @@
 #include "SimpleMathSpec.h"
 #include "UnitSpec.h"
 #include "Unit_Group.h"
+#include "WeightsFile.h"
 #include "taMisc.h"
 
 #include <algorithm>
@@ -510,6 +511,24 @@ void Unit::CheckChildConfig_impl(bool quiet, bool& ok) {
     if (!sg->CheckConfig(quiet)) ok = false;
 }
 
+// ---------------------------------------------------------------- weights files
+
+bool Unit::SaveWeights_strm(std::ostream& strm, Projection* prjn, RecvCons::WtSaveFormat fmt) {
+  return WeightsFile::SaveUnit(this, strm, prjn, fmt);
+}
+int Unit::LoadWeights_strm(std::istream& strm, Projection* prjn, RecvCons::WtSaveFormat fmt, bool quiet) {
+  return WeightsFile::LoadUnit(this, strm, prjn, fmt, quiet);
+}
+int Unit::SkipWeights_strm(std::istream& strm, RecvCons::WtSaveFormat fmt, bool quiet) {
+  return WeightsFile::SkipUnit(strm, fmt, quiet);
+}
+bool Unit::SaveWeights(const taString& fname, Projection* prjn, RecvCons::WtSaveFormat fmt) {
+  return WeightsFile::SaveToFile(fname, [&](std::ostream& s) { return SaveWeights_strm(s, prjn, fmt); });
+}
+int Unit::LoadWeights(const taString& fname, Projection* prjn, RecvCons::WtSaveFormat fmt, bool quiet) {
+  return WeightsFile::LoadFromFile(fname, [&](std::istream& s) { return LoadWeights_strm(s, prjn, fmt, quiet); });
+}
+
 TA_TYPE_REG(Unit, taNBase, "Generic unit -- basic computational unit of a neural network (e.g., a neuron-like processing unit)",
             "DMEM_SHARE_SETS_3 CAT_Network") {
   reg.Enum<Unit::UnitFlags>("UnitFlags",
@@ -627,5 +646,11 @@ TA_TYPE_REG(Unit, taNBase, "Generic unit -- basic computational unit of a neural
              {"true", "NULL"});
   reg.Method(&Unit::GetMyLeafIndex, "GetMyLeafIndex", "CAT_Structure",
              "get my own index in the leaves of the layer's units group -- much faster than searching the group");
+  reg.Method(&Unit::SaveWeights, "SaveWeights", "MENU MENU_ON_Object EXT_wts COMPRESS CAT_File",
+             "write weight values out in a simple ordered list of weights (optionally in binary fmt)",
+             {"fname", "prjn", "fmt"}, {"NULL", "TEXT"});
+  reg.Method(&Unit::LoadWeights, "LoadWeights", "MENU MENU_ON_Object EXT_wts COMPRESS CAT_File",
+             "read weight values in from a simple ordered list of weights (fmt is read from file)",
+             {"fname", "prjn", "fmt", "quiet"}, {"NULL", "TEXT", "false"});
   reg.Method(&Unit::ChangeMyType, "ChangeMyType", "MENU MENU_ON_Object", "change the type of this object (refused for units)", {"new_type"});
 }

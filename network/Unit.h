@@ -135,6 +135,18 @@ class Unit : public taNBase {
   virtual int LesionCons(float p_lesion, bool permute = true, Projection* prjn = nullptr);
   virtual bool Snapshot(const taString& variable, SimpleMathSpec& math_op, bool arg_is_snap = true);
   virtual int GetMyLeafIndex();
+
+  // --- weights files (WeightsFile): the bias weight and the receiving groups, all of them
+  // or only prjn's when it is given (the loader is not restricted by prjn)
+  virtual bool SaveWeights_strm(std::ostream& strm, Projection* prjn = nullptr,
+                                RecvCons::WtSaveFormat fmt = RecvCons::TEXT);
+  virtual int LoadWeights_strm(std::istream& strm, Projection* prjn = nullptr,
+                               RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
+  static int SkipWeights_strm(std::istream& strm, RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
+  virtual bool SaveWeights(const taString& fname, Projection* prjn = nullptr,
+                           RecvCons::WtSaveFormat fmt = RecvCons::TEXT);
+  virtual int LoadWeights(const taString& fname, Projection* prjn = nullptr,
+                          RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
   virtual bool ChangeMyType(TypeDef* new_type);
 
   // the groups of prjn on this unit (receiving) and on su (sending), made when missing

@@ -161,6 +161,28 @@ bool UnitSpec::Compute_PRerr(Unit* u, Network* net, float& true_pos, float& fals
   return true;
 }
 
+void UnitSpec::BuildBiasCons() {
+  Network* net = GetMyOwner<Network>();
+  if (net) net->BuildUnits();
+}
+
+float UnitSpec::Compute_SSE_Script(Unit* u, Network* net) {
+  bool has_targ = false;
+  return u ? Compute_SSE(u, net, has_targ) : 0.0f;
+}
+
+bool UnitSpec::Compute_PRerr_Script(Unit* u, Network* net, PRerrVals* prerr) {
+  float tp = 0.0f, fp = 0.0f, fn = 0.0f, tn = 0.0f;
+  bool rval = u && Compute_PRerr(u, net, tp, fp, fn, tn);
+  if (prerr) {
+    prerr->true_pos = tp;
+    prerr->false_pos = fp;
+    prerr->false_neg = fn;
+    prerr->true_neg = tn;
+  }
+  return rval;
+}
+
 TA_TYPE_REG(UnitSpec, BaseSpec, " Generic Unit Specification",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND ") {
   reg.Member(&UnitSpec::act_range, "act_range", "CAT_Activation", "range of activation for units");
@@ -187,6 +209,13 @@ TA_TYPE_REG(UnitSpec, BaseSpec, " Generic Unit Specification",
              {"u", "net", "thread_no"}, {"-1"});
   reg.Method(&UnitSpec::Compute_Weights, "Compute_Weights", "CAT_Learning", " update weights from deltas",
              {"u", "net", "thread_no"}, {"-1"});
+  reg.Method(&UnitSpec::Compute_SSE_Script, "Compute_SSE", "CAT_Statistic",
+             " compute sum squared error for this unit (zero when it has no target)", {"u", "net"});
+  reg.Method(&UnitSpec::Compute_PRerr_Script, "Compute_PRerr", "CAT_Statistic",
+             " compute the graded precision and recall counts of this unit into prerr; false when it has no target",
+             {"u", "net", "prerr"});
+  reg.Method(&UnitSpec::BuildBiasCons, "BuildBiasCons", "MENU MENU_ON_Actions CAT_Structure",
+             " build the bias connections according to specified type");
   reg.Method(&UnitSpec::CheckConfig_Unit, "CheckConfig_Unit", "CAT_ObjectMgmt",
              " check for unit-level configuration settings", {"u", "quiet"}, {"false"});
 }

@@ -9,6 +9,7 @@
 #include "ConSpec.h"
 #include "MinMaxRange.h"
 #include "SpecPtr.h"
+#include "PRerrVals.h"
 
 class Unit;
 class Network;
@@ -33,7 +34,13 @@ class UnitSpec : public BaseSpec {
   virtual float Compute_SSE(Unit* u, Network* net, bool& has_targ);
   virtual bool Compute_PRerr(Unit* u, Network* net, float& true_pos, float& false_pos, float& false_neg,
                              float& true_neg);
+  // rebuild the units (and so the bias connections) of the network that owns this spec
+  virtual void BuildBiasCons();
   virtual bool CheckConfig_Unit(Unit* u, bool quiet = false) { return true; }
+
+  // script forms of the out-argument calls: the error alone, and the counts in a record
+  float Compute_SSE_Script(Unit* u, Network* net);
+  bool Compute_PRerr_Script(Unit* u, Network* net, PRerrVals* prerr);
 
   taString GetTypeDecoKey() const override { return "UnitSpec"; }
   void InitLinks() override;

@@ -4,7 +4,26 @@
 #include "Network.h"
 #include "int_Array.h"
 #include "MTRnd.h"
+#include "WeightsFile.h"
 #include "taMisc.h"
+
+// ---------------------------------------------------------------- weights files
+
+bool Unit_Group::SaveWeights_strm(std::ostream& strm, RecvCons::WtSaveFormat fmt) {
+  return WeightsFile::SaveUnitGroup(this, strm, fmt);
+}
+int Unit_Group::LoadWeights_strm(std::istream& strm, RecvCons::WtSaveFormat fmt, bool quiet) {
+  return WeightsFile::LoadUnitGroup(this, strm, fmt, quiet);
+}
+int Unit_Group::SkipWeights_strm(std::istream& strm, RecvCons::WtSaveFormat fmt, bool quiet) {
+  return WeightsFile::SkipUnitGroup(strm, fmt, quiet);
+}
+bool Unit_Group::SaveWeights(const taString& fname, RecvCons::WtSaveFormat fmt) {
+  return WeightsFile::SaveToFile(fname, [&](std::ostream& s) { return SaveWeights_strm(s, fmt); });
+}
+int Unit_Group::LoadWeights(const taString& fname, RecvCons::WtSaveFormat fmt, bool quiet) {
+  return WeightsFile::LoadFromFile(fname, [&](std::istream& s) { return LoadWeights_strm(s, fmt, quiet); });
+}
 
 TA_TYPE_REG(Unit_Group, taGroup_impl, "a group of units -- manages structural but not computational functions",
             "MEMB_HIDDEN_EDIT HIDDEN_INLINE NO_UPDATE_AFTER CAT_Network SCOPE_Network NO_EXPAND_ALL UNDO_BARRIER NO_UNIQUE_NAMES") {
@@ -25,6 +44,12 @@ TA_TYPE_REG(Unit_Group, taGroup_impl, "a group of units -- manages structural bu
   reg.Method(&Unit_Group::VarToVal, "VarToVal", "CAT_Structure",
              "set variable to given value for all units within this group (must be a float type variable)",
              {"dest_var", "val"});
+  reg.Method(&Unit_Group::SaveWeights, "SaveWeights", "MENU EXT_wts COMPRESS CAT_File",
+             "write weight values out in a simple ordered list of weights (optionally in binary fmt)",
+             {"fname", "fmt"}, {"TEXT"});
+  reg.Method(&Unit_Group::LoadWeights, "LoadWeights", "MENU EXT_wts COMPRESS CAT_File",
+             "read weight values in from a simple ordered list of weights (fmt is read from file)",
+             {"fname", "fmt", "quiet"}, {"TEXT", "false"});
 }
 
 void Unit_Group::Initialize() {

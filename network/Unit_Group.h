@@ -53,6 +53,13 @@ class Unit_Group : public taGroup<Unit> {
   virtual bool VarToVal(const taString& dest_var, float val);
   virtual Unit* MostActiveUnit(int& idx);
 
+  // --- weights files (WeightsFile): one unit block per leaf, by layer leaf index
+  virtual bool SaveWeights_strm(std::ostream& strm, RecvCons::WtSaveFormat fmt = RecvCons::TEXT);
+  virtual int LoadWeights_strm(std::istream& strm, RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
+  static int SkipWeights_strm(std::istream& strm, RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
+  virtual bool SaveWeights(const taString& fname, RecvCons::WtSaveFormat fmt = RecvCons::TEXT);
+  virtual int LoadWeights(const taString& fname, RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
+
   bool Dump_QuerySaveChildren() override;
   taString GetTypeDecoKey() const override { return "Unit"; }
   void InitLinks() override;

@@ -230,8 +230,9 @@ class taBase {
   // after a load, children before their owners, once every reference is resolved
   virtual void Dump_Load_post() {}
   // the whole tree below this object, with a version line; references inside the tree are
-  // saved as paths relative to this object
-  bool Save_strm(std::ostream& strm);
+  // saved as paths relative to this object; SaveAs goes through it, so an object that must
+  // prepare for its own save overrides it
+  virtual bool Save_strm(std::ostream& strm);
   // loads a record of this type (or a related one) into this object; a malformed file is
   // reported and leaves the object unchanged
   bool Load_strm(std::istream& strm, const taString& src_name = "");
@@ -253,10 +254,13 @@ class taBase {
   bool TestWarning_impl(bool test, const char* fun, const taString& a = "", const taString& b = "",
                         const taString& c = "", const taString& d = "", const taString& e = "",
                         const taString& f = "", const taString& g = "", const taString& h = "") const;
+  // the pieces become strings only when there is something to report: these sit in hot paths
   template <class... P> bool TestError(bool test, const char* fun, const P&... p) const {
+    if (!test) return false;
     return TestError_impl(test, fun, taString(p)...);
   }
   template <class... P> bool TestWarning(bool test, const char* fun, const P&... p) const {
+    if (!test) return false;
     return TestWarning_impl(test, fun, taString(p)...);
   }
 

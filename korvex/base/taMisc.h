@@ -15,6 +15,8 @@ class TypeDef;
 class taBase;
 class DumpFileCvt;
 class DumpFileCvtList;
+class ViewColor_List;
+class NamedURL;
 
 class taMisc {
  public:
@@ -31,6 +33,9 @@ class taMisc {
   static taString web_home;
   static taString web_help_wiki;
   static taString web_help_general;
+  static NamedURL wiki1_url;         // the application's wiki (defined in korvex/app)
+  static NamedURL wiki2_url;         // a second wiki, e.g. a textbook's
+  static ViewColor_List* view_colors;  // colours of object kinds; made at start-up
   static bool use_plugins;
   static bool gui_active;            // a GUI runs
   static bool gui_no_win;            // a GUI runs without windows

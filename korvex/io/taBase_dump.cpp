@@ -38,7 +38,7 @@ bool taBase::Load_strm(std::istream& strm, const taString& src_name) {
 bool taBase::SaveAs(const taString& fname) {
   if (TestError(fname.empty(), "SaveAs", "no file name given (no file chooser without a GUI)")) return false;
   std::ostringstream os;
-  if (!DumpFile::Save(os, this)) return false;
+  if (!Save_strm(os)) return false;
   bool gzip = taFiler::IsGzName(fname) || GetTypeDef()->HasOption("COMPRESS");
   taString err;
   if (!taFiler::WriteFileAtomic(fname, os.str(), gzip, &err)) {

@@ -1,0 +1,94 @@
+#include "taProject.h"
+#include "taRootBase.h"
+#include "taMisc.h"
+
+void taProject::Initialize() {
+  wizards.SetBaseType(taWizard::StatTypeDef());
+}
+
+void taProject::Copy_(const taProject& cp) {
+  desc = cp.desc;
+  version = cp.version;
+  wizards.Copy(cp.wizards);
+  data.Copy(cp.data);
+  programs.Copy(cp.programs);
+}
+
+void taProject::InitLinks() {
+  inherited::InitLinks();
+  InitLinks_impl();
+  InitLinks_post();
+}
+
+void taProject::CutLinks() {
+  CutLinks_impl();
+  inherited::CutLinks();
+}
+
+void taProject::InitLinks_impl() {
+  // find-or-make: linking the project again must not add a second set
+  data.FindMakeGpName("InputData");
+  data.FindMakeGpName("OutputData");
+  data.FindMakeGpName("AnalysisData");
+}
+
+void taProject::InitLinks_post() {}
+
+void taProject::CutLinks_impl() {}
+
+DataTable* taProject::NewTable_(const taString& gp, const taString& nm, bool select) {
+  DataTable* dt = data.NewTableInGp(gp, nm);
+  if (dt && select && taMisc::gui_active) tabMisc::DelayedFunCall_gui(dt, "BrowserSelectMe");
+  return dt;
+}
+
+DataTable* taProject::GetNewInputDataTable(const taString& nw_nm, bool select) {
+  return NewTable_("InputData", nw_nm, select);
+}
+DataTable* taProject::GetNewOutputDataTable(const taString& nw_nm, bool select) {
+  return NewTable_("OutputData", nw_nm, select);
+}
+DataTable* taProject::GetNewAnalysisDataTable(const taString& nw_nm, bool select) {
+  return NewTable_("AnalysisData", nw_nm, select);
+}
+
+bool taProject::RemoveDataTable(const taString& nm) {
+  DataTable* dt = data.FindLeafName(nm);
+  if (!dt) return false;
+  taGroup_impl* gp = dynamic_cast<taGroup_impl*>(dt->GetOwner());
+  return gp && gp->RemoveEl_(dt);
+}
+
+Program* taProject::GetNewProgram(const taString& nw_nm) {
+  return programs.New(1, nullptr, nw_nm.empty() ? taString("(default name)") : nw_nm);
+}
+
+bool taProject::RunStartupProgs() {
+  startup_progs_run_ = true;
+  bool ok = taRootBase::ApplyStartupSettings(this);
+  if (!programs.RunStartupProgs()) ok = false;
+  return ok;
+}
+
+bool taProject::OpenProjectLog() { return taMisc::gui_active; }
+
+bool taProject::DoView() { return taMisc::gui_active && !taMisc::gui_no_win; }
+
+TA_TYPE_REG(taProject, taFBase, "a project: data tables, control programs and wizards",
+            "FILETYPE_Project EXT_proj CAT_Project") {
+  reg.Member(&taProject::desc, "desc", "", "what the project is for");
+  reg.Member(&taProject::version, "version", "", "the project's own version");
+  reg.Member(&taProject::wizards, "wizards", "", "set-up assistants");
+  reg.Member(&taProject::data, "data", "", "data tables");
+  reg.Member(&taProject::programs, "programs", "", "control programs");
+  reg.Method(&taProject::GetNewInputDataTable, "GetNewInputDataTable", "",
+             "a new table in the InputData group", {"nw_nm", "select"}, {"\"\"", "false"});
+  reg.Method(&taProject::GetNewOutputDataTable, "GetNewOutputDataTable", "",
+             "a new table in the OutputData group", {"nw_nm", "select"}, {"\"\"", "false"});
+  reg.Method(&taProject::GetNewAnalysisDataTable, "GetNewAnalysisDataTable", "",
+             "a new table in the AnalysisData group", {"nw_nm", "select"}, {"\"\"", "false"});
+  reg.Method(&taProject::RemoveDataTable, "RemoveDataTable", "", "removes a data table by name", {"nm"});
+  reg.Method(&taProject::GetNewProgram, "GetNewProgram", "", "a new program", {"nw_nm"}, {"\"\""});
+  reg.Method(&taProject::RunStartupProgs, "RunStartupProgs", "",
+             "applies the command-line settings and runs the start-up programs");
+}

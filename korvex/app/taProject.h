@@ -1,0 +1,68 @@
+#pragma once
+// taProject: the base project of korvex. It owns the project's data tables (group `data`,
+// with the sub-groups "InputData", "OutputData" and "AnalysisData" made when the project is
+// linked into the tree), its control programs (`programs`) and its set-up wizards
+// (`wizards`, element type settable by derived projects). Model families derive their
+// projects from it and add their own contents.
+//
+// Linking: InitLinks runs InitLinks_impl (the contents) then InitLinks_post (defaults that
+// need the contents, e.g. a first wizard); CutLinks runs CutLinks_impl. Derived projects
+// override these three rather than InitLinks/CutLinks.
+//
+// Batch start-up: RunStartupProgs applies the command line's name=value settings to the
+// programs' variables, then runs the programs flagged STARTUP_RUN. A derived project's
+// Dump_Load_post may call it as the last step of a load; the root calls it otherwise.
+
+#include "taFBase.h"
+#include "taList.h"
+#include "DataTable_Group.h"
+#include "Program_Group.h"
+#include "taWizard.h"
+
+class taProject : public taFBase {
+ public:
+  taString desc;                 // what the project is for
+  taString version;              // the project's own version text, set by its author
+  taList<taWizard> wizards;      // set-up assistants
+  DataTable_Group data;          // data tables
+  Program_Group programs;        // control programs
+
+  // a new table in one of the standard data groups; select: show it in the browser (GUI)
+  DataTable* GetNewInputDataTable(const taString& nw_nm = "", bool select = false);
+  DataTable* GetNewOutputDataTable(const taString& nw_nm = "", bool select = false);
+  DataTable* GetNewAnalysisDataTable(const taString& nw_nm = "", bool select = false);
+  // removes the first table of that name among all the data tables; false when none
+  bool RemoveDataTable(const taString& nm);
+  // a new program in `programs`
+  Program* GetNewProgram(const taString& nw_nm = "");
+
+  bool RunStartupProgs();
+  bool startup_progs_run() const { return startup_progs_run_; }
+
+  // the project log records what a user does in the GUI; there is none in a batch run
+  virtual bool OpenProjectLog();
+  // opens the project's views in the GUI; false without a GUI
+  virtual bool DoView();
+  // a background run of this project was killed
+  virtual void BgRunKilled() {}
+  void setDirty(bool dirty) { dirty_ = dirty; }
+  bool isDirty() const { return dirty_; }
+
+  taString GetDesc() const override { return desc; }
+  void InitLinks() override;
+  void CutLinks() override;
+
+  TA_BASEFUNS(taProject, taFBase);
+ public:
+  void Copy_(const taProject& cp);
+ protected:
+  virtual void InitLinks_impl();
+  virtual void InitLinks_post();
+  virtual void CutLinks_impl();
+ private:
+  DataTable* NewTable_(const taString& gp, const taString& nm, bool select);
+  bool dirty_ = false;
+  bool startup_progs_run_ = false;
+  void Initialize();
+  void Destroy() {}
+};

@@ -1,0 +1,302 @@
+#include "taRootBase.h"
+#include "InitProcRegistrar.h"
+#include "ViewColor_List.h"
+#include "taPreferences.h"
+#include "taiMiscCore.h"
+#include "taFiler.h"
+#include "DumpFile.h"
+#include "taMisc.h"
+#include "zscMisc.h"
+
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+namespace {
+struct StartupOpts {
+  bool nogui = false;
+  bool help = false;
+  bool version = false;
+  taString proj_file;
+  taString script_file;
+  std::vector<std::pair<taString, taString>> settings;
+  std::vector<taString> args;
+};
+
+StartupOpts& opts() {
+  static StartupOpts o;
+  return o;
+}
+
+bool is_proj_name(const taString& f) { return f.endsWith(".proj") || f.endsWith(".proj.gz"); }
+
+// value of an option given as "--opt=VAL" or "--opt VAL"; false (reported) when missing
+bool take_value(const taString& a, const char* long_nm, int& i, int argc, const char** argv,
+                taString& out) {
+  taString pre = taString(long_nm) + "=";
+  if (a.startsWith(pre)) {
+    out = a.after(pre.length() - 1);
+  } else {
+    if (i + 1 >= argc) {
+      taMisc::Error("Startup:", "the option", a, "needs a file name after it");
+      return false;
+    }
+    out = argv[++i];
+  }
+  if (out.empty()) {
+    taMisc::Error("Startup:", "the option", a, "was given an empty file name");
+    return false;
+  }
+  return true;
+}
+
+bool set_file(taString& slot, const taString& val, const char* what) {
+  if (!slot.empty()) {
+    taMisc::Error("Startup: more than one", what, "given:", slot, "and", val);
+    return false;
+  }
+  slot = val;
+  return true;
+}
+
+bool parse_args(int argc, const char** argv) {
+  StartupOpts& o = opts();
+  for (int i = 1; i < argc; ++i) {
+    taString a = argv[i] ? argv[i] : "";
+    if (a.empty()) continue;
+    if (a == "-nogui" || a == "--nogui" || a == "-batch" || a == "--batch") {
+      o.nogui = true;
+    } else if (a == "-h" || a == "-help" || a == "--help") {
+      o.help = true;
+    } else if (a == "-v" || a == "-version" || a == "--version") {
+      o.version = true;
+    } else if (a == "-p" || a == "-proj" || a == "--proj" || a.startsWith("--proj=")) {
+      taString f;
+      if (!take_value(a, "--proj", i, argc, argv, f) || !set_file(o.proj_file, f, "project file"))
+        return false;
+    } else if (a == "-s" || a == "-script" || a == "--script" || a.startsWith("--script=")) {
+      taString f;
+      if (!take_value(a, "--script", i, argc, argv, f) || !set_file(o.script_file, f, "script file"))
+        return false;
+    } else if (a[0] == '-') {
+      taMisc::Error("Startup:", "unknown option", a, "(--help lists the options)");
+      return false;
+    } else if (a.contains('=') && a.index('=') > 0 && taMisc::IsValidIdent(a.before('='))) {
+      o.settings.emplace_back(a.before('='), a.after('='));
+    } else if (is_proj_name(a)) {
+      if (!set_file(o.proj_file, a, "project file")) return false;
+    } else {
+      if (!set_file(o.script_file, a, "script file")) return false;
+    }
+  }
+  return true;
+}
+
+// the type name that starts the first record of a dump text ("" when none)
+taString first_record_type(const std::string& text) {
+  std::istringstream is(text);
+  std::string line;
+  while (std::getline(is, line)) {
+    taString l = taString(line).trim();
+    if (l.empty() || l.startsWith("//")) continue;
+    int e = 0;
+    while (e < l.length() && (isalnum((unsigned char)l[e]) || l[e] == '_')) ++e;
+    return l.before(e);
+  }
+  return taString();
+}
+}  // namespace
+
+taRootBase::ObjChooserFun taRootBase::obj_chooser = nullptr;
+
+void taRootBase::Initialize() {
+  version = taMisc::version;
+  projects.SetBaseType(taProject::StatTypeDef());
+}
+
+void taRootBase::About() {
+  taString info = taMisc::app_name + " version " + version;
+  if (taMisc::interactive) taMisc::Choice(info, "Ok");
+  else taMisc::Info(info);
+}
+
+bool taRootBase::startup_nogui() { return opts().nogui; }
+bool taRootBase::startup_help() { return opts().help; }
+bool taRootBase::startup_version() { return opts().version; }
+taString taRootBase::startup_proj_file() { return opts().proj_file; }
+taString taRootBase::startup_script_file() { return opts().script_file; }
+const std::vector<std::pair<taString, taString>>& taRootBase::startup_settings() { return opts().settings; }
+int taRootBase::StartupArgCount() { return (int)opts().args.size(); }
+taString taRootBase::StartupArg(int i) {
+  return (i >= 0 && i < (int)opts().args.size()) ? opts().args[i] : taString();
+}
+
+taString taRootBase::UsageText() {
+  taString n = taMisc::app_name;
+  return "usage: " + n + " [options] [project.proj] [script.zsc] [name=value ...]\n"
+         "  -nogui, --nogui, -batch, --batch   run without a graphical interface\n"
+         "  -p, -proj, --proj FILE             open a project file (.proj, .proj.gz)\n"
+         "  -s, -script, --script FILE         run a script file\n"
+         "  name=value                         set the variable `name` of the project's programs\n"
+         "  -h, -help, --help                  print this text\n"
+         "  -v, -version, --version            print the version\n"
+         "A file given without an option opens as a project when it ends in .proj or .proj.gz\n"
+         "and runs as a script otherwise. The project's programs flagged to run at start-up\n"
+         "run after the settings are applied; then the script runs. The start-up script\n"
+         "~/.calvetrarc runs before both.\n"
+         "This build has no graphical interface: every run is a batch run, with or without\n"
+         "-nogui and whether or not a display is present.\n"
+         "Exit codes: 0 the run went well, 1 the start-up failed (e.g. a bad command line),\n"
+         "2 the run failed (a project that does not load, a script error).";
+}
+
+taString taRootBase::VersionText() {
+  return taMisc::app_name + " " + taMisc::version + " (" + taMisc::version_bin.toString() + ")";
+}
+
+void taRootBase::Startup_InitViewColors() {
+  if (taMisc::view_colors) return;
+  taMisc::view_colors = new ViewColor_List;
+  taBase::Ref(taMisc::view_colors);
+  taMisc::view_colors->name = "view_colors";
+  ViewColor_List* vc = taMisc::view_colors;
+  vc->FindMakeViewColor("taProject", "Project", true, "DarkGoldenrod");
+  vc->FindMakeViewColor("DataTable", "Data Table", true, "DarkGreen");
+  vc->FindMakeViewColor("Program", "Control Program", true, "coral");
+  vc->FindMakeViewColor("ProgEl", "Program Element", true, "DarkSlateBlue");
+}
+
+bool taRootBase::Startup_Main(int& argc, const char** argv, TypeDef* root_typ) {
+  if (tabMisc::root) {
+    taMisc::Error("Startup:", "the application has already started");
+    return false;
+  }
+  StartupOpts& o = opts();
+  o = StartupOpts();
+  for (int i = 0; i < argc; ++i) o.args.push_back(argv && argv[i] ? taString(argv[i]) : taString());
+  if (!parse_args(argc, argv)) return false;
+  if (!root_typ || !root_typ->InheritsFrom(taRootBase::StatTypeDef())) {
+    taMisc::Error("Startup:", "the root type", root_typ ? root_typ->name : taString("(none)"),
+                  "is not a taRootBase");
+    return false;
+  }
+  // no GUI in this build: a batch run never prompts
+  taMisc::gui_active = false;
+  taMisc::gui_no_win = false;
+  taMisc::interactive = false;
+  taiMiscCore::ResetQuit();
+
+  if (o.help) std::cout << UsageText() << std::endl;
+  if (o.version) std::cout << VersionText() << std::endl;
+
+  // a bad preferences file is reported by Load and leaves the defaults: no reason to stop
+  taPreferences::Load();
+
+  taBase* r = root_typ->MakeToken();
+  if (!r) {
+    taMisc::Error("Startup:", "cannot make a root of type", root_typ->name);
+    return false;
+  }
+  taBase::Ref(r);
+  r->SetName("root");
+  tabMisc::root = r;
+
+  Startup_InitViewColors();
+  InitProcRegistrar::CallAll();
+  return true;
+}
+
+bool taRootBase::Startup_Run() {
+  StartupOpts& o = opts();
+  auto* root = dynamic_cast<taRootBase*>(tabMisc::root);
+  if (!root) {
+    taMisc::Error("Startup_Run:", "Startup_Main has not made the root");
+    return false;
+  }
+  if (o.help || o.version) return true;   // asked for information only
+  bool ok = true;
+  if (!o.proj_file.empty()) {
+    taProject* prj = root->LoadProject(o.proj_file);
+    if (!prj) {
+      ok = false;
+    } else if (!prj->startup_progs_run()) {
+      if (!prj->RunStartupProgs()) ok = false;
+    }
+  } else if (!o.settings.empty()) {
+    taMisc::Warning("Startup:", "name=value settings apply to the programs of a project,"
+                    " and no project file was given: ignored", o.settings[0].first);
+  }
+  if (!o.script_file.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(o.script_file.str(), ec)) {
+      taMisc::Error("Startup:", "cannot find the script file", o.script_file);
+      ok = false;
+    } else if (!zscMisc::GetTopShell()->CompileRunClear(o.script_file)) {
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+void taRootBase::Cleanup_Main() {
+  taBase* r = tabMisc::root;
+  tabMisc::root = nullptr;
+  if (r) taBase::unRefDone(r);
+  opts() = StartupOpts();
+  taiMiscCore::ResetQuit();
+}
+
+bool taRootBase::ApplyStartupSettings(taProject* prj) {
+  if (!prj) return false;
+  bool ok = true;
+  for (auto& [nm, val] : opts().settings) {
+    bool found = false;
+    FOREACH_LEAF(Program, p, prj->programs) {
+      if (!p->HasVar(nm)) continue;
+      found = true;
+      if (!p->SetVar(nm, Variant(val))) ok = false;
+    }
+    if (!found)
+      taMisc::Warning("Startup:", "no program of project", prj->GetDisplayName(),
+                      "has a variable named", nm, "-- the setting", nm + "=" + val, "is ignored");
+  }
+  return ok;
+}
+
+taProject* taRootBase::LoadProject(const taString& fname) {
+  std::string text;
+  taString err;
+  if (!taFiler::ReadFile(fname, text, &err)) {
+    taMisc::Error("Startup:", "cannot open the project file", fname + ":", err);
+    return nullptr;
+  }
+  TypeDef* td = DumpFile::FindType(first_record_type(text));
+  if (!td) td = projects.el_typ;   // an old file's type may be renamed by its converter
+  if (!td->InheritsFrom(projects.el_base)) {
+    taMisc::Error("Startup:", fname, "holds a", td->name, "and not a project of type",
+                  projects.el_base->name);
+    return nullptr;
+  }
+  taProject* prj = projects.New(1, td);
+  if (!prj) {
+    taMisc::Error("Startup:", "cannot make a project of type", td->name);
+    return nullptr;
+  }
+  prj->file_name = fname;
+  if (!DumpFile::LoadText(taString(text), prj, fname)) {
+    projects.RemoveEl(prj);
+    return nullptr;
+  }
+  prj->file_name = fname;
+  return prj;
+}
+
+TA_TYPE_REG(taRootBase, taNBase, "the root of the object tree", "CAT_Project") {
+  reg.Member(&taRootBase::version, "version", "READ_ONLY NO_SAVE", "the application's version");
+  reg.Member(&taRootBase::projects, "projects", "", "the open projects");
+  reg.Method(&taRootBase::About, "About", "MENU MENU_ON_Object", "information about the application");
+  reg.StaticMethod(&taRootBase::StartupArgCount, "StartupArgCount", "",
+                   "number of command-line arguments (with the program)");
+  reg.StaticMethod(&taRootBase::StartupArg, "StartupArg", "", "a command-line argument (0 = the program)", {"i"});
+  reg.StaticMethod(&taRootBase::VersionText, "VersionText", "", "the application's name and version");
+}

@@ -1,0 +1,64 @@
+#include "FullPrjnSpec.h"
+
+#include "Layer.h"
+#include "Projection.h"
+#include "Unit.h"
+#include "int_Array.h"
+
+void FullPrjnSpec::Connect_impl(Projection* prjn) {
+  if (!prjn || !prjn->from.ptr() || !prjn->layer) return;
+  Layer* rlay = prjn->layer;
+  Layer* slay = prjn->from.ptr();
+  // an empty layer on either side gets no groups (allocating would make them)
+  if (rlay->units.leaves == 0 || slay->units.leaves == 0) return;
+  const bool skip_self = !self_con && slay == rlay;
+  int recv_no = slay->units.leaves;
+  int send_no = rlay->units.leaves;
+  if (skip_self) {
+    --recv_no;
+    --send_no;
+  }
+  rlay->RecvConsPreAlloc(recv_no, prjn);
+  slay->SendConsPreAlloc(send_no, prjn);
+  FOREACH_LEAF(Unit, ru, rlay->units) {
+    FOREACH_LEAF(Unit, su, slay->units) {
+      if (skip_self && su == ru) continue;
+      ru->ConnectFrom(su, prjn);
+    }
+  }
+}
+
+int FullPrjnSpec::ProbAddCons_impl(Projection* prjn, float p_add_con, float init_wt) {
+  if (!prjn || !prjn->from.ptr() || !prjn->layer) return 0;
+  Layer* rlay = prjn->layer;
+  Layer* slay = prjn->from.ptr();
+  const bool skip_self = !self_con && slay == rlay;
+  int n_cands = slay->units.leaves;
+  if (skip_self) --n_cands;
+  const int n_try = (int)((float)n_cands * p_add_con);
+  if (n_try <= 0) return 0;
+  int_Array cand;
+  cand.SetSize(n_cands);
+  cand.FillSeq();
+  int rval = 0;
+  FOREACH_LEAF(Unit, ru, rlay->units) {
+    cand.Permute();
+    // on a self projection without self_con, positions at or past the unit's own leaf
+    // index name the unit one further on
+    const int self_idx = skip_self ? slay->units.FindLeafEl(ru) : -1;
+    for (int j = 0; j < n_try && j < cand.size; ++j) {
+      int pos = cand.FastEl(j);
+      if (self_idx >= 0 && pos >= self_idx) ++pos;
+      Unit* su = slay->units.Leaf(pos);
+      if (!su) continue;
+      if (ru->ConnectFromCk(su, prjn, false, true, init_wt) >= 0) ++rval;
+    }
+  }
+  return rval;
+}
+
+TA_TYPE_REG(FullPrjnSpec, ProjectionSpec, "Full connectivity between layers", "") {
+  reg.Method(&FullPrjnSpec::ProbAddCons_impl, "ProbAddCons_impl", "CAT_Structure",
+             "probabilistically add a proportion of new connections to replace those pruned previously, init_wt = initial weight value of new connection",
+             {"prjn", "p_add_con", "init_wt"}, {"0.0"});
+}

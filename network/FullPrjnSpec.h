@@ -1,0 +1,20 @@
+#pragma once
+// FullPrjnSpec: every sending unit to every receiving unit -- the spec new projections get
+// by default. Groups are allocated once to their exact size and each receiving group lists
+// its senders in the sending layer's leaf order; on a self projection a unit connects to
+// itself only with self_con.
+
+#include "ProjectionSpec.h"
+
+class FullPrjnSpec : public ProjectionSpec {
+ public:
+  void Connect_impl(Projection* prjn) override;
+  // adds up to n_candidates * p_add_con new connections per receiving unit, into room
+  // freed by earlier pruning; returns how many were made
+  int ProbAddCons_impl(Projection* prjn, float p_add_con, float init_wt = 0.0f) override;
+
+  TA_BASEFUNS_NOCOPY(FullPrjnSpec, ProjectionSpec);
+ private:
+  void Initialize() {}
+  void Destroy() {}
+};

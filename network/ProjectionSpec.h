@@ -1,0 +1,51 @@
+#pragma once
+// ProjectionSpec: the base of every connection pattern spec. It owns the one sequence by
+// which a projection is (re)connected -- remove, resolve the sender, make one receiving and
+// one sending group per unit, run the pattern, initialise the weights -- and the hooks the
+// pattern specs override: the pattern (Connect_impl), re-adding pruned connections
+// (ProbAddCons_impl) and a weight pattern (C_Init_Weights, used when init_wts is on). The
+// projection-level weight steps go to the connection spec of each receiving group.
+
+#include "BaseSpec.h"
+#include "SpecPtr.h"
+
+class Projection;
+class RecvCons;
+class Unit;
+
+class ProjectionSpec : public BaseSpec {
+ public:
+  bool self_con;             // make self connections on a self projection (where applicable)
+  bool init_wts;             // this spec sets the initial weights (through C_Init_Weights), not the con spec
+  bool add_rnd_wts;          // with init_wts: add the con spec's random values to the pattern
+  float add_rnd_wts_scale;   // factor on the random values added under add_rnd_wts
+
+  // connects the projection: PreConnect, Connect_impl, then Init_Weights -- not to be overridden
+  virtual void Connect(Projection* prjn);
+  // one empty receiving group per receiving unit and one sending group per sending unit
+  virtual void PreConnect(Projection* prjn);
+  // the pattern itself: every pattern spec overrides it
+  virtual void Connect_impl(Projection* prjn) {}
+  virtual int ProbAddCons(Projection* prjn, float p_add_con, float init_wt = 0.0f);
+  virtual int ProbAddCons_impl(Projection* prjn, float p_add_con, float init_wt = 0.0f) { return 0; }
+  virtual void Init_dWt(Projection* prjn);
+  virtual void Init_Weights(Projection* prjn);
+  virtual void Init_Weights_post(Projection* prjn);
+  virtual bool CheckConnect(Projection* prjn, bool quiet = false);
+  // random initial weight of every connection of cg through its con spec; pattern specs
+  // call this first and then overwrite the weights
+  virtual void C_Init_Weights(Projection* prjn, RecvCons* cg, Unit* ru);
+
+  taString GetTypeDecoKey() const override { return "ProjectionSpec"; }
+  void InitLinks() override;
+
+  TA_BASEFUNS(ProjectionSpec, BaseSpec);
+ public:
+  void Copy_(const ProjectionSpec& cp);
+ private:
+  void Initialize();
+  void Destroy() {}
+};
+
+TA_SPECPTR_DECL(ProjectionSpec)
+using ProjectionSpec_SPtr = SpecPtr<ProjectionSpec>;

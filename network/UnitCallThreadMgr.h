@@ -1,0 +1,79 @@
+#pragma once
+// UnitCallThreadMgr: runs one unit method for every real, non-lesioned unit of its network,
+// on the calling thread or spread over the tasks of korvex's pool (task 0 on the caller).
+// Each network owns one (its `threads`); every per-unit step goes through Run.
+//
+// Work split of a threaded run: each task first takes a pre-assigned share of the units
+// (alloc_pct of them, at least one per task, interleaved or in blocks) without touching any
+// shared state, then takes chunks of nibble_chunk units from the shared counter nibble_i
+// until the range is used up, so that late or slow tasks simply take fewer chunks. Every
+// unit is called by exactly one task; a unit method may write only its own unit, its own
+// receiving groups and data indexed by the thread number it is given (task_id, or -1 on the
+// calling-thread fallback; per-thread buffers map -1 to row 0).
+//
+// Which task computes which unit depends on timing, so a method whose result depends on the
+// task (sender-based net input into per-task rows) is reproducible only after its rows are
+// summed in a fixed order by the caller; receiver-based methods give the same bits for any
+// thread count.
+
+#include "taThreadMgr.h"
+#include "taAtomicInt.h"
+#include "taTaskMethCall2.h"
+
+class Network;
+class Unit;
+
+// one unit method taking the network and the thread number
+using UnitCallMeth = taTaskMethCall2<Unit, void, Network*, int>;
+
+class UnitCallThreadMgr : public taThreadMgr {
+ public:
+  float alloc_pct;       // proportion (0-1) of the units pre-assigned to the tasks; the rest is nibbled
+  int nibble_chunk;      // units a task takes per nibble
+  float compute_thr;     // a call whose compute level is below this runs on the calling thread
+  int min_units;         // fewer units than this (network, or layer when layer-synchronised) run unthreaded
+  bool interleave;       // pre-assigned units interleaved across tasks (forward whole-network runs)
+  bool ignore_lay_sync;  // layer-synchronised calls run as whole-network calls
+  bool using_threads;    // whether the last (or current) Run used the tasks
+
+  // not registered: shared work-sharing state of the current run
+  taAtomicInt nibble_i;  // next flat index to hand out (-1 after initialisation)
+  int nibble_stop;       // where nibbling ends: exclusive going forwards, inclusive backwards
+  int n_threads_prev;    // thread count the tasks were last made for
+
+  Network* network() const;
+
+  // calls meth_call for every real, non-lesioned unit once; comp_level: the method's
+  // normalised cost (0 lightest .. 1 heaviest)
+  void Run(const UnitCallMeth* meth_call, float comp_level, bool backwards = false, bool layer_sync = false);
+  void RunThread0(const UnitCallMeth* meth_call, bool backwards = false);
+  void RunThreads_FwdNetSync(const UnitCallMeth* meth_call);
+  void RunThreads_BkwdNetSync(const UnitCallMeth* meth_call);
+  void RunThreads_FwdLaySync(const UnitCallMeth* meth_call);
+  void RunThreads_BkwdLaySync(const UnitCallMeth* meth_call);
+
+  // units pre-assigned for a run over n_units with n_tasks tasks (a multiple of n_tasks, at
+  // most n_units); per_task receives the share of each task
+  int PreAllocCount(int n_units, int n_tasks, int& per_task) const;
+
+  void InitAll() override;
+
+  TA_BASEFUNS(UnitCallThreadMgr, taThreadMgr);
+ public:
+  // only the toolkit's own settings are copied
+  void Copy_(const UnitCallThreadMgr&) {}
+ protected:
+  void UpdateAfterEdit_impl() override;
+ private:
+  // flat indices st .. ed (inclusive, either direction) on the calling thread, thread -1
+  void RunRange0_(const UnitCallMeth* meth_call, Network* net, int st, int ed);
+  // points every task at meth_call, sets the nibble range and runs all tasks
+  void StartAndSync_(const UnitCallMeth* meth_call, int nibble_st, int nib_stop);
+  // the call cannot be run at all (reported)
+  bool BadCall_(const UnitCallMeth* meth_call, const char* fun, Network*& net);
+  // the tasks cannot run a threaded path (reported)
+  bool BadTasks_(const char* fun);
+
+  void Initialize();
+  void Destroy() {}
+};

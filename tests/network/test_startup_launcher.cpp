@@ -1,0 +1,215 @@
+// Library start-up and the launcher: the network module's init procedure and view colours,
+// the root's About, and the built calvetra program run as a user runs it (exit codes,
+// script errors with their line, the arguments as given, the version, and the start-up
+// script read from the home folder only).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "CalvetraMisc.h"
+#include "CalvetraRoot.h"
+#include "InitProcRegistrar.h"
+#include "ViewColor_List.h"
+#include "taMisc.h"
+#include "taMsgSink.h"
+#include "taProject.h"
+#include "UserScript.h"
+
+namespace fs = std::filesystem;
+
+TEST(StartupModule, NetworkInitRegisteredAndViewColoursOncePerKey) {
+  bool found = false;
+  for (auto p : InitProcRegistrar::Procs()) found = found || p == &NetworkModuleInit;
+  EXPECT_TRUE(found);
+  NetworkModuleInit();
+  ASSERT_NE(taMisc::view_colors, nullptr);
+  int n = taMisc::view_colors->size;
+  NetworkViewColorsInit();
+  EXPECT_EQ(taMisc::view_colors->size, n);
+  EXPECT_EQ(taMisc::default_app_install_folder_name, taString("Calvetra"));
+  struct Row { const char* key; const char* desc; const char* fg; } rows[] = {
+      {"Network", "Calvetra Neural network", "VioletRed1"},
+      {"ConSpec", "Calvetra Connection Spec", "LimeGreen"},
+      {"Connection", "Calvetra Connection", "SpringGreen"},
+      {"UnitSpec", "Calvetra Unit Spec", "violet"},
+      {"Unit", "Calvetra Unit", "violet"},
+      {"ProjectionSpec", "Calvetra Projection Spec", "orange"},
+      {"Projection", "Calvetra Projection", "orange"},
+      {"LayerSpec", "Calvetra Layer Spec", "MediumPurple1"},
+      {"Layer", "Calvetra Layer", "MediumPurple1"},
+  };
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.key);
+    int count = 0;
+    for (ViewColor* vc : *taMisc::view_colors) count += vc->name == r.key;
+    EXPECT_EQ(count, 1);
+    ViewColor* vc = taMisc::view_colors->FindName(r.key);
+    ASSERT_NE(vc, nullptr);
+    EXPECT_EQ(vc->desc, taString(r.desc));
+    EXPECT_EQ(vc->fg_color, taString(r.fg));
+    EXPECT_TRUE(vc->use_fg);
+    EXPECT_FALSE(vc->use_bg);
+    EXPECT_TRUE(vc->bg_color.empty());
+  }
+}
+
+TEST(StartupRoot, AboutPrintsWhenNotInteractiveAndBrowseNeedsAGui) {
+  taString old_v = taMisc::version;
+  taMisc::version = "8.2.0";
+  taMisc::svn_rev = "r1";
+  CalvetraRoot root;
+  taMisc::version = old_v;
+  bool was = taMisc::interactive;
+  taMisc::interactive = false;
+  taMsgCapture cap;
+  root.About();
+  EXPECT_TRUE(cap.questions.empty());
+  EXPECT_TRUE(cap.Last(0).startsWith(
+      "Calvetra Info\nThis is the Calvetra software package, version: 8.2.0 (r1)\n"))
+      << cap.Last(0);
+  taMisc::interactive = was;
+  EXPECT_EQ(root.Browse(".projects"), nullptr);
+  EXPECT_EQ(cap.msgs.size(), 1u);
+}
+
+namespace {
+
+struct RunResult {
+  int code = -1;
+  std::string out;
+};
+
+fs::path BinDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+// runs calvetra in dir with HOME=home; stdout and stderr together
+RunResult RunCalvetra(const fs::path& dir, const fs::path& home, const std::string& args) {
+  std::string cmd = "cd '" + dir.string() + "' && HOME='" + home.string() + "' XDG_CONFIG_HOME='" +
+                    home.string() + "/.config' '" + (BinDir() / "calvetra").string() + "' " +
+                    args + " 2>&1 </dev/null";
+  RunResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+struct LauncherFixture : ::testing::Test {
+  fs::path work, home;
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(BinDir() / "calvetra")) << "build the calvetra target first";
+    work = fs::path(::testing::TempDir()) / ("calvetra_launch_" + std::to_string(getpid()));
+    home = work / "home";
+    fs::create_directories(home);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(work, ec);
+  }
+  void Write(const fs::path& p, const std::string& text) {
+    std::ofstream out(p);
+    out << text;
+  }
+  RunResult Run(const std::string& args) { return RunCalvetra(work, home, args); }
+};
+
+}  // namespace
+
+TEST_F(LauncherFixture, ScriptBuildsATableAndPrintsAMember) {
+  Write(work / "build.zsc",
+        ".projects.SetSize(1);\n"
+        "taProject* prj = .projects[0];\n"
+        "DataTable* dt = prj.GetNewInputDataTable(\"Patterns\");\n"
+        "dt.NewCol(DataTable::VT_FLOAT, \"x\");\n"
+        "dt.AddRows(4);\n"
+        "for (int i = 0; i < dt.rows; i++) dt.SetValAsFloat(i * 0.5, \"x\", i);\n"
+        "taMisc::Info(\"table\", dt.name, \"rows\", dt.rows, \"last\", dt.GetValAsFloat(\"x\", -1));\n");
+  RunResult r = Run("-nogui build.zsc");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("table Patterns rows 4 last 1.5"), std::string::npos) << r.out;
+}
+
+TEST_F(LauncherFixture, ExitCodesAndScriptErrorsWithTheirLine) {
+  Write(work / "syntax.zsc", "int a = 1;\nint b = a +;\n");
+  Write(work / "member.zsc", ".projects.SetSize(1);\ntaProject* p = .projects[0];\n\np.no_such_member = 3;\n");
+  Write(work / "fine.zsc", "int a = 2;\n");
+  struct Case {
+    const char* args;
+    int code;
+    const char* text;
+  } cases[] = {
+      {"-nogui fine.zsc", 0, ""},
+      {"--version", 0, "calvetra7 8.2.0 (8.2.0)"},
+      {"--help", 0, "every run is a batch run"},
+      {"-nogui syntax.zsc", 2, "syntax.zsc:2: syntax error"},
+      {"-nogui member.zsc", 2, "member.zsc:4: unknown member 'no_such_member'"},
+      {"missing.zsc", 2, "cannot find the script file missing.zsc"},
+      {"missing.proj", 2, "cannot open the project file missing.proj"},
+      {"--no-such-option", 1, "unknown option --no-such-option"},
+      {"-s", 1, "needs a file name"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(LauncherFixture, EveryArgumentReachesStartupUnchangedAndInOrder) {
+  Write(work / "args.zsc",
+        "String s = \"\";\n"
+        "for (int i = 1; i < taRootBase::StartupArgCount(); i++) s += \"<\" + taRootBase::StartupArg(i) + \">\";\n"
+        "taMisc::Info(\"args\", s);\n"
+        "taMisc::Info(\"version\", taMisc::version, taRootBase::VersionText());\n");
+  RunResult r = Run("--batch args.zsc 'a=1' 'label=x y' -nogui");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("args <--batch><args.zsc><a=1><label=x y><-nogui>"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("version 8.2.0 calvetra7 8.2.0 (8.2.0)"), std::string::npos) << r.out;
+}
+
+TEST_F(LauncherFixture, StartupScriptComesFromHomeOnly) {
+  Write(home / ".calvetrarc", "taMisc::Info(\"home rc ran\");\n");
+  Write(work / ".calvetrarc", "taMisc::Info(\"working folder rc ran\");\n");
+  Write(work / "fine.zsc", "taMisc::Info(\"script ran\");\n");
+  RunResult r = Run("-nogui fine.zsc");
+  EXPECT_EQ(r.code, 0) << r.out;
+  size_t rc_at = r.out.find("home rc ran");
+  EXPECT_NE(rc_at, std::string::npos) << r.out;
+  EXPECT_LT(rc_at, r.out.find("script ran")) << r.out;
+  EXPECT_EQ(r.out.find("working folder rc ran"), std::string::npos) << r.out;
+
+  // a failing start-up script is reported and leaves the exit code alone
+  Write(home / ".calvetrarc", "int x = ;\n");
+  r = Run("-nogui fine.zsc");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find(".calvetrarc:1:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("script ran"), std::string::npos) << r.out;
+}
+
+TEST_F(LauncherFixture, ProjectFileRunsItsStartupProgramWithSettings) {
+  fs::path proj = work / "job.proj";
+  {
+    taProject prj;
+    prj.name = "Job";
+    Program* p = prj.GetNewProgram("Main");
+    p->SetProgFlag(Program::STARTUP_RUN);
+    p->vars.New(1, nullptr, "epochs")->SetInt(1);
+    static_cast<UserScript*>(p->prog_code.New(1, UserScript::StatTypeDef()))->script =
+        "taMisc::Info(\"epochs\", epochs);";
+    ASSERT_TRUE(prj.SaveAs(proj.string()));
+  }
+  RunResult r = Run("-nogui job.proj epochs=12");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("epochs 12"), std::string::npos) << r.out;
+  r = Run("-nogui job.proj epochs=twelve");
+  EXPECT_EQ(r.code, 2) << r.out;
+}
