@@ -1,0 +1,25 @@
+#pragma once
+// NetBaseProgEl: the base of the program elements that know about networks. It adds no data;
+// it gives the network-variable filter that their network members name
+// ("ITEM_FILTER_NetProgVarFilter") and the guard every element of the family applies before
+// it pastes a name into script text as code.
+
+#include "ProgEl.h"
+
+class NetBaseProgEl : public ProgEl {
+ public:
+  // an object variable whose object type is Network or derives from it
+  static bool NetProgVarFilter(void* base, void* var);
+  // true when nm can stand in script text as code (a C identifier); otherwise el reports it
+  // under method and the caller writes its misconfiguration comment instead. Names reach the
+  // text from variables, enum items and columns users name freely, so a name that is not an
+  // identifier would change the meaning of the generated script.
+  static bool CheckIdent(const taBase* el, const char* method, const taString& nm);
+
+  TA_BASEFUNS(NetBaseProgEl, ProgEl);
+ public:
+  void Copy_(const NetBaseProgEl&) {}
+ private:
+  void Initialize() {}
+  void Destroy() {}
+};
