@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The main job: a small batch run of the program from the build folder. It builds a project
-# with a data table, fills it and prints a summary.
+# The main job: small batch runs of the program from the build folder. One builds a project
+# with a data table, fills it and prints a summary; the other builds and connects a small
+# network and prints its layers, units and connections.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 "$build/bin/calvetra" --version
 "$build/bin/calvetra" -nogui "$here/table_summary.zsc"
+"$build/bin/calvetra" -nogui "$here/network_summary.zsc"

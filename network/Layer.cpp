@@ -7,6 +7,10 @@
 #include "LayerSpec.h"
 #include "ConSpec.h"
 #include "DataTable.h"
+#include "DataCol.h"
+#include "taMatrix.h"
+#include "Random.h"
+#include "SimpleMathSpec.h"
 #include "taMisc.h"
 
 #include <cmath>
@@ -79,6 +83,8 @@ TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Netw
   reg.Member(&Layer::gp_output_names, "gp_output_names", "NO_SAVE TREE_SHOW CAT_Statistic CONDTREE_ON_unit_groups",
              "output_name's for unit subgroups -- name for the output produced by the network (algorithm/program dependent, e.g., unit name of maximum activation)");
   reg.Member(&Layer::sse, "sse", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic VIEW", "sum squared error over the network, for the current external input pattern");
+  reg.Member(&Layer::prerr, "prerr", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic",
+             "precision and recall error values for this layer, for the current pattern");
   reg.Member(&Layer::icon_value, "icon_value", "NO_SAVE GUI_READ_ONLY HIDDEN CAT_Statistic",
              "value to display if layer is iconified (algorithmically determined)");
   reg.Member(&Layer::units_flat_idx, "units_flat_idx", "NO_SAVE READ_ONLY",
@@ -219,6 +225,93 @@ TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Netw
              {"dt", "sending"}, {"NULL", "false"});
   reg.Method(&Layer::ChangeMyType, "ChangeMyType", "MENU MENU_ON_Object MENU_SEP_BEFORE TYPE_this CAT_ObjectMgmt ARG_VAL_FM_FUN",
              "Change me into a different type of object, copying current info (done through owner)", {"new_type"});
+
+  reg.Method(&Layer::SetExtFlag, "SetExtFlag", "CAT_Activation", "set external input data flags", {"flg"});
+  reg.Method(&Layer::UnSetExtFlag, "UnSetExtFlag", "CAT_Activation", "un-set (clear) external input data flags", {"flg"});
+  reg.Method(&Layer::HasExtFlag, "HasExtFlag", "CAT_Activation", "check if has given ext flag value", {"flg"});
+  reg.Method(&Layer::SetLayUnitExtFlags, "SetLayUnitExtFlags", "CAT_Activation",
+             "set external input data flags for layer and all units in the layer", {"flg"});
+  reg.Method(&Layer::ApplyInputData, "ApplyInputData", "CAT_Activation",
+             "apply the 2d or 4d external input pattern to the network, optional random noise and offsetting; ext_flags = how to flag the unit/layer in terms of external input; na_by_range: skip values outside the unit spec's activation range",
+             {"data", "ext_flags", "ran", "offset", "na_by_range"}, {"Unit::NO_EXTERNAL", "NULL", "NULL", "false"});
+  reg.Method(&Layer::TriggerContextUpdate, "TriggerContextUpdate", "",
+             "for context layers, manually triggers the update");
+  reg.Method(&Layer::Init_InputData, "Init_InputData", "CAT_Activation", "Initializes external and target inputs", {"net"});
+  reg.Method(&Layer::Init_Acts, "Init_Acts", "CAT_Activation", "Initialize the unit state variables", {"net"});
+  reg.Method(&Layer::Init_dWt, "Init_dWt", "CAT_Learning", "Initialize the weight change variables", {"net"});
+  reg.Method(&Layer::Init_Weights, "Init_Weights", "MENU MENU_ON_State CONFIRM CAT_Learning",
+             "Initialize the weights", {"net"});
+  reg.Method(&Layer::Init_Weights_post, "Init_Weights_post", "CAT_Structure",
+             "post-initialize state variables (ie. for scaling symmetrical weights, other wt state keyed off of weights, etc)", {"net"});
+  reg.Method(&Layer::Compute_SSE_Script, "Compute_SSE", "CAT_Statistic",
+             "compute sum squared error of activation vs target over the entire layer -- always returns the actual sse, but layer sse value is optionally normalized",
+             {"net", "unit_avg", "sqrt"}, {"false", "false"});
+  reg.Method(&Layer::Compute_PRerr, "Compute_PRerr", "CAT_Statistic",
+             "compute precision and recall error statistics over entire layer -- true positive, false positive, and false negative -- returns number of values entering into computation (depends on number of targets)",
+             {"net"});
+  reg.Method(&Layer::Lesion, "Lesion", "BUTTON MENU DYN1 CAT_Structure",
+             "set the lesion flag on layer -- removes it from all processing operations");
+  reg.Method(&Layer::UnLesion, "UnLesion", "BUTTON MENU DYN1 CAT_Structure",
+             "un-set the lesion flag on layer -- restores it to engage in normal processing");
+  reg.Method(&Layer::LesionIconify, "LesionIconify", "MENU DYN1 CAT_Structure",
+             "lesion layer and also iconify it -- minimizes the size of the layer in the display");
+  reg.Method(&Layer::UnLesionDeIconify, "UnLesionDeIconify", "MENU DYN1 CAT_Structure",
+             "un-lesion layer and also de-iconify it -- restores it to full size in the display");
+  reg.Method(&Layer::Iconify, "Iconify", "MENU MENU_ON_State DYN1 CAT_Display",
+             "iconify this layer in the network display (shrink to size of 1 unit, and display icon_value)");
+  reg.Method(&Layer::DeIconify, "DeIconify", "MENU MENU_ON_State DYN1 CAT_Display",
+             "de-iconify this layer in the network display (make full size)");
+  reg.Method(&Layer::Iconified, "Iconified", "", "convenience function to check if layer is iconified");
+  reg.Method(&Layer::LesionCons, "LesionCons", "MENU MENU_ON_Structure USE_RVAL CAT_Structure",
+             "remove weights with prob p_lesion (permute = fixed no. lesioned)", {"p_lesion", "permute"}, {"true"});
+  reg.Method(&Layer::LesionUnits, "LesionUnits", "MENU MENU_ON_Structure USE_RVAL CAT_Structure",
+             "turn on unit LESIONED flags with prob p_lesion (permute = fixed no. lesioned)", {"p_lesion", "permute"}, {"true"});
+  reg.Method(&Layer::UnLesionUnits, "UnLesionUnits", "MENU USE_RVAL CAT_Structure",
+             "un-lesion units: turn off all unit LESIONED flags");
+  reg.Method(&Layer::SetUnitNames, "SetUnitNames", "MENU MENU_ON_State MENU_SEP_BEFORE CAT_Structure",
+             "set unit names from unit_names matrix (called automatically on Build) -- also ensures unit_names fits geometry of layer -- if force_use_unit_names is true, then unit_names will be configured to fit layer geometry if it does not already",
+             {"force_use_unit_names"}, {"false"});
+  reg.Method(&Layer::GetUnitNames, "GetUnitNames", "MENU CAT_Structure",
+             "get unit_names matrix values from current unit name values -- also ensures unit_names fits geometry of layer -- if force_use_unit_names is true, then unit_names will be configured to fit layer geometry if it does not already",
+             {"force_use_unit_names"}, {"true"});
+  reg.Method(&Layer::SetUnitNamesFromDataCol, "SetUnitNamesFromDataCol", "MENU CAT_Structure",
+             "set unit names from unit names table column (string matrix with one row) -- max_unit_chars is max length of name to apply to unit (-1 = all)",
+             {"unit_names_col", "max_unit_chars"}, {"-1"});
+  reg.Method(&Layer::GetLocalistName, "GetLocalistName", "EXPERT CAT_Structure",
+             "look for a receiving projection from a single unit, which has a name: if found, set our unit name to that name (also sets unit_names)");
+  reg.Method(&Layer::FindUnitNamedIdx, "FindUnitNamedIdx", "CAT_Structure",
+             "look for unit with given name in unit_names matrix -- returns -1 if not found (error message if err is true)",
+             {"nm", "err"}, {"true"});
+  reg.Method(&Layer::FindUnitNamed, "FindUnitNamed", "CAT_Structure",
+             "look for unit with given name in unit_names matrix -- returns null if not found (error message if err is true)",
+             {"nm", "err"}, {"true"});
+  reg.Method(&Layer::Copy_Weights, "Copy_Weights", "MENU MENU_ON_Object MENU_SEP_BEFORE CAT_ObjectMgmt",
+             "copies weights from other layer (incl wts assoc with unit bias member)", {"src"});
+  reg.Method(&Layer::TransformWeights_Script, "TransformWeights", "MENU MENU_ON_State MENU_SEP_BEFORE CAT_Learning",
+             "apply given transformation to weights", {"trans"});
+  reg.Method(&Layer::AddNoiseToWeights_Script, "AddNoiseToWeights", "MENU CAT_Learning",
+             "add noise to weights using given noise specification", {"noise_spec"});
+  reg.Method(&Layer::PruneCons_Script, "PruneCons", "MENU USE_RVAL CAT_Structure",
+             "remove weights that (after pre-proc) meet relation to compare val", {"pre_proc", "rel", "cmp_val"});
+  reg.Method(&Layer::Snapshot_Script, "Snapshot", "BUTTON CAT_Statistic",
+             "take a snapshot of current unit variable: math_op applied to the unit's snap variable (arg_is_snap: snap is the argument, otherwise the unit variable is)",
+             {"variable", "math_op", "arg_is_snap"}, {"true"});
+  reg.Method(&Layer::MostActiveUnit_Script, "MostActiveUnit", "CAT_Statistic",
+             "Return the unit with the highest activation (act) value");
+  reg.Method(&Layer::VarToVarCopy, "VarToVarCopy", "CAT_Structure",
+             "copy one unit variable to another (un->dest_var = un->src_var) for all units within this layer (must be a float type variable)",
+             {"dest_var", "src_var"});
+  reg.Method(&Layer::VarToVal, "VarToVal", "CAT_Structure",
+             "set variable to given value for all units within this layer (must be a float type variable)", {"dest_var", "val"});
+  reg.Method(&Layer::WeightsToTable, "WeightsToTable", "MENU MENU_ON_State MENU_SEP_BEFORE NULL_OK_0 NULL_TEXT_0_NewTable CAT_Structure",
+             "send entire set of weights from sending layer to given table (e.g., for analysis), with one row per receiving unit, and the pattern in the event reflects the weights into that unit",
+             {"dt", "send_lay"});
+  reg.Method(&Layer::SaveWeights, "SaveWeights", "MENU MENU_ON_Object EXT_wts COMPRESS CAT_File",
+             "write weight values out in a simple ordered list of weights (optionally in binary fmt)",
+             {"fname", "fmt"}, {"TEXT"});
+  reg.Method(&Layer::LoadWeights, "LoadWeights", "MENU MENU_ON_Object EXT_wts COMPRESS CAT_File",
+             "read weight values in from a simple ordered list of weights (fmt is read from file)",
+             {"fname", "fmt", "quiet"}, {"TEXT", "false"});
 }
 
 void Layer::Initialize() {
@@ -296,6 +389,7 @@ void Layer::Copy_(const Layer& cp) {
   output_name = cp.output_name;
   gp_output_names = cp.gp_output_names;
   sse = cp.sse;
+  prerr = cp.prerr;
   icon_value = cp.icon_value;
   gp_unit_names_4d = cp.gp_unit_names_4d;
   unit_names = cp.unit_names;
@@ -349,6 +443,8 @@ void Layer::UpdateAfterEdit_impl() {
   }
   // the projections this layer sends are named after it
   UpdateSendPrjnNames();
+  // a LESIONED flag set by hand must clear the layer's state just as Lesion() does
+  if (!taMisc::is_loading && lesioned() && !(prev_flags & LESIONED) && own_net) Init_Acts(own_net);
   prev_flags = flags;
 }
 
@@ -478,6 +574,7 @@ void Layer::BuildUnits() {
   UnitSpec* us = unit_spec.SPtr();
   FOREACH_LEAF(Unit, u, units) u->SetUnitSpec(us);
   if (units_changed) ClearProjected();
+  SetUnitNames(false);
   StructUpdate(false);
   taMisc::Busy(false);
 }

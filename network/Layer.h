@@ -28,6 +28,8 @@
 #include "Projection_Group.h"
 #include "UnitSpec.h"
 #include "LayerDistances.h"
+#include "PRerrVals.h"
+#include "Relation.h"
 
 class Network;
 class ProjectBase;
@@ -35,6 +37,10 @@ class LayerSpec;
 class ConSpec;
 class ProjectionSpec;
 class DataTable;
+class DataCol;
+class taMatrix;
+class Random;
+class SimpleMathSpec;
 
 class Layer : public taNBase {
  public:
@@ -78,6 +84,7 @@ class Layer : public taNBase {
   taString output_name;
   String_Matrix gp_output_names; // gp_geom.x * gp_geom.y whenever the layer has unit groups
   float sse;
+  PRerrVals prerr;               // precision and recall of the last Compute_PRerr
   float icon_value;
   int units_flat_idx;            // first unit's index in the network's units_flat
   bool units_lesioned;           // the build check skips the unit counts
@@ -197,6 +204,77 @@ class Layer : public taNBase {
   // names of the two specs; a table is made only inside a project
   virtual DataTable* PrjnsToTable(DataTable* dt = nullptr, bool sending = false);
 
+  // --- external input (ext_flag: union of the flags of all input since Init_InputData)
+  virtual void SetExtFlag(int flg) { ext_flag = (Unit::ExtType)(ext_flag | flg); }
+  virtual void UnSetExtFlag(int flg) { ext_flag = (Unit::ExtType)(ext_flag & ~flg); }
+  virtual bool HasExtFlag(int flg) { return (ext_flag & flg) != 0; }
+  virtual void SetLayUnitExtFlags(int flg);
+  virtual void ApplyInputData(taMatrix* data, Unit::ExtType ext_flags = Unit::NO_EXTERNAL,
+                              Random* ran = nullptr, const PosVector2i* offset = nullptr,
+                              bool na_by_range = false);
+  virtual void TriggerContextUpdate() {}
+
+  // --- initialisation (each unit's spec does the work)
+  virtual void Init_InputData(Network* net);
+  virtual void Init_Acts(Network* net);
+  virtual void Init_dWt(Network* net);
+  virtual void Init_Weights(Network* net);
+  virtual void Init_Weights_post(Network* net);
+
+  // --- statistics
+  virtual float Compute_SSE(Network* net, int& n_vals, bool unit_avg = false, bool sqrt = false);
+  virtual int Compute_PRerr(Network* net);
+
+  // --- lesioning and display state
+  virtual void Lesion();
+  virtual void UnLesion();
+  virtual void LesionIconify();
+  virtual void UnLesionDeIconify();
+  virtual void Iconify();
+  virtual void DeIconify();
+  bool Iconified() const { return HasLayerFlag(ICONIFIED); }
+  virtual int LesionCons(float p_lesion, bool permute = true);
+  virtual int LesionUnits(float p_lesion, bool permute = true);
+  virtual void UnLesionUnits();
+
+  // --- unit names (unit_names: 2-d un_geom, 4-d un_geom x gp_geom, or 0-d = not kept)
+  virtual bool SetUnitNames(bool force_use_unit_names = false);
+  virtual bool SetUnitNamesFromDataCol(const DataCol* unit_names_col, int max_unit_chars = -1);
+  virtual bool GetUnitNames(bool force_use_unit_names = true);
+  virtual void GetLocalistName();
+  virtual int FindUnitNamedIdx(const taString& nm, bool err = true);
+  virtual Unit* FindUnitNamed(const taString& nm, bool err = true);
+
+  // --- weights and unit values (each unit in leaf order)
+  virtual void Copy_Weights(const Layer* src);
+  virtual void TransformWeights(const SimpleMathSpec& trans);
+  virtual void AddNoiseToWeights(const Random& noise_spec);
+  virtual int PruneCons(const SimpleMathSpec& pre_proc, Relation::Relations rel, float cmp_val);
+  virtual bool Snapshot(const taString& variable, SimpleMathSpec& math_op, bool arg_is_snap = true);
+  virtual Unit* MostActiveUnit(int& idx);
+  virtual bool VarToVarCopy(const taString& dest_var, const taString& src_var);
+  virtual bool VarToVal(const taString& dest_var, float val);
+  // the weights from send_lay, through every projection from it; null without send_lay
+  virtual DataTable* WeightsToTable(DataTable* dt, Layer* send_lay);
+  // script forms: scripts pass objects by pointer and take no out-arguments (null skips)
+  float Compute_SSE_Script(Network* net, bool unit_avg = false, bool sqrt = false);
+  Unit* MostActiveUnit_Script() { int idx = -1; return MostActiveUnit(idx); }
+  void TransformWeights_Script(SimpleMathSpec* trans) { if (trans) TransformWeights(*trans); }
+  void AddNoiseToWeights_Script(Random* noise_spec) { if (noise_spec) AddNoiseToWeights(*noise_spec); }
+  int PruneCons_Script(SimpleMathSpec* pre_proc, Relation::Relations rel, float cmp_val) {
+    return pre_proc ? PruneCons(*pre_proc, rel, cmp_val) : 0;
+  }
+  bool Snapshot_Script(const taString& variable, SimpleMathSpec* math_op, bool arg_is_snap = true) {
+    return math_op && Snapshot(variable, *math_op, arg_is_snap);
+  }
+
+  // --- weights files (the layer's block is that of its units group)
+  virtual bool SaveWeights_strm(std::ostream& strm, RecvCons::WtSaveFormat fmt = RecvCons::TEXT);
+  virtual int LoadWeights_strm(std::istream& strm, RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
+  static int SkipWeights_strm(std::istream& strm, RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
+  virtual bool SaveWeights(const taString& fname, RecvCons::WtSaveFormat fmt = RecvCons::TEXT);
+  virtual int LoadWeights(const taString& fname, RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
+
   // --- korvex
   bool GetEnabled() const override { return !lesioned(); }
   void SetEnabled(bool value) override { SetLayerFlagState(LESIONED, !value); }
@@ -217,6 +295,14 @@ class Layer : public taNBase {
   void UpdateAfterEdit_impl() override;
   // every projection into and out of the layer must be connected again
   void ClearProjected();
+  // input application steps; algorithm layers add their own handling
+  virtual void ApplyLayerFlags(Unit::ExtType ext_flags);
+  virtual void ApplyInputData_1d(taMatrix* data, Unit::ExtType ext_flags, Random* ran, bool na_by_range);
+  virtual void ApplyInputData_2d(taMatrix* data, Unit::ExtType ext_flags, Random* ran,
+                                 const taVector2i& offs, bool na_by_range);
+  virtual void ApplyInputData_Flat4d(taMatrix* data, Unit::ExtType ext_flags, Random* ran,
+                                     const taVector2i& offs, bool na_by_range);
+  virtual void ApplyInputData_Gp4d(taMatrix* data, Unit::ExtType ext_flags, Random* ran, bool na_by_range);
  private:
   void Initialize();
   void Destroy() {}

@@ -1,5 +1,6 @@
 #include "Network.h"
 
+#include "DataTable.h"
 #include "Layer.h"
 #include "Projection.h"
 #include "RecvCons.h"
@@ -589,6 +590,7 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
   const char* timer = "NO_SAVE GUI_READ_ONLY EXPERT CAT_Statistic";
   reg.Member(&Network::specs, "specs", "CAT_Structure", "Specifications for network parameters");
   reg.Member(&Network::layers, "layers", "CAT_Structure", "Layers or Groups of Layers");
+  reg.Member(&Network::weights, "weights", "CAT_Structure", "saved weights objects");
   reg.Member(&Network::flags, "flags", "CAT_Structure", "flags controlling various aspects of network function");
   reg.Member(&Network::auto_build, "auto_build", "CAT_Structure", "whether to automatically build the network (make units and connections) after loading or not");
   reg.Member(&Network::brain_atlas_name, "brain_atlas_name", "HIDDEN", "the name of the brain atlas that we're using -- this is what is actually saved, b/c the ref is not saveable");
@@ -671,6 +673,9 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
   reg.Method(&Network::CountRecvCons, "CountRecvCons", "CAT_Structure", "count recv connections for all units in network");
   reg.Method(&Network::RecvOwnsCons, "RecvOwnsCons", "CAT_Structure",
              "does the receiver own the connections (default) or does the sender?");
+  reg.Method(&Network::ConnectUnits, "ConnectUnits", "CAT_Structure",
+             "connect u_to unit to receive from u_from unit (self if NULL), in a projection with a CustomPrjnSpec from the sending layer (made when there is none) -- record = record the action in the script, conspec = connection spec to use (finds or makes a projection with it)",
+             {"u_to", "u_from", "record", "conspec"}, {"NULL", "true", "NULL"});
   reg.Method(&Network::RemoveCons, "RemoveCons", "MENU MENU_ON_Structure CONFIRM MENU_SEP_BEFORE CAT_Structure",
              "Remove all connections in network");
   reg.Method(&Network::RemoveUnits, "RemoveUnits", "MENU MENU_ON_Structure CONFIRM CAT_Structure",
@@ -697,6 +702,46 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
   reg.Method(&Network::Init_Timers, "Init_Timers", "CAT_Statistic", "initialize timer variables on network (called in Init_Weights)");
   reg.Method(&Network::Init_Sequence, "Init_Sequence", "CAT_Activation",
              "called by NetGroupedDataLoop at the start of each sequence (group) of input data events -- some algorithms may want to have a flag to optionally initialize activations at this point");
+  reg.Method(&Network::SaveWeights, "SaveWeights", "MENU EXT_wts COMPRESS FILETYPE_Weights CAT_File",
+             "write weight values out in a simple ordered list of weights (optionally in binary fmt)",
+             {"fname", "fmt"}, {"NET_FMT"});
+  reg.Method(&Network::LoadWeights, "LoadWeights", "MENU EXT_wts COMPRESS FILETYPE_Weights CAT_File",
+             "read weight values in from a simple ordered list of weights (fmt is read from file)",
+             {"fname", "quiet"}, {"false"});
+  reg.Method(&Network::SaveToWeights, "SaveToWeights", "MENU CAT_File",
+             "save current network weights to given weights object (a new one is made when none is given)", {"wts"});
+  reg.Method(&Network::LoadFmWeights, "LoadFmWeights", "MENU CAT_File", "load weights from given weights object",
+             {"wts", "quiet"}, {"false"});
+  reg.Method(&Network::SaveToFirstWeights, "SaveToFirstWeights", "CAT_File",
+             "save current network weights to the first weights object (made when there is none)");
+  reg.Method(&Network::LoadFmFirstWeights, "LoadFmFirstWeights", "CAT_File",
+             "load weights from the first weights object");
+  reg.Method(&Network::Compute_Netin, "Compute_Netin", "CAT_Activation", "compute net input (receiver based)");
+  reg.Method(&Network::Send_Netin, "Send_Netin", "CAT_Activation", "compute net input (sender based)");
+  reg.Method(&Network::Compute_Act, "Compute_Act", "CAT_Activation", "compute activation of every unit");
+  reg.Method(&Network::Compute_NetinAct, "Compute_NetinAct", "CAT_Activation",
+             "compute net input and then activation of every unit, layer by layer (one feed-forward pass)");
+  reg.Method(&Network::Compute_dWt, "Compute_dWt", "CAT_Learning", "compute weight changes of every unit");
+  reg.Method(&Network::Compute_Weights_Test, "Compute_Weights_Test", "CAT_Learning",
+             "whether weights are due for an update after trial_no completed trials (pass trial + 1)", {"trial_no"});
+  reg.Method(&Network::Compute_Weights, "Compute_Weights", "CAT_Learning", "update weights for whole net");
+  reg.Method(&Network::Compute_Weights_impl, "Compute_Weights_impl", "CAT_Learning",
+             "the weight update of every unit (what Compute_Weights does)");
+  reg.Method(&Network::Compute_SSE, "Compute_SSE", "CAT_Statistic",
+             "compute sum squared error of activations vs. targets over the entire network (optionally averaged over units and square-rooted)",
+             {"unit_avg", "sqrt"}, {"false", "false"});
+  reg.Method(&Network::Compute_PRerr, "Compute_PRerr", "CAT_Statistic",
+             "compute precision and recall error statistics over the entire network");
+  reg.Method(&Network::Compute_TrialStats, "Compute_TrialStats", "CAT_Statistic",
+             "compute trial-level statistics (sse, and precision/recall when compute_prerr is set)");
+  reg.Method(&Network::DMem_ShareTrialData, "DMem_ShareTrialData", "CAT_DMem",
+             "share trial data across distributed-memory processes (no effect here)", {"dt", "n_rows"}, {"1"});
+  reg.Method(&Network::Compute_EpochSSE, "Compute_EpochSSE", "CAT_Statistic",
+             "compute epoch-level sum squared error and related statistics");
+  reg.Method(&Network::Compute_EpochPRerr, "Compute_EpochPRerr", "CAT_Statistic",
+             "compute epoch-level precision and recall statistics");
+  reg.Method(&Network::Compute_EpochStats, "Compute_EpochStats", "CAT_Statistic",
+             "compute epoch-level statistics (sse, and precision/recall when compute_prerr is set)");
   reg.Method(&Network::LayerPos_Cleanup, "LayerPos_Cleanup", "MENU MENU_ON_Structure CAT_Structure",
              "cleanup the layer positions relative to each other (prevent overlap etc)");
   reg.Method(&Network::UpdateMaxDispSize, "UpdateMaxDispSize", "CAT_Structure",

@@ -22,10 +22,13 @@
 #include "PRerrVals.h"
 #include "TimeUsed.h"
 #include "UnitCallThreadMgr.h"
+#include "Weights_List.h"
 
 class Unit;
 class Layer;
+class ConSpec;
 class ProjectBase;
+class DataTable;
 
 class Network : public taFBase {
  public:
@@ -47,6 +50,7 @@ class Network : public taFBase {
 
   BaseSpec_Group specs;        // the network's specs
   Layer_Group layers;          // layers or groups of layers
+  Weights_List weights;        // saved weight sets (not copied with the network)
   NetFlags flags;              // network flags
   AutoBuildMode auto_build;    // whether the network is built after its project is loaded
   taString brain_atlas_name;   // saved name of the brain atlas
@@ -125,6 +129,9 @@ class Network : public taFBase {
   // true: receiving groups own the connection values; a network whose senders own them
   // answers false
   virtual bool RecvOwnsCons() { return true; }
+  // connects one pair by hand (u_from null: u_to to itself) into the receiving layer's
+  // custom projection from the sending layer, making that projection when there is none
+  virtual void ConnectUnits(Unit* u_to, Unit* u_from = nullptr, bool record = true, ConSpec* conspec = nullptr);
   virtual void RemoveCons();
   virtual void RemoveUnits();
   virtual void RemoveUnitGroups();
@@ -141,6 +148,42 @@ class Network : public taFBase {
   virtual void Init_Stats();
   virtual void Init_Timers();
   virtual void Init_Sequence() {}
+
+  // --- weights files and saved weight sets (NET_FMT: the format in wt_save_fmt)
+  virtual bool SaveWeights_strm(std::ostream& strm, WtSaveFormat fmt = NET_FMT);
+  // false when the stream could not be read through; the format comes from the file
+  virtual bool LoadWeights_strm(std::istream& strm, bool quiet = false);
+  virtual bool SaveWeights(const taString& fname, WtSaveFormat fmt = NET_FMT);
+  virtual bool LoadWeights(const taString& fname, bool quiet = false);
+  virtual void SaveToWeights(Weights* wts);   // null: a new set in weights
+  virtual bool LoadFmWeights(Weights* wts, bool quiet = false);
+  virtual void SaveToFirstWeights();
+  virtual bool LoadFmFirstWeights();
+
+  // --- compute steps: each per-unit step runs one unit method through threads
+  virtual void Compute_Netin();
+  virtual void Send_Netin();
+  virtual void Compute_Act();
+  virtual void Compute_NetinAct();
+  virtual void Compute_dWt();
+  // whether weights are due for an update after trial_no completed trials
+  virtual bool Compute_Weights_Test(int trial_no);
+  void Compute_Weights() { Compute_Weights_impl(); }
+  virtual void Compute_Weights_impl();
+
+  // --- statistics
+  virtual void Compute_SSE(bool unit_avg = false, bool sqrt = false);
+  virtual void Compute_PRerr();
+  virtual void Compute_TrialStats();
+  virtual void Compute_EpochSSE();
+  virtual void Compute_EpochPRerr();
+  virtual void Compute_EpochStats();
+
+  // distributed memory is not supported: these do nothing
+  virtual void DMem_ShareTrialData(DataTable* dt, int n_rows = 1) {}
+  virtual void DMemTrialBarrier() {}
+  virtual void DMem_SyncNRecvCons() {}
+  virtual void DMem_DistributeUnits() {}
 
   // --- layout
   virtual void LayerPos_Cleanup();

@@ -9,6 +9,7 @@
 #include "Network.h"
 #include "RecvCons.h"
 #include "SendCons.h"
+#include "WeightsFile.h"
 #include "Unit.h"
 #include "taMisc.h"
 
@@ -526,6 +527,19 @@ DataTable* Projection::WeightsToTable(DataTable* dt, const taString& col_nm) {
 
 // ---------------------------------------------------------------- registration
 
+bool Projection::SaveWeights_strm(std::ostream& strm, RecvCons::WtSaveFormat fmt) {
+  return WeightsFile::SaveProjection(this, strm, fmt);
+}
+int Projection::LoadWeights_strm(std::istream& strm, RecvCons::WtSaveFormat fmt, bool quiet) {
+  return WeightsFile::LoadProjection(this, strm, fmt, quiet);
+}
+bool Projection::SaveWeights(const taString& fname, RecvCons::WtSaveFormat fmt) {
+  return WeightsFile::SaveToFile(fname, [&](std::ostream& s) { return SaveWeights_strm(s, fmt); });
+}
+int Projection::LoadWeights(const taString& fname, RecvCons::WtSaveFormat fmt, bool quiet) {
+  return WeightsFile::LoadFromFile(fname, [&](std::istream& s) { return LoadWeights_strm(s, fmt, quiet); });
+}
+
 TA_TYPE_REG(Projection, taNBase, "Projection describes connectivity between layers (from receivers perspective)",
             "STEM_BASE CAT_Network SCOPE_Network") {
   reg.Enum<Projection::PrjnSource>(
@@ -577,6 +591,12 @@ TA_TYPE_REG(Projection, taNBase, "Projection describes connectivity between laye
              "Reset all connections for this projection");
   reg.Method(&Projection::Copy_Weights, "Copy_Weights", "MENU MENU_ON_Object CAT_Weights",
              "Copies weights from other projection", {"src"});
+  reg.Method(&Projection::SaveWeights, "SaveWeights", "MENU EXT_wts COMPRESS CAT_File",
+             "write weight values out in a simple ordered list of weights (optionally in binary fmt)",
+             {"fname", "fmt"}, {"TEXT"});
+  reg.Method(&Projection::LoadWeights, "LoadWeights", "MENU EXT_wts COMPRESS CAT_File",
+             "read weight values in from a simple ordered list of weights (fmt is read from file)",
+             {"fname", "fmt", "quiet"}, {"TEXT", "false"});
   reg.Method(&Projection::CheckSpecs, "CheckSpecs", "CAT_Structure",
              "check to make sure that specs are not null and set to the right type, and update with new specs etc to fix any errors (with notify), so that at least network operations will not crash -- called in Build and CheckConfig");
   reg.Method(&Projection::PreConnect, "PreConnect", "CAT_Structure", "Prepare to connect (init con_groups)");

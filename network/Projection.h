@@ -16,6 +16,7 @@
 #include "Relation.h"
 #include "ConSpec.h"
 #include "ProjectionSpec.h"
+#include "RecvCons.h"
 
 class Layer;
 class Network;
@@ -72,6 +73,11 @@ class Projection : public taNBase {
   virtual void SetCustomFrom(Layer* from_lay);
   virtual void RemoveCons();
   virtual void Copy_Weights(const Projection* src);
+  // weights of this projection only: one unit block per receiving unit
+  virtual bool SaveWeights_strm(std::ostream& strm, RecvCons::WtSaveFormat fmt = RecvCons::TEXT);
+  virtual int LoadWeights_strm(std::istream& strm, RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
+  virtual bool SaveWeights(const taString& fname, RecvCons::WtSaveFormat fmt = RecvCons::TEXT);
+  virtual int LoadWeights(const taString& fname, RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
   virtual void CheckSpecs();
   virtual void TransformWeights(const SimpleMathSpec& trans);
   virtual void AddNoiseToWeights(const Random& noise_spec);

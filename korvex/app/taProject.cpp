@@ -67,6 +67,7 @@ bool taProject::RunStartupProgs() {
   startup_progs_run_ = true;
   bool ok = taRootBase::ApplyStartupSettings(this);
   if (!programs.RunStartupProgs()) ok = false;
+  startup_progs_ok_ = ok;
   return ok;
 }
 

@@ -38,6 +38,8 @@ class taProject : public taFBase {
 
   bool RunStartupProgs();
   bool startup_progs_run() const { return startup_progs_run_; }
+  // the result of the last RunStartupProgs (a load may have run them already)
+  bool startup_progs_ok() const { return startup_progs_ok_; }
 
   // the project log records what a user does in the GUI; there is none in a batch run
   virtual bool OpenProjectLog();
@@ -63,6 +65,7 @@ class taProject : public taFBase {
   DataTable* NewTable_(const taString& gp, const taString& nm, bool select);
   bool dirty_ = false;
   bool startup_progs_run_ = false;
+  bool startup_progs_ok_ = true;
   void Initialize();
   void Destroy() {}
 };

@@ -221,6 +221,8 @@ bool taRootBase::Startup_Run() {
       ok = false;
     } else if (!prj->startup_progs_run()) {
       if (!prj->RunStartupProgs()) ok = false;
+    } else if (!prj->startup_progs_ok()) {
+      ok = false;   // run while loading; their failure still sets the exit code
     }
   } else if (!o.settings.empty()) {
     taMisc::Warning("Startup:", "name=value settings apply to the programs of a project,"

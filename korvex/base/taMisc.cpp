@@ -1,6 +1,7 @@
 #include "taMisc.h"
 #include "taMsgSink.h"
 #include "taBase.h"
+#include "taSmartRef.h"
 #include "TypeDef.h"
 
 #include <cctype>
@@ -231,4 +232,107 @@ TypeDef* taMisc::FindTypeName(const taString& nm) { return TypeDef::FindGlobalTy
 
 void tabMisc::DelayedFunCall_gui(taBase* obj, const taString& fun_name) {
   // only the GUI has a browser to act on
+}
+
+// ---------------------------------------------------------------- script recording
+
+bool taMisc::record_on = false;
+taString taMisc::record_script;
+
+void taMisc::RecordScript(const taString& line) {
+  if (!record_on) return;
+  std::lock_guard<std::recursive_mutex> lk(msg_mutex());
+  record_script += line;
+}
+
+void taMisc::StartScript(const taBase* obj) {
+  if (!record_on || !obj) return;
+  RecordScript(obj->GetTypeDef()->name + "* ths = " + obj->GetPath() + ";\n");
+}
+
+namespace {
+// a string as a script literal: quoted, with quotes, backslashes and line ends escaped
+taString ScriptQuote(const taString& s) {
+  std::string r = "\"";
+  for (char c : s.str()) {
+    switch (c) {
+      case '"': r += "\\\""; break;
+      case '\\': r += "\\\\"; break;
+      case '\n': r += "\\n"; break;
+      case '\t': r += "\\t"; break;
+      default: r += c;
+    }
+  }
+  r += '"';
+  return taString(r);
+}
+
+// an enum value named by its class, as scripts name constants ("Projection::CUSTOM");
+// bit-flag combinations keep their '|' between the scoped names
+taString ScopedEnumText(const TypeDef* td, const taString& val) {
+  if (!td->owner || val.empty()) return val;
+  const taString scope = td->owner->name + "::";
+  std::string r;
+  std::string cur;
+  auto flush = [&] {
+    if (cur.empty()) return;
+    const bool is_num = std::isdigit((unsigned char)cur[0]) || cur[0] == '-';
+    r += is_num ? cur : scope.str() + cur;
+    cur.clear();
+  };
+  for (char c : val.str()) {
+    if (c == '|') {
+      flush();
+      r += '|';
+    } else {
+      cur += c;
+    }
+  }
+  flush();
+  return taString(r);
+}
+}  // namespace
+
+taString taMisc::ScriptValueText(const taBase* obj, const MemberDef* md) {
+  if (!obj || !md || !md->type) return taString();
+  const TypeDef* td = md->type;
+  const void* addr = md->GetOff(obj);
+  switch (td->kind) {
+    case TypeDef::TK_STRING:
+      return ScriptQuote(md->GetValStr(obj));
+    case TypeDef::TK_ENUM:
+      return ScopedEnumText(td, md->GetValStr(obj));
+    case TypeDef::TK_PTR: {
+      // only pointers to objects are registered as TK_PTR
+      const taBase* p = *static_cast<taBase* const*>(addr);
+      return p ? p->GetPath() : taString("NULL");
+    }
+    case TypeDef::TK_SMARTREF: {
+      const taBase* p = static_cast<const taSmartRef*>(addr)->ptr();
+      return p ? p->GetPath() : taString("NULL");
+    }
+    case TypeDef::TK_TYPEDEF: {
+      const taString v = md->GetValStr(obj);
+      return v.empty() ? taString("NULL") : v;
+    }
+    case TypeDef::TK_VARIANT:
+      return ScriptQuote(md->GetValStr(obj));
+    default:
+      return md->GetValStr(obj);
+  }
+}
+
+void taMisc::ScriptRecordAssignment(const taBase* obj, const MemberDef* md) {
+  if (!record_on || !obj || !md) return;
+  RecordScript(obj->GetPath() + "." + md->name + " = " + ScriptValueText(obj, md) + ";\n");
+}
+
+void taMisc::SREAssignment(const taBase* obj, const MemberDef* md) {
+  if (!record_on || !obj || !md) return;
+  if (!md->type || !md->type->IsEnum()) {
+    ScriptRecordAssignment(obj, md);
+    return;
+  }
+  RecordScript(obj->GetPath() + "." + md->name + " = " + ScopedEnumText(md->type, md->GetValStr(obj)) +
+               ";\n");
 }

@@ -17,6 +17,7 @@ class DumpFileCvt;
 class DumpFileCvtList;
 class ViewColor_List;
 class NamedURL;
+class MemberDef;
 
 class taMisc {
  public:
@@ -100,6 +101,20 @@ class taMisc {
   // the sink that receives reports (null restores the default)
   static void SetMsgSink(taMsgSink* sink);
   static taMsgSink* GetMsgSink();
+
+  // --- script recording: while record_on, user actions are appended to record_script as
+  // script lines that redo them; paths in the lines are the objects' own paths
+  static bool record_on;
+  static taString record_script;
+  static void RecordScript(const taString& line);
+  // names the object the following "ths->" lines act on
+  static void StartScript(const taBase* obj);
+  // "path.member = value;" for an enum member, the value as a class-scoped constant
+  static void SREAssignment(const taBase* obj, const MemberDef* md);
+  // "path.member = value;" for any member: strings quoted, object references as paths
+  static void ScriptRecordAssignment(const taBase* obj, const MemberDef* md);
+  // the value of a member as script text (what the assignments above write)
+  static taString ScriptValueText(const taBase* obj, const MemberDef* md);
 
   // --- text helpers
   static taString StringMaxLen(const taString& s, int len) { return s.elidedTo(len); }

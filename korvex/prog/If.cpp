@@ -54,8 +54,9 @@ void IfGuiPrompt::GenZscPre_impl(Program* prog) {
     prog->IncIndent();
     return;
   }
-  prog->AddScriptLine(this, "{ int chs = taMisc::Choice(\"" + prompt + "\", \"" + yes_label + "\", \"" +
-                                no_label + "\");", ProgLine::PL_MAIN_LINE);
+  // the texts are the user's: quoted so a quote or backslash in them cannot break the script
+  prog->AddScriptLine(this, "{ int chs = taMisc::Choice(" + prompt.quoted() + ", " + yes_label.quoted() + ", " +
+                                no_label.quoted() + ");", ProgLine::PL_MAIN_LINE);
   prog->AddTraceLine(this, true);
   prog->IncIndent();
   prog->AddScriptLine(this, "if(chs == 0) {");

@@ -161,6 +161,15 @@ TEST(ProgScript, IfGuiPromptDependsOnGui) {
       {1, "}", 0},
       {0, "}", 0},
   });
+  // the user's texts are pasted quoted
+  p->prompt = "Save \"run\" to C:\\out?";
+  p->no_label = "Not \"now\"";
+  taMisc::gui_active = true;
+  prog.GenScript();
+  taMisc::gui_active = was_gui;
+  ASSERT_FALSE(prog.main_lines().empty());
+  EXPECT_EQ(prog.main_lines()[0].code,
+            taString("{ int chs = taMisc::Choice(\"Save \\\"run\\\" to C:\\\\out?\", \"Yes\", \"Not \\\"now\\\"\");"));
 }
 
 TEST(ProgScript, ProgramCallPassesItsArguments) {

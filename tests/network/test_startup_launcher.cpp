@@ -17,7 +17,7 @@
 #include "ViewColor_List.h"
 #include "taMisc.h"
 #include "taMsgSink.h"
-#include "taProject.h"
+#include "ProjectBase.h"
 #include "UserScript.h"
 
 namespace fs = std::filesystem;
@@ -198,7 +198,7 @@ TEST_F(LauncherFixture, StartupScriptComesFromHomeOnly) {
 TEST_F(LauncherFixture, ProjectFileRunsItsStartupProgramWithSettings) {
   fs::path proj = work / "job.proj";
   {
-    taProject prj;
+    ProjectBase prj;   // the root admits only calvetra's projects
     prj.name = "Job";
     Program* p = prj.GetNewProgram("Main");
     p->SetProgFlag(Program::STARTUP_RUN);

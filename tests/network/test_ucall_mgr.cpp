@@ -21,26 +21,6 @@
 
 namespace {
 
-// The per-unit steps as the network runs them: one unit method handed to its manager;
-// sender-based net input then sums the task rows in task order.
-void Step(Network* net, void (Unit::*m)(Network*, int), float comp_level, bool layer_sync = false) {
-  UnitCallMeth mc(m);
-  net->threads.Run(&mc, comp_level, false, layer_sync);
-}
-void SendNetin(Network* net) {
-  Step(net, &Unit::Send_Netin, 1.0f);
-  float_Matrix& buf = net->send_netin_tmp;
-  const int t = net->threads.using_threads ? buf.dim(1) : 1;
-  for (int fi = 1; fi < net->units_flat.size; ++fi) {
-    Unit* u = net->UnFmIdx(fi);
-    if (u->lesioned()) continue;
-    float s = 0.0f;
-    for (int k = 0; k < t; ++k) s += buf.FastEl2d(fi, k);
-    u->Compute_SentNetin(net, s);
-  }
-  buf.InitVals(0.0f);
-}
-
 // What the recording unit method saw, per flat index.
 struct CallLog {
   std::unique_ptr<std::atomic<int>[]> calls, thr, seq;
@@ -435,12 +415,12 @@ TEST(UcallMgr, NetInputIsTheSameForOneToEightThreads) {
     ThousandNet tn(n, false);
     ASSERT_EQ(tn.f.net->units_flat.size, 1001);
     ASSERT_EQ(tn.f.net->n_cons, 200 * 400 + 400 * 400);
-    Step(tn.f.net, &Unit::Compute_Netin, 1.0f);
+    tn.f.net->Compute_Netin();
     EXPECT_EQ(tn.f.net->threads.using_threads, n > 1);
     const NetState r = tn.State();
     // net input from every sender's row, summed in task order; exact values on the grid
     ThousandNet dn(n, true);
-    SendNetin(dn.f.net);
+    dn.f.net->Send_Netin();
     EXPECT_EQ(dn.f.net->threads.using_threads, n > 1);
     const NetState s = dn.State();
     float buf_sum = 0.0f;
@@ -450,7 +430,7 @@ TEST(UcallMgr, NetInputIsTheSameForOneToEightThreads) {
       recv_ref = r;
       send_ref = s;
       // the sender-based sums agree with the receiver-based ones on the grid
-      Step(dn.f.net, &Unit::Compute_Netin, 1.0f);
+      dn.f.net->Compute_Netin();
       EXPECT_TRUE(dn.State() == s);
       continue;
     }
@@ -467,12 +447,12 @@ TEST(UcallMgr, SequenceOfStepsIsTheSameForOneToEightThreads) {
     Network* net = tn.f.net;
     for (int trial = 0; trial < 4; ++trial) {
       tn.SetInputs(trial);
-      Step(net, &Unit::Compute_Act, 0.2f);
-      Step(net, &Unit::Compute_NetinAct, 1.0f, true);
-      Step(net, &Unit::Compute_Netin, 1.0f);
-      Step(net, &Unit::Compute_Act, 0.2f);
-      Step(net, &Unit::Compute_dWt, 1.0f);
-      Step(net, &Unit::Compute_Weights, 1.0f);
+      net->Compute_Act();
+      net->Compute_NetinAct();
+      net->Compute_Netin();
+      net->Compute_Act();
+      net->Compute_dWt();
+      net->Compute_Weights();
     }
     EXPECT_EQ(net->threads.using_threads, n > 1);
     const NetState s = tn.State();

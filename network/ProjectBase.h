@@ -1,0 +1,42 @@
+#pragma once
+// ProjectBase: the project of calvetra: korvex's project (data tables, programs, wizards)
+// plus the networks. The model families derive their own projects from it; it is not meant
+// to be made itself. After a project file is loaded it builds the networks by their
+// auto_build modes and, in a non-interactive run, runs the start-up programs.
+//
+// Copying repoints every pointer of the copy that pointed into the source project at the
+// same-path object of the copy (programs that point at a network, for example).
+
+#include "taProject.h"
+#include "Network_Group.h"
+
+class ProjectBase : public taProject {
+ public:
+  Network_Group networks;      // Networks of interconnected units
+
+  // one new network of type typ (the group's default type when null)
+  virtual Network* GetNewNetwork(TypeDef* typ = nullptr);
+  // script form: the type by name, "" for the group's default
+  Network* GetNewNetwork_str(const taString& type_name);
+  // the group's default network, or null when there is none
+  virtual Network* GetDefNetwork();
+  // builds each network as its auto_build mode says
+  virtual void AutoBuildNets();
+
+  void Dump_Load_post() override;
+  bool SaveRecoverFile_strm(std::ostream& strm) override;
+  void BgRunKilled() override {}
+
+  TA_BASEFUNS(ProjectBase, taProject);
+ public:
+  void Copy_(const ProjectBase& cp);
+ protected:
+  void InitLinks_impl() override;
+  void InitLinks_post() override;
+  void CutLinks_impl() override;
+  // pointers anywhere in this project that point into old_par go to the same-path object here
+  void UpdatePointers_NewPar(const taBase* old_par);
+ private:
+  void Initialize();
+  void Destroy() {}
+};
