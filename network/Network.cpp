@@ -380,34 +380,26 @@ void Network::RemoveUnitGroups() {
 }
 
 // ---------------------------------------------------------------- initialisation
-// Each step visits the units of every non-lesioned layer in leaf order. Weights and weight
-// changes are initialised on lesioned units too; activations and inputs only on the others.
+// Each step hands every non-lesioned layer, in leaf order, to the layer's own (virtual) step,
+// so that algorithm layers can take part. Weights and weight changes are initialised on
+// lesioned units too; activations and inputs only on the others.
 
 void Network::Init_InputData() {
   FOREACH_LEAF(Layer, lay, layers) {
-    if (lay->lesioned() || lay->ext_flag == Unit::NO_EXTERNAL) continue;
-    FOREACH_LEAF(Unit, u, lay->units) {
-      if (!u->lesioned()) u->Init_InputData();
-    }
-    lay->ext_flag = Unit::NO_EXTERNAL;
+    if (!lay->lesioned()) lay->Init_InputData(this);
   }
 }
 
 void Network::Init_Acts() {
   send_netin_tmp.InitVals(0.0f);
   FOREACH_LEAF(Layer, lay, layers) {
-    if (lay->lesioned()) continue;
-    lay->ext_flag = Unit::NO_EXTERNAL;
-    FOREACH_LEAF(Unit, u, lay->units) {
-      if (!u->lesioned()) u->Init_Acts(this);
-    }
+    if (!lay->lesioned()) lay->Init_Acts(this);
   }
 }
 
 void Network::Init_dWt() {
   FOREACH_LEAF(Layer, lay, layers) {
-    if (lay->lesioned()) continue;
-    FOREACH_LEAF(Unit, u, lay->units) u->Init_dWt(this);
+    if (!lay->lesioned()) lay->Init_dWt(this);
   }
 }
 
@@ -415,9 +407,7 @@ void Network::Init_Weights() {
   if (!CheckConfig(false)) return;   // the check has reported what is wrong
   taMisc::Busy(true);
   FOREACH_LEAF(Layer, lay, layers) {
-    if (lay->lesioned()) continue;
-    FOREACH_LEAF(Unit, u, lay->units) u->Init_Weights(this);
-    lay->sse = 0.0f;
+    if (!lay->lesioned()) lay->Init_Weights(this);
   }
   Init_Weights_post();
   Init_Acts();
@@ -428,8 +418,7 @@ void Network::Init_Weights() {
 
 void Network::Init_Weights_post() {
   FOREACH_LEAF(Layer, lay, layers) {
-    if (lay->lesioned()) continue;
-    FOREACH_LEAF(Unit, u, lay->units) u->Init_Weights_post(this);
+    if (!lay->lesioned()) lay->Init_Weights_post(this);
   }
 }
 
