@@ -77,6 +77,20 @@ bool InitNamedUnits::GetNetworkVar() {
   return v->GetObject() != nullptr;
 }
 
+bool InitNamedUnits::LabelNetwork(bool propagate_names) {
+  if (TestError(!GetUnitNamesVar(), "LabelNetwork",
+                "could not find unit names data table -- this should not usually happen because it is auto-made if not found"))
+    return false;
+  if (TestError(!GetNetworkVar(), "LabelNetwork",
+                "network variable is not set and could not find one -- please set and try again"))
+    return false;
+  DataTable* names = VarTable(unit_names_var);
+  Network* net = network_var.ptr() ? dynamic_cast<Network*>(network_var->GetObject()) : nullptr;
+  if (!names || !net) return false;
+  net->SetUnitNamesFromDataTable(names, max_unit_chars, propagate_names);
+  return true;
+}
+
 bool InitNamedUnits::InitNamesTable() {
   GetInputDataVar();
   DataTable* in = VarTable(input_data_var);
@@ -191,6 +205,9 @@ TA_TYPE_REG(InitNamedUnits, NetBaseProgEl,
              "intialize (and update) the unit names table (will auto-create if not set) -- must have set the input_data_var to point to an input data table already!");
   reg.Method(&InitNamedUnits::InitDynEnums, "InitDynEnums", "BUTTON CONFIRM",
              "intialize the dynamic enums from names table -- do this after you have entered the names in the unit_names table, in order to then refer to the names using enum values (avoiding having to use quotes!)");
+  reg.Method(&InitNamedUnits::LabelNetwork, "LabelNetwork", "BUTTON",
+             "label units in the network based on unit names table -- also sets the unit_names matrix in the layer so they are persistent -- network_var must be set -- if propagate_names is set, then names will be propagated along one-to-one projections to other layers that do not have names in the table",
+             {"propagate_names"}, {"false"});
   reg.StaticMethod(&InitNamedUnits::InitUnitNamesFmInputData, "InitUnitNamesFmInputData", "",
                    "intialize unit names data table from input data table", {"unit_names", "input_data"});
   reg.StaticMethod(&InitNamedUnits::InitDynEnumFmUnitNames, "InitDynEnumFmUnitNames", "",

@@ -23,6 +23,8 @@ class InitNamedUnits : public NetBaseProgEl {
 
   virtual bool InitNamesTable();
   virtual bool InitDynEnums();
+  // labels the network's units from the unit-names table (and keeps the names in the layers)
+  virtual bool LabelNetwork(bool propagate_names = false);
   virtual bool GetInputDataVar();
   virtual bool GetUnitNamesVar();
   virtual bool GetNetworkVar();

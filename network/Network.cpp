@@ -689,6 +689,9 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
   reg.Method(&Network::Init_Stats, "Init_Stats", "CAT_Statistic",
              "initialize statistic variables on network (called in Init_Weights)");
   reg.Method(&Network::Init_Timers, "Init_Timers", "CAT_Statistic", "initialize timer variables on network (called in Init_Weights)");
+  reg.Method(&Network::SetUnitNamesFromDataTable, "SetUnitNamesFromDataTable", "CAT_Structure",
+             "set unit names from unit names table data -- finds columns with the same names as layers in the network, and sets the unit names from them",
+             {"unit_names_table", "max_unit_chars", "propagate_names"}, {"-1", "false"});
   reg.Method(&Network::Init_Sequence, "Init_Sequence", "CAT_Activation",
              "called by NetGroupedDataLoop at the start of each sequence (group) of input data events -- some algorithms may want to have a flag to optionally initialize activations at this point");
   reg.Method(&Network::SaveWeights, "SaveWeights", "MENU EXT_wts COMPRESS FILETYPE_Weights CAT_File",

@@ -148,6 +148,10 @@ class Network : public taFBase {
   virtual void Init_Stats();
   virtual void Init_Timers();
   virtual void Init_Sequence() {}
+  // names the units of every layer that has a column of that name in the table (its last
+  // row), then, with propagate_names, gives localist layers their names
+  virtual bool SetUnitNamesFromDataTable(DataTable* unit_names_table, int max_unit_chars = -1,
+                                         bool propagate_names = false);
 
   // --- weights files and saved weight sets (NET_FMT: the format in wt_save_fmt)
   virtual bool SaveWeights_strm(std::ostream& strm, WtSaveFormat fmt = NET_FMT);

@@ -181,3 +181,52 @@ TEST(ProgElUnits, NetworkToolBoxSection) {
   // the registrar put the fill function in at library load
   EXPECT_TRUE(ToolBoxRegistrar::ListSections().contains(taString("Network: ") + nine)) << ToolBoxRegistrar::ListSections();
 }
+
+TEST(ProgElUnits, LabelNetworkNamesTheUnitsOfLayersWithColumns) {
+  ProgElFixture f;
+  Layer* in = f.nf.AddLayer("Input", 5, 5);
+  f.nf.AddLayer("Hidden", 2, 2);
+  f.nf.net->Build();
+  MakeInput(f.tbl);
+  DataTable names_tbl;
+  ProgVar* nv = f.prog.vars.New(1, nullptr, "unit_names");
+  nv->SetObject(&names_tbl);
+  auto* inu = f.Add<InitNamedUnits>();
+  inu->input_data_var = f.data_var;
+  inu->unit_names_var = nv;
+  ASSERT_TRUE(inu->InitNamesTable());
+  DataTable* names = InitNamedUnits::VarTable(inu->unit_names_var);
+  ASSERT_EQ(names, &names_tbl);
+  names->FindColName("Input")->SetValAsStringM("cat", -1, 0);
+  names->FindColName("Input")->SetValAsStringM("dog", -1, 7);
+
+  EXPECT_TRUE(inu->LabelNetwork());
+  EXPECT_EQ(in->units.Leaf(0)->name, "cat");
+  EXPECT_EQ(in->units.Leaf(7)->name, "dog");
+  EXPECT_EQ(in->units.Leaf(1)->name, "");
+  // the names stay with the layer, so a rebuild keeps them
+  EXPECT_EQ(in->unit_names.SafeElAsStr_Flat(7), "dog");
+
+  // a table without rows is refused with the network's message
+  taMsgCapture cap;
+  DataTable empty;
+  EXPECT_FALSE(f.nf.net->SetUnitNamesFromDataTable(&empty));
+  EXPECT_EQ(cap.Last(2), "SetUnitNamesFromDataTable null unit names table or doesn't have 1 or more rows!");
+}
+
+TEST(ProgElUnits, LabelNetworkWithoutANetworkIsReported) {
+  ProgElFixture f;
+  MakeInput(f.tbl);
+  f.net_var->SetObject(nullptr);
+  f.prog.args.RemoveName("network");
+  DataTable names_tbl;
+  ProgVar* nv = f.prog.vars.New(1, nullptr, "unit_names");
+  nv->SetObject(&names_tbl);
+  auto* inu = f.Add<InitNamedUnits>();
+  inu->input_data_var = f.data_var;
+  inu->unit_names_var = nv;
+  ASSERT_TRUE(inu->InitNamesTable());
+  taMsgCapture cap;
+  EXPECT_FALSE(inu->LabelNetwork());
+  EXPECT_TRUE(cap.Contains("network variable is not set and could not find one -- please set and try again"));
+}
