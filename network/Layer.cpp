@@ -698,18 +698,8 @@ bool Layer::ChangeMyType(TypeDef* new_type) {
   if (TestError(units.leaves > 0, "ChangeMyType",
                 "You must first remove all units in the network before changing type of Layer -- otherwise it takes FOREVER -- do Network/Structure/Remove Units"))
     return false;
-  if (TestError(!new_type || !new_type->InheritsFrom(Layer::StatTypeDef()), "ChangeMyType",
-                "new type must be a kind of Layer"))
-    return false;
-  auto* lst = dynamic_cast<taList_impl*>(GetOwner());
-  if (TestError(!lst, "ChangeMyType", "the layer must be in a group to change its type")) return false;
-  if (new_type == GetTypeDef()) return true;
-  taBase* nw = new_type->MakeToken();
-  if (TestError(!nw, "ChangeMyType", "cannot make an object of type", new_type->name)) return false;
-  nw->UnSafeCopy(this);
-  nw->SetName(name);
-  // the owner replaces (and thereby deletes) this layer: nothing of it may be used below
-  return lst->ReplaceIdx_(lst->FindEl_(this), nw);
+  // the owner replaces (and thereby deletes) this layer: nothing of it may be used after
+  return ReplaceByType(new_type, Layer::StatTypeDef(), "layer");
 }
 
 // ---------------------------------------------------------------- lookup

@@ -503,18 +503,8 @@ bool Network::ChangeMyType(TypeDef* new_type) {
   if (TestError(n_units > 0, "ChangeMyType",
                 "You must first remove all units in the network before changing its type -- otherwise it takes FOREVER -- do Network/Structure/Remove Units"))
     return false;
-  if (TestError(!new_type || !new_type->InheritsFrom(Network::StatTypeDef()), "ChangeMyType",
-                "new type must be a kind of Network"))
-    return false;
-  auto* lst = dynamic_cast<taList_impl*>(GetOwner());
-  if (TestError(!lst, "ChangeMyType", "the network must be in a group to change its type")) return false;
-  if (new_type == GetTypeDef()) return true;
-  taBase* nw = new_type->MakeToken();
-  if (TestError(!nw, "ChangeMyType", "cannot make an object of type", new_type->name)) return false;
-  nw->UnSafeCopy(this);
-  nw->SetName(name);
-  // the owner replaces (and thereby deletes) this network: nothing of it may be used below
-  return lst->ReplaceIdx_(lst->FindEl_(this), nw);
+  // the owner replaces (and thereby deletes) this network: nothing of it may be used after
+  return ReplaceByType(new_type, Network::StatTypeDef(), "network");
 }
 
 bool Network::Save_strm(std::ostream& strm) {

@@ -146,18 +146,8 @@ bool Projection::ChangeMyType(TypeDef* new_type) {
   if (TestError(layer && layer->units.leaves > 0, "ChangeMyType",
                 "You must first remove all units in the network before changing the Projection type -- otherwise it takes FOREVER -- do Network/Structure/Remove Units"))
     return false;
-  if (TestError(!new_type || !new_type->InheritsFrom(Projection::StatTypeDef()), "ChangeMyType",
-                "new type must be a kind of Projection"))
-    return false;
-  auto* lst = dynamic_cast<taList_impl*>(GetOwner());
-  if (TestError(!lst, "ChangeMyType", "the projection must be in a group to change its type")) return false;
-  if (new_type == GetTypeDef()) return true;
-  taBase* nw = new_type->MakeToken();
-  if (TestError(!nw, "ChangeMyType", "cannot make an object of type", new_type->name)) return false;
-  nw->UnSafeCopy(this);
-  nw->SetName(name);
-  // the owner replaces (and thereby deletes) this projection: nothing of it may be used below
-  return lst->ReplaceIdx_(lst->FindEl_(this), nw);
+  // the owner replaces (and thereby deletes) this projection: nothing of it may be used after
+  return ReplaceByType(new_type, Projection::StatTypeDef(), "projection");
 }
 
 // ---------------------------------------------------------------- edits and naming

@@ -1,4 +1,5 @@
 #include "taBase.h"
+#include "taList_impl.h"
 #include "taMisc.h"
 #include "taSigLink.h"
 #include "taSmartRef.h"
@@ -130,6 +131,20 @@ void taBase::CutLinks() {
     if (md->type->kind == TypeDef::TK_CLASS) reinterpret_cast<taBase*>(self + md->off)->CutLinks();
     else if (md->type->kind == TypeDef::TK_SMARTREF) reinterpret_cast<taSmartRef*>(self + md->off)->CutLinks();
   }
+}
+
+bool taBase::ReplaceByType(TypeDef* new_type, const TypeDef* kind, const taString& what) {
+  if (TestError(!new_type || !new_type->InheritsFrom(kind), "ChangeMyType",
+                "new type must be a kind of", kind->name))
+    return false;
+  auto* lst = dynamic_cast<taList_impl*>(GetOwner());
+  if (TestError(!lst, "ChangeMyType", "the", what, "must be in a group to change its type")) return false;
+  if (new_type == GetTypeDef()) return true;
+  taBase* nw = new_type->MakeToken();
+  if (TestError(!nw, "ChangeMyType", "cannot make an object of type", new_type->name)) return false;
+  nw->UnSafeCopy(this);
+  nw->SetName(GetName());
+  return lst->ReplaceIdx_(lst->FindEl_(this), nw);
 }
 
 // ---------------------------------------------------------------- names and paths

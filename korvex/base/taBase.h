@@ -138,6 +138,10 @@ class taBase {
   virtual void InitLinks();    // owns the inline object members (and their children)
   virtual void CutLinks();
   virtual void UpdateAfterMove_impl(taBase* old_owner) {}
+  // replaces this object, in the list that owns it, by a copy of it made as new_type, which
+  // must derive from kind ("layer", "network" ... name the object in the messages); the list
+  // deletes this object, so nothing of it may be used after a true result
+  bool ReplaceByType(TypeDef* new_type, const TypeDef* kind, const taString& what);
 
   // --- names and paths
   virtual taString GetName() const { return taString(); }
