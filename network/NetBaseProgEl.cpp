@@ -1,5 +1,8 @@
 #include "NetBaseProgEl.h"
+#include "DataTable.h"
 #include "Network.h"
+#include "ProgLine.h"
+#include "Program.h"
 #include "taMisc.h"
 
 bool NetBaseProgEl::NetProgVarFilter(void* base, void* var) {
@@ -17,4 +20,22 @@ bool NetBaseProgEl::CheckIdent(const taBase* el, const char* method, const taStr
 
 TA_TYPE_REG(NetBaseProgEl, ProgEl, " base type for network-oriented prog els (filter function, etc)",
             "EDIT_INLINE SCOPE_Program CAT_Program NO_TOKEN_CHOOSER DIFF_STRING EXPAND_PROG VIRT_BASE NO_INSTANCE") {
+}
+
+DataTable* NetBaseProgEl::GenZscInputTable(ProgEl* el, Program* prog, const ProgVarRef& input_data_var) {
+  if (!input_data_var.ptr() || !CheckIdent(el, "GenZsc", input_data_var->name)) {
+    prog->AddScriptLine(el, "// input_data_var not set!", ProgLine::PL_MAIN_LINE);
+    return nullptr;
+  }
+  taBase* obj = input_data_var->GetObject();
+  if (!obj || !obj->InheritsFrom(DataTable::StatTypeDef())) {
+    prog->AddScriptLine(el, "// input_data not set!", ProgLine::PL_MAIN_LINE);
+    return nullptr;
+  }
+  taString dn = el->GetDisplayName();
+  dn.gsub("\n", " ");
+  dn.gsub("\r", " ");
+  prog->AddScriptLine(el, "// " + dn, ProgLine::PL_MAIN_LINE);
+  prog->AddTraceLine(el, true);
+  return static_cast<DataTable*>(obj);
 }

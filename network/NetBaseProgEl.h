@@ -5,6 +5,9 @@
 // it pastes a name into script text as code.
 
 #include "ProgEl.h"
+#include "ProgVarRef.h"
+
+class DataTable;
 
 class NetBaseProgEl : public ProgEl {
  public:
@@ -15,6 +18,10 @@ class NetBaseProgEl : public ProgEl {
   // text from variables, enum items and columns users name freely, so a name that is not an
   // identifier would change the meaning of the generated script.
   static bool CheckIdent(const taBase* el, const char* method, const taString& nm);
+  // the opening of the unit setters' text: the input table of input_data_var, after el's
+  // display name as a comment (line breaks blanked, so a name cannot end the comment) and its
+  // trace line; null, with the misconfiguration comment written instead, when it is not set
+  static DataTable* GenZscInputTable(ProgEl* el, Program* prog, const ProgVarRef& input_data_var);
 
   TA_BASEFUNS(NetBaseProgEl, ProgEl);
  public:

@@ -66,22 +66,8 @@ bool SetUnitsVar::GenZsc_OneUnit(Program* prog, ProgVarRef& un, const taString& 
 }
 
 void SetUnitsVar::GenZscBody_impl(Program* prog) {
-  if (!input_data_var.ptr() || !NetBaseProgEl::CheckIdent(this, "GenZsc", input_data_var->name)) {
-    prog->AddScriptLine(this, "// input_data_var not set!", ProgLine::PL_MAIN_LINE);
-    return;
-  }
-  taBase* obj = input_data_var->GetObject();
-  if (!obj || !obj->InheritsFrom(DataTable::StatTypeDef())) {
-    prog->AddScriptLine(this, "// input_data not set!", ProgLine::PL_MAIN_LINE);
-    return;
-  }
-  DataTable* idat = static_cast<DataTable*>(obj);
-  // a line break in a name would end the comment and turn the rest into code
-  taString dn = GetDisplayName();
-  dn.gsub("\n", " ");
-  dn.gsub("\r", " ");
-  prog->AddScriptLine(this, "// " + dn, ProgLine::PL_MAIN_LINE);
-  prog->AddTraceLine(this, true);
+  DataTable* idat = NetBaseProgEl::GenZscInputTable(this, prog, input_data_var);
+  if (!idat) return;
   const taString X = input_data_var->name;
   GenZsc_OneUnit(prog, unit_1, X, idat);
   GenZsc_OneUnit(prog, unit_2, X, idat);
