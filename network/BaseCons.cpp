@@ -14,6 +14,8 @@
 #include "Random.h"
 #include "SimpleMathSpec.h"
 #include "int_Array.h"
+#include "DataTable.h"
+#include "NetMonitor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,7 +66,14 @@ void BaseCons::Copy_(const BaseCons& cp) {
 
 // --- storage
 
+// Monitors bind raw addresses into these arrays; freeing or shifting them makes those stale.
+void BaseCons::BumpStructGen(Network* net) {
+  if (!net) net = GetMyOwner<Network>();
+  if (net) ++net->struct_gen;
+}
+
 void BaseCons::FreeCons() {
+  if (alloc_size > 0) BumpStructGen(nullptr);
   delete[] cons_vals_;
   delete[] vals_block_;
   delete[] cons_idx_;
@@ -214,6 +223,7 @@ bool BaseCons::RemoveConIdx(int i, Unit* myun, Network* net) {
   }
   for (int j = i + 1; j < size; ++j) unit_flat_idx_[j - 1] = unit_flat_idx_[j];
   --size;
+  BumpStructGen(net);
   return true;
 }
 
@@ -550,4 +560,10 @@ TA_TYPE_REG(BaseCons, taOBase,
              {"fname", "ru", "net", "fmt", "quiet"}, {"TEXT", "false"});
   reg.Method(&BaseCons::ChangeMyType, "ChangeMyType", "CAT_ObjectMgmt MENU", "change the type of this object (refused)",
              {"new_type"});
+  reg.Method(&BaseCons::ConVarsToTable, "ConVarsToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable CAT_Statistics",
+             "send given connection-level variable values to a table, one row per connection; r. and s. prefixes name variables of the receiving and sending unit, r.bias. and s.bias. variables of their bias connection",
+             {"dt", "ru", "net", "var1", "var2", "var3", "var4", "var5", "var6", "var7", "var8", "var9", "var10", "var11", "var12", "var13", "var14"},
+             {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\""});
+  reg.Method(&BaseCons::MonitorVar, "MonitorVar", "BUTTON CAT_Statistic",
+             "monitor (record in a datatable) the given variable on this connection group", {"net_mon", "variable"});
 }

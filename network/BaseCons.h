@@ -26,6 +26,8 @@ class SendCons;
 class Layer;
 class SimpleMathSpec;
 class Random;
+class DataTable;
+class NetMonitor;
 
 class BaseCons : public taOBase {
  public:
@@ -95,6 +97,8 @@ class BaseCons : public taOBase {
   virtual bool SetConType(TypeDef* cn_tp);
   virtual void AllocCons(int n);
   virtual void FreeCons();
+  // tells net (else the owning network) that bound value addresses are stale
+  void BumpStructGen(Network* net);
   virtual bool CopyCons(const BaseCons& cp);
   virtual bool RemoveConIdx(int i, Unit* myun, Network* net);
   virtual bool RemoveConUn(Unit* un, Unit* myun, Network* net);
@@ -114,6 +118,22 @@ class BaseCons : public taOBase {
   virtual int PruneCons(Unit* un, const SimpleMathSpec& pre_proc, Relation::Relations rel, float cmp_val);
   virtual int LesionCons(Unit* un, float p_lesion, bool permute = true);
   virtual void Copy_Weights(const BaseCons* src, Network* net);
+
+  // --- tables and monitors (Network_tables.cpp)
+  // adds this object with variable to net_mon (nothing without one)
+  virtual void MonitorVar(NetMonitor* net_mon, const taString& variable);
+  // one row per connection, one float column per non-empty name: a connection variable,
+  // "r."/"s." and a member of the receiving/sending unit, "r.bias."/"s.bias." and a
+  // variable of that unit's bias connection. ru holds this group; null when ru is null or
+  // the group is empty. A null dt is a new "ConVars" table of the owning project.
+  virtual DataTable* ConVarsToTable(DataTable* dt, Unit* ru, Network* net, const taString& var1,
+                                    const taString& var2 = "", const taString& var3 = "",
+                                    const taString& var4 = "", const taString& var5 = "",
+                                    const taString& var6 = "", const taString& var7 = "",
+                                    const taString& var8 = "", const taString& var9 = "",
+                                    const taString& var10 = "", const taString& var11 = "",
+                                    const taString& var12 = "", const taString& var13 = "",
+                                    const taString& var14 = "");
 
   // --- weights files (format, readers and writers: WeightsFile); ru holds this group.
   // Loaders return a taMisc::ReadTagStatus (TAG_END when the block was read through); the

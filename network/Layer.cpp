@@ -12,6 +12,7 @@
 #include "Random.h"
 #include "SimpleMathSpec.h"
 #include "taMisc.h"
+#include "NetMonitor.h"
 
 #include <cmath>
 
@@ -312,6 +313,14 @@ TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Netw
   reg.Method(&Layer::LoadWeights, "LoadWeights", "MENU MENU_ON_Object EXT_wts COMPRESS CAT_File",
              "read weight values in from a simple ordered list of weights (fmt is read from file)",
              {"fname", "fmt", "quiet"}, {"TEXT", "false"});
+  reg.Method(&Layer::ConVarsToTable, "ConVarsToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable CAT_Statistics",
+             "send given connection-level variable values to a table, one row per connection; r. and s. prefixes name variables of the receiving and sending unit, r.bias. and s.bias. variables of their bias connection (prjn: only that projection's connections)",
+             {"dt", "var1", "var2", "var3", "var4", "var5", "var6", "var7", "var8", "var9", "var10", "var11", "var12", "var13", "var14", "prjn"},
+             {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "NULL"});
+  reg.Method(&Layer::MonitorVar, "MonitorVar", "BUTTON DYN1 CAT_Statistic",
+             "monitor (record in a datatable) the given variable on this layer", {"net_mon", "variable"});
+  reg.Method(&Layer::VarToTable, "VarToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable CAT_Structure",
+             "send given variable to data table -- number of columns depends on variable (for this layer); if the table is null, a new one is made in the project's analysis data", {"dt", "variable"});
 }
 
 void Layer::Initialize() {

@@ -37,6 +37,7 @@ class LayerSpec;
 class ConSpec;
 class ProjectionSpec;
 class DataTable;
+class NetMonitor;
 class DataCol;
 class taMatrix;
 class Random;
@@ -256,6 +257,21 @@ class Layer : public taNBase {
   virtual bool VarToVal(const taString& dest_var, float val);
   // the weights from send_lay, through every projection from it; null without send_lay
   virtual DataTable* WeightsToTable(DataTable* dt, Layer* send_lay);
+  // --- tables and monitors (Network_tables.cpp)
+  // adds this object with variable to net_mon (nothing without one)
+  virtual void MonitorVar(NetMonitor* net_mon, const taString& variable);
+  // one row of variable's values, recorded through a temporary monitor; a null dt is a new
+  // table "<name>_Var_<variable>" of the owning project. Null outside a network.
+  virtual DataTable* VarToTable(DataTable* dt, const taString& variable);
+  // the units group's ConVarsToTable (prjn: only that projection's groups)
+  virtual DataTable* ConVarsToTable(DataTable* dt, const taString& var1, const taString& var2 = "",
+                                    const taString& var3 = "", const taString& var4 = "",
+                                    const taString& var5 = "", const taString& var6 = "",
+                                    const taString& var7 = "", const taString& var8 = "",
+                                    const taString& var9 = "", const taString& var10 = "",
+                                    const taString& var11 = "", const taString& var12 = "",
+                                    const taString& var13 = "", const taString& var14 = "",
+                                    Projection* prjn = nullptr);
   // script forms: scripts pass objects by pointer and take no out-arguments (null skips)
   float Compute_SSE_Script(Network* net, bool unit_avg = false, bool sqrt = false);
   Unit* MostActiveUnit_Script() { int idx = -1; return MostActiveUnit(idx); }

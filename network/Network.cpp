@@ -9,6 +9,7 @@
 #include "Unit.h"
 #include "UnitSpec.h"
 #include "taMisc.h"
+#include "NetMonitor.h"
 
 #include <algorithm>
 #include <functional>
@@ -260,6 +261,7 @@ void Network::BuildNullUnit() {
 }
 
 void Network::BuildUnits_Threads() {
+  ++struct_gen;   // the flat table is rebuilt: pointers bound to units or connections are stale
   threads.InitAll();
   units_flat.Reset();
   BuildNullUnit();
@@ -355,6 +357,7 @@ void Network::RemoveCons() {
   taMisc::Busy(true);
   StructUpdate(true);
   FOREACH_LEAF(Layer, lay, layers) lay->RemoveCons_Net();
+  ++struct_gen;   // connection storage freed
   StructUpdate(false);
   taMisc::Busy(false);
 }
@@ -738,4 +741,16 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
   reg.Method(&Network::NetinPerPrjn, "NetinPerPrjn", "CAT_Structure", "is this network configured to compute net input on a per-prjn basis?");
   reg.Method(&Network::ChangeMyType, "ChangeMyType", "MENU MENU_ON_Object MENU_SEP_BEFORE TYPE_this CAT_ObjectMgmt",
              "Change me into a different type of object, copying current info (done through owner)", {"new_type"});
+  reg.Method(&Network::ConVarsToTable, "ConVarsToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable CAT_Statistics",
+             "send given connection-level variable values to a table, one row per connection; r. and s. prefixes name variables of the receiving and sending unit, r.bias. and s.bias. variables of their bias connection",
+             {"dt", "var1", "var2", "var3", "var4", "var5", "var6", "var7", "var8", "var9", "var10", "var11", "var12", "var13", "var14"},
+             {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\""});
+  reg.Method(&Network::MonitorVar, "MonitorVar", "BUTTON CAT_Statistic",
+             "monitor (record in a datatable) the given variable on this network", {"net_mon", "variable"});
+  reg.Method(&Network::VarToTable, "VarToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable CAT_Structure",
+             "send given variable to data table -- number of columns depends on variable (for this network); if the table is null, a new one is made in the project's analysis data", {"dt", "variable"});
+  reg.Method(&Network::RemoveMonitors, "RemoveMonitors", "CAT_Statistic",
+             "Remove monitoring of all objects in all processes associated with parent project");
+  reg.Method(&Network::UpdateMonitors, "UpdateMonitors", "CAT_Statistic",
+             "Update monitoring of all objects in all processes associated with parent project");
 }

@@ -29,6 +29,7 @@ class Layer;
 class ConSpec;
 class ProjectBase;
 class DataTable;
+class NetMonitor;
 
 class Network : public taFBase {
  public:
@@ -103,6 +104,9 @@ class Network : public taFBase {
   WtSaveFormat wt_save_fmt;    // format of weights files written with NET_FMT
   int n_units;                 // number of units of all layers
   int n_cons;                  // number of receiving connections of all layers
+  // not reflected: bumped whenever the flat unit table is rebuilt or connection storage is
+  // allocated or freed, so that pointers bound into units or connections can be seen stale
+  int struct_gen = 0;
   int max_prjns;               // largest number of receiving projections of any layer (>= 1)
   PosVector3i max_disp_size;   // largest display extent in 3-D
   PosVector2i max_disp_size2d; // largest display extent in 2-D
@@ -152,6 +156,26 @@ class Network : public taFBase {
   // row), then, with propagate_names, gives localist layers their names
   virtual bool SetUnitNamesFromDataTable(DataTable* unit_names_table, int max_unit_chars = -1,
                                          bool propagate_names = false);
+
+  // --- tables and monitors (Network_tables.cpp)
+  // adds this object with variable to net_mon (nothing without one)
+  virtual void MonitorVar(NetMonitor* net_mon, const taString& variable);
+  // one row of variable's values over the network, through a temporary monitor; a null dt
+  // is a new table "<name>_Var_<variable>" of the owning project
+  virtual DataTable* VarToTable(DataTable* dt, const taString& variable);
+  // for every live monitor of this network, only inside a project: drop the monitors'
+  // bound pointers, respectively rescan them and update their tables' columns
+  virtual void RemoveMonitors();
+  virtual void UpdateMonitors();
+  // one row per connection of every layer that is not lesioned; a null dt is a new
+  // "ConVars" table of the owning project
+  virtual DataTable* ConVarsToTable(DataTable* dt, const taString& var1, const taString& var2 = "",
+                                    const taString& var3 = "", const taString& var4 = "",
+                                    const taString& var5 = "", const taString& var6 = "",
+                                    const taString& var7 = "", const taString& var8 = "",
+                                    const taString& var9 = "", const taString& var10 = "",
+                                    const taString& var11 = "", const taString& var12 = "",
+                                    const taString& var13 = "", const taString& var14 = "");
 
   // --- weights files and saved weight sets (NET_FMT: the format in wt_save_fmt)
   virtual bool SaveWeights_strm(std::ostream& strm, WtSaveFormat fmt = NET_FMT);

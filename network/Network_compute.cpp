@@ -22,8 +22,9 @@ void Network::Compute_Netin() { RunUnits(this, &Unit::Compute_Netin, 1.0f, false
 
 void Network::Send_Netin() {
   RunUnits(this, &Unit::Send_Netin, 1.0f, false);
-  // Which task sent into which row depends on timing; summing the rows in task order makes
-  // the total the same for every run with the same thread count.
+  // Rows are summed in task order. Which row a nibbled sender lands in depends on timing, so
+  // a total is exact across thread counts only when its float additions are; receiver-based
+  // Compute_Netin is the bit-reproducible net input.
   float_Matrix& buf = send_netin_tmp;
   const int n_flat = units_flat.size;
   if (buf.dims() < 2 || buf.dim(0) < n_flat) return;   // not built

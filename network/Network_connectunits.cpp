@@ -106,6 +106,7 @@ void Network::ConnectUnits(Unit* u_to, Unit* u_from, bool record, ConSpec* consp
   if (rg->FindConFromIdx(u_from) < 0) {
     GrowCons(rg, rg->size + 1);
     GrowCons(sg, sg->size + 1);
+    ++struct_gen;   // both groups may have been reallocated
   }
   u_to->ConnectFromCk(u_from, pjn, false, false, 0.0f);
   if (record) {

@@ -12,6 +12,7 @@
 #include "WeightsFile.h"
 #include "Unit.h"
 #include "taMisc.h"
+#include "NetMonitor.h"
 
 void Projection::Initialize() {
   off = false;
@@ -637,4 +638,12 @@ TA_TYPE_REG(Projection, taNBase, "Projection describes connectivity between laye
   reg.Method(&Projection::WeightsToTable, "WeightsToTable", "MENU NULL_OK NULL_TEXT_0_NewTable CAT_Structure",
              "send entire set of projection weights to given table (e.g., for analysis), with one row per receiving unit, and the pattern in the event reflects the weights into that unit",
              {"dt", "col_nm"}, {""});
+  reg.Method(&Projection::ConVarsToTable, "ConVarsToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable CAT_Statistics",
+             "send given connection-level variable values to a table, one row per connection; r. and s. prefixes name variables of the receiving and sending unit, r.bias. and s.bias. variables of their bias connection",
+             {"dt", "var1", "var2", "var3", "var4", "var5", "var6", "var7", "var8", "var9", "var10", "var11", "var12", "var13", "var14"},
+             {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\""});
+  reg.Method(&Projection::MonitorVar, "MonitorVar", "BUTTON DYN1 CAT_Statistic",
+             "monitor (record in a datatable) the given variable on this projection", {"net_mon", "variable"});
+  reg.Method(&Projection::VarToTable, "VarToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable",
+             "send given variable to data table -- number of columns depends on variable (for this projection); if the table is null, a new one is made in the project's analysis data", {"dt", "variable"});
 }

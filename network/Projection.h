@@ -23,6 +23,7 @@ class Network;
 class RecvCons;
 class Unit;
 class DataTable;
+class NetMonitor;
 class SimpleMathSpec;
 class Random;
 using LayerRef = taSmartRefT<Layer>;
@@ -94,6 +95,20 @@ class Projection : public taNBase {
   virtual bool SetRecvConsType(TypeDef* td);
   virtual bool SetSendConsType(TypeDef* td);
   virtual DataTable* WeightsToTable(DataTable* dt, const taString& col_nm = "");
+  // --- tables and monitors (Network_tables.cpp)
+  // adds this object with variable to net_mon (nothing without one)
+  virtual void MonitorVar(NetMonitor* net_mon, const taString& variable);
+  // one row of variable's values, recorded through a temporary monitor; a null dt is a new
+  // table "<name>_Var_<variable>" of the owning project. Null outside a network.
+  virtual DataTable* VarToTable(DataTable* dt, const taString& variable);
+  // the receiving layer's ConVarsToTable for this projection; null without a layer
+  virtual DataTable* ConVarsToTable(DataTable* dt, const taString& var1, const taString& var2 = "",
+                                    const taString& var3 = "", const taString& var4 = "",
+                                    const taString& var5 = "", const taString& var6 = "",
+                                    const taString& var7 = "", const taString& var8 = "",
+                                    const taString& var9 = "", const taString& var10 = "",
+                                    const taString& var11 = "", const taString& var12 = "",
+                                    const taString& var13 = "", const taString& var14 = "");
 
   // script forms of the calls that take records by reference (scripts pass objects)
   void TransformWeights_Script(SimpleMathSpec* trans);

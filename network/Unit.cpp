@@ -10,6 +10,8 @@
 #include "Unit_Group.h"
 #include "WeightsFile.h"
 #include "taMisc.h"
+#include "DataTable.h"
+#include "NetMonitor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,6 +228,9 @@ bool Unit::CheckBuild(bool quiet) {
 }
 
 void Unit::RemoveCons() {
+  if (recv.size > 0 || send.size > 0) {
+    if (Network* net = GetMyOwner<Network>()) ++net->struct_gen;   // bound values go with the groups
+  }
   recv.RemoveAll();
   send.RemoveAll();
   n_recv_cons = 0;
@@ -653,4 +658,12 @@ TA_TYPE_REG(Unit, taNBase, "Generic unit -- basic computational unit of a neural
              "read weight values in from a simple ordered list of weights (fmt is read from file)",
              {"fname", "prjn", "fmt", "quiet"}, {"NULL", "TEXT", "false"});
   reg.Method(&Unit::ChangeMyType, "ChangeMyType", "MENU MENU_ON_Object", "change the type of this object (refused for units)", {"new_type"});
+  reg.Method(&Unit::ConVarsToTable, "ConVarsToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable CAT_Statistics",
+             "send given connection-level variable values to a table, one row per connection; r. and s. prefixes name variables of the receiving and sending unit, r.bias. and s.bias. variables of their bias connection (prjn: only that projection's connections)",
+             {"dt", "var1", "var2", "var3", "var4", "var5", "var6", "var7", "var8", "var9", "var10", "var11", "var12", "var13", "var14", "prjn"},
+             {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "NULL"});
+  reg.Method(&Unit::MonitorVar, "MonitorVar", "BUTTON CAT_Statistic",
+             "monitor (record in a datatable) the given variable on this unit", {"net_mon", "variable"});
+  reg.Method(&Unit::VarToTable, "VarToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable",
+             "send given variable to data table -- number of columns depends on variable (for this unit); if the table is null, a new one is made in the project's analysis data", {"dt", "variable"});
 }

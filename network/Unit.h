@@ -20,6 +20,8 @@ class Unit_Group;
 class UnitSpec;
 class Random;
 class SimpleMathSpec;
+class DataTable;
+class NetMonitor;
 
 class Unit : public taNBase {
  public:
@@ -134,6 +136,22 @@ class Unit : public taNBase {
                         Projection* prjn = nullptr);
   virtual int LesionCons(float p_lesion, bool permute = true, Projection* prjn = nullptr);
   virtual bool Snapshot(const taString& variable, SimpleMathSpec& math_op, bool arg_is_snap = true);
+  // --- tables and monitors (Network_tables.cpp)
+  // adds this object with variable to net_mon (nothing without one)
+  virtual void MonitorVar(NetMonitor* net_mon, const taString& variable);
+  // one row of variable's values, recorded through a temporary monitor; a null dt is a new
+  // table "Unit_Var_<variable>" of the owning project. Null outside a network.
+  virtual DataTable* VarToTable(DataTable* dt, const taString& variable);
+  // every receiving group the per-projection filters visit writes its connections into one
+  // table; a null dt is a new "ConVars" table of the owning project
+  virtual DataTable* ConVarsToTable(DataTable* dt, const taString& var1, const taString& var2 = "",
+                                    const taString& var3 = "", const taString& var4 = "",
+                                    const taString& var5 = "", const taString& var6 = "",
+                                    const taString& var7 = "", const taString& var8 = "",
+                                    const taString& var9 = "", const taString& var10 = "",
+                                    const taString& var11 = "", const taString& var12 = "",
+                                    const taString& var13 = "", const taString& var14 = "",
+                                    Projection* prjn = nullptr);
   virtual int GetMyLeafIndex();
 
   // --- weights files (WeightsFile): the bias weight and the receiving groups, all of them

@@ -6,6 +6,8 @@
 #include "MTRnd.h"
 #include "WeightsFile.h"
 #include "taMisc.h"
+#include "DataTable.h"
+#include "NetMonitor.h"
 
 // ---------------------------------------------------------------- weights files
 
@@ -50,6 +52,14 @@ TA_TYPE_REG(Unit_Group, taGroup_impl, "a group of units -- manages structural bu
   reg.Method(&Unit_Group::LoadWeights, "LoadWeights", "MENU EXT_wts COMPRESS CAT_File",
              "read weight values in from a simple ordered list of weights (fmt is read from file)",
              {"fname", "fmt", "quiet"}, {"TEXT", "false"});
+  reg.Method(&Unit_Group::ConVarsToTable, "ConVarsToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable CAT_Statistics",
+             "send given connection-level variable values to a table, one row per connection; r. and s. prefixes name variables of the receiving and sending unit, r.bias. and s.bias. variables of their bias connection (prjn: only that projection's connections)",
+             {"dt", "var1", "var2", "var3", "var4", "var5", "var6", "var7", "var8", "var9", "var10", "var11", "var12", "var13", "var14", "prjn"},
+             {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "NULL"});
+  reg.Method(&Unit_Group::MonitorVar, "MonitorVar", "BUTTON CAT_Statistic",
+             "monitor (record in a datatable) the given variable on this unit group", {"net_mon", "variable"});
+  reg.Method(&Unit_Group::VarToTable, "VarToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable CAT_Structure",
+             "send given variable to data table -- number of columns depends on variable (for this unit group); if the table is null, a new one is made in the project's analysis data", {"dt", "variable"});
 }
 
 void Unit_Group::Initialize() {

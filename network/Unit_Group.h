@@ -16,6 +16,8 @@
 class Layer;
 class Projection;
 class MemberDef;
+class DataTable;
+class NetMonitor;
 
 class Unit_Group : public taGroup<Unit> {
  public:
@@ -52,6 +54,21 @@ class Unit_Group : public taGroup<Unit> {
   virtual bool VarToVarCopy(const taString& dest_var, const taString& src_var);
   virtual bool VarToVal(const taString& dest_var, float val);
   virtual Unit* MostActiveUnit(int& idx);
+  // --- tables and monitors (Network_tables.cpp)
+  // adds this object with variable to net_mon (nothing without one)
+  virtual void MonitorVar(NetMonitor* net_mon, const taString& variable);
+  // one row of variable's values, recorded through a temporary monitor; a null dt is a new
+  // table "<name>_Var_<variable>" of the owning project. Null outside a network.
+  virtual DataTable* VarToTable(DataTable* dt, const taString& variable);
+  // every leaf unit's ConVarsToTable into one table
+  virtual DataTable* ConVarsToTable(DataTable* dt, const taString& var1, const taString& var2 = "",
+                                    const taString& var3 = "", const taString& var4 = "",
+                                    const taString& var5 = "", const taString& var6 = "",
+                                    const taString& var7 = "", const taString& var8 = "",
+                                    const taString& var9 = "", const taString& var10 = "",
+                                    const taString& var11 = "", const taString& var12 = "",
+                                    const taString& var13 = "", const taString& var14 = "",
+                                    Projection* prjn = nullptr);
 
   // --- weights files (WeightsFile): one unit block per leaf, by layer leaf index
   virtual bool SaveWeights_strm(std::ostream& strm, RecvCons::WtSaveFormat fmt = RecvCons::TEXT);

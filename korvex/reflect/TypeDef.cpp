@@ -401,8 +401,32 @@ TypeDef* MakeClassType(const char* name, TypeDef* parent, size_t size, taBase* (
 
 // ---------------------------------------------------------------- filling
 
+namespace {
+thread_local int fill_depth = 0;   // DoFill calls running on this thread
+}
+
 void TypeDef::Fill() const {
-  std::call_once(filled_, [this] { const_cast<TypeDef*>(this)->DoFill(); });
+  std::call_once(filled_, [this] {
+    ++fill_depth;
+    const_cast<TypeDef*>(this)->DoFill();
+    --fill_depth;
+  });
+}
+
+// A nested enum gets its values when its enclosing class registers, and nothing leads from the
+// enum to that class; so a lookup on an enum still without values fills every class once.
+void TypeDef::FillEnumVals() const {
+  if (kind != TK_ENUM || !enum_vals.empty() || fill_depth > 0) return;
+  static std::once_flag all_filled;
+  std::call_once(all_filled, [] {
+    std::vector<TypeDef*> all;
+    {
+      Registry& r = reg();
+      std::lock_guard<std::mutex> lk(r.mtx);
+      all = r.all;
+    }
+    for (TypeDef* td : all) td->Fill();
+  });
 }
 
 void TypeDef::DoFill() {
@@ -475,6 +499,14 @@ MemberDef* TypeDef::FindMemberName(const taString& nm) const {
   for (MemberDef* md : members()) if (md->name == nm) return md;
   return nullptr;
 }
+MemberDef* TypeDef::FindMemberNameR(const taString& nm) const {
+  if (MemberDef* md = FindMemberName(nm)) return md;
+  for (MemberDef* md : members()) {
+    if (md->is_static || !md->type || !md->type->IsClass() || md->type == this) continue;
+    if (MemberDef* r = md->type->FindMemberNameR(nm)) return r;
+  }
+  return nullptr;
+}
 int TypeDef::FindMemberIdx(const MemberDef* md) const {
   const auto& m = members();
   for (size_t i = 0; i < m.size(); ++i) if (m[i] == md) return (int)i;
@@ -525,10 +557,12 @@ TypeDef* TypeDef::FindSubType(const taString& nm) const {
 }
 
 taString TypeDef::GetEnumString(int val) const {
+  FillEnumVals();
   for (auto& e : enum_vals) if (e.enum_no == val) return e.name;
   return taString(val);
 }
 int TypeDef::GetEnumVal(const taString& nm, bool* ok) const {
+  FillEnumVals();
   taString t = nm.trim();
   if (int c = t.index("::", -1); c >= 0) t = t.from(c + 2);
   for (auto& e : enum_vals) {
@@ -540,6 +574,7 @@ int TypeDef::GetEnumVal(const taString& nm, bool* ok) const {
   return nok ? v : 0;
 }
 const EnumDef* TypeDef::FindEnumName(const taString& nm) const {
+  FillEnumVals();
   for (auto& e : enum_vals) if (e.name == nm) return &e;
   return nullptr;
 }
@@ -556,6 +591,7 @@ const EnumDef* TypeDef::FindEnumValName(const taString& nm, TypeDef** enum_td) c
   return nullptr;
 }
 taString TypeDef::GetFlagsString(int val) const {
+  FillEnumVals();
   taString r;
   for (auto& e : enum_vals) {
     if (e.enum_no != 0 && (val & e.enum_no) == e.enum_no && !e.HasOption("NO_BIT")) {

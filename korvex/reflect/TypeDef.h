@@ -97,7 +97,7 @@ class TypeDef {
   bool IsNumeric() const { return IsFloat() || IsInt() || kind == TK_BOOL; }
   bool IsString() const { return kind == TK_STRING; }
   bool IsVariant() const { return kind == TK_VARIANT; }
-  bool IsBitFlags() const { return IsEnum() && HasOption("BITS"); }
+  bool IsBitFlags() const { FillEnumVals(); return IsEnum() && HasOption("BITS"); }
   bool IsList() const { return InheritsFromName("taList_impl"); }
   bool IsArray() const { return InheritsFromName("taArray_impl"); }
   bool IsMatrix() const { return InheritsFromName("taMatrix"); }
@@ -123,6 +123,9 @@ class TypeDef {
   int MemberCount() const { return (int)members().size(); }
   MemberDef* Member(int i) const;
   MemberDef* FindMemberName(const taString& nm) const;
+  // this type's member of that name, else the first found, depth first, in the types of its
+  // inline class members (the definition's offset is then relative to that member's object)
+  MemberDef* FindMemberNameR(const taString& nm) const;
   int FindMemberIdx(const MemberDef* md) const;
   // member whose address in obj is ptr (direct members only)
   MemberDef* FindMemberPtr(const void* base, const void* ptr) const;
@@ -171,6 +174,7 @@ class TypeDef {
   void AddSubType(TypeDef* td);
 
   void Fill() const;
+  void FillEnumVals() const;
 
  private:
   void DoFill();

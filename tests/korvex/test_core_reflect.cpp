@@ -72,6 +72,28 @@ class RflHolder : public taNBase {
   void Destroy() {}
 };
 
+// RflEnumOwner is used only by the test below, through RflEnumUser's member: its enum must
+// have its value names before anything has touched RflEnumOwner itself
+class RflEnumOwner : public taNBase {
+ public:
+  enum Shade { PALE = 0, DARK = 1 };
+  enum Marks { NO_MARKS = 0, DOT = 1, DASH = 2 };
+  TA_SIMPLE_BASEFUNS(RflEnumOwner, taNBase);
+ private:
+  void Initialize() {}
+  void Destroy() {}
+};
+
+class RflEnumUser : public taNBase {
+ public:
+  RflEnumOwner::Shade shade;
+  RflEnumOwner::Marks marks;
+  TA_SIMPLE_BASEFUNS(RflEnumUser, taNBase);
+ private:
+  void Initialize() { shade = RflEnumOwner::PALE; marks = RflEnumOwner::NO_MARKS; }
+  void Destroy() {}
+};
+
 TA_TYPE_REG(RflInner, taOBase, "inner test record", "") {
   reg.Member(&RflInner::i, "i", "DEF_0", "an integer");
   reg.Member(&RflInner::g, "g", "DEF_0.5 MIN_0 MAX_1", "a gain");
@@ -108,6 +130,24 @@ TA_TYPE_REG(RflHolder, taNBase, "holds test objects", "") {
 }
 
 // ---------------------------------------------------------------- member lists
+
+TA_TYPE_REG(RflEnumOwner, taNBase, "owns enums another type uses", "") {
+  reg.Enum<RflEnumOwner::Shade>("Shade", {{"PALE", 0}, {"DARK", 1}});
+  reg.Enum<RflEnumOwner::Marks>("Marks", {{"NO_MARKS", 0}, {"DOT", 1}, {"DASH", 2}}, "BITS");
+}
+TA_TYPE_REG(RflEnumUser, taNBase, "has members of another type's enums", "") {
+  reg.Member(&RflEnumUser::shade, "shade", "", "");
+  reg.Member(&RflEnumUser::marks, "marks", "", "");
+}
+
+TEST(CoreReflect, EnumOfAnotherClassHasItsNamesBeforeThatClassIsUsed) {
+  RflEnumUser u;
+  EXPECT_TRUE(u.SetMemberStr("shade", "DARK"));
+  EXPECT_EQ(u.shade, RflEnumOwner::DARK);
+  EXPECT_EQ(u.GetMemberStrVal("shade"), "DARK");
+  EXPECT_TRUE(u.SetMemberStr("marks", "DOT|DASH"));
+  EXPECT_EQ(u.GetMemberStrVal("marks"), "DOT|DASH");
+}
 
 TEST(CoreReflect, DerivedMemberListStartsWithTheBaseMemberDefs) {
   TypeDef* bt = RflBase::StatTypeDef();
