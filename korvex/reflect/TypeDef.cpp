@@ -325,6 +325,31 @@ ValueOps make_typedef_ops() {
   return o;
 }
 
+// a member is saved and shown as "Owner::member", Owner the type that declares it
+ValueOps make_memberdef_ops() {
+  ValueOps o;
+  o.get_str = [](const void* a, const TypeDef*) {
+    const MemberDef* m = *static_cast<MemberDef* const*>(a);
+    if (!m) return taString("NULL");
+    return m->owner_type ? m->owner_type->name + "::" + m->name : m->name;
+  };
+  o.set_str = [](void* a, const taString& v, const TypeDef*) {
+    taString t = v.trim();
+    if (t.empty() || t == "NULL") { *static_cast<MemberDef**>(a) = nullptr; return true; }
+    const int c = t.index("::", -1);
+    if (c <= 0) return false;
+    TypeDef* td = TypeDef::FindGlobalTypeName(t.before(c));
+    MemberDef* m = td ? td->FindMemberName(t.from(c + 2)) : nullptr;
+    if (!m) return false;
+    *static_cast<MemberDef**>(a) = m;
+    return true;
+  };
+  o.get_var = [](const void* a, const TypeDef* td) { return Variant(td->ops.get_str(a, td)); };
+  o.set_var = [](void* a, const Variant& v, const TypeDef* td) { return td->ops.set_str(a, v.toString(), td); };
+  o.copy = pod_copy<MemberDef*>;
+  return o;
+}
+
 }  // namespace
 
 namespace ta_reflect {
@@ -352,6 +377,7 @@ TypeDef* BuiltinType(TypeDef::Kind k) {
     mk(TypeDef::TK_STRING, "taString", sizeof(taString), make_string_ops());
     mk(TypeDef::TK_VARIANT, "Variant", sizeof(Variant), make_variant_ops());
     mk(TypeDef::TK_TYPEDEF, "TypeDef_ptr", sizeof(TypeDef*), make_typedef_ops());
+    mk(TypeDef::TK_MEMBERDEF, "MemberDef_ptr", sizeof(MemberDef*), make_memberdef_ops());
   });
   return types[k];
 }

@@ -59,6 +59,7 @@ template <class T> TypeDef* TypeOf() {
   else if constexpr (std::is_same_v<U, taString>) return BuiltinType(TypeDef::TK_STRING);
   else if constexpr (std::is_same_v<U, Variant>) return BuiltinType(TypeDef::TK_VARIANT);
   else if constexpr (std::is_same_v<U, TypeDef*>) return BuiltinType(TypeDef::TK_TYPEDEF);
+  else if constexpr (std::is_same_v<U, MemberDef*>) return BuiltinType(TypeDef::TK_MEMBERDEF);
   else if constexpr (std::is_enum_v<U>) {
     static_assert(sizeof(U) == sizeof(int), "reflected enums are int-sized");
     return EnumType(std::type_index(typeid(U)), sizeof(U));

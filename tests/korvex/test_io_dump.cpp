@@ -55,12 +55,13 @@ class IoTItem : public taNBase {
   IoTSpec spec;                     // inline object
   IoTItem* partner;                 // plain pointer into the tree
   taSmartRefT<IoTSpec> spec_ref;    // smart reference into the tree
+  MemberDef* picked;                // a member of some type, saved by name
   int scratch;                      // NO_SAVE
   TA_SIMPLE_BASEFUNS(IoTItem, taNBase);
  private:
   void Initialize() {
     count = 0; rate = 0.5f; precise = 0.0; on = false; mode = LOW; ch = 'a';
-    partner = nullptr; scratch = 0;
+    partner = nullptr; picked = nullptr; scratch = 0;
   }
   void Destroy() {}
 };
@@ -104,6 +105,7 @@ TA_TYPE_REG(IoTItem, taNBase, "test item", "") {
   reg.Member(&IoTItem::spec, "spec", "", "");
   reg.Member(&IoTItem::partner, "partner", "", "");
   reg.Member(&IoTItem::spec_ref, "spec_ref", "", "");
+  reg.Member(&IoTItem::picked, "picked", "", "");
   reg.Member(&IoTItem::scratch, "scratch", "NO_SAVE", "");
 }
 TA_TYPE_REG(IoTItem_List, taList_impl, "test items", "") {}
@@ -152,6 +154,8 @@ void fill_tree(IoTRoot& r) {
     it->spec.gain = 3.0f + i;
     it->spec.name = "inl" + taString(i);
     it->scratch = 99;
+    // an inherited member reads back as the one its declaring type holds
+    if (i > 0) it->picked = (i == 1 ? IoTSpec::StatTypeDef() : IoTItem::StatTypeDef())->FindMemberName(i == 1 ? "gain" : "name");
   }
   r.items.FastEl(0)->partner = r.items.FastEl(2);
   r.items.FastEl(2)->partner = r.items.FastEl(0);
@@ -204,7 +208,10 @@ TEST(IoDump, RoundTripRestoresValuesAndCrossReferences) {
     EXPECT_EQ(b->spec.gain, a->spec.gain);
     EXPECT_EQ(b->spec.name, a->spec.name);
     EXPECT_EQ(b->scratch, 0);
+    EXPECT_EQ(b->picked, a->picked);
   }
+  EXPECT_TRUE(text.contains("picked = IoTSpec::gain;"));
+  EXPECT_TRUE(text.contains("picked = taNBase::name;"));
   // references point into the new tree, at the same places
   EXPECT_EQ(r.main_spec, r.specs.FastEl(1));
   EXPECT_EQ(r.items.FastEl(0)->partner, r.items.FastEl(2));
