@@ -180,6 +180,15 @@ class NetMonItem : public taNBase {
 
   // --- value collection (NetMonItem_collect.cpp)
   bool GetMonVal(int i, Variant& val);
+  // copies n values from value index i into a float matrix without Variants, when nothing
+  // (pre-processing, conversion) could change them; false when the general path must run
+  bool GetMonVals_Float(int i, int n, taMatrix* mat);
+  struct FloatReadCache {   // what the last member definition read as
+    const MemberDef* md = nullptr;
+    bool con = false, flt = false;
+  };
+  bool PreProcNone() const;
+  bool GetMonValFloat(int i, float& v, FloatReadCache& c) const;
   void GetMonVals_Agg(DataTable* dt);
   void GetMonVals_DataAgg(DataTable* dt);
   // the configuration check of a computed item

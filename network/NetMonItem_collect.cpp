@@ -15,6 +15,7 @@
 #include "taMath_float.h"
 #include "taMatrixPtr.h"
 #include "taMisc.h"
+#include "float_Matrix.h"
 #include "int_Matrix.h"
 
 bool NetMonItem::GetMonVal(int i, Variant& val) {
@@ -35,6 +36,44 @@ bool NetMonItem::GetMonVal(int i, Variant& val) {
   return false;
 }
 
+bool NetMonItem::PreProcNone() const {
+  return pre_proc_1.opr == SimpleMathSpec::NONE && pre_proc_2.opr == SimpleMathSpec::NONE &&
+         pre_proc_3.opr == SimpleMathSpec::NONE;
+}
+
+// value i as a float read straight from memory: a connection value or a float member; false
+// for an unbound cell or any other member type, which take the Variant path
+bool NetMonItem::GetMonValFloat(int i, float& v, FloatReadCache& c) const {
+  void* ptr = ptrs.FastEl(i);
+  MemberDef* md = val_members.FastEl(i);
+  if (!ptr || !md) return false;
+  if (md != c.md) {
+    static TypeDef* con_td = Connection::StatTypeDef();
+    c.md = md;
+    c.con = md->owner_type && md->owner_type->InheritsFrom(con_td);
+    c.flt = !c.con && md->type->kind == TypeDef::TK_FLOAT && !md->is_static;
+  }
+  if (c.con) v = *static_cast<const float*>(ptr);
+  else if (c.flt) v = *static_cast<const float*>(md->GetOff(ptr));
+  else return false;
+  return true;
+}
+
+bool NetMonItem::GetMonVals_Float(int i, int n, taMatrix* mat) {
+  if (!PreProcNone() || mat->GetTypeDef() != float_Matrix::StatTypeDef() || i < 0 ||
+      i + n > ptrs.size || i + n > val_members.size)
+    return false;
+  float_Matrix* fm = static_cast<float_Matrix*>(mat);
+  FloatReadCache c;
+  Variant val;
+  for (int k = 0; k < n; ++k) {
+    if (GetMonValFloat(i + k, fm->FastEl_Flat(k), c)) continue;
+    GetMonVal(i + k, val);
+    fm->SetFmVar_Flat(val, k);
+  }
+  return true;
+}
+
 void NetMonItem::GetMonVals(DataTable* dt) {
   if (!dt || variable.empty()) return;
   if (computed) {
@@ -53,7 +92,7 @@ void NetMonItem::GetMonVals(DataTable* dt) {
     if (cs->is_matrix) {
       const int n = cs->cell_geom.Product();
       taMatrixPtr mat(cs->col_num >= 0 ? dt->GetValAsMatrix(cs->col_num, row) : nullptr);
-      if (mat) {
+      if (mat && !GetMonVals_Float(mon_idx, n, mat.ptr())) {
         for (int k = 0; k < n; ++k) {
           GetMonVal(mon_idx + k, val);
           mat->SetFmVar_Flat(val, k);
@@ -82,8 +121,11 @@ void NetMonItem::GetMonVals_Agg(DataTable* dt) {
       // only the bound values: empty cells must not pull a mean or a minimum towards 0
       agg_scratch.SetGeom(1, n > 0 ? n : 0);
       int nb = 0;
+      const bool fast = PreProcNone() && mon_idx >= 0 && mon_idx + n <= ptrs.size && mon_idx + n <= val_members.size;
+      FloatReadCache c;
       for (int k = 0; k < n; ++k) {
-        if (GetMonVal(mon_idx + k, val)) agg_scratch.SetFmVar_Flat(val, nb++);
+        if (fast && GetMonValFloat(mon_idx + k, agg_scratch.FastEl_Flat(nb), c)) ++nb;
+        else if (GetMonVal(mon_idx + k, val)) agg_scratch.SetFmVar_Flat(val, nb++);
       }
       mon_idx += n;
       if (vs->col_num < 0) continue;
