@@ -181,6 +181,9 @@ void NetMonitor::UpdateDataTable(bool reset_first) {
 void NetMonitor::GetMonVals() {
   DataTable* dt = data.ptr();
   if (TestError(!dt, "GetMonVals", "data pointer not set!")) return;
+  if (TestError(dt->wr_itr < 0 || dt->wr_itr >= dt->rows, "GetMonVals",
+                "Cannot write to data -- maybe need to set WriteItem to point to row to write to?"))
+    return;
   // bound pointers die when units or connections are rebuilt: rescan before reading any
   for (NetMonItem* it : items) {
     if (!it->off && it->ScanIsStale()) {
@@ -188,9 +191,6 @@ void NetMonitor::GetMonVals() {
       break;
     }
   }
-  if (TestError(dt->wr_itr < 0 || dt->wr_itr >= dt->rows, "GetMonVals",
-                "Cannot write to data -- maybe need to set WriteItem to point to row to write to?"))
-    return;
   for (NetMonItem* it : items) {
     if (!it->off) it->GetMonVals(dt);
   }
