@@ -548,6 +548,43 @@ TA_TYPE_REG(BaseCons, taOBase,
   reg.Method(&BaseCons::Init_Weights_post, "Init_Weights_post", "CAT_Structure",
              "post-initialize state variables (ie. for scaling symmetrical weights, other wt state keyed off of weights, etc)",
              {"ru", "net"});
+  reg.Method(&BaseCons::SafeCn, "SafeCn", "CAT_Access",
+             "fully safe generic access of connection variable, by variable number, at given index, regardless of whether it is owned or a pointer",
+             {"idx", "var_no"});
+  reg.Method(&BaseCons::SafeCnName, "SafeCnName", "CAT_Access",
+             "fully safe generic access of connection variable, by variable name, at given index, regardless of whether it is owned or a pointer",
+             {"idx", "var_nm"});
+  reg.Method(&BaseCons::SafeUn, "SafeUn", "CAT_Access", "fully safe access to the unit at the other end of connection idx",
+             {"idx"});
+  reg.Method(&BaseCons::SetCnVal, "SetCnVal", "CAT_Access",
+             "set connection variable (specified by variable number) to given value at given index (for programs, which cannot assign through a returned reference)",
+             {"val", "idx", "var_no"});
+  reg.Method(&BaseCons::SetCnValName, "SetCnValName", "CAT_Access",
+             "set connection variable (specified by variable name) to given value at given index (for programs, which cannot assign through a returned reference)",
+             {"val", "idx", "var_nm"});
+  reg.Method(&BaseCons::ConValuesToArray_Script, "ConValuesToArray", "CAT_Structure",
+             "adds values of variable from the connections into the given array (false if var not found)",
+             {"ary", "variable"});
+  reg.Method(&BaseCons::ConValuesToMatrix_Script, "ConValuesToMatrix", "CAT_Structure",
+             "sets values of variable from the connections into the given matrix (uses flat index of cons to set: 0..size-1), returns false if matrix is not appropriately sized",
+             {"mat", "variable"});
+  reg.Method(&BaseCons::ConValuesFromArray_Script, "ConValuesFromArray", "CAT_Structure",
+             "sets values of variable in the connections from the given array (false if var not found)",
+             {"ary", "variable"});
+  reg.Method(&BaseCons::ConValuesFromMatrix_Script, "ConValuesFromMatrix", "CAT_Structure",
+             "sets values of variable in the connections from the given array (false if var not found) -- uses flat index of cons to set: 0..size-1",
+             {"mat", "variable"});
+  reg.Method(&BaseCons::ConVarsToTable, "ConVarsToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable CAT_Statistics",
+             "send given connection-level variable values to a table, one row per connection; r. and s. prefixes name variables of the receiving and sending unit, r.bias. and s.bias. variables of their bias connection",
+             {"dt", "ru", "net", "var1", "var2", "var3", "var4", "var5", "var6", "var7", "var8", "var9", "var10", "var11", "var12", "var13", "var14"},
+             {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\""});
+  reg.Method(&BaseCons::TransformWeights_Script, "TransformWeights", "MENU MENU_SEP_BEFORE CAT_Learning",
+             "apply given transformation to weights", {"trans"});
+  reg.Method(&BaseCons::AddNoiseToWeights_Script, "AddNoiseToWeights", "MENU CAT_Learning",
+             "add noise to weights using given noise specification", {"noise_spec"});
+  reg.Method(&BaseCons::PruneCons_Script, "PruneCons", "MENU USE_RVAL CAT_Structure",
+             "remove any connections that are below some threshold, as determined by comparison function; returns number removed",
+             {"un", "pre_proc", "rel", "cmp_val"});
   reg.Method(&BaseCons::LesionCons, "LesionCons", "MENU USE_RVAL CAT_Structure",
              "remove connections with prob p_lesion (permute = fixed no. lesioned)", {"un", "p_lesion", "permute"}, {"true"});
   reg.Method(&BaseCons::Copy_Weights, "Copy_Weights", "CAT_ObjectMgmt", "copies weights from other con_group",
@@ -560,10 +597,6 @@ TA_TYPE_REG(BaseCons, taOBase,
              {"fname", "ru", "net", "fmt", "quiet"}, {"TEXT", "false"});
   reg.Method(&BaseCons::ChangeMyType, "ChangeMyType", "CAT_ObjectMgmt MENU", "change the type of this object (refused)",
              {"new_type"});
-  reg.Method(&BaseCons::ConVarsToTable, "ConVarsToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable CAT_Statistics",
-             "send given connection-level variable values to a table, one row per connection; r. and s. prefixes name variables of the receiving and sending unit, r.bias. and s.bias. variables of their bias connection",
-             {"dt", "ru", "net", "var1", "var2", "var3", "var4", "var5", "var6", "var7", "var8", "var9", "var10", "var11", "var12", "var13", "var14"},
-             {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\""});
   reg.Method(&BaseCons::MonitorVar, "MonitorVar", "BUTTON CAT_Statistic",
              "monitor (record in a datatable) the given variable on this connection group", {"net_mon", "variable"});
 }

@@ -28,6 +28,8 @@ class SimpleMathSpec;
 class Random;
 class DataTable;
 class NetMonitor;
+class float_Array;
+class float_Matrix;
 
 class BaseCons : public taOBase {
  public:
@@ -119,6 +121,29 @@ class BaseCons : public taOBase {
   virtual int LesionCons(Unit* un, float p_lesion, bool permute = true);
   virtual void Copy_Weights(const BaseCons* src, Network* net);
 
+  // --- checked access for programs and menus (BaseCons_values.cpp). Range and name errors
+  // are reported; a pointing group reaches the owner through the holding unit's network and
+  // fails silently without one. Failures give null_rval, false or null.
+  float& SafeCn(int idx, int var_no) const;
+  float& SafeCnName(int idx, const taString& var_nm) const;
+  Unit* SafeUn(int idx) const;
+  bool SetCnVal(float val, int idx, int var_no);
+  bool SetCnValName(float val, int idx, const taString& var_nm);
+  // one float variable of every connection, in connection order; the From forms then let
+  // the spec recompute what follows from the values (Init_Weights_post)
+  virtual bool ConValuesToArray(float_Array& ary, const taString& variable);
+  virtual bool ConValuesToMatrix(float_Matrix& mat, const taString& variable);
+  virtual bool ConValuesFromArray(float_Array& ary, const taString& variable);
+  virtual bool ConValuesFromMatrix(float_Matrix& mat, const taString& variable);
+  // script forms: scripts pass objects by pointer (null refuses)
+  bool ConValuesToArray_Script(float_Array* ary, const taString& variable);
+  bool ConValuesToMatrix_Script(float_Matrix* mat, const taString& variable);
+  bool ConValuesFromArray_Script(float_Array* ary, const taString& variable);
+  bool ConValuesFromMatrix_Script(float_Matrix* mat, const taString& variable);
+  void TransformWeights_Script(SimpleMathSpec* trans);
+  void AddNoiseToWeights_Script(Random* noise_spec);
+  int PruneCons_Script(Unit* un, SimpleMathSpec* pre_proc, Relation::Relations rel, float cmp_val);
+
   // --- tables and monitors (Network_tables.cpp)
   // adds this object with variable to net_mon (nothing without one)
   virtual void MonitorVar(NetMonitor* net_mon, const taString& variable);
@@ -148,6 +173,18 @@ class BaseCons : public taOBase {
   static int LoadWeights_EndTag(std::istream& strm, const taString& trg_tag, taString& cur_tag, int& stat,
                                 bool quiet);
 
+  // --- project dump (BaseCons_dump.cpp): after the members, every group writes its size
+  // item "{ [size] };" (the room it needs on loading), a receiving group then its connection
+  // block "{ con_alloc = n; units = {...}; <var> = {...}; ... };"
+  int Dump_Save_Value(std::ostream& strm, int indent) override;
+  // the size item: frees the connections and allocates room for the saved size
+  int Dump_Load_Value(std::istream& strm) override;
+  virtual int Dump_Save_Cons(std::ostream& strm, int indent);
+  virtual int Dump_Save_PathR(std::ostream& strm, taBase* par, int indent);
+  // reads a connection block; 1 when read, 0 after a reported error, -1 at the end of the
+  // stream. old_2nd_load: the connections exist and values go to them by sending unit.
+  virtual int Dump_Load_Cons(std::istream& strm, bool old_2nd_load);
+
   static RecvCons* FindRecipRecvCon(int& con_idx, Unit* su, Unit* ru, Layer* ru_lay);
   static SendCons* FindRecipSendCon(int& con_idx, Unit* ru, Unit* su, Layer* su_lay);
 
@@ -155,6 +192,12 @@ class BaseCons : public taOBase {
   void CutLinks() override;
   void CheckThisConfig_impl(bool quiet, bool& ok) override;
 
+ protected:
+  // the size item of Dump_Load_Value: -1 at the end of the stream, 0 after a reported error,
+  // 2 when read, 1 when the stream holds another block (left unread at its '{')
+  int Dump_Load_SizeItem(std::istream& strm);
+
+ public:
   TA_BASEFUNS(BaseCons, taOBase);
  public:
   void Copy_(const BaseCons& cp);

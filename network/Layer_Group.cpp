@@ -20,8 +20,26 @@ TA_TYPE_REG(Layer_Group, taGroup_impl,
              "maximum display size of the layer group -- computed automatically from the layers within the group");
   reg.Member(&Layer_Group::max_disp_size2d, "max_disp_size2d", "READ_ONLY SHOW CAT_Structure",
              "maximum 2d display size of the layer group -- computed automatically from the layers within the group");
+  reg.Method(&Layer_Group::GetAbsPos_Script, "GetAbsPos", "CAT_Structure",
+             "get absolute pos, which factors in offsets from layer groups", {"abs_pos"});
+  reg.Method(&Layer_Group::AddRelPos_Script, "AddRelPos", "CAT_Structure",
+             "add the positions of all enclosing layer groups to rel_pos", {"rel_pos"});
+  reg.Method(&Layer_Group::GetAbsPos2d_Script, "GetAbsPos2d", "CAT_Structure",
+             "get absolute 2d pos, which factors in offsets from layer groups", {"abs_pos"});
+  reg.Method(&Layer_Group::AddRelPos2d_Script, "AddRelPos2d", "CAT_Structure",
+             "add the 2d positions of all enclosing layer groups to rel_pos", {"rel_pos"});
   reg.Method(&Layer_Group::BuildLayers, "BuildLayers", "CAT_Structure", "create any algorithmically specified layers");
   reg.Method(&Layer_Group::BuildPrjns, "BuildPrjns", "CAT_Structure", "create any algorithmically specified prjns");
+  reg.Method(&Layer_Group::LesionLayers, "LesionLayers", "BUTTON DYN1 CAT_Structure",
+             "lesion all the layers in this group");
+  reg.Method(&Layer_Group::UnLesionLayers, "UnLesionLayers", "BUTTON DYN1 CAT_Structure",
+             "un-lesion all the layers in this group");
+  reg.Method(&Layer_Group::IconifyLayers, "IconifyLayers", "BUTTON DYN1 CAT_Structure",
+             "iconify all the layers in this group (display as a single unit)");
+  reg.Method(&Layer_Group::DeIconifyLayers, "DeIconifyLayers", "BUTTON DYN1 CAT_Structure",
+             "de-iconify all the layers in this group (display all units)");
+  reg.Method(&Layer_Group::DispScaleLayers, "DispScaleLayers", "BUTTON DYN1 CAT_Structure",
+             "set the display scale of all the layers in this group", {"disp_scale"}, {"1.0"});
   reg.Method(&Layer_Group::Clean, "Clean", "MENU MENU_CONTEXT CAT_Structure",
              "remove any algorithmically specified layers/prjns etc.");
   reg.Method(&Layer_Group::LayerPos_Cleanup, "LayerPos_Cleanup", "MENU MENU_CONTEXT CAT_Structure",
@@ -30,6 +48,20 @@ TA_TYPE_REG(Layer_Group, taGroup_impl,
              "cleanup the layer 2d positions relative to each other (prevent overlap etc)");
   reg.Method(&Layer_Group::LayerPos_Cleanup_3d, "LayerPos_Cleanup_3d", "MENU MENU_CONTEXT CAT_Structure",
              "cleanup the layer 3d positions relative to each other (prevent overlap etc)");
+  reg.Method(&Layer_Group::LayerPos_GridLayout_2d, "LayerPos_GridLayout_2d", "MENU MENU_CONTEXT CAT_Structure",
+             "arrange the layers (or the layer groups, when there are any) on a 2d grid -- x_space, y_space: spacing between items; gp_grid_x, lay_grid_x: columns of groups and of layers (-1 = a near-square grid)",
+             {"x_space", "y_space", "gp_grid_x", "lay_grid_x"}, {"2", "3", "-1", "-1"});
+  reg.Method(&Layer_Group::LayerPos_GridLayout_3d, "LayerPos_GridLayout_3d", "MENU MENU_CONTEXT CAT_Structure",
+             "arrange the layers (or the layer groups, when there are any) on grids over z_size levels in 3d -- x_space, y_space: spacing between items; gp_grid_x, lay_grid_x: columns of groups and of layers (-1 = a near-square grid)",
+             {"x_space", "y_space", "z_size", "gp_grid_x", "lay_grid_x"}, {"2", "3", "3", "-1", "-1"});
+  reg.Method(&Layer_Group::FindMakeLayer_Script, "FindMakeLayer", "CAT_Structure",
+             "find a layer of the given name among the layers of this group (not in sub-groups), and make one of type td when not found (if nm is not found and alt_nm is not empty, the layer named alt_nm is renamed); the newly-made flag goes to nw_itm_def_arg",
+             {"nm", "td", "alt_nm"}, {"NULL", "\"\""});
+  reg.Method(&Layer_Group::FindMakeLayerGroup_Script, "FindMakeLayerGroup", "CAT_Structure",
+             "find a layer group of the given name among the sub-groups of this group, and make one of type td when not found (if nm is not found and alt_nm is not empty, the group named alt_nm is renamed); the newly-made flag goes to nw_itm_def_arg",
+             {"nm", "td", "alt_nm"}, {"NULL", "\"\""});
+  reg.Method(&Layer_Group::TriggerContextUpdate, "TriggerContextUpdate", "CAT_Activation",
+             "for context layers, manually triggers the update");
   reg.Method(&Layer_Group::RestorePanels, "RestorePanels", "CAT_Structure",
              "if the panel was pinned when the program was saved redisplay it on project open");
 }
@@ -236,6 +268,10 @@ void Layer_Group::LayerPos_Cleanup_3d() {
 
 Layer* Layer_Group::FindMakeLayer(const taString& nm, TypeDef* td, bool& nw_itm, const taString& alt_nm) {
   nw_itm = false;
+  // a type that is no layer would otherwise remove the layer found and make nothing
+  if (TestError(td && !td->InheritsFrom(Layer::StatTypeDef()), "FindMakeLayer", "type:", td ? td->name : taString(),
+                "is not a kind of Layer"))
+    return nullptr;
   Layer* lay = FindName(nm);
   if (!lay && !alt_nm.empty()) {
     lay = FindName(alt_nm);
@@ -256,6 +292,9 @@ Layer* Layer_Group::FindMakeLayer(const taString& nm, TypeDef* td, bool& nw_itm,
 
 Layer_Group* Layer_Group::FindMakeLayerGroup(const taString& nm, TypeDef* td, bool& nw_itm, const taString& alt_nm) {
   nw_itm = false;
+  if (TestError(td && !td->InheritsFrom(Layer_Group::StatTypeDef()), "FindMakeLayerGroup", "type:",
+                td ? td->name : taString(), "is not a kind of Layer_Group"))
+    return nullptr;
   taGroup_impl* g = gp.FindName(nm);
   if (!g && !alt_nm.empty()) {
     g = gp.FindName(alt_nm);

@@ -6,6 +6,7 @@
 // to the sub-groups.
 
 #include "taGroup.h"
+#include "taSmartRef.h"
 #include "PosVector2i.h"
 #include "PosVector3i.h"
 #include "taVector2i.h"
@@ -30,15 +31,40 @@ class Layer_Group : public taGroup<Layer> {
   virtual void BuildLayers() { BuildLayers_impl(); }
   virtual void BuildPrjns() { BuildPrjns_impl(); }
   virtual void UpdateMaxDispSize();
+  virtual void LesionLayers();
+  virtual void UnLesionLayers();
+  virtual void IconifyLayers();
+  virtual void DeIconifyLayers();
+  virtual void DispScaleLayers(float disp_scale = 1.0f);
   // removes algorithmically made layers and projections: sub-groups last to first, then this
   virtual void Clean();
   virtual void LayerPos_Cleanup() { LayerPos_Cleanup_2d(); LayerPos_Cleanup_3d(); }
   virtual void LayerPos_Cleanup_2d();
   virtual void LayerPos_Cleanup_3d();
+  // grid layouts: sub-groups side by side when there are any, else the layers themselves;
+  // a grid_x of 0 or less lets the item count choose a near-square grid
+  virtual void LayerPos_GridLayout_2d(int x_space = 2, int y_space = 3, int gp_grid_x = -1, int lay_grid_x = -1);
+  virtual void LayerPos_GridLayout_Sub_2d(int x_space, int y_space, int lay_grid_x);
+  virtual void LayerPos_GridLayout_Gps_2d(int x_space, int y_space, int gp_grid_x, int lay_grid_x);
+  virtual void LayerPos_GridLayout_3d(int x_space = 2, int y_space = 3, int z_size = 3, int gp_grid_x = -1,
+                                      int lay_grid_x = -1);
+  virtual void LayerPos_GridLayout_Sub_3d(int x_space, int y_space, int lay_grid_x);
+  virtual void LayerPos_GridLayout_NoSub_3d(int x_space, int y_space, int z_size, int lay_grid_x);
+  virtual void LayerPos_GridLayout_Gps_3d(int x_space, int y_space, int z_size, int gp_grid_x, int lay_grid_x);
   virtual Layer* FindMakeLayer(const taString& nm, TypeDef* td = nullptr, bool& nw_itm = nw_itm_def_arg,
                                const taString& alt_nm = taString());
   virtual Layer_Group* FindMakeLayerGroup(const taString& nm, TypeDef* td = nullptr,
                                           bool& nw_itm = nw_itm_def_arg, const taString& alt_nm = taString());
+  // for context layers: every layer's manual update, last to first
+  void TriggerContextUpdate();
+  // script forms: a script cannot pass references, so the out-values go to nw_itm_def_arg
+  // and the position to an object it passes
+  Layer* FindMakeLayer_Script(const taString& nm, TypeDef* td, const taString& alt_nm);
+  Layer_Group* FindMakeLayerGroup_Script(const taString& nm, TypeDef* td, const taString& alt_nm);
+  void GetAbsPos_Script(taVector3i* abs_pos) { if (abs_pos) GetAbsPos(*abs_pos); }
+  void AddRelPos_Script(taVector3i* rel_pos) { if (rel_pos) AddRelPos(*rel_pos); }
+  void GetAbsPos2d_Script(taVector2i* abs_pos) { if (abs_pos) GetAbsPos2d(*abs_pos); }
+  void AddRelPos2d_Script(taVector2i* rel_pos) { if (rel_pos) AddRelPos2d(*rel_pos); }
   // re-opens the edit panels of the layers that were pinned when saved
   void RestorePanels();
   static void (*open_edit_panel)(taBase* obj);
@@ -46,6 +72,8 @@ class Layer_Group : public taGroup<Layer> {
   taString GetTypeDecoKey() const override { return "Layer"; }
   void InitLinks() override;
   void CutLinks() override;
+  // the end of a structure update rebuilds the owning network's views
+  void SigEmit(int sls, void* op1 = nullptr, void* op2 = nullptr) override;
 
   TA_BASEFUNS(Layer_Group, taGroup<Layer>);
  public:
@@ -58,3 +86,5 @@ class Layer_Group : public taGroup<Layer> {
   void Initialize();
   void Destroy() {}
 };
+
+using Layer_GroupRef = taSmartRefT<Layer_Group>;

@@ -2,6 +2,7 @@
 
 #include "DataTable.h"
 #include "Layer.h"
+#include "LayerSpec.h"
 #include "Projection.h"
 #include "RecvCons.h"
 #include "SendCons.h"
@@ -59,6 +60,7 @@ void Network::InitLinks() {
   inherited::InitLinks();   // owns the inline members: specs, layers, records, timers, buffer
   TypeDef* ptd = TypeDef::FindGlobalTypeName("ProjectBase");
   proj = ptd ? reinterpret_cast<ProjectBase*>(GetOwner(ptd)) : nullptr;
+  NetTextUserData();
 }
 
 void Network::CutLinks() {
@@ -191,6 +193,7 @@ void Network::UpdatePointersAfterCopy_impl(const Network& cp) {
   }
   SyncSendPrjns();
   FixPrjnIndexes();
+  UpdateAllSpecs(false);
   BuildUnits_Threads();
 }
 
@@ -701,6 +704,48 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
              "save current network weights to the first weights object (made when there is none)");
   reg.Method(&Network::LoadFmFirstWeights, "LoadFmFirstWeights", "CAT_File",
              "load weights from the first weights object");
+  reg.Method(&Network::Copy_Weights, "Copy_Weights", "MENU MENU_ON_Object CAT_ObjectMgmt",
+             "copies weights from other network (incl wts assoc with unit bias member)", {"src"});
+  reg.Method(&Network::TransformWeights_Script, "TransformWeights", "MENU MENU_ON_State MENU_SEP_BEFORE CAT_Learning",
+             "apply given transformation to weights", {"trans"});
+  reg.Method(&Network::AddNoiseToWeights_Script, "AddNoiseToWeights", "MENU MENU_ON_State CAT_Learning",
+             "add noise to weights using given noise specification", {"noise_spec"});
+  reg.Method(&Network::PruneCons_Script, "PruneCons", "MENU MENU_ON_Structure USE_RVAL CAT_Structure",
+             "remove weights that (after a pre-processing operation, e.g., absolute value) meet the relation to cmp_val; returns number removed",
+             {"pre_proc", "rel", "cmp_val"});
+  reg.Method(&Network::ProbAddCons, "ProbAddCons", "MENU MENU_ON_Structure USE_RVAL CAT_Structure",
+             "probabilistically add new connections (assuming prior pruning), init_wt = initial weight value of new connection; returns number added",
+             {"p_add_con", "init_wt"}, {"0.0"});
+  reg.Method(&Network::LesionCons, "LesionCons", "MENU MENU_ON_Structure USE_RVAL CAT_Structure",
+             "remove connections with prob p_lesion (permute = fixed no. lesioned); returns number removed",
+             {"p_lesion", "permute"}, {"true"});
+  reg.Method(&Network::LesionUnits, "LesionUnits", "MENU MENU_ON_Structure USE_RVAL CAT_Structure",
+             "lesion units in each layer with prob p_lesion (permute = fixed no. lesioned); returns number lesioned",
+             {"p_lesion", "permute"}, {"true"});
+  reg.Method(&Network::UnLesionUnits, "UnLesionUnits", "MENU MENU_ON_Structure USE_RVAL CAT_Structure",
+             "un-lesion units in every layer (restores them from being lesioned)");
+  reg.Method(&Network::VarToVal, "VarToVal", "CAT_Structure",
+             "set variable to given value for all units in the network", {"dest_var", "val"});
+  reg.Method(&Network::VarToVarCopy, "VarToVarCopy", "CAT_Structure",
+             "copy one unit variable to another (un->dest_var = un->src_var) for all units in the network",
+             {"dest_var", "src_var"});
+  reg.Method(&Network::SnapVar, "SnapVar", "MENU MENU_ON_Snapshot CAT_Statistic",
+             "take a snapshot of the currently selected variable in the network view -- copies this value to the snap unit variable");
+  reg.Method(&Network::SnapAnd, "SnapAnd", "MENU MENU_ON_Snapshot CAT_Statistic",
+             "do an AND-like MIN computation of the current snap unit variable and the current value of the variable in the network view");
+  reg.Method(&Network::SnapOr, "SnapOr", "MENU MENU_ON_Snapshot CAT_Statistic",
+             "do an OR-like MAX computation of the current snap unit variable and the current value of the variable in the network view");
+  reg.Method(&Network::SnapThresh, "SnapThresh", "MENU MENU_ON_Snapshot CAT_Statistic",
+             "take a snapshot of the variable in the network view, thresholded: 1 where the value is above thresh_val, 0 elsewhere",
+             {"thresh_val"});
+  reg.Method(&Network::Snapshot_Script, "Snapshot", "MENU MENU_ON_Snapshot CAT_Statistic",
+             "take a snapshot of given variable (if empty, the one shown in the network view): assign snap value on unit to given variable value, optionally using a simple math operation on that value; arg_is_snap uses the current snap value as the operation's argument",
+             {"variable", "math_op", "arg_is_snap"}, {"true"});
+  reg.Method(&Network::ProjectUnitWeights, "ProjectUnitWeights", "MENU MENU_ON_Structure CAT_Statistic",
+             "project given unit's weights (receiving unless swt = true) through all layers (without any loops) -- results stored in wt_prjn on each unit (tmp_calc1 is used as a sum variable); top_k_un > 0 propagates only the strongest units of each layer, top_k_gp > 0 the strongest unit groups of hidden layers; zero_sub_hiddens zeroes the hidden units that do not propagate",
+             {"un", "top_k_un", "top_k_gp", "swt", "zero_sub_hiddens"}, {"5", "1", "false", "false"});
+  reg.Method(&Network::GetViewVar, "GetViewVar", "CAT_Display", "get the currently viewed variable name in the network view (empty without a view)");
+  reg.Method(&Network::GetViewSrcU, "GetViewSrcU", "CAT_Display", "get the currently selected source unit in the network view (null without a view)");
   reg.Method(&Network::Compute_Netin, "Compute_Netin", "CAT_Activation", "compute net input (receiver based)");
   reg.Method(&Network::Send_Netin, "Send_Netin", "CAT_Activation", "compute net input (sender based)");
   reg.Method(&Network::Compute_Act, "Compute_Act", "CAT_Activation", "compute activation of every unit");
@@ -727,10 +772,84 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
              "compute epoch-level precision and recall statistics");
   reg.Method(&Network::Compute_EpochStats, "Compute_EpochStats", "CAT_Statistic",
              "compute epoch-level statistics (sse, and precision/recall when compute_prerr is set)");
+  reg.Method(&Network::NewLayer, "NewLayer", "BUTTON MENU MENU_ON_Structure CAT_Structure",
+             "create a new layer in the network, using default layer type");
+  reg.Method(&Network::LayerZPos_Unitize, "LayerZPos_Unitize", "MENU MENU_ON_Structure CAT_Structure",
+             "set layer z axis positions to unitary increments (0, 1, 2.. etc)");
   reg.Method(&Network::LayerPos_Cleanup, "LayerPos_Cleanup", "MENU MENU_ON_Structure CAT_Structure",
              "cleanup the layer positions relative to each other (prevent overlap etc)");
+  reg.Method(&Network::LayerPos_GridLayout_2d, "LayerPos_GridLayout_2d", "MENU MENU_ON_Structure CAT_Structure",
+             "for the 2D layer positions: arrange layers and layer subgroups into a grid with given spacing, and you can optionally constrain the x (horizontal) dimension of the grid for the subgroups within the network or layers within groups (or just the layers if no subgroups) if gp_grid_x > 0 or lay_grid_x > 0",
+             {"x_space", "y_space", "gp_grid_x", "lay_grid_x"}, {"2", "3", "-1", "-1"});
+  reg.Method(&Network::LayerPos_GridLayout_3d, "LayerPos_GridLayout_3d", "MENU MENU_ON_Structure CAT_Structure",
+             "for the 3D layer positions: arrange layers and layer subgroups into a grid with given spacing, distributed across given number of z (vertical) layers, and you can optionally constrain the x (horizontal) dimension of the grid for the subgroups within the network or layers within groups (or just the layers if no subgroups) if gp_grid_x > 0 or lay_grid_x > 0",
+             {"x_space", "y_space", "z_size", "gp_grid_x", "lay_grid_x"}, {"2", "3", "3", "-1", "-1"});
+  reg.Method(&Network::Compute_LayerDistances, "Compute_LayerDistances", "MENU MENU_ON_Structure CAT_Structure",
+             "compute distances between layers and input/output layers");
+  reg.Method(&Network::Compute_PrjnDirections, "Compute_PrjnDirections", "MENU MENU_ON_Structure CAT_Structure",
+             "compute the directions of projections based on the relative distances from input/output layers (calls Compute_LayerDistances first)");
+  reg.Method(&Network::UpdateUnitSpecs, "UpdateUnitSpecs", "CAT_Structure",
+             "update unit specs for all layers in the network (lesioned ones included) -- force = push the specs to the units even when they have not changed -- true when every layer did",
+             {"force"}, {"false"});
+  reg.Method(&Network::UpdateConSpecs, "UpdateConSpecs", "CAT_Structure",
+             "update con specs for all projections of all layers in the network (lesioned ones included) -- force = push the specs to the connection groups even when they have not changed -- true when every layer did",
+             {"force"}, {"false"});
+  reg.Method(&Network::UpdateAllSpecs, "UpdateAllSpecs", "CAT_Structure",
+             "update the unit specs and then the con specs of the whole network (both always run) -- true when both did",
+             {"force"}, {"false"});
+  reg.Method(&Network::ReplaceSpecs, "ReplaceSpecs", "CAT_Structure",
+             "replace a spec of any kind, including all its children (matched in order), in every layer and projection of the network that is not lesioned",
+             {"old_sp", "new_sp"});
+  reg.Method(&Network::ReplaceSpecs_Gp_Script, "ReplaceSpecs_Gp", "CAT_Structure",
+             "replace the specs of one group by those of another, pairwise in leaf order, up to the end of the shorter group",
+             {"old_spg", "new_spg"});
+  reg.Method(&Network::ReplaceUnitSpec, "ReplaceUnitSpec", "CAT_Structure",
+             "switch any units/layers using old_sp to using new_sp -- returns the number switched", {"old_sp", "new_sp"});
+  reg.Method(&Network::ReplaceConSpec, "ReplaceConSpec", "CAT_Structure",
+             "switch any connections/projections using old_sp to using new_sp -- returns the number switched",
+             {"old_sp", "new_sp"});
+  reg.Method(&Network::ReplacePrjnSpec, "ReplacePrjnSpec", "CAT_Structure",
+             "switch any projections using old_sp to using new_sp -- returns the number switched", {"old_sp", "new_sp"});
+  reg.Method(&Network::ReplaceLayerSpec, "ReplaceLayerSpec", "CAT_Structure",
+             "switch any layers using old_sp to using new_sp -- returns the number switched", {"old_sp", "new_sp"});
+  reg.Method(&Network::FindMakeSpecGp_Script, "FindMakeSpecGp", "CAT_Structure",
+             "find a given spec group and if not found, make it (the newly-made flag goes to nw_itm_def_arg)", {"nm"});
+  reg.Method(&Network::FindMakeSpec_Script, "FindMakeSpec", "CAT_Structure",
+             "find a given spec and if not found, make it (the newly-made flag goes to nw_itm_def_arg)", {"nm", "td"});
+  reg.Method(&Network::FindSpecName, "FindSpecName", "CAT_Structure",
+             "find a given spec by name (reports an error when not found)", {"nm"});
+  reg.Method(&Network::FindSpecType, "FindSpecType", "CAT_Structure",
+             "find a given spec by type (reports an error when not found)", {"td"});
+  reg.Method(&Network::FindMakeLayer_Script, "FindMakeLayer", "CAT_Structure",
+             "find a given layer at the top of the network and if not found, make it, of given type if non-null (if nm is not found and alt_nm is not empty, the layer named alt_nm is renamed; the newly-made flag goes to nw_itm_def_arg)",
+             {"nm", "td", "alt_nm"}, {"NULL", "\"\""});
+  reg.Method(&Network::FindMakeLayerGroup_Script, "FindMakeLayerGroup", "CAT_Structure",
+             "find a given layer group at the top of the network and if not found, make it, of given type if non-null (if nm is not found and alt_nm is not empty, the group named alt_nm is renamed; the newly-made flag goes to nw_itm_def_arg)",
+             {"nm", "td", "alt_nm"}, {"NULL", "\"\""});
+  reg.Method(&Network::FindLayer, "FindLayer", "CAT_Structure", "find layer of given name, anywhere in the network", {"nm"});
+  reg.Method(&Network::FindMakePrjn_Script, "FindMakePrjn", "CAT_Structure",
+             "make (or find) a projection into recv from send, with the given specs when non-null -- an existing projection from send with other specs is given these specs (the newly-made flag goes to nw_itm_def_arg)",
+             {"recv", "send", "ps", "cs"}, {"NULL", "NULL"});
+  reg.Method(&Network::FindMakePrjnAdd_Script, "FindMakePrjnAdd", "CAT_Structure",
+             "find a projection into recv from send with the given specs when non-null (any two full prjn specs match), or add a new one -- existing projections are never changed (the newly-made flag goes to nw_itm_def_arg)",
+             {"recv", "send", "ps", "cs"}, {"NULL", "NULL"});
+  reg.Method(&Network::FindMakeSelfPrjn_Script, "FindMakeSelfPrjn", "CAT_Structure",
+             "make (or find) a self-projection of recv, with the given specs when non-null -- an existing self-projection with other specs is given these specs (the newly-made flag goes to nw_itm_def_arg)",
+             {"recv", "ps", "cs"}, {"NULL", "NULL"});
+  reg.Method(&Network::FindMakeSelfPrjnAdd_Script, "FindMakeSelfPrjnAdd", "CAT_Structure",
+             "find a self-projection of recv with the given specs when non-null, or add a new one -- existing projections are never changed (the newly-made flag goes to nw_itm_def_arg)",
+             {"recv", "ps", "cs"}, {"NULL", "NULL"});
+  reg.Method(&Network::RemovePrjn, "RemovePrjn", "CAT_Structure",
+             "remove the last projection into recv from send that has the given specs when non-null (any two full prjn specs match) -- true when one was removed",
+             {"recv", "send", "ps", "cs"}, {"NULL", "NULL"});
+  reg.Method(&Network::RemoveLayer, "RemoveLayer", "CAT_Structure",
+             "remove the layer of the given name at the top of the network (not in layer sub-groups) -- true when one was removed",
+             {"nm"});
   reg.Method(&Network::UpdateMaxDispSize, "UpdateMaxDispSize", "CAT_Structure",
              "update max_disp_size of network based on current layer layout");
+  reg.Method(&Network::SetProjectionDefaultTypes, "SetProjectionDefaultTypes", "CAT_Structure",
+             "set default types for projections and the specs they use -- called when a projection is made in this network",
+             {"prjn"});
   reg.Method(&Network::UnFmIdx_Safe, "UnFmIdx_Safe", "CAT_Structure", "get the unit from its flat_idx value, safe",
              {"idx"});
   reg.Method(&Network::SetNetFlag, "SetNetFlag", "CAT_Structure", "set flag state on", {"flg"});
@@ -753,4 +872,37 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
              "Remove monitoring of all objects in all processes associated with parent project");
   reg.Method(&Network::UpdateMonitors, "UpdateMonitors", "CAT_Statistic",
              "Update monitoring of all objects in all processes associated with parent project");
+  reg.Method(&Network::NetStructToTable, "NetStructToTable", "MENU MENU_ON_Structure NULL_OK_0 NULL_TEXT_0_NewTable CAT_Structure",
+             "record the network structure (layers, their sizes, unit groups and projections) to a data table, one row per layer",
+             {"dt", "list_specs"}, {"NULL", "false"});
+  reg.Method(&Network::NetStructFmTable, "NetStructFmTable", "MENU MENU_ON_Structure CAT_Structure",
+             "configure the network structure (layers, their sizes, unit groups and projections) from a data table of the form NetStructToTable writes -- layers and projections the table does not name are removed",
+             {"dt"});
+  reg.Method(&Network::NetPrjnsToTable, "NetPrjnsToTable", "MENU MENU_ON_Structure NULL_OK_0 NULL_TEXT_0_NewTable CAT_Structure",
+             "record the network projections to a data table, one row per receiving projection", {"dt"}, {"NULL"});
+  reg.Method(&Network::SetUnitNames, "SetUnitNames", "MENU MENU_ON_State CAT_Structure",
+             "for all layers, set unit names from unit_names matrix (for 4d layers, names of the unit groups from gp_output_names)",
+             {"force_use_unit_names"}, {"false"});
+  reg.Method(&Network::GetUnitNames, "GetUnitNames", "MENU MENU_ON_State CAT_Structure",
+             "for all layers, get unit_names matrix values from the names of the units",
+             {"force_use_unit_names"}, {"true"});
+  reg.Method(&Network::GetLocalistName, "GetLocalistName", "MENU MENU_ON_State CAT_Structure",
+             "for all layers, look for a localist input (one unit in a sending layer) and name each unit after it");
+  reg.Method(&Network::WeightsToTable, "WeightsToTable", "MENU MENU_ON_State NULL_OK_0 NULL_TEXT_0_NewTable CAT_Statistics",
+             "send entire set of weights from sending layer to given table (e.g., for analysis), with one row per receiving unit, and the pattern in the event reflects the weights into that unit",
+             {"dt", "recv_lay", "send_lay"});
+  reg.Method(&Network::NetTextUserData, "NetTextUserData", "CAT_Display",
+             "make user data flags for each VIEW member of the network, which the network view shows as text");
+  reg.Method(&Network::SetViewVar, "SetViewVar", "CAT_Display",
+             "set the variable to view in the network view (false without a view)", {"view_var"});
+  reg.Method(&Network::SetViewSrcU, "SetViewSrcU", "CAT_Display",
+             "set the source unit in the network view (false without a view)", {"src_u"});
+  reg.Method(&Network::PlaceNetText, "PlaceNetText", "MENU MENU_ON_NetView CAT_Display",
+             "locate the network text data display (counters, statistics) at a standard location (nothing without a view)",
+             {"net_text_loc", "scale"}, {"1.0"});
+  reg.Method(&Network::HistMovie, "HistMovie", "MENU MENU_ON_NetView CAT_Display",
+             "record individual frames of the netview display from current position through to the end of the history buffer, as movie frames (nothing without a view)",
+             {"x_size", "y_size", "fname_stub"}, {"640", "480", "\"movie_img_\""});
+  reg.Method(&Network::AssignVoxels, "AssignVoxels", "MENU MENU_ON_NetView CAT_Display",
+             "assign voxels of the brain atlas to the units of the network (nothing without a brain view)");
 }

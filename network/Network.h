@@ -23,13 +23,23 @@
 #include "TimeUsed.h"
 #include "UnitCallThreadMgr.h"
 #include "Weights_List.h"
+#include "Relation.h"
 
 class Unit;
 class Layer;
 class ConSpec;
+class UnitSpec;
+class LayerSpec;
+class ProjectionSpec;
+class Projection;
 class ProjectBase;
 class DataTable;
 class NetMonitor;
+class NetView;
+class BrainView;
+class T3Panel;
+class SimpleMathSpec;
+class Random;
 
 class Network : public taFBase {
  public:
@@ -157,6 +167,43 @@ class Network : public taFBase {
   virtual bool SetUnitNamesFromDataTable(DataTable* unit_names_table, int max_unit_chars = -1,
                                          bool propagate_names = false);
 
+  // --- network-wide weight, lesion and snapshot operations (Network_ops.cpp): each
+  // non-lesioned layer in leaf order runs the layer operation of the same name; counts are
+  // the layers' counts added up. Structure changes end in UpdtAfterNetMod.
+  virtual void TransformWeights(const SimpleMathSpec& trans);
+  virtual void AddNoiseToWeights(const Random& noise_spec);
+  virtual int PruneCons(const SimpleMathSpec& pre_proc, Relation::Relations rel, float cmp_val);
+  virtual int ProbAddCons(float p_add_con, float init_wt = 0.0f);
+  virtual int LesionCons(float p_lesion, bool permute = true);
+  virtual int LesionUnits(float p_lesion, bool permute = true);
+  virtual void UnLesionUnits();
+  // layers paired in leaf order up to the shorter list; pairs with a lesioned layer skipped
+  virtual void Copy_Weights(const Network* src);
+  virtual bool VarToVal(const taString& dest_var, float val);   // always true
+  virtual bool VarToVarCopy(const taString& dest_var, const taString& src_var);   // always true
+  // every unit's snap from variable (empty: the one the network view shows)
+  virtual bool Snapshot(const taString& variable, SimpleMathSpec& math_op, bool arg_is_snap = true);
+  virtual bool SnapVar();
+  virtual bool SnapAnd();
+  virtual bool SnapOr();
+  virtual bool SnapThresh(float thresh_val);
+  // leaves in wt_prjn of every reached unit how strongly it connects to un through chains
+  // of strong weights: backwards through receiving groups, forwards (swt) through sending
+  virtual void ProjectUnitWeights(Unit* un, int top_k_un = 5, int top_k_gp = 1, bool swt = false,
+                                  bool zero_sub_hiddens = false);
+  // script forms: scripts pass objects by pointer (null refuses)
+  void TransformWeights_Script(SimpleMathSpec* trans);
+  void AddNoiseToWeights_Script(Random* noise_spec);
+  int PruneCons_Script(SimpleMathSpec* pre_proc, Relation::Relations rel, float cmp_val);
+  bool Snapshot_Script(const taString& variable, SimpleMathSpec* math_op, bool arg_is_snap = true);
+
+  // --- network view (bodies in Network_ops.cpp): answered by the view module once it
+  // registers the hooks; without a view there is no viewed variable and no source unit
+  virtual taString GetViewVar();
+  virtual Unit* GetViewSrcU();
+  static taString (*view_var_hook)(Network* net);
+  static Unit* (*view_src_u_hook)(Network* net);
+
   // --- tables and monitors (Network_tables.cpp)
   // adds this object with variable to net_mon (nothing without one)
   virtual void MonitorVar(NetMonitor* net_mon, const taString& variable);
@@ -176,6 +223,29 @@ class Network : public taFBase {
                                     const taString& var9 = "", const taString& var10 = "",
                                     const taString& var11 = "", const taString& var12 = "",
                                     const taString& var13 = "", const taString& var14 = "");
+  // --- structure tables and view settings (Network_struct.cpp)
+  // one row per layer: group, name, type, sizes, unit groups, projection names (and specs)
+  virtual DataTable* NetStructToTable(DataTable* dt = nullptr, bool list_specs = false);
+  // rebuilds layers, layer groups, sizes and receiving projections from such a table: layers
+  // and projections the table does not name are removed
+  virtual void NetStructFmTable(DataTable* dt);
+  virtual DataTable* NetPrjnsToTable(DataTable* dt = nullptr);   // one row per projection
+  virtual void SetUnitNames(bool force_use_unit_names = false);
+  virtual void GetUnitNames(bool force_use_unit_names = true);
+  virtual void GetLocalistName();
+  virtual DataTable* WeightsToTable(DataTable* dt, Layer* recv_lay, Layer* send_lay);
+  // one user-data flag per VIEW member (true when missing): which members the view shows
+  virtual void NetTextUserData();
+  // view openers: without a GUI there is no view, so these find and make nothing
+  virtual NetView* NewView(T3Panel* fr = nullptr);
+  virtual NetView* FindMakeView(T3Panel* fr = nullptr);
+  virtual NetView* FindView();
+  virtual bool SetViewVar(const taString& view_var);
+  virtual bool SetViewSrcU(Unit* src_u);
+  virtual void PlaceNetText(NetTextLoc net_text_loc, float scale = 1.0f);
+  virtual void HistMovie(int x_size = 640, int y_size = 480, const taString& fname_stub = "movie_img_");
+  virtual BrainView* NewBrainView(T3Panel* fr = nullptr);
+  virtual void AssignVoxels();
 
   // --- weights files and saved weight sets (NET_FMT: the format in wt_save_fmt)
   virtual bool SaveWeights_strm(std::ostream& strm, WtSaveFormat fmt = NET_FMT);
@@ -213,9 +283,77 @@ class Network : public taFBase {
   virtual void DMem_SyncNRecvCons() {}
   virtual void DMem_DistributeUnits() {}
 
-  // --- layout
+  // --- construction and spec management (Network_construct.cpp). The find-or-make calls
+  // tell through nw_itm whether they made something; callers without one get nw_itm_def_arg.
+  static bool nw_itm_def_arg;
+  virtual Layer* NewLayer();
+  // layout: cleanup does nothing with MANUAL_POS; the grid layouts run regardless
+  virtual void LayerZPos_Unitize();
   virtual void LayerPos_Cleanup();
+  virtual void LayerPos_GridLayout_2d(int x_space = 2, int y_space = 3, int gp_grid_x = -1, int lay_grid_x = -1);
+  virtual void LayerPos_GridLayout_3d(int x_space = 2, int y_space = 3, int z_size = 3, int gp_grid_x = -1,
+                                      int lay_grid_x = -1);
+  virtual void Compute_LayerDistances();
+  virtual void Compute_PrjnDirections();
+  // spec updates visit every layer, lesioned ones included; replacements only the others
+  virtual bool UpdateUnitSpecs(bool force = false);
+  virtual bool UpdateConSpecs(bool force = false);
+  virtual bool UpdateAllSpecs(bool force = false);
+  virtual void ReplaceSpecs(BaseSpec* old_sp, BaseSpec* new_sp);
+  virtual void ReplaceSpecs_Gp(const BaseSpec_Group& old_spg, BaseSpec_Group& new_spg);
+  virtual int ReplaceUnitSpec(UnitSpec* old_sp, UnitSpec* new_sp);
+  virtual int ReplaceConSpec(ConSpec* old_sp, ConSpec* new_sp);
+  virtual int ReplacePrjnSpec(ProjectionSpec* old_sp, ProjectionSpec* new_sp);
+  virtual int ReplaceLayerSpec(LayerSpec* old_sp, LayerSpec* new_sp);
+  virtual BaseSpec_Group* FindMakeSpecGp(const taString& nm, bool& nw_itm = nw_itm_def_arg);
+  virtual BaseSpec* FindMakeSpec(const taString& nm, TypeDef* td, bool& nw_itm = nw_itm_def_arg);
+  virtual BaseSpec* FindSpecName(const taString& nm);
+  virtual BaseSpec* FindSpecType(TypeDef* td);
+  virtual Layer* FindMakeLayer(const taString& nm, TypeDef* td = nullptr, bool& nw_itm = nw_itm_def_arg,
+                               const taString& alt_nm = taString());
+  virtual Layer_Group* FindMakeLayerGroup(const taString& nm, TypeDef* td = nullptr, bool& nw_itm = nw_itm_def_arg,
+                                          const taString& alt_nm = taString());
+  virtual Layer* FindLayer(const taString& nm);
+  // a projection into recv from send: an existing one from send is given other specs
+  virtual Projection* FindMakePrjn(Layer* recv, Layer* send, ProjectionSpec* ps = nullptr, ConSpec* cs = nullptr,
+                                   bool& nw_itm = nw_itm_def_arg);
+  // like FindMakePrjn, but existing projections are never changed: a new one is added
+  virtual Projection* FindMakePrjnAdd(Layer* recv, Layer* send, ProjectionSpec* ps = nullptr,
+                                      ConSpec* cs = nullptr, bool& nw_itm = nw_itm_def_arg);
+  virtual Projection* FindMakeSelfPrjn(Layer* recv, ProjectionSpec* ps = nullptr, ConSpec* cs = nullptr,
+                                       bool& nw_itm = nw_itm_def_arg);
+  virtual Projection* FindMakeSelfPrjnAdd(Layer* recv, ProjectionSpec* ps = nullptr, ConSpec* cs = nullptr,
+                                          bool& nw_itm = nw_itm_def_arg);
+  // removes the last matching projection of recv from send
+  virtual bool RemovePrjn(Layer* recv, Layer* send, ProjectionSpec* ps = nullptr, ConSpec* cs = nullptr);
+  // top level of layers only
+  virtual bool RemoveLayer(const taString& nm);
   virtual void UpdateMaxDispSize();
+  virtual void SetProjectionDefaultTypes(Projection* prjn);
+  // script forms: scripts pass no references, so nw_itm goes to nw_itm_def_arg
+  BaseSpec_Group* FindMakeSpecGp_Script(const taString& nm) { return FindMakeSpecGp(nm); }
+  BaseSpec* FindMakeSpec_Script(const taString& nm, TypeDef* td) { return FindMakeSpec(nm, td); }
+  Layer* FindMakeLayer_Script(const taString& nm, TypeDef* td, const taString& alt_nm) {
+    return FindMakeLayer(nm, td, nw_itm_def_arg, alt_nm);
+  }
+  Layer_Group* FindMakeLayerGroup_Script(const taString& nm, TypeDef* td, const taString& alt_nm) {
+    return FindMakeLayerGroup(nm, td, nw_itm_def_arg, alt_nm);
+  }
+  Projection* FindMakePrjn_Script(Layer* recv, Layer* send, ProjectionSpec* ps, ConSpec* cs) {
+    return FindMakePrjn(recv, send, ps, cs);
+  }
+  Projection* FindMakePrjnAdd_Script(Layer* recv, Layer* send, ProjectionSpec* ps, ConSpec* cs) {
+    return FindMakePrjnAdd(recv, send, ps, cs);
+  }
+  Projection* FindMakeSelfPrjn_Script(Layer* recv, ProjectionSpec* ps, ConSpec* cs) {
+    return FindMakeSelfPrjn(recv, ps, cs);
+  }
+  Projection* FindMakeSelfPrjnAdd_Script(Layer* recv, ProjectionSpec* ps, ConSpec* cs) {
+    return FindMakeSelfPrjnAdd(recv, ps, cs);
+  }
+  void ReplaceSpecs_Gp_Script(BaseSpec_Group* old_spg, BaseSpec_Group* new_spg) {
+    if (old_spg && new_spg) ReplaceSpecs_Gp(*old_spg, *new_spg);
+  }
 
   Unit* UnFmIdx(int idx) const { return units_flat.FastEl(idx); }
   Unit* UnFmIdx_Safe(int idx) const { return idx >= 0 ? units_flat.SafeEl(idx) : nullptr; }
@@ -231,6 +369,9 @@ class Network : public taFBase {
   virtual bool ChangeMyType(TypeDef* new_type);
   // saving the network on its own always writes its units
   bool Save_strm(std::ostream& strm) override;
+  // after loading (Network_dump.cpp): connection blocks put off while loading are read into
+  // the network as connected anew; then the unit counts and the flat table are rebuilt
+  void Dump_Load_post() override;
 
   taString GetTypeDecoKey() const override { return "Network"; }
   void InitLinks() override;

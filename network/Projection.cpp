@@ -266,15 +266,26 @@ void Projection::ReFindIndexes() {
   Unit* ru0 = layer->units.Leaf(0);
   Unit* su0 = from->units.Leaf(0);
   if (!ru0 || !su0) return;
+  const int old_recv_idx = recv_idx;
+  const int old_send_idx = send_idx;
   recv_idx = ru0->recv.FindPrjnIdx(this);
   send_idx = su0->send.FindPrjnIdx(this);
+  // a projection with several groups per unit (GpOneToManyPrjnSpec) pairs group k of one
+  // side with the other side's first group + k: keep such an offset, reset anything else
+  int n_rgps = 0, n_sgps = 0;
+  for (RecvCons* rg : ru0->recv) n_rgps += rg->prjn == this;
+  for (SendCons* sg : su0->send) n_sgps += sg->prjn == this;
+  auto keep_off = [](int other, int old_first, int n) {
+    const int off = old_first >= 0 ? other - old_first : 0;
+    return off >= 0 && off < n ? off : 0;
+  };
   FOREACH_LEAF(Unit, ru, layer->units) {
     for (RecvCons* rg : ru->recv)
-      if (rg->prjn == this) rg->other_idx = send_idx;
+      if (rg->prjn == this) rg->other_idx = send_idx + keep_off(rg->other_idx, old_send_idx, n_sgps);
   }
   FOREACH_LEAF(Unit, su, from->units) {
     for (SendCons* sg : su->send)
-      if (sg->prjn == this) sg->other_idx = recv_idx;
+      if (sg->prjn == this) sg->other_idx = recv_idx + keep_off(sg->other_idx, old_recv_idx, n_rgps);
   }
 }
 

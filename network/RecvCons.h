@@ -22,6 +22,15 @@ class RecvCons : public BaseCons {
 
   void CheckThisConfig_impl(bool quiet, bool& ok) override;
 
+  // --- project dump (BaseCons_dump.cpp): the connection block follows the size item
+  int Dump_Save_Value(std::ostream& strm, int indent) override;
+  int Dump_Load_Value(std::istream& strm) override;
+  // read after the size items of every sending group
+  int Dump_Load_Value_Pass() const override { return 1; }
+  // the block put off while loading as ru's user data "OldLoadCons_<index>", read into the
+  // group as connected anew; 0 when there is none
+  virtual int Dump_Load_Old_Cons(Unit* ru, int index);
+
   TA_BASEFUNS(RecvCons, BaseCons);
  public:
   void Copy_(const RecvCons&) { ClearBaseFlag(COPYING); }

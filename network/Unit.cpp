@@ -422,8 +422,23 @@ int Unit::LesionCons(float p_lesion, bool permute, Projection* prjn) {
 bool Unit::Snapshot(const taString& variable, SimpleMathSpec& math_op, bool arg_is_snap) {
   double val = 0.0;
   if (variable.startsWith("r.") || variable.startsWith("s.")) {
-    // the source unit is the one chosen in the network view; without a view there is none
-    return false;
+    // the value of the connection with the unit chosen in the network view: "s." it sends
+    // to us (our receiving groups), "r." it receives from us (our sending groups); 0 when
+    // no group holds one
+    Network* net = own_lay() ? own_net() : nullptr;
+    Unit* src_u = net ? net->GetViewSrcU() : nullptr;
+    if (!src_u) return false;
+    const taString nm = variable.after(".");
+    const bool from_src = variable.startsWith("s.");
+    const int ng = from_src ? recv.size : send.size;
+    for (int g = 0; g < ng; ++g) {
+      BaseCons* cg = from_src ? (BaseCons*)recv.FastEl(g) : (BaseCons*)send.FastEl(g);
+      MemberDef* md = cg->con_type ? cg->con_type->FindMemberName(nm) : nullptr;
+      const int ci = md ? cg->FindConFromIdx(src_u) : -1;
+      if (ci < 0) continue;
+      val = cg->SafeFastCn(ci, cg->con_type->FindMemberIdx(md), net);
+      break;
+    }
   } else if (variable.startsWith("bias.")) {
     taString mnm = variable.after(".");
     if (bias.size == 0 || !bias.con_type) return false;

@@ -229,6 +229,9 @@ class taBase {
   // block, braces included); runs after the whole file is read and references resolved.
   // Returns 1 when read, 0 after a reported error, -1 at a premature end of the stream.
   virtual int Dump_Load_Value(std::istream& strm);
+  // blocks are read pass by pass (in file order within a pass), so that a block can rely on
+  // every block of a lower pass having been read
+  virtual int Dump_Load_Value_Pass() const { return 0; }
   virtual bool Dump_QuerySaveMember(MemberDef* md) { return true; }
   virtual bool Dump_QuerySaveChildren() { return true; }   // lists: save the elements
   // after a load, children before their owners, once every reference is resolved

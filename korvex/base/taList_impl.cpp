@@ -125,6 +125,27 @@ void taList_impl::Remove_impl(int idx) {
   taBase::unRefDone(obj);
 }
 
+bool taList_impl::Transfer_(taBase* obj) {
+  if (!obj) return false;
+  auto* src = dynamic_cast<taList_impl*>(obj->GetOwner());
+  if (!src) return false;
+  if (src == this) return true;
+  if (TestError(el_base && !obj->InheritsFrom(el_base), "Transfer", "object of type", obj->GetTypeDef()->name,
+                "does not fit a list of", el_base->name))
+    return false;
+  int idx = src->FindEl_(obj);
+  if (idx < 0) return false;
+  taBase::Ref(obj);   // held across the move
+  src->el_.erase(src->el_.begin() + idx);
+  src->size = (int)src->el_.size();
+  src->UpdateIndexes_(idx);
+  src->SigEmit(SLS_LIST_ITEM_REMOVE, obj);
+  taBase::unRef(obj);   // the old list's reference
+  Insert_impl(obj, -1, true);
+  taBase::unRef(obj);
+  return true;
+}
+
 bool taList_impl::RemoveIdx(int idx) {
   if (!InRange(idx)) return false;
   Remove_impl(idx);

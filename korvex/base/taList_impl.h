@@ -44,6 +44,9 @@ class taList_impl : public taNBase {
   bool MoveIdx(int from, int to);
   bool SwapIdx(int a, int b);
   bool ReplaceIdx_(int idx, taBase* obj);     // owns obj in place of the element at idx
+  // moves obj, an owned element of another list, to the end of this one with its links
+  // intact (removal would cut them); false when obj has no list owner or does not fit
+  bool Transfer_(taBase* obj);
   void Permute(int thr_no = -1);
 
   // --- finding (-1 or null when absent)

@@ -405,7 +405,18 @@ class Loader {
     }
   }
 
+  // group links and leaf counts, children first, so that the extra blocks see whole groups
+  void FixGroups() {
+    for (auto it = loaded_.rbegin(); it != loaded_.rend(); ++it) {
+      taBase* o = *it;
+      if (Attached(o) && o->InheritsFrom(taGroup_impl::StatTypeDef())) FixGroup(static_cast<taGroup_impl*>(o));
+    }
+  }
+
   void RunExtras() {
+    std::stable_sort(extras_.begin(), extras_.end(), [](const auto& a, const auto& b) {
+      return a.first->Dump_Load_Value_Pass() < b.first->Dump_Load_Value_Pass();
+    });
     for (auto& [obj, text] : extras_) {
       std::istringstream is(text.str());
       obj->Dump_Load_Value(is);
@@ -851,6 +862,7 @@ bool run_load(const DNode& nd, taBase* obj, const taString& src, const taVersion
   Loader ld(obj, src);
   ld.Apply(nd, obj);
   ld.Resolve();
+  ld.FixGroups();
   ld.RunExtras();
   ld.Post();
   taMisc::is_loading = prev_loading;

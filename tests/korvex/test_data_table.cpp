@@ -275,7 +275,9 @@ TEST(DataTable, MalformedFileReportsFileAndLineAndChangesNothing) {
     EXPECT_FALSE(dt.LoadData(path));
     ASSERT_EQ(cap.errors(), 1);
     EXPECT_TRUE(cap.Last().contains(path)) << cap.Last();
-    if (c.line > 0) EXPECT_TRUE(cap.Last().contains(path + ":" + taString(c.line) + ":")) << cap.Last();
+    if (c.line > 0) {
+      EXPECT_TRUE(cap.Last().contains(path + ":" + taString(c.line) + ":")) << cap.Last();
+    }
     EXPECT_EQ(dt.GetDataText(), good);
   }
   taMsgCapture cap;

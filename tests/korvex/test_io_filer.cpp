@@ -72,7 +72,9 @@ TEST(IoFiler, SaveAndLoadPlainAndGzip) {
     std::string raw = raw_bytes(fn);
     bool gz = raw.size() > 2 && (unsigned char)raw[0] == 0x1f && (unsigned char)raw[1] == 0x8b;
     EXPECT_EQ(gz, taFiler::IsGzName(fn));
-    if (gz) EXPECT_LT(raw.size(), 1000u);
+    if (gz) {
+      EXPECT_LT(raw.size(), 1000u);
+    }
     IoTDoc e;
     ASSERT_TRUE(e.Load(fn));
     EXPECT_EQ(e.text, d.text);

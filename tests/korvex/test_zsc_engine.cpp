@@ -156,7 +156,9 @@ TEST_F(ZscFixture, ExpressionsAndStatements) {
     SCOPED_TRACE(c.what);
     Variant r = RunOk(c.text);
     EXPECT_EQ(r.toString(), taString(c.expect));
-    if (c.type != Variant::T_Invalid) EXPECT_EQ(r.type(), c.type) << r.typeName();
+    if (c.type != Variant::T_Invalid) {
+      EXPECT_EQ(r.type(), c.type) << r.typeName();
+    }
   }
 }
 
@@ -197,7 +199,9 @@ TEST_F(ZscFixture, ReflectedObjects) {
     other.n = 1;
     Variant r = RunOk(c.text);
     EXPECT_EQ(r.toString(), taString(c.expect));
-    if (c.type != Variant::T_Invalid) EXPECT_EQ(r.type(), c.type) << r.typeName();
+    if (c.type != Variant::T_Invalid) {
+      EXPECT_EQ(r.type(), c.type) << r.typeName();
+    }
   }
 }
 
@@ -265,7 +269,9 @@ TEST_F(ZscFixture, ErrorsCarryNameAndLine) {
     taMsgCapture cap;
     bool ok = script.Compile(c.text, &host);
     EXPECT_EQ(ok, !c.at_compile);
-    if (ok) EXPECT_EQ(script.Run(), ZscScript::RUN_ERROR);
+    if (ok) {
+      EXPECT_EQ(script.Run(), ZscScript::RUN_ERROR);
+    }
     ASSERT_EQ(cap.errors(), 1);
     taString msg = cap.Last(2);
     EXPECT_TRUE(msg.startsWith("test.zsc:" + taString(c.line) + ": ")) << msg;

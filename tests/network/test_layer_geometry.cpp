@@ -68,7 +68,9 @@ TEST_F(NetFixture, GeometryAndBuildFollowTheConfiguration) {
     EXPECT_EQ(lay->disp_geom.y, c.disp_y);
     EXPECT_EQ(lay->units.leaves, c.n_leaves);
     EXPECT_EQ(lay->units.gp.size, c.n_subgps);
-    if (c.n_subgps > 0) EXPECT_EQ(lay->units.size, 0);
+    if (c.n_subgps > 0) {
+      EXPECT_EQ(lay->units.size, 0);
+    }
     EXPECT_TRUE(lay->CheckBuild(true));
     // every unit is found again at its own logical position, and nowhere else
     for (int i = 0; i < lay->units.leaves; ++i) {

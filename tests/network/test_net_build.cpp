@@ -123,7 +123,9 @@ TEST(NetBuild, NetinBufferShapes) {
     ASSERT_EQ(m.dims(), c.dims);
     EXPECT_EQ(m.dim(0), 11);
     EXPECT_EQ(m.dim(1), c.d1);
-    if (c.dims == 3) EXPECT_EQ(m.dim(2), c.d2);
+    if (c.dims == 3) {
+      EXPECT_EQ(m.dim(2), c.d2);
+    }
     bool all_zero = true;
     for (int i = 0; i < m.size; ++i) all_zero = all_zero && m.FastEl_Flat(i) == 0.0f;
     EXPECT_TRUE(all_zero);

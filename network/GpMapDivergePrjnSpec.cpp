@@ -1,0 +1,43 @@
+#include "GpMapDivergePrjnSpec.h"
+
+#include "Layer.h"
+#include "Projection.h"
+#include "Unit.h"
+
+void GpMapDivergePrjnSpec::Connect_impl(Projection* prjn) {
+  if (!prjn || !prjn->from.ptr() || !prjn->layer) return;
+  Layer* rlay = prjn->layer;
+  Layer* slay = prjn->from.ptr();
+  if (rlay->units.leaves == 0) return;
+  if (TestWarning(!rlay->unit_groups, "GpMapDivergePrjnSpec::Connect_impl",
+                  "requires receiving layer to have unit groups!"))
+    return;
+  if (TestWarning(slay->un_geom.x != rlay->un_geom.x || slay->un_geom.y != rlay->un_geom.y,
+                  "GpMapDivergePrjnSpec::Connect_impl",
+                  "requires sending layer unit geometry to match receiving layer unit geometry, i.e., within each unit group!"))
+    return;
+  FOREACH_LEAF(Unit, su, slay->units) su->SendConsPreAlloc(rlay->gp_geom.n, prjn);
+  for (int i = 0;; ++i) {
+    Unit* ru = rlay->units.Leaf(i);
+    if (!ru) break;
+    ru->RecvConsPreAlloc(1, prjn);
+  }
+  for (int i = 0;; ++i) {
+    Unit* su = slay->units.Leaf(i);
+    if (!su) break;
+    // a sending layer larger than one receiving group: leaf indices past the group's units
+    // would land in the next receiving group
+    if (i >= rlay->un_geom.n) break;
+    for (int gy = 0; gy < rlay->gp_geom.y; ++gy) {
+      for (int gx = 0; gx < rlay->gp_geom.x; ++gx) {
+        const int gidx = gy * rlay->gp_geom.x + gx;
+        if (!rlay->UnitGpIdxIsValid(gidx)) continue;
+        if (Unit* ru = rlay->UnitAtUnGpIdx(i, gidx)) ru->ConnectFrom(su, prjn, false, false, false, 0.0f);
+      }
+    }
+  }
+}
+
+TA_TYPE_REG(GpMapDivergePrjnSpec, ProjectionSpec,
+            "projects from a layer without unit groups into a receiving layer with unit groups and that has the same unit geometry in each of its unit groups as the sending layer -- each unit projects to the corresponding unit in all of the receiving unit groups",
+            "") {}

@@ -1,0 +1,62 @@
+// What the network adds to the loading of itself: connection blocks that did not fit their
+// groups as loaded (see BaseCons_dump.cpp) wait as user data on their units; once the whole
+// network is in, it is connected anew and those blocks are read into the new connections.
+
+#include "Network.h"
+
+#include "Layer.h"
+#include "RecvCons.h"
+#include "Unit.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// a group's connections as a block of its own, to be read back by sending unit
+struct Stash {
+  Unit* un;
+  int idx;   // -1: the bias group
+  std::string text;
+};
+
+}  // namespace
+
+void Network::Dump_Load_post() {
+  inherited::Dump_Load_post();
+  if (old_cons_pending) {
+    // connecting anew re-makes every group: the groups that were read directly keep their
+    // values through a block of their own, read back like the put-off ones
+    std::vector<Stash> keep;
+    FOREACH_LEAF(Layer, lay, layers) {
+      FOREACH_LEAF(Unit, un, lay->units) {
+        for (int i = -1; i < un->recv.size; ++i) {
+          if (i >= 0 && un->HasUserData("OldLoadCons_" + taString(i))) continue;
+          RecvCons* cg = i < 0 ? &un->bias : un->recv.FastEl(i);
+          if (cg->size == 0) continue;
+          std::ostringstream os;
+          cg->Dump_Save_Cons(os, 0);
+          keep.push_back({un, i, os.str()});
+        }
+      }
+    }
+    Connect();
+    for (const Stash& s : keep) {
+      RecvCons* cg = s.idx < 0 ? &s.un->bias : s.un->recv.SafeEl(s.idx);
+      if (!cg) continue;
+      std::istringstream is(s.text);
+      cg->Dump_Load_Cons(is, true);
+    }
+    FOREACH_LEAF(Layer, rl, layers) {
+      FOREACH_LEAF(Unit, ru, rl->units) {
+        for (int i = 0; i < ru->recv.size; ++i) ru->recv.FastEl(i)->Dump_Load_Old_Cons(ru, i);
+      }
+    }
+    old_cons_pending = false;
+  }
+  ClearNetFlag(SAVE_UNITS_FORCE);
+  // the units' saved connection counts were added to by the connections made while
+  // loading: count them again, then the flat table and per-thread buffers
+  UpdtAfterNetMod();
+}

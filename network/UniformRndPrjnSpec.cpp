@@ -1,0 +1,135 @@
+#include "UniformRndPrjnSpec.h"
+
+#include "Layer.h"
+#include "Network.h"
+#include "Projection.h"
+#include "RandomPrjnSpec.h"
+#include "RecvCons.h"
+#include "SendCons.h"
+#include "Unit.h"
+#include "int_Array.h"
+#include "taPtrList.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+void UniformRndPrjnSpec::Initialize() {
+  p_con = 0.25f;
+  sym_self = true;
+  same_seed = false;
+}
+
+void UniformRndPrjnSpec::UpdateAfterEdit_impl() {
+  inherited::UpdateAfterEdit_impl();
+  RandomPrjnSpec::ClipPCon(p_con);
+}
+
+void UniformRndPrjnSpec::Connect_impl(Projection* prjn) {
+  if (!prjn || !prjn->from.ptr() || !prjn->layer) return;
+  if (same_seed) rndm_seed.OldSeed();
+  Layer* rlay = prjn->layer;
+  Layer* slay = prjn->from.ptr();
+  const int n_recv = rlay->units.leaves;
+  const int n_send = slay->units.leaves;
+  if (n_recv == 0 || n_send == 0) return;
+  if (slay == rlay && sym_self) {
+    ConnectSymSelf(prjn);
+    return;
+  }
+  const bool skip_self = slay == rlay && !self_con;
+  const int n_cands = skip_self ? n_send - 1 : n_send;
+  int recv_no = (int)((float)n_cands * p_con + 0.5f);
+  if (recv_no <= 0) recv_no = 1;
+  const float send_est = (float)(recv_no * n_recv) / (float)n_send;
+  int send_no = (int)(send_est + 2.0f * std::sqrt(send_est) + 5.0f);
+  if (send_no > n_recv) send_no = n_recv;
+  rlay->RecvConsPreAlloc(recv_no, prjn);
+  slay->SendConsPreAlloc(send_no, prjn);
+
+  taPtrList<Unit> cands;
+  FOREACH_LEAF(Unit, ru, rlay->units) {
+    cands.Reset();
+    FOREACH_LEAF(Unit, su, slay->units) {
+      if (skip_self && su == ru) continue;
+      cands.Link(su);
+    }
+    cands.Permute();
+    for (int j = 0; j < recv_no && j < cands.size; ++j) ru->ConnectFrom(cands.FastEl(j), prjn, false, true);
+  }
+}
+
+void UniformRndPrjnSpec::ConnectSymSelf(Projection* prjn) {
+  Layer* lay = prjn->layer;
+  TestWarning(p_con > 0.95f, "Connect_impl",
+              "there is usually less than complete connectivity for high values of p_con (>.95) in symmetric, self-connected layers using permute!");
+  const int n_units = lay->units.leaves;
+  const int n_cands = self_con ? n_units : n_units - 1;
+  int n_pick = (int)(p_con * 0.5f * (float)n_cands);
+  if (n_pick <= 0) n_pick = 1;
+
+  std::vector<Unit*> leaves;
+  leaves.reserve(n_units);
+  FOREACH_LEAF(Unit, u, lay->units) leaves.push_back(u);
+  // picks[i] = the senders unit i chose, in choosing order; gets marks who receives from
+  // whom, the state the connections would show had they been made one by one
+  std::vector<std::vector<int>> picks(n_units);
+  std::vector<unsigned char> gets((size_t)n_units * n_units, 0);
+  auto recv_from = [&](int r, int s) -> unsigned char& { return gets[(size_t)r * n_units + s]; };
+
+  int_Array order;
+  order.SetSize(n_units);
+  order.FillSeq();
+  order.Permute();
+  int_Array cands;
+  for (int k = 0; k < order.size; ++k) {
+    const int ri = order.FastEl(k);
+    cands.Reset();
+    for (int si = 0; si < n_units; ++si) {
+      if (si == ri && !self_con) continue;
+      if (recv_from(si, ri)) continue;   // si already receives from ri: the mirror adds ri <- si
+      cands.Add(si);
+    }
+    cands.Permute();
+    for (int j = 0; j < n_pick && j < cands.size; ++j) {
+      const int si = cands.FastEl(j);
+      picks[ri].push_back(si);
+      recv_from(ri, si) = 1;
+    }
+  }
+  // the symmetric pattern: i receives from j whenever either chose the other
+  std::vector<int> n_cons(n_units, 0);
+  for (int i = 0; i < n_units; ++i) {
+    for (int j = 0; j < n_units; ++j) {
+      if (recv_from(i, j) || recv_from(j, i)) ++n_cons[i];
+    }
+  }
+  for (int i = 0; i < n_units; ++i) {
+    leaves[i]->RecvConsPreAlloc(n_cons[i], prjn);
+    leaves[i]->SendConsPreAlloc(n_cons[i], prjn);
+  }
+  for (int k = 0; k < order.size; ++k) {
+    const int ri = order.FastEl(k);
+    for (int si : picks[ri]) leaves[ri]->ConnectFrom(leaves[si], prjn, false, true);
+  }
+  Network* net = lay->own_net;
+  for (Unit* u : leaves) {
+    SendCons* sg = u->send.FindPrjn(prjn);
+    if (!sg) continue;
+    for (int i = 0; i < sg->size; ++i) {
+      Unit* t = sg->Un(i, net);
+      if (t) u->ConnectFromCk(t, prjn, true);
+    }
+  }
+}
+
+TA_TYPE_REG(UniformRndPrjnSpec, ProjectionSpec,
+            "Uniform random connectivity between layers -- only 'permute' stye randomness is supported, creates same number of connections per unit",
+            "") {
+  reg.Member(&UniformRndPrjnSpec::p_con, "p_con", "", "overall probability of connection");
+  reg.Member(&UniformRndPrjnSpec::sym_self, "sym_self", "",
+             "if a self projection, make it symmetric (senders = receivers) otherwise it is not");
+  reg.Member(&UniformRndPrjnSpec::same_seed, "same_seed", "",
+             "use the same random seed each time (same connect pattern)");
+  reg.Member(&UniformRndPrjnSpec::rndm_seed, "rndm_seed", "HIDDEN", "random seed");
+}
