@@ -12,22 +12,22 @@
 #include "ProjectBase.h"
 #include "taMisc.h"
 #include "taMsgSink.h"
-#include "taWizard.h"
+#include "Wizard.h"
 #include "taiMiscCore.h"
 
 // a wizard that counts its old-program repairs, so a load can be seen to call it
-class CountFixWizard : public taWizard {
+class CountFixWizard : public Wizard {
  public:
   static int n_fixes;
-  bool FixOldProgs() { ++n_fixes; return true; }
-  TA_BASEFUNS_NOCOPY(CountFixWizard, taWizard);
+  bool FixOldProgs() override { ++n_fixes; return true; }
+  TA_BASEFUNS_NOCOPY(CountFixWizard, Wizard);
  private:
   void Initialize() {}
   void Destroy() {}
 };
 int CountFixWizard::n_fixes = 0;
 
-TA_TYPE_REG(CountFixWizard, taWizard, "test wizard counting FixOldProgs calls", "") {
+TA_TYPE_REG(CountFixWizard, Wizard, "test wizard counting FixOldProgs calls", "") {
   reg.Method(&CountFixWizard::FixOldProgs, "FixOldProgs", "", "counts the call");
 }
 

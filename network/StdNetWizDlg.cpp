@@ -1,0 +1,156 @@
+#include "StdNetWizDlg.h"
+
+#include "DataTable.h"
+#include "ProjectBase.h"
+#include "taGuiDialog.h"
+#include "taMisc.h"
+
+void StdNetWizDlg::Initialize() {
+  Dlg1 = nullptr;
+  Dlg2 = nullptr;
+  n_layers = 3;
+  net_config = nullptr;
+}
+
+void StdNetWizDlg::Destroy() { ReleaseDialogs(); }
+
+void StdNetWizDlg::CutLinks() {
+  ReleaseDialogs();
+  network = nullptr;
+  inherited::CutLinks();
+}
+
+void StdNetWizDlg::ReleaseDialogs() {
+  if (Dlg1) taBase::OwnPointer(&Dlg1, (taGuiDialog*)nullptr, this);
+  if (Dlg2) taBase::OwnPointer(&Dlg2, (taGuiDialog*)nullptr, this);
+  if (net_config) taBase::OwnPointer(&net_config, (DataTable*)nullptr, this);
+  n_layers = 3;
+}
+
+ProjectBase* StdNetWizDlg::GetMyProj() const { return GetMyOwner<ProjectBase>(); }
+
+bool StdNetWizDlg::DoDialog() {
+  // a button callback that reopens the dialog would release the dialogs still posted
+  if (TestError(Dlg1 || Dlg2 || net_config, "DoDialog", "the network dialog is already running"))
+    return false;
+
+  taBase::OwnPointer(&Dlg1, new taGuiDialog, this);
+  taBase::OwnPointer(&Dlg2, new taGuiDialog, this);
+  taBase::OwnPointer(&net_config, new DataTable, this);
+  net_config->SetName("net_config");
+  n_layers = 3;
+
+  bool rval = false;
+  Dlg1->Reset();
+  Dlg1->prompt = "Network Wizard Step 1 of 2: Select Network and Number of Layers";
+  Dlg1->win_title = "Network Wizard Step 1 of 2";
+
+  if (Dlg1->PostDialog(true) && network.ptr()) {
+    Network* net = network.ptr();
+    if (!TestError(n_layers < 0, "DoDialog", "the number of layers must not be negative:",
+                   taString(n_layers))) {
+      const bool had_layers = net->layers.leaves > 0;
+      net->NetStructToTable(net_config, false);
+      net_config->RemoveCol("SendPrjns");
+      net_config->EnforceRows(n_layers);
+      if (!had_layers) NewNetDefaultConfig();
+
+      Dlg2->Reset();
+      Dlg2->prompt = "Network Wizard Step 2 of 2: Enter Layer Names, Sizes, and Projections (Prjns)";
+      Dlg2->win_title = "Network Wizard Step 2 of 2";
+      Dlg2->SetSize(900, 600);
+
+      // the network may have gone while step 2 was up
+      if (Dlg2->PostDialog(true) && (net = network.ptr())) {
+        net->NetStructFmTable(net_config);
+        net->Build();
+        net->LayerZPos_Unitize();
+        net->FindMakeView(nullptr);
+        net->UpdateAfterEdit();
+        if (taMisc::gui_active) {
+          tabMisc::DelayedFunCall_gui(net, "BrowserExpandAll");
+          tabMisc::DelayedFunCall_gui(net, "BrowserSelectMe");
+        }
+        rval = true;
+      }
+    }
+  }
+  ReleaseDialogs();
+  return rval;
+}
+
+void StdNetWizDlg::NewNetwork() {
+  if (ProjectBase* proj = GetMyProj()) {
+    if (Network* net = proj->GetNewNetwork()) {
+      network = net;
+      if (Dlg1) Dlg1->Revert();
+      taMisc::Info("New network created:", net->name);
+      return;
+    }
+  }
+  if (Dlg1) Dlg1->Revert();
+}
+
+void StdNetWizDlg::NLayersFmNetwork() {
+  Network* net = network.ptr();
+  if (!net) return;
+  n_layers = net->layers.leaves;
+  if (Dlg1) Dlg1->Revert();
+  taMisc::Info("Read n_layers from network:", taString(n_layers), " network = ", net->name);
+}
+
+void StdNetWizDlg::ConfigOneLayer(int row, const taString& lay_name, const taString& lay_type) {
+  if (TestError(!net_config, "ConfigOneLayer",
+                "there is no network configuration table outside the running dialog"))
+    return;
+  if (TestError(row < 0 || row >= net_config->rows, "ConfigOneLayer", "row", taString(row),
+                "is outside the table's", taString(net_config->rows), "rows"))
+    return;
+  net_config->SetValAsString(lay_name, "Name", row);
+  net_config->SetValAsString(lay_type, "Type", row);
+  net_config->SetValAsInt(5, "Size_X", row);
+  net_config->SetValAsInt(5, "Size_Y", row);
+}
+
+void StdNetWizDlg::NewNetDefaultConfig() {
+  if (TestError(!net_config, "NewNetDefaultConfig",
+                "there is no network configuration table outside the running dialog"))
+    return;
+  const int n = net_config->rows;
+  if (n >= 1) ConfigOneLayer(0, "Input", "INPUT");
+  if (n >= 2) ConfigOneLayer(1, "Hidden", "HIDDEN");
+  if (n >= 3) {
+    for (int r = 2; r <= n - 2; ++r) ConfigOneLayer(r, "Hidden_" + taString(r - 1), "HIDDEN");
+    ConfigOneLayer(n - 1, "Output", "TARGET");
+  }
+}
+
+void StdNetWizDlg::AddNewLayerRow() {
+  if (TestError(!net_config, "AddNewLayerRow",
+                "there is no network configuration table outside the running dialog"))
+    return;
+  net_config->AddBlankRow();
+  if (Dlg2) Dlg2->Apply();
+}
+
+void StdNetWizDlg::RefreshLayerList() {
+  if (Dlg2) Dlg2->Apply();
+}
+
+TA_TYPE_REG(StdNetWizDlg, taNBase, "dialog for StdNetwork() wizard action", "CAT_Wizard") {
+  reg.Member(&StdNetWizDlg::Dlg1, "Dlg1", "NO_SAVE READ_ONLY", "the step-1 dialog");
+  reg.Member(&StdNetWizDlg::Dlg2, "Dlg2", "NO_SAVE READ_ONLY", "the step-2 dialog");
+  reg.Member(&StdNetWizDlg::network, "network", "", "the network to configure");
+  reg.Member(&StdNetWizDlg::n_layers, "n_layers", "", "number of layers");
+  reg.Member(&StdNetWizDlg::net_config, "net_config", "NO_SAVE READ_ONLY",
+             "network configuration data table");
+  reg.Method(&StdNetWizDlg::DoDialog, "DoDialog", "",
+             "select a network and number of layers, then configure its layers and projections");
+  reg.Method(&StdNetWizDlg::NewNetwork, "NewNetwork", "MENU MENU_ON_Actions", "callback for dialog");
+  reg.Method(&StdNetWizDlg::NLayersFmNetwork, "NLayersFmNetwork", "MENU", "callback for dialog");
+  reg.Method(&StdNetWizDlg::ConfigOneLayer, "ConfigOneLayer", "MENU", "callback for dialog",
+             {"row", "lay_name", "lay_type"});
+  reg.Method(&StdNetWizDlg::NewNetDefaultConfig, "NewNetDefaultConfig", "MENU", "callback for dialog");
+  reg.Method(&StdNetWizDlg::AddNewLayerRow, "AddNewLayerRow", "MENU", "callback for dialog");
+  reg.Method(&StdNetWizDlg::RefreshLayerList, "RefreshLayerList", "MENU", "callback for dialog");
+}
