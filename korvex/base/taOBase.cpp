@@ -5,6 +5,10 @@
 
 TA_TYPE_REG(taOBase, taBase, "an object with an owner", "") {
   reg.Member(&taOBase::owner, "owner", "READ_ONLY HIDDEN NO_SAVE NO_COPY", "the object that owns this one");
+  reg.Method(&taBase::SaveAs, "SaveAs", "MENU MENU_ON_Object",
+             "saves this object to a file (written aside, then renamed; \".gz\" compresses)", {"fname"});
+  reg.Method(&taBase::Load, "Load", "MENU MENU_ON_Object", "loads this object from a file saved by SaveAs",
+             {"fname"});
 }
 
 TA_TYPE_REG(taNBase, taOBase, "a named object", "") {

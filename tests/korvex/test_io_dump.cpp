@@ -18,6 +18,7 @@
 #include "taMsgSink.h"
 #include "taSmartRef.h"
 
+#include <cstdio>
 #include <istream>
 #include <sstream>
 
@@ -433,6 +434,25 @@ TA_TYPE_REG(IoTBlob, taNBase, "test blob", "") {
 }
 TA_TYPE_REG(IoTBlob_List, taList_impl, "test blobs", "") {}
 TA_TYPE_REG(IoTVersioned, taNBase, "test version probe", "") {}
+
+TEST(IoDump, ScriptsSaveAndLoadObjectsThroughFiles) {
+  IoTRoot src;
+  fill_tree(src);
+  const taString fname = taString(testing::TempDir().c_str()) + "io_dump_script.dump";
+  MethodDef* save = IoTRoot::StatTypeDef()->FindMethodName("SaveAs");
+  MethodDef* load = IoTRoot::StatTypeDef()->FindMethodName("Load");
+  ASSERT_NE(save, nullptr);
+  ASSERT_NE(load, nullptr);
+  EXPECT_TRUE(save->Call(&src, {Variant(fname)}).toBool());
+  IoTRoot dst;
+  EXPECT_TRUE(load->Call(&dst, {Variant(fname)}).toBool());
+  EXPECT_EQ(save_text(&dst), save_text(&src));
+  EXPECT_EQ(dst.file_name, fname);
+  taMsgCapture cap;
+  EXPECT_FALSE(load->Call(&dst, {Variant(fname + ".missing")}).toBool());
+  EXPECT_EQ(cap.errors(), 1);
+  std::remove(fname.chars());
+}
 
 TEST(IoDump, SaveAndLoadHooks) {
   IoTBlob_List src;
