@@ -1,0 +1,120 @@
+#include "BpNetwork.h"
+
+#include "BpCon.h"
+#include "BpConSpec.h"
+#include "BpLayer.h"
+#include "BpRecvCons.h"
+#include "BpSendCons.h"
+#include "BpUnit.h"
+#include "BpUnitSpec.h"
+#include "Layer.h"
+#include "Projection.h"
+#include "taMisc.h"
+
+void BpNetwork::Initialize() {
+  layers.SetBaseType(BpLayer::StatTypeDef());
+  bp_to_inputs = false;
+}
+
+void BpNetwork::InitLinks() { inherited::InitLinks(); }
+void BpNetwork::CutLinks() { inherited::CutLinks(); }
+
+void BpNetwork::UpdateAfterEdit_impl() {
+  if (dmem_nprocs >= 2) {
+    taMisc::Warning("Note: you cannot currently use dmem (MPI) to compute in Bp networks,",
+                    "due to incompatibilities with the new threading mechanism.",
+                    "dmem_nprocs was set back to 1 for you.");
+    dmem_nprocs = 1;
+  }
+  inherited::UpdateAfterEdit_impl();
+}
+
+void BpNetwork::BuildNullUnit() {
+  if (null_unit) return;
+  Unit* nu = new BpUnit;
+  taBase::OwnPointer(&null_unit, nu, this);
+}
+
+void BpNetwork::SetProjectionDefaultTypes(Projection* prjn) {
+  inherited::SetProjectionDefaultTypes(prjn);
+  if (!prjn) return;
+  prjn->con_type = BpCon::StatTypeDef();
+  prjn->recvcons_type = BpRecvCons::StatTypeDef();
+  prjn->sendcons_type = BpSendCons::StatTypeDef();
+  prjn->con_spec.SetBaseType(BpConSpec::StatTypeDef());
+}
+
+namespace {
+void RunBp(Network* net, void (Unit::*m)(Network*, int), float comp_level, bool backwards, bool layer_sync) {
+  UnitCallMeth mc(m);
+  net->threads.Run(&mc, comp_level, backwards, layer_sync);
+}
+}  // namespace
+
+void BpNetwork::Compute_NetinAct() { RunBp(this, &Unit::Compute_NetinAct, 0.7f, false, true); }
+
+void BpNetwork::Compute_dEdA_dEdNet() {
+  RunBp(this, static_cast<void (Unit::*)(Network*, int)>(&BpUnit::Compute_dEdA_dEdNet_Thr), 0.9f, true, true);
+}
+
+void BpNetwork::Compute_dWt() { RunBp(this, &Unit::Compute_dWt, 0.8f, false, false); }
+
+void BpNetwork::Compute_Weights_impl() { RunBp(this, &Unit::Compute_Weights, 1.0f, false, false); }
+
+void BpNetwork::SetCurLrate() {
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned()) continue;
+    FOREACH_LEAF(Unit, u, lay->units) {
+      if (BpUnit* bu = BpUnit::FromUnit(u)) bu->SetCurLrate(epoch);
+    }
+  }
+}
+
+void BpNetwork::Compute_Error() {
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned() || !(lay->ext_flag & Unit::TARG)) continue;
+    FOREACH_LEAF(Unit, u, lay->units) {
+      BpUnit* bu = BpUnit::FromUnit(u);
+      if (!bu || bu->lesioned()) continue;
+      bu->dEdA = 0.0f;
+      bu->Compute_Error(this, -1);
+    }
+  }
+}
+
+void BpNetwork::Trial_Run() {
+  DataUpdate(true);
+  SetCurLrate();
+  Compute_NetinAct();
+  Compute_dEdA_dEdNet();
+  if (train_mode == TRAIN) Compute_dWt();
+  else Compute_Error();
+  DataUpdate(false);
+}
+
+TA_TYPE_REG(BpNetwork, Network, " feedforward backpropagation network",
+            "FILETYPE_Network EXT_net COMPRESS CAT_Network DEF_NAME_ROOT_Network EXPAND_NAV CAT_Bp") {
+  reg.Member(&BpNetwork::bp_to_inputs, "bp_to_inputs", "DEF_false",
+             "backpropagate errors to input layers (faster if not done, which is the default)");
+  reg.Method(&BpNetwork::Compute_NetinAct, "Compute_NetinAct", "CAT_Activation",
+             "compute net input from other units and then our own activation value based on that -- use this for "
+             "feedforward networks to propagate activation through network in one compute cycle");
+  reg.Method(&BpNetwork::Compute_dWt, "Compute_dWt", "CAT_Learning", "compute weight changes -- the essence of learning");
+  reg.Method(&BpNetwork::Compute_Weights_impl, "Compute_Weights_impl", "CAT_Learning",
+             "just the weight update routine: update weights from delta-weight changes");
+  reg.Method(&BpNetwork::SetCurLrate, "SetCurLrate", "CAT_Learning",
+             "set current learning rate, based on network epoch counter");
+  reg.Method(&BpNetwork::Compute_dEdA_dEdNet, "Compute_dEdA_dEdNet", "CAT_Learning",
+             "compute derivatives of error with respect to activations & net inputs (backpropagate)");
+  reg.Method(&BpNetwork::Compute_Error, "Compute_Error", "CAT_Learning",
+             "compute local error values, for display purposes only (only call when testing, not training)");
+  reg.Method(&BpNetwork::Trial_Run, "Trial_Run", "CAT_Bp",
+             "run one trial of Bp: calls SetCurLrate, Compute_NetinAct, Compute_dEdA_dEdNet, and, if train_mode == "
+             "TRAIN, Compute_dWt. If you want to save some speed just for testing, you can just call "
+             "Compute_NetinAct and skip the other two (esp Compute_dEdA_dEdNet, which does a full backprop and is "
+             "expensive, but often useful for visualization & testing)");
+  reg.Method(&BpNetwork::BuildNullUnit, "BuildNullUnit", "CAT_Structure", "build a null unit (for index 0 of units_flat)");
+  reg.Method(&BpNetwork::SetProjectionDefaultTypes, "SetProjectionDefaultTypes", "CAT_Structure",
+             "set default types for projections and the specs they use -- called when a projection is made in this network",
+             {"prjn"});
+}

@@ -1,0 +1,268 @@
+// The Bp network: default object types, the trial's passes, learning XOR, test mode.
+
+#include <cmath>
+
+#include "bp_fixture.h"
+#include "BpCon.h"
+#include "BpRecvCons.h"
+#include "BpSendCons.h"
+#include "taMsgSink.h"
+
+namespace {
+
+struct Xor : BpFixture {
+  BpLayer* in = nullptr;
+  BpLayer* hid = nullptr;
+  BpLayer* out = nullptr;
+  Projection* ih = nullptr;
+  Projection* ho = nullptr;
+  Xor(int n_hid = 3) {
+    in = AddLayer("Input", 2);
+    hid = AddLayer("Hidden", n_hid);
+    out = AddLayer("Output", 1);
+    ih = AddPrjn(hid, in);
+    ho = AddPrjn(out, hid);
+  }
+  void Pattern(int p) {
+    const float a = (float)(p & 1), b = (float)((p >> 1) & 1);
+    SetInput(in, {a, b});
+    SetTarget(out, {a != b ? 1.0f : 0.0f});
+  }
+  // one epoch of on-line training, returns the summed squared error
+  float Epoch() {
+    float sse = 0.0f;
+    for (int p = 0; p < 4; ++p) {
+      Pattern(p);
+      net->Trial_Run();
+      net->Compute_Weights();
+      const float d = U(out, 0)->targ - U(out, 0)->act;
+      sse += d * d;
+    }
+    net->epoch++;
+    return sse;
+  }
+};
+
+TEST(BpNetwork, MakesBpObjects) {
+  Xor x;
+  x.BuildAll();
+  EXPECT_TRUE(x.net->null_unit->InheritsFrom(BpUnit::StatTypeDef()));
+  EXPECT_TRUE(x.hid->units.Leaf(0)->InheritsFrom(BpUnit::StatTypeDef()));
+  EXPECT_TRUE(x.hid->unit_spec.SPtr()->InheritsFrom(BpUnitSpec::StatTypeDef()));
+  EXPECT_TRUE(x.ih->con_spec.SPtr()->InheritsFrom(BpConSpec::StatTypeDef()));
+  EXPECT_EQ(x.ih->con_type, BpCon::StatTypeDef());
+  Unit* h = x.hid->units.Leaf(0);
+  ASSERT_EQ(h->recv.size, 1);
+  EXPECT_TRUE(h->recv.FastEl(0)->InheritsFrom(BpRecvCons::StatTypeDef()));
+  EXPECT_EQ(h->recv.FastEl(0)->NConVars(), 3);
+  EXPECT_TRUE(x.in->units.Leaf(0)->send.FastEl(0)->InheritsFrom(BpSendCons::StatTypeDef()));
+  EXPECT_EQ(h->bias.size, 1);
+  EXPECT_EQ(h->bias.con_type, BpCon::StatTypeDef());
+  ConSpec* bs = x.USpec(x.hid)->bias_spec.SPtr();
+  ASSERT_NE(bs, nullptr);
+  EXPECT_TRUE(bs->InheritsFrom(BpConSpec::StatTypeDef()));
+}
+
+TEST(BpNetwork, LearnsXor) {
+  Xor x(4);
+  x.BuildAll(3);
+  BpConSpec* cs = x.CSpec(x.ih);
+  cs->lrate = 0.5f;
+  cs->momentum = 0.9f;
+  cs->UpdateAfterEdit();
+  BpConSpec* bs = static_cast<BpConSpec*>(x.USpec(x.hid)->bias_spec.SPtr());
+  if (bs != cs) {
+    bs->lrate = 0.5f;
+    bs->momentum = 0.9f;
+    bs->UpdateAfterEdit();
+  }
+  float sse = 4.0f;
+  int ep = 0;
+  for (; ep < 3000 && sse > 0.04f; ++ep) sse = x.Epoch();
+  EXPECT_LE(sse, 0.04f) << "after " << ep << " epochs";
+  // a test pass over the four patterns gives the right side of 0.5 for each
+  x.net->train_mode = Network::TEST;
+  for (int p = 0; p < 4; ++p) {
+    x.Pattern(p);
+    x.net->Trial_Run();
+    const bool want = ((p & 1) != 0) != (((p >> 1) & 1) != 0);
+    EXPECT_EQ(x.U(x.out, 0)->act > 0.5f, want) << "pattern " << p;
+  }
+}
+
+TEST(BpNetwork, TrialMatchesHandComputedBackprop) {
+  // 1 input -> 1 hidden -> 1 output with fixed weights, no biases learning in the check
+  BpFixture f;
+  BpLayer* in = f.AddLayer("in", 1);
+  BpLayer* hid = f.AddLayer("hid", 1);
+  BpLayer* out = f.AddLayer("out", 1);
+  Projection* p1 = f.AddPrjn(hid, in);
+  f.AddPrjn(out, hid);
+  f.BuildAll();
+  BpUnit* h = f.U(hid, 0);
+  BpUnit* o = f.U(out, 0);
+  h->recv.FastEl(0)->OwnCn(0, BaseCons::WT) = 0.5f;
+  o->recv.FastEl(0)->OwnCn(0, BaseCons::WT) = -1.0f;
+  h->bias.OwnCn(0, BaseCons::WT) = 0.1f;
+  o->bias.OwnCn(0, BaseCons::WT) = 0.2f;
+  f.SetInput(in, {1.0f});
+  f.SetTarget(out, {1.0f});
+  f.net->Trial_Run();
+  auto sig = [](float x) { return 1.0f / (1.0f + std::exp(-x)); };
+  const float ha = sig(0.6f);
+  const float oa = sig(-ha + 0.2f);
+  EXPECT_NEAR(h->act, ha, 1e-6);
+  EXPECT_NEAR(o->act, oa, 1e-6);
+  const float o_dedn = (1.0f - oa) * oa * (1.0f - oa);
+  EXPECT_NEAR(o->dEdNet, o_dedn, 1e-6);
+  EXPECT_NEAR(h->dEdA, -1.0f * o_dedn, 1e-6);
+  EXPECT_NEAR(h->dEdNet, -o_dedn * ha * (1.0f - ha), 1e-6);
+  EXPECT_NEAR(o->recv.FastEl(0)->OwnCn(0, BaseCons::DWT), o_dedn * ha, 1e-6);
+  EXPECT_NEAR(h->recv.FastEl(0)->OwnCn(0, BaseCons::DWT), h->dEdNet * 1.0f, 1e-6);
+  EXPECT_NEAR(o->bias.OwnCn(0, BaseCons::DWT), o_dedn, 1e-6);
+  // the trial does not change weights; the update applies lrate 0.2 and clears dwt
+  EXPECT_FLOAT_EQ(o->recv.FastEl(0)->OwnCn(0, BaseCons::WT), -1.0f);
+  f.net->Compute_Weights();
+  EXPECT_NEAR(o->recv.FastEl(0)->OwnCn(0, BaseCons::WT), -1.0f + 0.2f * o_dedn * ha, 1e-6);
+  EXPECT_NEAR(o->recv.FastEl(0)->OwnCn(0, BpConSpec::PDW), o_dedn * ha, 1e-6);
+  EXPECT_EQ(o->recv.FastEl(0)->OwnCn(0, BaseCons::DWT), 0.0f);
+  EXPECT_NEAR(o->bias.OwnCn(0, BaseCons::WT), 0.2f + 0.2f * o_dedn, 1e-6);
+  // input units never learn: their err and dEdA are left alone by the dEdA step
+  BpUnit* iu = f.U(in, 0);
+  EXPECT_EQ(iu->dEdA, 0.0f);
+  (void)p1;
+}
+
+TEST(BpNetwork, TestModeKeepsDwtAndRecomputesError) {
+  Xor x;
+  x.BuildAll();
+  x.net->train_mode = Network::TEST;
+  x.Pattern(1);
+  x.net->Trial_Run();
+  BpUnit* o = x.U(x.out, 0);
+  for (int i = 0; i < x.hid->units.leaves; ++i)
+    EXPECT_EQ(x.U(x.hid, i)->recv.FastEl(0)->OwnCn(0, BaseCons::DWT), 0.0f);
+  const float d = o->targ - o->act;
+  EXPECT_NEAR(o->err, d * d, 1e-6);
+  EXPECT_NEAR(o->dEdA, d, 1e-6);   // the error term alone
+  EXPECT_NE(x.U(x.hid, 0)->dEdNet, 0.0f);   // the backward pass still ran
+}
+
+TEST(BpNetwork, ComputeErrorSkipsLesioned) {
+  Xor x;
+  x.BuildAll();
+  x.Pattern(1);
+  x.net->Compute_NetinAct();
+  BpUnit* o = x.U(x.out, 0);
+  o->Lesion();
+  o->err = 5.0f;
+  x.net->Compute_Error();
+  EXPECT_EQ(o->err, 5.0f);
+  o->UnLesion();
+  x.out->Lesion();
+  o->err = 5.0f;
+  x.net->Compute_Error();
+  EXPECT_EQ(o->err, 5.0f);
+  x.out->UnLesion();
+  x.Pattern(1);   // lesioning cleared the input data
+  x.net->Compute_Error();
+  EXPECT_NE(o->err, 5.0f);
+}
+
+TEST(BpNetwork, SetCurLrateFollowsEpochAndSkipsLesionedLayers) {
+  Xor x;
+  x.BuildAll();
+  // a spec of its own for the output projection
+  BpConSpec* cs = x.CSpec(x.ho);
+  BpConSpec* own = static_cast<BpConSpec*>(cs->children.NewEl(1, nullptr));
+  x.ho->SetConSpec(own);
+  ASSERT_EQ(x.CSpec(x.ho), own);
+  own->lrate = 1.0f;
+  own->LogLrateSched(10, 3);
+  x.net->epoch = 25;
+  x.out->Lesion();
+  ASSERT_TRUE(x.out->lesioned());
+  own->cur_lrate = 1.0f;
+  x.net->SetCurLrate();
+  EXPECT_FLOAT_EQ(own->cur_lrate, 1.0f);   // untouched: its only receiver is lesioned
+  x.out->UnLesion();
+  x.net->SetCurLrate();
+  EXPECT_FLOAT_EQ(own->cur_lrate, 0.2f);
+}
+
+TEST(BpNetwork, DmemWarningResets) {
+  BpFixture f;
+  taMsgCapture cap;
+  f.net->dmem_nprocs = 4;
+  f.net->UpdateAfterEdit();
+  EXPECT_EQ(f.net->dmem_nprocs, 1);
+  EXPECT_EQ(cap.warnings(), 1);
+  EXPECT_TRUE(cap.Contains("dmem_nprocs was set back to 1 for you."));
+}
+
+TEST(BpNetwork, OutputFirstOrderReadsStaleSenders) {
+  // layers listed output first: the output sees the hidden layer's previous activation
+  BpFixture f;
+  BpLayer* out = f.AddLayer("out", 1);
+  BpLayer* in = f.AddLayer("in", 1);
+  f.AddPrjn(out, in);
+  f.BuildAll();
+  f.U(out, 0)->recv.FastEl(0)->OwnCn(0, BaseCons::WT) = 1.0f;
+  f.U(out, 0)->bias.OwnCn(0, BaseCons::WT) = 0.0f;
+  f.SetInput(in, {1.0f});
+  f.net->Compute_NetinAct();
+  EXPECT_FLOAT_EQ(f.U(out, 0)->net, 0.0f);   // in's act was still 0
+  f.net->Compute_NetinAct();
+  EXPECT_FLOAT_EQ(f.U(out, 0)->net, 1.0f);
+}
+
+TEST(BpNetwork, CopyKeepsFlag) {
+  BpFixture f;
+  f.net->bp_to_inputs = true;
+  BpNetwork* n2 = static_cast<BpNetwork*>(f.group->New(1, BpNetwork::StatTypeDef()));
+  n2->Copy(*f.net);
+  EXPECT_TRUE(n2->bp_to_inputs);
+}
+
+}  // namespace
+
+namespace {
+
+// the four passes give the same values on worker threads as on the calling thread
+TEST(BpNetwork, ThreadedTrialMatchesSingleThread) {
+  auto run = [](int n_threads) {
+    BpFixture f;
+    f.net->threads.n_threads = n_threads;
+    f.net->threads.min_units = 1;
+    BpLayer* in = f.AddLayer("in", 8, 8);
+    BpLayer* hid = f.AddLayer("hid", 8, 8);
+    BpLayer* out = f.AddLayer("out", 4, 4);
+    f.AddPrjn(hid, in);
+    f.AddPrjn(out, hid);
+    f.BuildAll(7);
+    std::vector<float> iv(64), tv(16);
+    for (int i = 0; i < 64; ++i) iv[i] = (i % 3) ? 1.0f : 0.0f;
+    for (int i = 0; i < 16; ++i) tv[i] = (i % 2) ? 1.0f : 0.0f;
+    f.SetInput(in, iv);
+    f.SetTarget(out, tv);
+    for (int t = 0; t < 3; ++t) {
+      f.net->Trial_Run();
+      f.net->Compute_Weights();
+    }
+    std::vector<float> vals;
+    for (int fi = 1; fi < f.net->units_flat.size; ++fi) {
+      BpUnit* u = static_cast<BpUnit*>(f.net->UnFmIdx(fi));
+      vals.push_back(u->act);
+      vals.push_back(u->dEdNet);
+      for (RecvCons* cg : u->recv)
+        for (int i = 0; i < cg->size; ++i) vals.push_back(cg->OwnCn(i, BaseCons::WT));
+    }
+    return vals;
+  };
+  const std::vector<float> one = run(1);
+  const std::vector<float> four = run(4);
+  ASSERT_EQ(one.size(), four.size());
+  EXPECT_EQ(one, four);
+}
+
+}  // namespace
