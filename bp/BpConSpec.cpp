@@ -34,25 +34,13 @@ bool BpConSpec::SetDecayFunName(const taString& fun_name) {
     decay_fun = nullptr;
     return true;
   }
-  int n = 0;
-  const WtDecayFunEntry* fl = WtDecayFuns(n);
-  for (int i = 0; i < n; ++i) {
-    if (fun_name == fl[i].name) {
-      decay_fun = fl[i].fun;
-      return true;
-    }
-  }
-  TestError(true, "SetDecayFunName", "no function named:", fun_name, "in BpConSpec_WtDecay");
-  return false;
+  const WtDecayFunEntry* e = FindNamedFun(kWtDecayFuns, fun_name);
+  if (TestError(!e, "SetDecayFunName", "no function named:", fun_name, "in BpConSpec_WtDecay")) return false;
+  decay_fun = e->fun;
+  return true;
 }
 
-taString BpConSpec::GetDecayFunName() const {
-  int n = 0;
-  const WtDecayFunEntry* fl = WtDecayFuns(n);
-  for (int i = 0; i < n; ++i)
-    if (decay_fun == fl[i].fun) return fl[i].name;
-  return taString();
-}
+taString BpConSpec::GetDecayFunName() const { return NamedFunName(kWtDecayFuns, decay_fun); }
 
 void BpConSpec::Initialize() {
   min_obj_type = BpCon::StatTypeDef();

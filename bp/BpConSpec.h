@@ -4,6 +4,7 @@
 // (lrate times the epoch schedule), momentum by one of three rules, and an optional decay
 // function that acts on the change before the rule.
 
+#include "taNamedFun.h"
 #include "ConSpec.h"
 #include "Schedule.h"
 
@@ -38,11 +39,7 @@ class BpConSpec : public ConSpec {
   BpWtDecayFun decay_fun;      // weight decay function; null = none
 
   // the named list decay_fun chooses from ("BpConSpec_WtDecay")
-  struct WtDecayFunEntry {
-    const char* name;
-    BpWtDecayFun fun;
-    const char* desc;
-  };
+  using WtDecayFunEntry = taNamedFun<BpWtDecayFun>;
   static const WtDecayFunEntry* WtDecayFuns(int& n);
   // by name; empty = none; false (reported) for an unknown name
   bool SetDecayFunName(const taString& fun_name);

@@ -52,25 +52,13 @@ const BpUnitSpec::ErrFunEntry* BpUnitSpec::ErrFuns(int& n) {
 }
 
 bool BpUnitSpec::SetErrFunName(const taString& fun_name) {
-  int n = 0;
-  const ErrFunEntry* fl = ErrFuns(n);
-  for (int i = 0; i < n; ++i) {
-    if (fun_name == fl[i].name) {
-      err_fun = fl[i].fun;
-      return true;
-    }
-  }
-  TestError(true, "SetErrFunName", "no function named:", fun_name, "in BpUnit_Error");
-  return false;
+  const ErrFunEntry* e = FindNamedFun(kErrFuns, fun_name);
+  if (TestError(!e, "SetErrFunName", "no function named:", fun_name, "in BpUnit_Error")) return false;
+  err_fun = e->fun;
+  return true;
 }
 
-taString BpUnitSpec::GetErrFunName() const {
-  int n = 0;
-  const ErrFunEntry* fl = ErrFuns(n);
-  for (int i = 0; i < n; ++i)
-    if (err_fun == fl[i].fun) return fl[i].name;
-  return taString();
-}
+taString BpUnitSpec::GetErrFunName() const { return NamedFunName(kErrFuns, err_fun); }
 
 void BpUnitSpec::Initialize() {
   min_obj_type = BpUnit::StatTypeDef();

@@ -5,6 +5,7 @@
 // and dEdNet multiplies it by the sigmoid's derivative. The bias is a BpCon learning by its
 // own BpConSpec.
 
+#include "taNamedFun.h"
 #include "SigmoidSpec.h"
 #include "UnitSpec.h"
 
@@ -26,11 +27,7 @@ class BpUnitSpec : public UnitSpec {
   BpErrFun err_fun;    // the error function
 
   // the named list err_fun chooses from ("BpUnit_Error")
-  struct ErrFunEntry {
-    const char* name;
-    BpErrFun fun;
-    const char* desc;
-  };
+  using ErrFunEntry = taNamedFun<BpErrFun>;
   static const ErrFunEntry* ErrFuns(int& n);
   // by name; false (reported) for an unknown name, err_fun unchanged
   bool SetErrFunName(const taString& fun_name);

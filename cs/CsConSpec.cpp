@@ -32,25 +32,13 @@ bool CsConSpec::SetDecayFunName(const taString& fun_name) {
     decay_fun = nullptr;
     return true;
   }
-  int n = 0;
-  const WtDecayFunEntry* fl = WtDecayFuns(n);
-  for (int i = 0; i < n; ++i) {
-    if (fun_name == fl[i].name) {
-      decay_fun = fl[i].fun;
-      return true;
-    }
-  }
-  TestError(true, "SetDecayFunName", "no function named:", fun_name, "in CsConSpec_WtDecay");
-  return false;
+  const WtDecayFunEntry* e = FindNamedFun(kWtDecayFuns, fun_name);
+  if (TestError(!e, "SetDecayFunName", "no function named:", fun_name, "in CsConSpec_WtDecay")) return false;
+  decay_fun = e->fun;
+  return true;
 }
 
-taString CsConSpec::GetDecayFunName() const {
-  int n = 0;
-  const WtDecayFunEntry* fl = WtDecayFuns(n);
-  for (int i = 0; i < n; ++i)
-    if (decay_fun == fl[i].fun) return fl[i].name;
-  return taString();
-}
+taString CsConSpec::GetDecayFunName() const { return NamedFunName(kWtDecayFuns, decay_fun); }
 
 void CsConSpec::Initialize() {
   min_obj_type = CsCon::StatTypeDef();

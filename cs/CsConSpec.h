@@ -3,6 +3,7 @@
 // (-1 minus, +1 plus) into dwt_agg; Compute_dWt turns the average over the unit's
 // aggregations into dwt; Compute_Weights applies decay, momentum and the learning rate.
 
+#include "taNamedFun.h"
 #include "ConSpec.h"
 
 class CsConSpec;
@@ -29,11 +30,7 @@ class CsConSpec : public ConSpec {
   float decay;             // decay rate (before lrate and momentum)
   CsWtDecayFun decay_fun;  // weight decay function; null = none
 
-  struct WtDecayFunEntry {
-    const char* name;
-    CsWtDecayFun fun;
-    const char* desc;
-  };
+  using WtDecayFunEntry = taNamedFun<CsWtDecayFun>;
   static const WtDecayFunEntry* WtDecayFuns(int& n);
   bool SetDecayFunName(const taString& fun_name);
   taString GetDecayFunName() const;
