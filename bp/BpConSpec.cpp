@@ -195,6 +195,7 @@ void BpConSpec::LogLrateSched(int epcs_per_step, float n_steps) {
 void BpConSpec::SetCurLrate(int epoch) { cur_lrate = lrate * lrate_sched.GetVal(epoch); }
 
 TA_TYPE_REG(BpConSpec, ConSpec, " Bp connection specifications", "EXT_spec CAT_Bp") {
+  taNamedFunOps<BpWtDecayFun, 2, kWtDecayFuns>::Register("BpConSpec_WtDecay");   // decay_fun is saved by name
   reg.Enum<BpConSpec::BpConVars>("BpConVars", {{"PDW", 2, "previous delta-weight change"}});
   reg.Enum<BpConSpec::MomentumType>("MomentumType",
                                     {{"AFTER_LRATE", 0, "apply momentum after learning rate"},

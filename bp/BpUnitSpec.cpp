@@ -172,6 +172,7 @@ void BpUnitSpec::GraphActFun(DataTable* graph_data, float min, float max) {
 }
 
 TA_TYPE_REG(BpUnitSpec, UnitSpec, " specifications for Bp units", "EXT_spec CAT_Bp") {
+  taNamedFunOps<BpErrFun, 2, kErrFuns>::Register("BpUnit_Error");   // err_fun is saved by name
   reg.Member(&BpUnitSpec::sig, "sig", "", "sigmoid activation parameters");
   reg.Member(&BpUnitSpec::err_tol, "err_tol", "",
              "error tolerance: no error signal for a unit if |targ-act| < err_tol) (i.e., as if act == targ "

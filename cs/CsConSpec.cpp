@@ -159,6 +159,7 @@ void CsConSpec::B_Compute_Weights(RecvCons* bias, Unit* ru) {
 }
 
 TA_TYPE_REG(CsConSpec, ConSpec, "constraint satisfaction connection specifications", "EXT_spec CAT_Cs") {
+  taNamedFunOps<CsWtDecayFun, 2, kWtDecayFuns>::Register("CsConSpec_WtDecay");   // decay_fun is saved by name
   reg.Enum<CsConSpec::CsConVars>("CsConVars", {{"PDW", 2, "previous delta weight"},
                                                {"DWT_AGG", 3, "for aggregating the outer products"}});
   reg.Member(&CsConSpec::lrate, "lrate", "", "learning rate");

@@ -1,6 +1,7 @@
 // The Bp connection and unit specs: update rules, error functions, schedules, defaults.
 
 #include <cmath>
+#include <sstream>
 
 #include "bp_fixture.h"
 #include "BpCon.h"
@@ -123,6 +124,34 @@ TEST(BpConSpec, DecayFunByName) {
   EXPECT_EQ(sp.decay_fun, &Bp_WtElim_WtDecay);
   EXPECT_TRUE(sp.SetDecayFunName(""));
   EXPECT_EQ(sp.decay_fun, nullptr);
+}
+
+// the chosen functions are saved and loaded by name, and copied
+TEST(BpSpecs, FunctionsAreSavedByName) {
+  BpConSpec cs;
+  ASSERT_TRUE(cs.SetDecayFunName("Bp_WtElim_WtDecay"));
+  BpUnitSpec us;
+  ASSERT_TRUE(us.SetErrFunName("Bp_CrossEnt_Error"));
+  std::ostringstream cos, uos;
+  ASSERT_TRUE(cs.Save_strm(cos));
+  ASSERT_TRUE(us.Save_strm(uos));
+  EXPECT_NE(cos.str().find("decay_fun = Bp_WtElim_WtDecay;"), std::string::npos) << cos.str();
+  BpConSpec cs2;
+  BpUnitSpec us2;
+  std::istringstream cis(cos.str()), uis(uos.str());
+  ASSERT_TRUE(cs2.Load_strm(cis, "mem"));
+  ASSERT_TRUE(us2.Load_strm(uis, "mem"));
+  EXPECT_EQ(cs2.decay_fun, &Bp_WtElim_WtDecay);
+  EXPECT_EQ(us2.err_fun, &Bp_CrossEnt_Error);
+  BpConSpec none;
+  ASSERT_TRUE(none.SetDecayFunName(""));
+  std::ostringstream nos;
+  ASSERT_TRUE(none.Save_strm(nos));
+  std::istringstream nis(nos.str());
+  ASSERT_TRUE(cs2.Load_strm(nis, "mem"));
+  EXPECT_EQ(cs2.decay_fun, nullptr);
+  BpConSpec cp(cs);
+  EXPECT_EQ(cp.decay_fun, &Bp_WtElim_WtDecay);
 }
 
 TEST(BpConSpec, LrateSchedule) {
