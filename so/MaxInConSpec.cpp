@@ -1,25 +1,8 @@
 #include "MaxInConSpec.h"
 
-#include "Network.h"
-#include "SoRecvCons.h"
+#include "ZshConSpec_impl.h"
 
-void MaxInConSpec::Compute_dWt(RecvCons* rcg, Unit* ru, Network* net) {
-  if (!rcg->InheritsFrom(SoRecvCons::StatTypeDef())) return;
-  SoRecvCons* cg = static_cast<SoRecvCons*>(rcg);
-  Compute_AvgInAct(cg, ru, net);
-  const float a = ru->act;
-  const float m = cg->avg_in_act;
-  Unit** flat = net->units_flat.Els();
-  const int* un_idx = cg->UnIdxArray();
-  if (cg->OwnCons()) {
-    float* wts = cg->OwnCnVar(WT);
-    float* dwts = cg->OwnCnVar(DWT);
-    for (int i = 0; i < cg->size; ++i) C_Compute_dWt(dwts[i], a, flat[un_idx[i]]->act, m, wts[i]);
-  } else {
-    for (int i = 0; i < cg->size; ++i)
-      C_Compute_dWt(cg->PtrCn(i, DWT, net), a, flat[un_idx[i]]->act, m, cg->PtrCn(i, WT, net));
-  }
-}
+void MaxInConSpec::Compute_dWt(RecvCons* rcg, Unit* ru, Network* net) { Compute_dWt_Zsh(this, rcg, ru, net); }
 
 TA_TYPE_REG(MaxInConSpec, ZshConSpec, "approximation to MaxIn (Zsh + SoftCl)", "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND CAT_So") {
   reg.Member(&MaxInConSpec::k_scl, "k_scl", "DEF_1.0", "strength of the soft-competitive learning component");

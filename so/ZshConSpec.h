@@ -21,6 +21,9 @@ class ZshConSpec : public SoConSpec {
     if (soft_wt_bound) t *= t > 0.0f ? (wt_limits.max - wt) : (wt - wt_limits.min);
     dwt += t;
   }
+  // the zero-sum weight-change pass over a group, with Spec's own per-connection kernel
+  // (bound statically, no virtual call per connection)
+  template <class Spec> static void Compute_dWt_Zsh(Spec* sp, RecvCons* cg, Unit* ru, Network* net);
  private:
   void Initialize() { soft_wt_bound = true; }
   void Destroy() {}
