@@ -6,6 +6,7 @@
 #include "float_Array.h"
 #include "int_Array.h"
 #include "MTRnd.h"
+#include "NameVar_Array.h"
 #include "String_Array.h"
 #include "taGroup.h"
 #include "taPtrList.h"
@@ -197,4 +198,37 @@ TEST(CoreContainers, PermuteIsReproducibleFromASeed) {
     return r;
   };
   EXPECT_EQ(list_order(7), list_order(7));
+}
+
+TEST(CoreContainers, NameVarArraySetByNameReadByPosition) {
+  NameVar_Array a;
+  a.SetVal("esc", Variant(true));
+  a.SetVal("lf", Variant(0.05));
+  a.SetVal("esc", Variant(false));   // sets the existing pair, adds none
+  a.Insert(NameVar("rt", Variant(7)), 0);
+  ASSERT_EQ(a.size, 3);
+  EXPECT_EQ(a.GetName(0), "rt");
+  EXPECT_EQ(a.GetValInt("rt"), 7);
+  EXPECT_EQ(a.GetValInt("missing", -2), -2);
+  EXPECT_FALSE(a.GetVal("esc").toBool());
+  EXPECT_FALSE(a.GetVal("missing").isValid());
+  EXPECT_TRUE(a.MoveIdx(0, 2));
+  EXPECT_EQ(a.GetName(2), "rt");
+  EXPECT_EQ(a.GetName(-1), "rt");
+  EXPECT_FALSE(a.MoveIdx(0, 3));
+  EXPECT_TRUE(a.RemoveName("esc"));
+  EXPECT_EQ(a.FindName("esc"), -1);
+  EXPECT_EQ(a.FindName("rt"), 1);
+}
+
+TEST(CoreContainers, NameVarArrayTextKeepsSeparatorsInValues) {
+  NameVar_Array a;
+  a.SetVal("cmd", Variant(taString("a=b;c")));
+  a.SetVal("n", Variant(3));
+  taString txt = a.GetValStr();
+  NameVar_Array b;
+  ASSERT_TRUE(b.SetValStr(txt)) << txt;
+  ASSERT_EQ(b.size, 2);
+  EXPECT_EQ(b.GetVal("cmd").toString(), "a=b;c");
+  EXPECT_EQ(b.GetValInt("n"), 3);
 }
