@@ -16,8 +16,8 @@ std::vector<taString>& ExtraPaths() {
 
 // the library of the source tree this file was built from
 taString SourceLibPath() {
-  std::filesystem::path p(__FILE__);
-  return taString((p.parent_path() / "library").string().c_str());
+  std::filesystem::path p(CALVETRA_SOURCE_DIR);
+  return taString((p / "korvex" / "prog" / "library").string().c_str());
 }
 
 // the type word of the first record of a dump text ("" when there is none)

@@ -74,8 +74,7 @@ TEST_F(BatchFixture, ScriptBuildsAndConnectsANetworkAndPrintsItsCounts) {
 }
 
 TEST_F(BatchFixture, DemoNetworkScriptPrintsItsSummary) {
-  // the source tree, found from this file
-  fs::path demo = fs::path(__FILE__).parent_path().parent_path().parent_path() / "demos" / "network_summary.zsc";
+    fs::path demo = fs::path(CALVETRA_SOURCE_DIR) / "demos" / "network_summary.zsc";
   ASSERT_TRUE(fs::exists(demo)) << demo;
   std::string out;
   EXPECT_EQ(Run("-nogui '" + demo.string() + "'", out), 0) << out;
