@@ -74,8 +74,15 @@ class Wizard : public taWizard {
   virtual taString RenderWizDoc_network();
   virtual taString RenderWizDoc_data();
   virtual taString RenderWizDoc_program();
-  // the first LayerWriter among the objects of program prog_nm in gp: AutoConfig(true)
+  // the first LayerWriter among the objects of program prog_nm in gp: given the program's
+  // "input_data" and "network" when it has no table or network yet, then AutoConfig(true)
   static void ConfigApplyInputs(Program_Group* gp, const taString& prog_nm);
+  // points the unset object variables of the library programs in gp at the project's
+  // objects: a network variable at the project's first network (when its type fits),
+  // "input_data" at the first table of the "InputData" group, "trial_mon_data" and
+  // "epoch_mon_data" at "TrialOutputData" and "EpochOutputData" (with test, at
+  // "TrialTestOutputData" and "EpochTestOutputData")
+  void SetStdProgVars(Program_Group* gp, bool test);
 
  private:
   void Initialize();

@@ -8,6 +8,9 @@
 #include "ProgramCall.h"
 #include "Loop.h"
 #include "If.h"
+#include "DataTable.h"
+#include "Network.h"
+#include "ProgVar.h"
 
 bool Wizard::StdProgs() {
   TestError_impl(true, "StdProgs", "This must be redefined in algorithm-specific project!",
@@ -24,8 +27,53 @@ bool Wizard::TestProgs(Program* call_test_from, bool call_in_loop, int call_modu
 void Wizard::ConfigApplyInputs(Program_Group* gp, const taString& prog_nm) {
   Program* prg = gp->FindName(prog_nm);
   if (!prg) return;
-  if (auto* lw = static_cast<LayerWriter*>(prg->objs.FindType(LayerWriter::StatTypeDef())))
-    lw->AutoConfig(true);
+  auto* lw = static_cast<LayerWriter*>(prg->objs.FindType(LayerWriter::StatTypeDef()));
+  if (!lw) return;
+  if (!lw->data.ptr() || !lw->network.ptr()) {
+    ProgVar* dv = prg->FindVarName("input_data");
+    ProgVar* nv = prg->FindVarName("network");
+    auto* dt = dv ? dynamic_cast<DataTable*>(dv->GetObject()) : nullptr;
+    auto* net = nv ? dynamic_cast<Network*>(nv->GetObject()) : nullptr;
+    if (dt && net) lw->SetDataNetwork(dt, net);
+  }
+  lw->AutoConfig(true);
+}
+
+void Wizard::SetStdProgVars(Program_Group* gp, bool test) {
+  ProjectBase* proj = GetMyProj();
+  if (!proj || !gp) return;
+  Network* net = proj->networks.Leaf(0);
+  DataTable* input = nullptr;
+  if (taGroup_impl* in_gp = proj->data.FindMakeGpName("InputData"))
+    input = dynamic_cast<DataTable*>(in_gp->Leaf_(0));
+  struct TableVar {
+    const char* var;
+    const char* table;
+  };
+  const TableVar tables[] = {
+      {"trial_mon_data", test ? "TrialTestOutputData" : "TrialOutputData"},
+      {"epoch_mon_data", test ? "EpochTestOutputData" : "EpochOutputData"},
+  };
+  auto set_var = [&](ProgVar* v) {
+    if (v->var_type != ProgVar::T_Object || v->GetObject() || !v->object_type) return;
+    if (v->object_type->InheritsFrom(Network::StatTypeDef())) {
+      if (net && net->GetTypeDef()->InheritsFrom(v->object_type)) v->SetObject(net);
+      return;
+    }
+    if (!v->object_type->InheritsFrom(DataTable::StatTypeDef())) return;
+    if (v->name == "input_data") {
+      if (input) v->SetObject(input);
+      return;
+    }
+    for (const TableVar& tv : tables) {
+      if (v->name != tv.var) continue;
+      if (auto* dt = dynamic_cast<DataTable*>(proj->data.FindLeafName_(tv.table))) v->SetObject(dt);
+    }
+  };
+  FOREACH_LEAF(Program, prg, *gp) {
+    for (ProgVar* v : prg->args) set_var(v);
+    for (ProgVar* v : prg->vars) set_var(v);
+  }
 }
 
 Program_Group* Wizard::StdProgs_impl(const taString& prog_nm) {
@@ -40,6 +88,7 @@ Program_Group* Wizard::StdProgs_impl(const taString& prog_nm) {
                   "is not a group of programs -- invalid for this function");
     return nullptr;
   }
+  SetStdProgVars(gp, false);
   ConfigApplyInputs(gp, "ApplyInputs");
   if (Program* first = gp->Leaf(0)) {
     if (taMisc::gui_active) tabMisc::DelayedFunCall_gui(first, "BrowserSelectMe");
@@ -65,6 +114,7 @@ Program_Group* Wizard::TestProgs_impl(const taString& prog_nm, Program* call_tes
                   "is not a group of programs -- invalid for this function");
     return nullptr;
   }
+  SetStdProgVars(gp, true);
   ConfigApplyInputs(gp, "ApplyInputsTest");
   Program* test_prog = gp->Leaf(0);
   if (!test_prog) return gp;

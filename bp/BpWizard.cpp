@@ -1,0 +1,64 @@
+#include "BpWizard.h"
+
+#include "BpContextSpec.h"
+#include "Layer.h"
+#include "Network.h"
+#include "OneToOnePrjnSpec.h"
+#include "Program_Group.h"
+#include "taMisc.h"
+
+bool BpWizard::StdProgs() { return StdProgs_impl("BpAll_Std") != nullptr; }
+
+bool BpWizard::TestProgs(Program* call_test_from, bool call_in_loop, int call_modulus) {
+  return TestProgs_impl("BpAll_Test", call_test_from, call_in_loop, call_modulus) != nullptr;
+}
+
+taString BpWizard::RenderWizDoc_network() {
+  return inherited::RenderWizDoc_network() +
+         "* [[<this>.SRNContext()|SRN Context]] -- configure a network with a simple-recurrent-network (SRN) context layer\n";
+}
+
+bool BpWizard::SRNContext(Network* net) {
+  if (!net) {
+    taMisc::Error("SRNContext: must have basic constructed network first");
+    return false;
+  }
+  BaseSpec* ctxt_prjn = net->FindMakeSpec("CtxtPrjn", OneToOnePrjnSpec::StatTypeDef());
+  BaseSpec* ctxt_units = net->FindMakeSpec("CtxtUnits", BpContextSpec::StatTypeDef());
+  if (!ctxt_prjn || !ctxt_units) return false;
+
+  Layer* hidden = net->FindLayer("Hidden");
+  Layer* context = net->FindMakeLayer("Context");
+  if (!hidden || !context) return false;
+
+  context->SetUnitSpec(static_cast<UnitSpec*>(ctxt_units));
+  context->un_geom = hidden->un_geom;
+  // the context layer sits just after the layer it copies
+  const int hid_idx = net->layers.FindEl_(hidden);
+  const int ctx_idx = net->layers.FindEl_(context);
+  if (hid_idx >= 0 && ctx_idx >= 0 && ctx_idx != hid_idx + 1)
+    net->layers.MoveIdx(ctx_idx, ctx_idx > hid_idx ? hid_idx + 1 : hid_idx);
+
+  net->FindMakePrjn(context, hidden, static_cast<ProjectionSpec*>(ctxt_prjn));
+  net->FindMakePrjn(hidden, context);
+  net->Build();
+  net->Connect();
+  return true;
+}
+
+TA_TYPE_REG(BpWizard, Wizard, "backprop-specific wizard for automating construction of simulation objects",
+            "BUTROWS_2 EDIT_WIDTH_60 CAT_Wizard CAT_Bp") {
+  reg.Method(&BpWizard::StdProgs, "StdProgs", "MENU_BUTTON MENU_ON_Programs CONFIRM",
+             "create a standard set of programs for running the algorithm specified by this project");
+  reg.Method(&BpWizard::TestProgs, "TestProgs", "MENU_BUTTON MENU_SEP_BEFORE CONFIRM NULL_OK_0",
+             "create a standard set of testing programs for testing the network -- the call_test_from argument "
+             "specifies a training program to call the testing program from (NULL for none), and call_in_loop & "
+             "call_modulus specify whether to call in the loop of that program (else at the end), and how "
+             "frequently to call it (modulus -- in terms of network.epoch by default -- can change to loop counter "
+             "or anything else, and modulus is hard-coded -- could make it a variable instead). Testing versions "
+             "of std OutputData tables are made -- test programs use 3rd & 4th tables in data.gp.OuputData for "
+             "output by default, so check that!",
+             {"call_test_from", "call_in_loop", "call_modulus"}, {"", "true", "1"});
+  reg.Method(&BpWizard::SRNContext, "SRNContext", "MENU_BUTTON MENU_ON_Network MENU_SEP_BEFORE",
+             "configure a simple-recurrent-network context layer in the network", {"net"});
+}

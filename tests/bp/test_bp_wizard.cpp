@@ -1,0 +1,219 @@
+// The Bp wizard and the standard Bp programs of the library: the SRN context layer, the
+// documentation link, loading and wiring the programs, and XOR learned through them.
+#include <gtest/gtest.h>
+
+#include "BpConSpec.h"
+#include "BpContextSpec.h"
+#include "BpLayer.h"
+#include "BpNetwork.h"
+#include "BpProject.h"
+#include "BpUnitSpec.h"
+#include "BpWizard.h"
+#include "CalvetraRoot.h"
+#include "DataTable.h"
+#include "LayerWriter.h"
+#include "Loop.h"
+#include "MTRnd.h"
+#include "OneToOnePrjnSpec.h"
+#include "Program.h"
+#include "ProgramCall.h"
+#include "Program_Group.h"
+#include "Projection.h"
+#include "taMisc.h"
+#include "taMsgSink.h"
+
+namespace {
+
+struct BpWizFixture : ::testing::Test {
+  CalvetraRoot* root = nullptr;
+  BpProject* prj = nullptr;
+  BpWizard* wiz = nullptr;
+  BpNetwork* net = nullptr;
+  bool was_gui = taMisc::gui_active;
+  void SetUp() override {
+    taMisc::gui_active = false;
+    root = new CalvetraRoot;
+    taBase::Ref(root);
+    prj = static_cast<BpProject*>(root->projects.New(1, BpProject::StatTypeDef()));
+    wiz = dynamic_cast<BpWizard*>(prj->wizards.SafeEl(0));
+    ASSERT_NE(wiz, nullptr);
+  }
+  void TearDown() override {
+    taMisc::gui_active = was_gui;
+    taBase::unRefDone(root);
+  }
+  Layer* AddLayer(const char* nm, int n, Layer::LayerType lt) {
+    Layer* lay = net->layers.New(1, BpLayer::StatTypeDef());
+    lay->SetName(nm);
+    lay->layer_type = lt;
+    lay->SetLayerUnitGeom(n, 1);
+    return lay;
+  }
+  // Input (2) -> Hidden (n_hid) -> Output (1), built and connected
+  void MakeNet(int n_hid = 3, bool hidden = true) {
+    net = static_cast<BpNetwork*>(prj->GetNewNetwork());
+    net->SetName("XorNet");
+    Layer* in = AddLayer("Input", 2, Layer::INPUT);
+    Layer* hid = AddLayer(hidden ? "Hidden" : "Middle", n_hid, Layer::HIDDEN);
+    Layer* out = AddLayer("Output", 1, Layer::TARGET);
+    net->FindMakePrjn(hid, in);
+    net->FindMakePrjn(out, hid);
+    net->Build();
+    net->Connect();
+  }
+  Program* Prog(const char* nm) { return static_cast<Program*>(prj->programs.FindLeafName_(nm)); }
+  DataTable* Table(const char* nm) { return static_cast<DataTable*>(prj->data.FindLeafName_(nm)); }
+  // the four XOR rows in the wizard's input table
+  DataTable* XorData() {
+    EXPECT_TRUE(wiz->StdData(net, nullptr, 4));
+    DataTable* dt = Table("StdInputData");
+    if (!dt) return nullptr;
+    for (int p = 0; p < 4; ++p) {
+      const float a = (float)(p & 1), b = (float)((p >> 1) & 1);
+      dt->SetValAsString(taString("p") + taString(p), "Name", p);
+      dt->SetValAsFloatM(a, "Input", p, 0);
+      dt->SetValAsFloatM(b, "Input", p, 1);
+      dt->SetValAsFloatM(a != b ? 1.0f : 0.0f, "Output", p, 0);
+    }
+    return dt;
+  }
+};
+
+}  // namespace
+
+TEST_F(BpWizFixture, SrnContextAddsAContextLayerAfterHiddenOnce) {
+  MakeNet(3);
+  ASSERT_TRUE(wiz->SRNContext(net));
+  ASSERT_EQ(net->layers.leaves, 4);
+  Layer* ctx = net->layers.Leaf(2);
+  EXPECT_EQ(ctx->name, taString("Context"));
+  Layer* hid = net->FindLayer("Hidden");
+  EXPECT_EQ(ctx->un_geom.x, 3);
+  EXPECT_EQ(ctx->un_geom.n, hid->un_geom.n);
+  EXPECT_TRUE(ctx->unit_spec.SPtr()->InheritsFrom(BpContextSpec::StatTypeDef()));
+  EXPECT_EQ(ctx->unit_spec.SPtr()->name, taString("CtxtUnits"));
+  ASSERT_EQ(ctx->projections.size, 1);
+  Projection* hc = ctx->projections.FastEl(0);
+  EXPECT_EQ(hc->from.ptr(), hid);
+  EXPECT_TRUE(hc->spec.SPtr()->InheritsFrom(OneToOnePrjnSpec::StatTypeDef()));
+  EXPECT_EQ(hc->spec.SPtr()->name, taString("CtxtPrjn"));
+  Projection* ch = nullptr;
+  for (int i = 0; i < hid->projections.size; ++i)
+    if (hid->projections.FastEl(i)->from.ptr() == ctx) ch = hid->projections.FastEl(i);
+  ASSERT_NE(ch, nullptr);
+  EXPECT_FALSE(ch->spec.SPtr()->InheritsFrom(OneToOnePrjnSpec::StatTypeDef()));
+  // built and connected: each context unit receives from its hidden unit
+  ASSERT_EQ(ctx->units.leaves, 3);
+  EXPECT_EQ(ctx->units.Leaf(0)->recv.FastEl(0)->size, 1);
+  EXPECT_EQ(hid->units.Leaf(0)->recv.size, 2);
+
+  const int n_specs = net->specs.leaves;
+  const int n_prjns = hid->projections.size + ctx->projections.size;
+  ASSERT_TRUE(wiz->SRNContext(net));
+  EXPECT_EQ(net->layers.leaves, 4);
+  EXPECT_EQ(net->specs.leaves, n_specs);
+  EXPECT_EQ(hid->projections.size + ctx->projections.size, n_prjns);
+  EXPECT_EQ(net->layers.Leaf(2), ctx);
+}
+
+TEST_F(BpWizFixture, SrnContextNeedsANetworkWithAHiddenLayer) {
+  taMsgCapture cap;
+  EXPECT_FALSE(wiz->SRNContext(nullptr));
+  EXPECT_EQ(cap.Last(), taString("SRNContext: must have basic constructed network first"));
+  MakeNet(3, false);
+  EXPECT_FALSE(wiz->SRNContext(net));
+  // what was made before the missing layer was noticed stays
+  EXPECT_NE(net->FindSpecName("CtxtPrjn"), nullptr);
+  EXPECT_NE(net->FindSpecName("CtxtUnits"), nullptr);
+  Layer* ctx = net->FindLayer("Context");
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(ctx->projections.size, 0);
+}
+
+TEST_F(BpWizFixture, DocumentationOffersTheSrnLinkAfterTheNetworkEntries) {
+  wiz->RenderWizDoc();
+  const taString& doc = wiz->wiz_doc;
+  const int srn = doc.index("* [[" + wiz->GetPath() + ".SRNContext()|SRN Context]] -- configure a network with a simple-recurrent-network (SRN) context layer\n");
+  ASSERT_GE(srn, 0);
+  EXPECT_GT(srn, doc.index("Retina Processing Network"));
+  EXPECT_LT(srn, doc.index("== Data"));
+}
+
+TEST_F(BpWizFixture, StdProgsLoadTheLibraryGroupWiredToTheProject) {
+  MakeNet();
+  DataTable* input = XorData();
+  ASSERT_NE(input, nullptr);
+  ASSERT_TRUE(wiz->StdProgs());
+  for (const char* nm : {"BpTrain", "BpEpoch", "BpTrial", "ApplyInputs", "BpTrialMonitor", "BpEpochMonitor", "SaveWeights"}) {
+    SCOPED_TRACE(nm);
+    Program* p = Prog(nm);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetVar("network").toBase(), net);
+  }
+  EXPECT_EQ(Prog("BpTrain")->GetVar("input_data").toBase(), input);
+  EXPECT_EQ(Prog("BpTrialMonitor")->GetVar("trial_mon_data").toBase(), Table("TrialOutputData"));
+  EXPECT_EQ(Prog("BpEpochMonitor")->GetVar("epoch_mon_data").toBase(), Table("EpochOutputData"));
+  auto* lw = static_cast<LayerWriter*>(Prog("ApplyInputs")->objs.FindType(LayerWriter::StatTypeDef()));
+  ASSERT_NE(lw, nullptr);
+  EXPECT_EQ(lw->layer_data.size, 3);   // Input, Output, Name
+
+  // the test twins write into the testing tables and are called from the training loop
+  ASSERT_TRUE(wiz->TestProgs(Prog("BpTrain"), true, 1));
+  EXPECT_EQ(Prog("BpTestTrialMonitor")->GetVar("trial_mon_data").toBase(), Table("TrialTestOutputData"));
+  EXPECT_EQ(Prog("BpTestEpochMonitor")->GetVar("epoch_mon_data").toBase(), Table("EpochTestOutputData"));
+  auto* loop = static_cast<Loop*>(Prog("BpTrain")->prog_code.FindType(Loop::StatTypeDef()));
+  ASSERT_NE(loop, nullptr);
+  auto* call = dynamic_cast<ProgramCall*>(loop->loop_code.SafeEl(-1));
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(call->GetTarget(), Prog("BpTest"));
+}
+
+TEST_F(BpWizFixture, StandardProgramsLearnXorToZeroErrors) {
+  MakeNet(3);
+  BpUnitSpec* us = static_cast<BpUnitSpec*>(net->layers.Leaf(1)->unit_spec.SPtr());
+  us->sse_tol = 0.5f;   // an output on the right side of 0.5 is no error
+  BpConSpec* cs = static_cast<BpConSpec*>(net->layers.Leaf(1)->projections.FastEl(0)->con_spec.SPtr());
+  cs->lrate = 0.5f;
+  cs->momentum = 0.9f;
+  cs->UpdateAfterEdit();
+  ASSERT_NE(XorData(), nullptr);
+  ASSERT_TRUE(wiz->StdProgs());
+  ASSERT_TRUE(wiz->TestProgs(nullptr));
+  Program* train = Prog("BpTrain");
+  train->SetVar("max_epoch", 2000);
+  MTRnd::GetRnd()->seed(7);
+  taMsgCapture cap;
+  ASSERT_EQ(train->Init(), Program::RV_OK) << cap.Last();
+  ASSERT_EQ(train->Run(), Program::RV_OK) << cap.Last();
+  EXPECT_TRUE(train->GetVar("stop_now").toBool());
+  EXPECT_EQ(net->cnt_err, 0.0f);
+  const int epochs = net->epoch;
+  EXPECT_LT(epochs, 2000);
+  EXPECT_GT(epochs, 1);
+  DataTable* epc = Table("EpochOutputData");
+  ASSERT_EQ(epc->rows, epochs);
+  EXPECT_EQ(epc->GetValAsFloat("cnt_err", -1), 0.0f);
+  EXPECT_GT(epc->GetValAsFloat("cnt_err", 0), 0.0f);
+  EXPECT_EQ(epc->GetValAsInt("epoch", -1), epochs - 1);
+  EXPECT_EQ(Table("TrialOutputData")->rows, 4 * epochs);
+
+  // the test program gets every pattern right without changing a weight
+  Program* test = Prog("BpTest");
+  const float w0 = net->layers.Leaf(2)->units.Leaf(0)->recv.FastEl(0)->OwnCn(0, BaseCons::WT);
+  ASSERT_EQ(test->Init(), Program::RV_OK) << cap.Last();
+  ASSERT_EQ(test->Run(), Program::RV_OK) << cap.Last();
+  EXPECT_EQ(net->layers.Leaf(2)->units.Leaf(0)->recv.FastEl(0)->OwnCn(0, BaseCons::WT), w0);
+  EXPECT_EQ(net->train_mode, Network::TRAIN);
+  EXPECT_EQ(net->epoch, epochs);
+  DataTable* ttrl = Table("TrialTestOutputData");
+  ASSERT_EQ(ttrl->rows, 4);
+  for (int p = 0; p < 4; ++p) {
+    SCOPED_TRACE(p);
+    const bool want = ((p & 1) != 0) != (((p >> 1) & 1) != 0);
+    EXPECT_EQ(ttrl->GetValAsFloatM("Output_act", p, 0) > 0.5f, want);
+    EXPECT_EQ(ttrl->GetValAsString("trial_name", p), taString("p") + taString(p));
+  }
+  DataTable* tepc = Table("EpochTestOutputData");
+  ASSERT_EQ(tepc->rows, 1);
+  EXPECT_EQ(tepc->GetValAsFloat("cnt_err", 0), 0.0f);
+}
