@@ -9,6 +9,7 @@ TA_TYPE_REG(taOBase, taBase, "an object with an owner", "") {
              "saves this object to a file (written aside, then renamed; \".gz\" compresses)", {"fname"});
   reg.Method(&taBase::Load, "Load", "MENU MENU_ON_Object", "loads this object from a file saved by SaveAs",
              {"fname"});
+  reg.Method(&taBase::UpdateAllViews, "UpdateAllViews", "CAT_Display", "redraws the views of this object (none without a GUI)");
 }
 
 TA_TYPE_REG(taNBase, taOBase, "a named object", "") {

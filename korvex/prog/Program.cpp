@@ -152,7 +152,13 @@ int Program::RunScript(bool init) {
   }
   ZscScript* scr = init ? init_scr_ : main_scr_;
   run_state = init ? INIT : RUN;
+  failed_call_ = "";
   ZscScript::RunStatus st = scr->Run();
+  if (st == ZscScript::RUN_STOPPED && !failed_call_.empty()) {
+    taMisc::Error("program", name, "stopped: the program it called failed:", failed_call_);
+    failed_call_ = "";
+    st = ZscScript::RUN_ERROR;
+  }
   switch (st) {
     case ZscScript::RUN_OK:
       run_state = DONE;
@@ -204,10 +210,13 @@ int Program::Call(Program* caller) {
   if (run_state == NOT_INIT) {
     if (CallInit(caller) != RV_OK) {
       taMisc::Error("program", name, "cannot run because it cannot be initialized -- see console for errors");
+      if (caller) caller->failed_call_ = name;
       return ret_val = RV_INIT_ERR;
     }
   }
-  return RunScript(false);
+  const int r = RunScript(false);
+  if (caller && r != RV_OK && r != RV_STOPPED) caller->failed_call_ = name;
+  return r;
 }
 
 void Program::Stop() {
@@ -330,7 +339,7 @@ taBase* ProgramZscHost::FindGlobalObj(const taString& nm) {
   return ZscHost::FindGlobalObj(nm);
 }
 
-bool ProgramZscHost::StopRequested() { return prog_->StopRequested(); }
+bool ProgramZscHost::StopRequested() { return prog_->StopRequested() || !prog_->failed_call_.empty(); }
 
 taString ProgramZscHost::ScriptName() { return init_ ? prog_->name + " (init)" : prog_->name; }
 

@@ -16,6 +16,9 @@
 // init_code; Call runs prog_code (after an Init when the program is NOT_INIT). The two codes
 // are two scripts, each compiled on its own.
 //
+// A called program that fails (compile, check, init or run-time error) ends its caller's run
+// too, as an error of the caller; a stop request ends them as stopped.
+//
 // Run states: NOT_INIT until an Init succeeded; INIT and RUN while running; DONE after a
 // good end; STOP after a stop request (Stop, checked between statements, ends the program
 // and the programs it was called from).
@@ -148,6 +151,9 @@ class Program : public taNBase {
   taString init_compiled_;   // text and variable signature the scripts were compiled from
   taString main_compiled_;
   bool stop_req_ = false;
+  // a program this one called failed: the script stops at the next statement and the run
+  // ends as an error of this program (so a failure travels up to the outermost caller)
+  taString failed_call_;
   static Program* step_prog_;
   static std::atomic<bool> stop_all_;   // a stop may come from another thread
 

@@ -2,6 +2,10 @@
 // documentation link, loading and wiring the programs, and XOR learned through them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
 #include "BpConSpec.h"
 #include "BpContextSpec.h"
 #include "BpLayer.h"
@@ -133,7 +137,7 @@ TEST_F(BpWizFixture, SrnContextNeedsANetworkWithAHiddenLayer) {
 TEST_F(BpWizFixture, DocumentationOffersTheSrnLinkAfterTheNetworkEntries) {
   wiz->RenderWizDoc();
   const taString& doc = wiz->wiz_doc;
-  const int srn = doc.index("* [[" + wiz->GetPath() + ".SRNContext()|SRN Context]] -- configure a network with a simple-recurrent-network (SRN) context layer\n");
+  const int srn = doc.index("* [[" + wiz->GetPath(prj) + ".SRNContext()|SRN Context]] -- configure a network with a simple-recurrent-network (SRN) context layer\n");
   ASSERT_GE(srn, 0);
   EXPECT_GT(srn, doc.index("Retina Processing Network"));
   EXPECT_LT(srn, doc.index("== Data"));
@@ -185,6 +189,7 @@ TEST_F(BpWizFixture, StandardProgramsLearnXorToZeroErrors) {
   taMsgCapture cap;
   ASSERT_EQ(train->Init(), Program::RV_OK) << cap.Last();
   ASSERT_EQ(train->Run(), Program::RV_OK) << cap.Last();
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
   EXPECT_TRUE(train->GetVar("stop_now").toBool());
   EXPECT_EQ(net->cnt_err, 0.0f);
   const int epochs = net->epoch;
@@ -216,4 +221,20 @@ TEST_F(BpWizFixture, StandardProgramsLearnXorToZeroErrors) {
   DataTable* tepc = Table("EpochTestOutputData");
   ASSERT_EQ(tepc->rows, 1);
   EXPECT_EQ(tepc->GetValAsFloat("cnt_err", 0), 0.0f);
+
+  // the weights saved by SaveWeights load back into a fresh network
+  Program* sv = Prog("SaveWeights");
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("bpwiz_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path old_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  sv->SetVar("tag", "_final");
+  EXPECT_EQ(sv->Run(), Program::RV_OK) << cap.Last();
+  std::filesystem::current_path(old_cwd);
+  const std::filesystem::path wts = dir / ("XorNet_final." + std::to_string(epochs) + ".wts.gz");
+  ASSERT_TRUE(std::filesystem::exists(wts));
+  net->Init_Weights();
+  ASSERT_TRUE(net->LoadWeights(taString(wts.string().c_str())));
+  EXPECT_EQ(net->layers.Leaf(2)->units.Leaf(0)->recv.FastEl(0)->OwnCn(0, BaseCons::WT), w0);
+  std::filesystem::remove_all(dir);
 }

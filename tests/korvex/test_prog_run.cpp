@@ -143,6 +143,48 @@ TEST(ProgRun, InitThenCallAndSubPrograms) {
   EXPECT_EQ(cap.errors(), 0) << cap.Last();
 }
 
+// a called program that fails ends its caller (and the caller's caller) as an error, at the
+// statement after the call, whether it failed to compile or at run time
+TEST(ProgRun, FailedCallEndsTheCallersAsErrors) {
+  struct Case { const char* script; int callee_rv; };
+  const Case cases[] = {
+      {"total += no_such_var;", Program::RV_COMPILE_ERR},
+      {"int z = 0; total = n / z;", Program::RV_RUNTIME_ERR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Program_Group grp;
+    Program* leaf = grp.New(1, Program::StatTypeDef(), "Leaf");
+    Program* mid = grp.New(1, Program::StatTypeDef(), "Mid");
+    Program* top = grp.New(1, Program::StatTypeDef(), "Top");
+    leaf->args.New(1, nullptr, "n")->SetInt(1);
+    leaf->vars.New(1, nullptr, "total")->SetInt(0);
+    static_cast<UserScript*>(leaf->prog_code.New(1, UserScript::StatTypeDef()))->script = c.script;
+    auto* mc = static_cast<ProgramCall*>(mid->prog_code.New(1, ProgramCall::StatTypeDef()));
+    mc->target = leaf;
+    mid->vars.New(1, nullptr, "after")->SetInt(0);
+    static_cast<UserScript*>(mid->prog_code.New(1, UserScript::StatTypeDef()))->script = "after = 1;";
+    auto* tc = static_cast<ProgramCall*>(top->prog_code.New(1, ProgramCall::StatTypeDef()));
+    tc->target = mid;
+    top->vars.New(1, nullptr, "after")->SetInt(0);
+    static_cast<UserScript*>(top->prog_code.New(1, UserScript::StatTypeDef()))->script = "after = 1;";
+    taMsgCapture cap;
+    ASSERT_EQ(top->Init(), Program::RV_OK) << cap.Last();
+    EXPECT_EQ(top->Run(), Program::RV_RUNTIME_ERR);
+    EXPECT_EQ(leaf->ret_val, c.callee_rv);
+    EXPECT_EQ(mid->ret_val, Program::RV_RUNTIME_ERR);
+    EXPECT_EQ(mid->GetVar("after").toInt(), 0);
+    EXPECT_EQ(top->GetVar("after").toInt(), 0);
+    EXPECT_TRUE(cap.Contains("program Mid stopped: the program it called failed: Leaf"));
+    EXPECT_EQ(cap.Last(), taString("program Top stopped: the program it called failed: Mid"));
+    // with the fault mended, the same programs run through
+    static_cast<UserScript*>(leaf->prog_code.FastEl(0))->script = "total += n;";
+    cap.Clear();
+    EXPECT_EQ(top->Run(), Program::RV_OK) << cap.Last();
+    EXPECT_EQ(top->GetVar("after").toInt(), 1);
+  }
+}
+
 TEST(ProgRun, StopEndsTheRun) {
   Program prog;
   prog.name = "Forever";
