@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "BpCon.h"
+#include "BpNetwork.h"
+#include "ConKernels.h"
 #include "BpSendCons.h"
 #include "BpUnit.h"
 #include "Network.h"
@@ -100,12 +102,19 @@ void BpConSpec::Compute_dWt(RecvCons* cg, Unit* ru, Network* net) {
   BpUnit* bu = BpUnit::FromUnit(ru);
   if (!bu) return;
   const float dedn = bu->dEdNet;
-  Unit** flat = net->units_flat.Els();
   const int* un_idx = cg->UnIdxArray();
   if (cg->OwnCons()) {
     float* dwts = cg->OwnCnVar(DWT);
+    if (const float* acts = net->ActFlat()) {
+      const int st = cg->ContigUnStart();
+      if (st >= 0) ConKernels::Axpy(dedn, acts + st, dwts, cg->size);
+      else ConKernels::AxpyGather(dedn, acts, un_idx, dwts, cg->size);
+      return;
+    }
+    Unit** flat = net->units_flat.Els();
     for (int i = 0; i < cg->size; ++i) dwts[i] += dedn * flat[un_idx[i]]->act;
   } else {
+    Unit** flat = net->units_flat.Els();
     for (int i = 0; i < cg->size; ++i) cg->PtrCn(i, DWT, net) += dedn * flat[un_idx[i]]->act;
   }
 }
@@ -148,8 +157,14 @@ float BpConSpec::Compute_dEdA(BpSendCons* cg, BpUnit* su, Network* net) {
   const int* un_idx = cg->UnIdxArray();
   // all receivers sit in one layer: one type test covers the group
   if (!BpUnit::FromUnit(flat[un_idx[0]])) return 0.0f;
+  BpNetwork* bnet = net->InheritsFrom(BpNetwork::StatTypeDef()) ? static_cast<BpNetwork*>(net) : nullptr;
+  const float* dedn = bnet ? bnet->dEdNetFlat() : nullptr;
+  // summed already by the backward pass's dense gather, in this same order
+  if (dedn && cg->gather_gen == bnet->gather_gen) return cg->dEdA_gather;
   float rval = 0.0f;
-  if (cg->OwnCons()) {
+  if (dedn) {
+    for (int i = 0; i < cg->size; ++i) rval += cg->Cn(i, WT, net) * dedn[un_idx[i]];
+  } else if (cg->OwnCons()) {
     const float* wts = cg->OwnCnVar(WT);
     for (int i = 0; i < cg->size; ++i) rval += wts[i] * static_cast<BpUnit*>(flat[un_idx[i]])->dEdNet;
   } else {

@@ -7,9 +7,13 @@
 #include "BpSendCons.h"
 #include "BpUnit.h"
 #include "BpUnitSpec.h"
+#include "ConKernels.h"
+#include "ActFlatPass.h"
 #include "Layer.h"
 #include "Projection.h"
 #include "taMisc.h"
+
+#include <algorithm>
 
 void BpNetwork::Initialize() {
   layers.SetBaseType(BpLayer::StatTypeDef());
@@ -51,13 +55,120 @@ void RunBp(Network* net, void (Unit::*m)(Network*, int), float comp_level, bool 
 }
 }  // namespace
 
-void BpNetwork::Compute_NetinAct() { RunBp(this, &Unit::Compute_NetinAct, 0.7f, false, true); }
-
-void BpNetwork::Compute_dEdA_dEdNet() {
-  RunBp(this, static_cast<void (Unit::*)(Network*, int)>(&BpUnit::Compute_dEdA_dEdNet_Thr), 0.9f, true, true);
+void BpNetwork::Compute_NetinAct() {
+  ActFlatPass fp(this);
+  RunBp(this, &Unit::Compute_NetinAct, 0.7f, false, true);
 }
 
-void BpNetwork::Compute_dWt() { RunBp(this, &Unit::Compute_dWt, 0.8f, false, false); }
+namespace {
+// one receiver's weights onto the senders s_off .. s_off + n - 1 (local to the sending layer)
+struct GatherRow {
+  const float* w;
+  int s_off;
+  int n;
+  float d;   // the receiver's dEdNet
+};
+struct GatherJob {
+  std::vector<GatherRow> rows;       // receivers in layer order
+  std::vector<BpSendCons*> groups;   // per sender; null: not gathered
+  int gen = 0;
+};
+constexpr int kGatherMaxChunk = 512;
+
+void GatherChunk(void* ctx, int st, int ed, int) {
+  auto* job = static_cast<GatherJob*>(ctx);
+  float acc[kGatherMaxChunk];
+  std::fill(acc, acc + (ed - st), 0.0f);
+  for (const GatherRow& r : job->rows) {
+    const int a = std::max(st, r.s_off);
+    const int b = std::min(ed, r.s_off + r.n);
+    if (a < b) ConKernels::Axpy(r.d, r.w + (a - r.s_off), acc + (a - st), b - a);
+  }
+  for (int s = st; s < ed; ++s) {
+    if (BpSendCons* sc = job->groups[s]) {
+      sc->dEdA_gather = acc[s - st];
+      sc->gather_gen = job->gen;
+    }
+  }
+}
+}  // namespace
+
+void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
+  // input layers take no error unless asked to
+  if (!bp_to_inputs && (lay->ext_flag & Unit::EXT)) return;
+  const float* dedn = dEdNetFlat();
+  if (!dedn) return;
+  const int s_st = lay->units_flat_idx;
+  const int n_send = std::min(lay->units.leaves, units_flat.size - s_st);
+  if (s_st < 1 || n_send < 1) return;
+  Unit** flat = units_flat.Els();
+  GatherJob job;
+  job.gen = gather_gen;
+  FOREACH_LEAF(Projection, p, lay->send_prjns) {
+    if (!p || !p->layer || p->from.ptr() != lay || p->LayerLesioned()) continue;
+    Layer* rl = p->layer;
+    ConSpec* cs = p->con_spec.SPtr();
+    if (!cs || !cs->InheritsFrom(BpConSpec::StatTypeDef())) continue;
+    if (!p->sendcons_type || !p->sendcons_type->InheritsFrom(BpSendCons::StatTypeDef())) continue;
+    const int r_st = rl->units_flat_idx;
+    const int n_recv = std::min(rl->units.leaves, units_flat.size - r_st);
+    if (r_st < 1 || n_recv < 1 || p->recv_idx < 0 || p->send_idx < 0) continue;
+    job.rows.clear();
+    bool ok = true;
+    long n_cons = 0;
+    for (int ri = r_st; ri < r_st + n_recv && ok; ++ri) {
+      Unit* ru = flat[ri];
+      RecvCons* cg = ru->recv.SafeEl(p->recv_idx);
+      if (!cg || cg->prjn != p || !cg->OwnCons()) { ok = false; break; }
+      if (cg->size == 0) continue;
+      const int c0 = cg->ContigUnStart();
+      if (c0 < s_st || c0 + cg->size > s_st + n_send) { ok = false; break; }
+      job.rows.push_back({cg->OwnCnVar(BaseCons::WT), c0 - s_st, cg->size, dedn[ri]});
+      n_cons += cg->size;
+    }
+    if (!ok) continue;
+    job.groups.assign(n_send, nullptr);
+    for (int j = 0; j < n_send; ++j) {
+      Unit* su = flat[s_st + j];
+      SendCons* sc = su->send.SafeEl(p->send_idx);
+      if (sc && sc->prjn == p && sc->GetConSpec() == cs && !su->lesioned()) job.groups[j] = static_cast<BpSendCons*>(sc);
+    }
+    const bool thr = n_cons >= 16384 && threads.UseThreads(0.9f, units_flat.size);
+    int chunk = kGatherMaxChunk;
+    if (thr) chunk = std::clamp((n_send / (4 * threads.tasks.size) + 15) / 16 * 16, 32, kGatherMaxChunk);
+    threads.RunRanges(&GatherChunk, &job, n_send, chunk, thr);
+  }
+}
+
+void BpNetwork::Compute_dEdA_dEdNet() {
+  UnitCallMeth mc(static_cast<void (Unit::*)(Network*, int)>(&BpUnit::Compute_dEdA_dEdNet_Thr));
+  const int n = units_flat.size;
+  dEdNet_flat.resize(n > 0 ? n : 0);
+  Unit** flat = units_flat.Els();
+  for (int i = 0; i < n; ++i) {
+    BpUnit* bu = i > 0 ? BpUnit::FromUnit(flat[i]) : nullptr;
+    dEdNet_flat[i] = bu ? bu->dEdNet : 0.0f;
+  }
+  bp_pass_active = true;
+  ++gather_gen;
+  if (threads.ignore_lay_sync) {
+    // one whole-network run: the senders cannot wait for a gather of their receivers
+    threads.Run(&mc, 0.9f, true, true);
+  } else {
+    for (int li = layers.leaves - 1; li >= 0; --li) {
+      Layer* lay = layers.Leaf(li);
+      if (!lay || lay->lesioned()) continue;
+      Compute_dEdA_Gather(lay);
+      threads.RunLayer(&mc, lay, 0.9f, true);
+    }
+  }
+  bp_pass_active = false;
+}
+
+void BpNetwork::Compute_dWt() {
+  ActFlatPass fp(this);
+  RunBp(this, &Unit::Compute_dWt, 0.8f, false, false);
+}
 
 void BpNetwork::Compute_Weights_impl() { RunBp(this, &Unit::Compute_Weights, 1.0f, false, false); }
 

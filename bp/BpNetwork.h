@@ -6,9 +6,29 @@
 
 #include "Network.h"
 
+#include <vector>
+
+class Layer;
+
 class BpNetwork : public Network {
  public:
   bool bp_to_inputs;   // backpropagate errors to input layers
+
+  // not reflected: the backward pass's state. dEdNet_flat holds every unit's dEdNet by flat
+  // index while the pass runs (filled when it starts, written by each unit as it computes);
+  // gather_gen numbers the passes, and a sending group whose gather_gen matches during a pass
+  // has its dEdA already summed by the dense gather (BpSendCons::dEdA_gather).
+  std::vector<float> dEdNet_flat;
+  bool bp_pass_active = false;
+  int gather_gen = 0;
+  // dEdNet_flat during the backward pass, else null
+  const float* dEdNetFlat() const {
+    return bp_pass_active && (int)dEdNet_flat.size() == units_flat.size ? dEdNet_flat.data() : nullptr;
+  }
+  // from a unit's step: records its new dEdNet for the senders still to come
+  void SetdEdNetFlat(int flat_idx, float v) {
+    if (bp_pass_active && flat_idx > 0 && flat_idx < (int)dEdNet_flat.size()) dEdNet_flat[flat_idx] = v;
+  }
 
   virtual void SetCurLrate();
   virtual void Compute_dEdA_dEdNet();
@@ -29,6 +49,11 @@ class BpNetwork : public Network {
   void Copy_(const BpNetwork& cp) { bp_to_inputs = cp.bp_to_inputs; }
  protected:
   void UpdateAfterEdit_impl() override;
+  // sums dEdA for the senders of lay's sending projections whose receivers hold their weights
+  // as contiguous rows (full projections and the like): per block of senders over the
+  // receivers in order, which is the order the senders' own groups list them in, so the sum
+  // is the one Compute_dEdA would make, computed at the speed of the forward pass
+  virtual void Compute_dEdA_Gather(Layer* lay);
  private:
   void Initialize();
   void Destroy() {}

@@ -12,6 +12,11 @@ class BpSendCons : public SendCons {
   // error derivative the sender su gets from the units it sends to through this group
   float Compute_dEdA(BpUnit* su, Network* net);
 
+  // not reflected: this group's dEdA from the dense gather of the backward pass numbered
+  // gather_gen (BpNetwork::Compute_dEdA_Gather)
+  float dEdA_gather = 0.0f;
+  int gather_gen = -1;
+
   TA_BASEFUNS(BpSendCons, SendCons);
  public:
   void Copy_(const BpSendCons&) {}

@@ -28,6 +28,7 @@ void BpUnit::Compute_dEdA_dEdNet(BpNetwork* net, int thread_no) {
   us->Compute_dEdA(this, net, thread_no);
   us->Compute_Error(this, net, thread_no);
   us->Compute_dEdNet(this, net, thread_no);
+  if (net) net->SetdEdNetFlat(flat_idx, dEdNet);
 }
 void BpUnit::Compute_dEdA_dEdNet_Thr(Network* net, int thread_no) {
   // the manager only runs this for a BpNetwork's units

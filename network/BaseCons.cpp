@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "ConSpec.h"
+#include "ConKernels.h"
 #include "Layer.h"
 #include "Network.h"
 #include "Projection.h"
@@ -36,6 +37,8 @@ void BaseCons::Initialize() {
   cons_idx_ = nullptr;
   unit_flat_idx_ = nullptr;
   n_con_vars_ = 0;
+  contig_st_ = -1;
+  contig_n_ = -1;
 }
 
 void BaseCons::CutLinks() {
@@ -85,6 +88,7 @@ void BaseCons::FreeCons() {
   n_con_vars_ = 0;
   size = 0;
   alloc_size = 0;
+  IdxChanged_();
 }
 
 void BaseCons::AllocCons(int n) {
@@ -128,6 +132,7 @@ bool BaseCons::CopyCons(const BaseCons& cp) {
     std::memcpy(cons_idx_, cp.cons_idx_, sizeof(int) * size);
   }
   std::memcpy(unit_flat_idx_, cp.unit_flat_idx_, sizeof(int) * size);
+  IdxChanged_();
   return true;
 }
 
@@ -139,6 +144,7 @@ int BaseCons::ConnectUnOwnCn(Unit* un, bool ignore_alloc_errs, bool allow_null_u
   if (size < alloc_size) {
     own_cn_room_err_ = false;
     unit_flat_idx_[size] = un->flat_idx;
+    IdxChanged_();
     return size++;
   }
   if (!taMisc::err_cancel && !ignore_alloc_errs && !own_cn_room_err_)
@@ -155,6 +161,7 @@ bool BaseCons::ConnectUnPtrCn(Unit* un, int con_idx, bool ignore_alloc_errs) {
     ptr_cn_room_err_ = false;
     cons_idx_[size] = con_idx;
     unit_flat_idx_[size] = un->flat_idx;
+    IdxChanged_();
     ++size;
     return true;
   }
@@ -223,6 +230,7 @@ bool BaseCons::RemoveConIdx(int i, Unit* myun, Network* net) {
   }
   for (int j = i + 1; j < size; ++j) unit_flat_idx_[j - 1] = unit_flat_idx_[j];
   --size;
+  IdxChanged_();
   BumpStructGen(net);
   return true;
 }
@@ -296,8 +304,11 @@ float& BaseCons::SafeFastCn(int idx, int var_no, Network* net) const {
 bool BaseCons::SetUn(int idx, Unit* un) {
   if (!InRange(idx) || !un) return false;
   unit_flat_idx_[idx] = un->flat_idx;
+  IdxChanged_();
   return true;
 }
+
+int BaseCons::ContigStart_() const { return ConKernels::ContigStart(unit_flat_idx_, size); }
 
 SendCons* BaseCons::GetPrjnSendCons(Unit* su) const {
   if (!IsRecv() || !su) return nullptr;

@@ -68,8 +68,20 @@ class BaseCons : public taOBase {
   bool InRange(int idx) const { return idx >= 0 && idx < size; }
   float* OwnCnVar(int var_no) const { return cons_vals_[var_no]; }
   float& OwnCn(int idx, int var_no) const { return cons_vals_[var_no][idx]; }
-  int& UnIdx(int idx) const { return unit_flat_idx_[idx]; }
-  int* UnIdxArray() const { return unit_flat_idx_; }
+  // the other units' flat indices: read here, written only through SetUn and the connect
+  // and remove calls, which keep ContigUnStart current
+  int UnIdx(int idx) const { return unit_flat_idx_[idx]; }
+  const int* UnIdxArray() const { return unit_flat_idx_; }
+  // flat index of the first other unit when they are one contiguous run in connection order
+  // (unit i at UnIdx(0) + i, as in full projections), so kernels can read the flat arrays
+  // densely; -1 otherwise. Cached: a group only changes through its own calls.
+  int ContigUnStart() const {
+    if (contig_n_ != size) {
+      contig_st_ = ContigStart_();
+      contig_n_ = size;
+    }
+    return contig_st_;
+  }
   int& PtrCnIdx(int idx) const { return cons_idx_[idx]; }
   Unit* Un(int idx, Network* net) const;
   Unit* UnFmLst(int idx, Unit** flat_units) const { return flat_units[unit_flat_idx_[idx]]; }
@@ -209,6 +221,10 @@ class BaseCons : public taOBase {
   int* cons_idx_;           // pointing group: index into the owning group per connection
   int* unit_flat_idx_;      // flat index of the unit at the other end per connection
   int n_con_vars_;          // number of value arrays allocated
+  mutable int contig_st_;   // ContigUnStart for the first contig_n_ connections
+  mutable int contig_n_;    // -1: not known
+  int ContigStart_() const;
+  void IdxChanged_() { contig_n_ = -1; }
   static bool own_cn_room_err_;   // ConnectUnOwnCn reported a full group (process-wide)
   static bool ptr_cn_room_err_;   // the same for ConnectUnPtrCn
 

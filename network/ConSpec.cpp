@@ -1,5 +1,6 @@
 #include "ConSpec.h"
 
+#include "ConKernels.h"
 #include "Connection.h"
 #include "Layer.h"
 #include "Network.h"
@@ -121,16 +122,21 @@ void ConSpec::Init_dWt(RecvCons* cg, Unit* ru, Network* net) {
 // ---------------------------------------------------------------- compute kernels
 
 float ConSpec::Compute_Netin(RecvCons* cg, Unit* ru, Network* net) {
-  Unit** flat = net->units_flat.Els();
+  const int n = cg->size;
   const int* un_idx = cg->UnIdxArray();
-  float sum = 0.0f;
   if (cg->OwnCons()) {
     const float* wts = cg->OwnCnVar(WT);
-    for (int i = 0; i < cg->size; ++i) sum += C_Compute_Netin(wts[i], flat[un_idx[i]]->act);
-  } else {
-    for (int i = 0; i < cg->size; ++i) sum += C_Compute_Netin(cg->PtrCn(i, WT, net), flat[un_idx[i]]->act);
+    if (const float* acts = net->ActFlat()) {
+      const int st = cg->ContigUnStart();
+      if (st >= 0) return ConKernels::Dot(wts, acts + st, n);
+      return ConKernels::DotIdx(wts, acts, un_idx, n);
+    }
+    Unit** flat = net->units_flat.Els();
+    return ConKernels::DotWith(wts, n, [&](int i) { return flat[un_idx[i]]->act; });
   }
-  return sum;
+  Unit** flat = net->units_flat.Els();
+  return ConKernels::DotWith2(
+      n, [&](int i) { return cg->PtrCn(i, WT, net); }, [&](int i) { return flat[un_idx[i]]->act; });
 }
 
 float ConSpec::Compute_Dist(RecvCons* cg, Unit* ru, Network* net) {
@@ -148,7 +154,9 @@ static void SendNetinRow(SendCons* cg, Network* net, float* row, Unit* su) {
   const int* un_idx = cg->UnIdxArray();
   if (cg->OwnCons()) {
     const float* wts = cg->OwnCnVar(ConSpec::WT);
-    for (int i = 0; i < cg->size; ++i) ConSpec::C_Send_Netin(wts[i], row, un_idx[i], a);
+    const int st = cg->ContigUnStart();
+    if (st >= 0) ConKernels::Axpy(a, wts, row + st, cg->size);
+    else ConKernels::AxpyIdx(a, wts, row, un_idx, cg->size);
   } else {
     for (int i = 0; i < cg->size; ++i) ConSpec::C_Send_Netin(cg->PtrCn(i, ConSpec::WT, net), row, un_idx[i], a);
   }
@@ -173,14 +181,22 @@ void ConSpec::Send_Netin_PerPrjn(SendCons* cg, Network* net, int thread_no, Unit
 }
 
 void ConSpec::Compute_dWt(RecvCons* cg, Unit* ru, Network* net) {
-  Unit** flat = net->units_flat.Els();
   const int* un_idx = cg->UnIdxArray();
   const float ru_act = ru->act;
   if (cg->OwnCons()) {
-    float* wts = cg->OwnCnVar(WT);
     float* dwts = cg->OwnCnVar(DWT);
+    // C_Compute_dWt: dwt += ru_act * su_act
+    if (const float* acts = net->ActFlat()) {
+      const int st = cg->ContigUnStart();
+      if (st >= 0) ConKernels::Axpy(ru_act, acts + st, dwts, cg->size);
+      else ConKernels::AxpyGather(ru_act, acts, un_idx, dwts, cg->size);
+      return;
+    }
+    Unit** flat = net->units_flat.Els();
+    float* wts = cg->OwnCnVar(WT);
     for (int i = 0; i < cg->size; ++i) C_Compute_dWt(wts[i], dwts[i], ru_act, flat[un_idx[i]]->act);
   } else {
+    Unit** flat = net->units_flat.Els();
     for (int i = 0; i < cg->size; ++i)
       C_Compute_dWt(cg->PtrCn(i, WT, net), cg->PtrCn(i, DWT, net), ru_act, flat[un_idx[i]]->act);
   }

@@ -25,6 +25,8 @@
 #include "Weights_List.h"
 #include "Relation.h"
 
+#include <vector>
+
 class Unit;
 class Layer;
 class ConSpec;
@@ -117,6 +119,12 @@ class Network : public taFBase {
   // not reflected: bumped whenever the flat unit table is rebuilt or connection storage is
   // allocated or freed, so that pointers bound into units or connections can be seen stale
   int struct_gen = 0;
+  // not reflected: the sending activation of every unit by flat index (entry 0 = 0), read by
+  // the connection kernels instead of each sender's unit object. Valid only inside a pass
+  // (ActFlatPass, ActFlat() non-null): filled from the units when the pass starts, and kept
+  // in step by the steps of the pass that change act (Unit::Compute_NetinAct).
+  std::vector<float> act_flat;
+  int act_flat_depth = 0;      // open ActFlatPass scopes
   int max_prjns;               // largest number of receiving projections of any layer (>= 1)
   PosVector3i max_disp_size;   // largest display extent in 3-D
   PosVector2i max_disp_size2d; // largest display extent in 2-D
@@ -356,6 +364,12 @@ class Network : public taFBase {
   }
 
   Unit* UnFmIdx(int idx) const { return units_flat.FastEl(idx); }
+  // act_flat while a pass has it filled, else null (kernels then read the units)
+  const float* ActFlat() const {
+    return act_flat_depth > 0 && (int)act_flat.size() == units_flat.size ? act_flat.data() : nullptr;
+  }
+  // copies every unit's act into act_flat
+  void FillActFlat();
   Unit* UnFmIdx_Safe(int idx) const { return idx >= 0 ? units_flat.SafeEl(idx) : nullptr; }
   void SetNetFlag(NetFlags f) { flags = (NetFlags)(flags | f); }
   void ClearNetFlag(NetFlags f) { flags = (NetFlags)(flags & ~f); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ActFlatPass.h"
 #include "Layer.h"
 #include "Network.h"
 #include "Unit.h"
@@ -18,7 +19,17 @@ void RunUnits(Network* net, void (Unit::*m)(Network*, int), float comp_level, bo
 
 }  // namespace
 
-void Network::Compute_Netin() { RunUnits(this, &Unit::Compute_Netin, 1.0f, false); }
+void Network::FillActFlat() {
+  const int n = units_flat.size;
+  act_flat.resize(n > 0 ? n : 0);
+  Unit* const* flat = units_flat.Els();
+  for (int i = 0; i < n; ++i) act_flat[i] = (i > 0 && flat[i]) ? flat[i]->act : 0.0f;
+}
+
+void Network::Compute_Netin() {
+  ActFlatPass fp(this);
+  RunUnits(this, &Unit::Compute_Netin, 1.0f, false);
+}
 
 void Network::Send_Netin() {
   RunUnits(this, &Unit::Send_Netin, 1.0f, false);
@@ -57,9 +68,15 @@ void Network::Send_Netin() {
 void Network::Compute_Act() { RunUnits(this, &Unit::Compute_Act, 0.2f, false); }
 
 // a feed-forward pass: each layer's net input needs the previous layer's activations
-void Network::Compute_NetinAct() { RunUnits(this, &Unit::Compute_NetinAct, 1.0f, true); }
+void Network::Compute_NetinAct() {
+  ActFlatPass fp(this);
+  RunUnits(this, &Unit::Compute_NetinAct, 1.0f, true);
+}
 
-void Network::Compute_dWt() { RunUnits(this, &Unit::Compute_dWt, 1.0f, false); }
+void Network::Compute_dWt() {
+  ActFlatPass fp(this);
+  RunUnits(this, &Unit::Compute_dWt, 1.0f, false);
+}
 
 void Network::Compute_Weights_impl() { RunUnits(this, &Unit::Compute_Weights, 1.0f, false); }
 

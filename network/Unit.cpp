@@ -177,6 +177,9 @@ void Unit::Compute_NetinAct(Network* netw, int thread_no) {
   if (!m_unit_spec) return;
   m_unit_spec->Compute_Netin(this, netw, thread_no);
   m_unit_spec->Compute_Act(this, netw, thread_no);
+  // later layers of a feed-forward pass read this activation from the flat array
+  if (netw && netw->ActFlat() && flat_idx > 0 && flat_idx < (int)netw->act_flat.size())
+    netw->act_flat[flat_idx] = act;
 }
 void Unit::Compute_dWt(Network* netw, int thread_no) {
   if (m_unit_spec) m_unit_spec->Compute_dWt(this, netw, thread_no);

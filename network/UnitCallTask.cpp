@@ -37,6 +37,10 @@ void UnitCallTask::CutLinks() {
 
 void UnitCallTask::run() {
   UnitCallThreadMgr* mg = ucall_mgr();
+  if (mg && mg->range_fun) {
+    mg->RunRangesTask_(task_id);
+    return;
+  }
   Network* net = network.ptr();
   if (!mg || !net || !meth_call) return;
   const UnitCallMeth& mc = *meth_call;

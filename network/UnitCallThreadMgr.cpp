@@ -192,22 +192,33 @@ static bool LayerFlatRange(Layer* lay, Network* net, int& st, int& n) {
   return n > 0;
 }
 
+void UnitCallThreadMgr::RunLayerThreads_(const UnitCallMeth* meth_call, Network* net, int st, int n,
+                                         bool backwards) {
+  const int t = tasks.size;
+  const int last = st + n - 1;
+  if (n < min_units || n < t) {
+    if (backwards) RunRange0_(meth_call, net, last, st);
+    else RunRange0_(meth_call, net, st, last);
+    return;
+  }
+  int per_task;
+  const int n_alloc = PreAllocCount(n, t, per_task);
+  if (backwards) {
+    for (int i = 0; i < t; ++i) SetTaskRange(tasks, i, last - i, last - n_alloc + t - i, -t);
+    StartAndSync_(meth_call, last - n_alloc, st);
+  } else {
+    for (int i = 0; i < t; ++i) SetTaskRange(tasks, i, st + i, st + n_alloc - t + 1 + i, t);
+    StartAndSync_(meth_call, st + n_alloc, st + n);
+  }
+}
+
 void UnitCallThreadMgr::RunThreads_FwdLaySync(const UnitCallMeth* meth_call) {
   Network* net;
   if (BadCall_(meth_call, "RunThreads_FwdLaySync", net) || BadTasks_("RunThreads_FwdLaySync")) return;
   using_threads = true;
-  const int t = tasks.size;
   FOREACH_LEAF(Layer, lay, net->layers) {
     int st, n;
-    if (!LayerFlatRange(lay, net, st, n)) continue;
-    if (n < min_units || n < t) {
-      RunRange0_(meth_call, net, st, st + n - 1);
-      continue;
-    }
-    int per_task;
-    const int n_alloc = PreAllocCount(n, t, per_task);
-    for (int i = 0; i < t; ++i) SetTaskRange(tasks, i, st + i, st + n_alloc - t + 1 + i, t);
-    StartAndSync_(meth_call, st + n_alloc, st + n);
+    if (LayerFlatRange(lay, net, st, n)) RunLayerThreads_(meth_call, net, st, n, false);
   }
 }
 
@@ -215,20 +226,60 @@ void UnitCallThreadMgr::RunThreads_BkwdLaySync(const UnitCallMeth* meth_call) {
   Network* net;
   if (BadCall_(meth_call, "RunThreads_BkwdLaySync", net) || BadTasks_("RunThreads_BkwdLaySync")) return;
   using_threads = true;
-  const int t = tasks.size;
   for (int li = net->layers.leaves - 1; li >= 0; --li) {
     Layer* lay = net->layers.Leaf(li);
-    if (!lay) continue;
     int st, n;
-    if (!LayerFlatRange(lay, net, st, n)) continue;
-    const int last = st + n - 1;
-    if (n < min_units || n < t) {
-      RunRange0_(meth_call, net, last, st);
-      continue;
-    }
-    int per_task;
-    const int n_alloc = PreAllocCount(n, t, per_task);
-    for (int i = 0; i < t; ++i) SetTaskRange(tasks, i, last - i, last - n_alloc + t - i, -t);
-    StartAndSync_(meth_call, last - n_alloc, st);
+    if (lay && LayerFlatRange(lay, net, st, n)) RunLayerThreads_(meth_call, net, st, n, true);
+  }
+}
+
+bool UnitCallThreadMgr::UseThreads(float comp_level, int n_units) const {
+  const int t = tasks.size;
+  if (n_threads == 1 || t < 2) return false;
+  return !(compute_thr > comp_level || n_units < min_units || n_units < t);
+}
+
+void UnitCallThreadMgr::RunLayer(const UnitCallMeth* meth_call, Layer* lay, float comp_level, bool backwards) {
+  Network* net;
+  if (BadCall_(meth_call, "RunLayer", net) || !lay) return;
+  int st, n;
+  if (!LayerFlatRange(lay, net, st, n)) return;
+  // the whole-network thresholds of Run first, then the layer's own as in the synchronised paths
+  if (!UseThreads(comp_level, net->units_flat.size) || BadTasks_("RunLayer")) {
+    using_threads = false;
+    if (backwards) RunRange0_(meth_call, net, st + n - 1, st);
+    else RunRange0_(meth_call, net, st, st + n - 1);
+    return;
+  }
+  using_threads = true;
+  RunLayerThreads_(meth_call, net, st, n, backwards);
+}
+
+void UnitCallThreadMgr::RunRanges(RangeFun fun, void* ctx, int n, int chunk, bool threaded) {
+  if (!fun || n <= 0) return;
+  if (chunk < 1) chunk = 1;
+  if (!threaded || tasks.size < 2 || n <= chunk || InOwnTask_()) {
+    for (int st = 0; st < n; st += chunk) fun(ctx, st, std::min(st + chunk, n), -1);
+    return;
+  }
+  range_fun = fun;
+  range_ctx = ctx;
+  range_n = n;
+  range_chunk = chunk;
+  nibble_i.storeRelease(0);
+  RunThreads();
+  RunTask0();
+  SyncThreads();
+  range_fun = nullptr;
+  range_ctx = nullptr;
+}
+
+void UnitCallThreadMgr::RunRangesTask_(int thread_no) {
+  const int n = range_n;
+  const int chunk = range_chunk;
+  while (true) {
+    const int s = nibble_i.fetchAndAddOrdered(chunk);
+    if (s >= n) break;
+    range_fun(range_ctx, s, std::min(s + chunk, n), thread_no);
   }
 }

@@ -22,6 +22,7 @@
 
 class Network;
 class Unit;
+class Layer;
 
 // one unit method taking the network and the thread number
 using UnitCallMeth = taTaskMethCall2<Unit, void, Network*, int>;
@@ -52,6 +53,22 @@ class UnitCallThreadMgr : public taThreadMgr {
   void RunThreads_FwdLaySync(const UnitCallMeth* meth_call);
   void RunThreads_BkwdLaySync(const UnitCallMeth* meth_call);
 
+  // the units of one layer, as a layer-synchronised Run computes that layer: the same
+  // thresholds, split and nibbling. A step that must do network-level work between layers
+  // (a backward pass gathering the next layer's errors) calls it layer by layer.
+  void RunLayer(const UnitCallMeth* meth_call, Layer* lay, float comp_level, bool backwards = false);
+
+  // Range work that is not one call per unit (dense kernels over blocks of units): fun(ctx,
+  // st, ed, thread_no) for consecutive chunks [st, ed) of [0, n), chunk items each (the last
+  // may be shorter), every chunk exactly once. Tasks take chunks from the shared counter;
+  // the run is threaded when `threaded` and there are tasks and more than one chunk, else it
+  // runs on the calling thread with thread number -1. fun must write only what its chunk
+  // owns, so the result does not depend on which task ran which chunk.
+  using RangeFun = void (*)(void* ctx, int st, int ed, int thread_no);
+  void RunRanges(RangeFun fun, void* ctx, int n, int chunk, bool threaded);
+  // whether a call of this level over this many units would use the tasks (Run's thresholds)
+  bool UseThreads(float comp_level, int n_units) const;
+
   // units pre-assigned for a run over n_units with n_tasks tasks (a multiple of n_tasks, at
   // most n_units); per_task receives the share of each task
   int PreAllocCount(int n_units, int n_tasks, int& per_task) const;
@@ -69,6 +86,17 @@ class UnitCallThreadMgr : public taThreadMgr {
   void RunRange0_(const UnitCallMeth* meth_call, Network* net, int st, int ed);
   // points every task at meth_call, sets the nibble range and runs all tasks
   void StartAndSync_(const UnitCallMeth* meth_call, int nibble_st, int nib_stop);
+  // one layer of a layer-synchronised path (the layer's range is st .. st + n - 1)
+  void RunLayerThreads_(const UnitCallMeth* meth_call, Network* net, int st, int n, bool backwards);
+ public:
+  // not registered: the range work of the current RunRanges (null during unit runs)
+  RangeFun range_fun = nullptr;
+  void* range_ctx = nullptr;
+  int range_n = 0;
+  int range_chunk = 1;
+  // a task's share of the range work: chunks from nibble_i until the range is used up
+  void RunRangesTask_(int thread_no);
+ private:
   // the call cannot be run at all (reported)
   bool BadCall_(const UnitCallMeth* meth_call, const char* fun, Network*& net);
   // the tasks cannot run a threaded path (reported)

@@ -1,11 +1,14 @@
 // The Bp network: default object types, the trial's passes, learning XOR, test mode.
 
 #include <cmath>
+#include <vector>
 
 #include "bp_fixture.h"
 #include "BpCon.h"
 #include "BpRecvCons.h"
 #include "BpSendCons.h"
+#include "RandomPrjnSpec.h"
+#include "SendCons.h"
 #include "taMsgSink.h"
 
 namespace {
@@ -263,6 +266,104 @@ TEST(BpNetwork, ThreadedTrialMatchesSingleThread) {
   const std::vector<float> four = run(4);
   ASSERT_EQ(one.size(), four.size());
   EXPECT_EQ(one, four);
+}
+
+}  // namespace
+
+namespace {
+
+// A network wide enough that the backward pass gathers on the tasks (hid -> hid2 is full
+// and dense), with a random projection beside it that takes the per-sender path.
+struct WideBp {
+  BpFixture f;
+  BpLayer *in, *hid, *hid2, *out;
+  explicit WideBp(int n_threads) {
+    f.net->threads.n_threads = n_threads;
+    f.net->threads.min_units = 1;
+    f.net->threads.nibble_chunk = 3;   // many small chunks: tasks interleave
+    in = f.AddLayer("in", 8, 8);
+    hid = f.AddLayer("hid", 16, 8);
+    hid2 = f.AddLayer("hid2", 16, 10);
+    out = f.AddLayer("out", 8, 4);
+    f.AddPrjn(hid, in);
+    f.AddPrjn(hid2, hid);
+    f.AddPrjn(out, hid2);
+    Projection* rp = f.AddPrjn(out, hid);
+    rp->spec.type = RandomPrjnSpec::StatTypeDef();
+    rp->spec.GetSpecOfType(false);
+    static_cast<RandomPrjnSpec*>(rp->GetPrjnSpec())->p_con = 0.4f;
+    MTRnd::GetRnd()->seed(5);   // the random pattern is drawn while connecting
+    f.BuildAll(11);
+    std::vector<float> iv(64), tv(32);
+    for (int i = 0; i < 64; ++i) iv[i] = (i % 3) ? 0.9f : 0.1f;
+    for (int i = 0; i < 32; ++i) tv[i] = (i % 2) ? 1.0f : 0.0f;
+    f.SetInput(in, iv);
+    f.SetTarget(out, tv);
+  }
+};
+
+// dEdA of each hidden unit is the weighted sum of its receivers' dEdNet over every sending
+// group, whether the dense gather or the per-sender loop made it
+TEST(BpNetwork, BackwardPassSumsEachSendersErrorsOverAllItsGroups) {
+  WideBp w(4);
+  w.f.net->Trial_Run();
+  Network* net = w.f.net;
+  int n_checked = 0;
+  for (Layer* lay : {(Layer*)w.hid, (Layer*)w.hid2}) {
+    FOREACH_LEAF(Unit, u, lay->units) {
+      double ref = 0.0, mag = 0.0;
+      for (SendCons* sc : u->send)
+        for (int i = 0; i < sc->size; ++i) {
+          const double t = (double)sc->Cn(i, BaseCons::WT, net) * static_cast<BpUnit*>(sc->Un(i, net))->dEdNet;
+          ref += t;
+          mag += std::fabs(t);
+        }
+      const float got = static_cast<BpUnit*>(u)->dEdA;
+      EXPECT_NEAR(got, ref, 1e-6 * mag + 1e-9) << u->GetPath();
+      ++n_checked;
+    }
+  }
+  EXPECT_EQ(n_checked, 128 + 160);
+  // hid's full projection went through the dense gather, its random one through the loop
+  BpNetwork* bnet = w.f.net;
+  Unit* h0 = w.hid->units.Leaf(0);
+  int n_gathered = 0, n_looped = 0;
+  for (SendCons* sc : h0->send)
+    (static_cast<BpSendCons*>(sc)->gather_gen == bnet->gather_gen ? n_gathered : n_looped)++;
+  EXPECT_EQ(n_gathered, 1);
+  EXPECT_EQ(n_looped, 1);
+  // the error reached the hidden layer at all
+  EXPECT_NE(static_cast<BpUnit*>(w.hid->units.Leaf(5))->dEdA, 0.0f);
+}
+
+TEST(BpNetwork, TrialsGiveTheSameBitsOnOneTwoFourAndEightThreads) {
+  auto run = [](int n_threads) {
+    WideBp w(n_threads);
+    for (int t = 0; t < 3; ++t) {
+      w.f.net->Trial_Run();
+      w.f.net->Compute_Weights();
+    }
+    std::vector<float> vals;
+    for (int fi = 1; fi < w.f.net->units_flat.size; ++fi) {
+      BpUnit* u = static_cast<BpUnit*>(w.f.net->UnFmIdx(fi));
+      vals.push_back(u->act);
+      vals.push_back(u->net);
+      vals.push_back(u->dEdA);
+      vals.push_back(u->dEdNet);
+      for (RecvCons* cg : u->recv)
+        for (int i = 0; i < cg->size; ++i) vals.push_back(cg->OwnCn(i, BaseCons::WT));
+    }
+    return vals;
+  };
+  const std::vector<float> one = run(1);
+  for (int n : {2, 4, 8}) {
+    SCOPED_TRACE(n);
+    const std::vector<float> got = run(n);
+    ASSERT_EQ(got.size(), one.size());
+    size_t first = 0;
+    while (first < got.size() && got[first] == one[first]) ++first;
+    EXPECT_EQ(first, got.size()) << "first difference at value " << first;
+  }
 }
 
 }  // namespace
