@@ -185,6 +185,7 @@ void taThreadMgr::RunThreads() {
   for (int i = 0; i < n_pool; ++i) jobs_[i] = {&taThreadMgr::PoolJob_, this, i + 1};
   n_submitted_ = n_pool;
   n_started_.storeRelease(0);
+  n_released_.store(0, std::memory_order_relaxed);
   n_pending_.storeRelease(n_pool);
   pool.Submit(jobs_.data(), n_pool);
 }
@@ -228,10 +229,16 @@ void taThreadMgr::PoolJob_(void* ctx, int idx) {
     ++th->n_runs;
     th->last_worker = taThreadPool::CurWorkerNo();
   }
-  // the count drops under the lock so that a waiter cannot return (and the manager go away)
-  // between the drop and the notify
-  std::lock_guard<std::mutex> lk(mgr->sync_mtx_);
-  if (mgr->n_pending_.fetchAndAddOrdered(-1) == 1) mgr->sync_cv_.notify_all();
+  // Only the last task to finish wakes a sleeping waiter (seq_cst on both flags: either it
+  // sees the waiter asleep, or the waiter sees the count at 0 before it sleeps). Releasing
+  // is the very last touch of the manager.
+  const bool last = mgr->n_pending_.fetchAndAddOrdered(-1) == 1;
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (last && mgr->waiter_sleeps_.load(std::memory_order_relaxed)) {
+    std::lock_guard<std::mutex> lk(mgr->sync_mtx_);
+    mgr->sync_cv_.notify_all();
+  }
+  mgr->n_released_.fetch_add(1, std::memory_order_release);
 }
 
 void taThreadMgr::RecordFailure_(int task_id, const taString& what) {
@@ -258,10 +265,14 @@ void taThreadMgr::WaitDone_() {
       continue;
     }
     std::unique_lock<std::mutex> lk(sync_mtx_);
-    sync_cv_.wait(lk, [this] { return n_pending_.loadAcquire() <= 0; });
+    waiter_sleeps_.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // wake up now and then to take back tasks that went to the queue meanwhile
+    sync_cv_.wait_for(lk, std::chrono::milliseconds(2), [this] { return n_pending_.loadAcquire() <= 0; });
+    waiter_sleeps_.store(false, std::memory_order_relaxed);
   }
-  // the last task may still hold the lock while it notifies
-  std::lock_guard<std::mutex> lk(sync_mtx_);
+  // tasks past their last decrement may still be on their way out of the manager
+  while (n_released_.load(std::memory_order_acquire) < n_submitted_) CpuRelax();
 }
 
 void taThreadMgr::SyncThreads() {

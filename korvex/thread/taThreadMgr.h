@@ -27,6 +27,7 @@
 #include "taThread_List.h"
 #include "taThreadPool.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -103,6 +104,10 @@ class taThreadMgr : public taOBase {
   bool in_run_ = false;                    // RunThreads was called and SyncThreads not yet
   taAtomicInt n_pending_;                  // pool tasks not yet finished
   taAtomicInt n_started_;                  // pool tasks that have started
+  // pool tasks that will touch this manager no more: a waiter returns only when all have,
+  // so the manager may be destroyed right after SyncThreads
+  std::atomic<int> n_released_{0};
+  std::atomic<bool> waiter_sleeps_{false}; // the waiter sleeps on sync_cv_: the last task notifies
   int n_submitted_ = 0;
   std::vector<taThreadPool::Job> jobs_;    // kept between runs to avoid an allocation per run
   std::mutex sync_mtx_;                    // pairs with sync_cv_; also guards the failure record

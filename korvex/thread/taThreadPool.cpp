@@ -1,12 +1,15 @@
 #include "taThreadPool.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 thread_local int cur_worker_no = -1;
 
-// about 20-50 microseconds of polling before a worker sleeps
-constexpr int kSpinIters = 4000;
+// an idle worker polls its slot for about this long before it sleeps: long enough to
+// bridge the calling thread's own work between the threaded steps of a trial
+constexpr auto kSpinTime = std::chrono::microseconds(300);
+constexpr int kSpinCheckEvery = 64;   // polls between clock reads
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -38,13 +41,36 @@ int taThreadPool::EnsureWorkers(int n) {
 
 void taThreadPool::Submit(const Job* jobs, int n) {
   if (n <= 0) return;
-  {
-    std::lock_guard<std::mutex> lk(mtx_);
-    for (int i = 0; i < n; ++i) queue_.push_back(jobs[i]);
-    n_queued_.fetch_add(n, std::memory_order_release);
+  const int nw = NWorkers();
+  int j = 0;
+  if (nw > 0) {
+    int at = next_slot_.fetch_add(n, std::memory_order_relaxed) % nw;
+    for (int tries = 0; j < n && tries < nw; ++tries, at = (at + 1 == nw) ? 0 : at + 1) {
+      Slot& s = slots_[at];
+      uint32_t idle = IDLE;
+      if (s.state.load(std::memory_order_relaxed) != IDLE ||
+          !s.state.compare_exchange_strong(idle, CLAIMED, std::memory_order_acquire))
+        continue;
+      s.job = jobs[j++];
+      s.state.store(READY, std::memory_order_release);
+      s.state.notify_one();   // no system call unless the worker sleeps
+    }
   }
-  if (n == 1) cv_.notify_one();
-  else cv_.notify_all();
+  if (j < n) {
+    std::lock_guard<std::mutex> lk(mtx_);
+    for (; j < n; ++j) queue_.push_back(jobs[j]);
+    n_queued_.store((int)queue_.size(), std::memory_order_release);
+  }
+}
+
+bool taThreadPool::PopQueued(Job& out) {
+  if (n_queued_.load(std::memory_order_acquire) == 0) return false;
+  std::lock_guard<std::mutex> lk(mtx_);
+  if (queue_.empty()) return false;
+  out = queue_.front();
+  queue_.pop_front();
+  n_queued_.store((int)queue_.size(), std::memory_order_release);
+  return true;
 }
 
 bool taThreadPool::TakeJob(void* ctx, Job& out) {
@@ -54,7 +80,7 @@ bool taThreadPool::TakeJob(void* ctx, Job& out) {
     if (it->ctx != ctx) continue;
     out = *it;
     queue_.erase(it);
-    n_queued_.fetch_sub(1, std::memory_order_release);
+    n_queued_.store((int)queue_.size(), std::memory_order_release);
     return true;
   }
   return false;
@@ -62,30 +88,62 @@ bool taThreadPool::TakeJob(void* ctx, Job& out) {
 
 void taThreadPool::WorkerLoop(int worker_no) {
   cur_worker_no = worker_no;
+  Slot& slot = slots_[worker_no];
   for (;;) {
-    for (int i = 0; i < kSpinIters && n_queued_.load(std::memory_order_acquire) == 0; ++i)
-      CpuRelax();
+    // work that found no idle worker first: this worker is not yet marked idle
     Job job;
-    {
-      std::unique_lock<std::mutex> lk(mtx_);
-      cv_.wait(lk, [this] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
-      job = queue_.front();
-      queue_.pop_front();
-      n_queued_.fetch_sub(1, std::memory_order_release);
+    while (PopQueued(job)) job.fun(job.ctx, job.idx);
+    slot.state.store(IDLE, std::memory_order_release);
+    // a job queued between the drain and the store would wait for the submitter's own
+    // TakeJob: look once more now that Submit can see this worker
+    auto t0 = std::chrono::steady_clock::now();
+    uint32_t st;
+    for (int i = 1;; ++i) {
+      st = slot.state.load(std::memory_order_acquire);
+      if (st != IDLE) break;
+      if (n_queued_.load(std::memory_order_relaxed) > 0) {
+        uint32_t idle = IDLE;
+        // take this worker out of Submit's reach before working the queue
+        if (slot.state.compare_exchange_strong(idle, DRAINING, std::memory_order_acquire)) {
+          st = DRAINING;
+          break;
+        }
+        continue;
+      }
+      if (stop_.load(std::memory_order_relaxed)) return;
+      if (i % kSpinCheckEvery == 0 && std::chrono::steady_clock::now() - t0 > kSpinTime) {
+        slot.state.wait(IDLE, std::memory_order_acquire);
+        t0 = std::chrono::steady_clock::now();
+        continue;
+      }
+      CpuRelax();
     }
-    job.fun(job.ctx, job.idx);
+    // a submitter is writing the job
+    while (st == CLAIMED) {
+      CpuRelax();
+      st = slot.state.load(std::memory_order_acquire);
+    }
+    if (st == STOP) return;
+    if (st == READY) {
+      job = slot.job;
+      job.fun(job.ctx, job.idx);
+    }
+    // DRAINING: loop back to work the queue
   }
 }
 
 taThreadPool::~taThreadPool() {
+  stop_.store(true, std::memory_order_release);
   {
     std::lock_guard<std::mutex> lk(mtx_);
-    stop_ = true;
     queue_.clear();
+    n_queued_.store(0, std::memory_order_release);
   }
-  cv_.notify_all();
   std::lock_guard<std::mutex> lk(grow_mtx_);
+  for (int i = 0; i < (int)workers_.size(); ++i) {
+    slots_[i].state.store(STOP, std::memory_order_release);
+    slots_[i].state.notify_one();
+  }
   for (auto& t : workers_) {
     // exit() called from inside a task must not wait for its own thread
     if (t.get_id() == std::this_thread::get_id()) t.detach();

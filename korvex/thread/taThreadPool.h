@@ -3,17 +3,23 @@
 //
 // Workers are started lazily and only ever added: the pool grows to the largest number any
 // manager asked for and is then reused by every run, so a run never creates a thread.
-// Idle workers spin briefly for new work (runs come in quick succession in a training loop)
-// and then sleep on a condition variable. Jobs wait in one queue; any idle worker takes the
-// next one. A caller that waits for its own jobs may take them back from the queue and run
-// them itself (TakeJob), so a run completes even when every worker is busy elsewhere, e.g.
-// when a task itself starts a run of another manager.
+//
+// Each worker has its own slot. Submit claims idle workers' slots with one compare-and-swap
+// each and hands every job straight to its worker, so a run's tasks start in parallel and
+// no lock sits between them. An idle worker spins on its slot for a while (runs come in
+// quick succession in a training loop) and then sleeps on it (a futex through
+// std::atomic::wait); Submit wakes exactly the workers it gave work to. Jobs for which no
+// worker is idle wait in an overflow queue that finishing workers drain; a caller that
+// waits for its own jobs may take them back from that queue and run them itself (TakeJob),
+// so a run completes even when every worker is busy elsewhere, e.g. when a task itself
+// starts a run of another manager.
 //
 // The workers are joined when the process exits; jobs still queued then are dropped.
 
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,7 +45,7 @@ class taThreadPool {
   // the calling thread's worker number, -1 for a thread that is not one of the pool's
   static int CurWorkerNo();
 
-  // queues n jobs and wakes workers for them
+  // hands n jobs to idle workers (the rest to the overflow queue) and wakes those workers
   void Submit(const Job* jobs, int n);
   // removes the oldest queued job of ctx into out; false when none of ctx's is queued
   bool TakeJob(void* ctx, Job& out);
@@ -47,16 +53,28 @@ class taThreadPool {
   ~taThreadPool();
 
  private:
+  // CLAIMED: a submitter is writing the job; DRAINING: the worker took itself off to work the queue
+  enum SlotState : uint32_t { IDLE = 0, CLAIMED = 1, READY = 2, STOP = 3, DRAINING = 4 };
+  // one worker's mailbox, on its own cache line so that workers do not disturb each other
+  // a slot starts DRAINING (not claimable) until its worker runs and marks itself IDLE; only
+  // the worker moves its slot from READY or DRAINING to IDLE, only Submit from IDLE to CLAIMED
+  struct alignas(64) Slot {
+    std::atomic<uint32_t> state{DRAINING};
+    Job job;
+  };
+
   taThreadPool() = default;
   taThreadPool(const taThreadPool&) = delete;
   taThreadPool& operator=(const taThreadPool&) = delete;
   void WorkerLoop(int worker_no);
+  bool PopQueued(Job& out);
 
-  std::mutex mtx_;                     // guards queue_ and stop_
-  std::condition_variable cv_;
+  std::unique_ptr<Slot[]> slots_{new Slot[kMaxWorkers]};
+  std::atomic<int> next_slot_{0};      // where Submit starts looking, spread over the workers
+  std::mutex mtx_;                     // guards queue_
   std::deque<Job> queue_;
-  bool stop_ = false;
-  std::atomic<int> n_queued_{0};       // mirrors queue_.size() for the lock-free spin
+  std::atomic<int> n_queued_{0};       // mirrors queue_.size() for the lock-free checks
+  std::atomic<bool> stop_{false};
   std::mutex grow_mtx_;                // guards workers_
   std::vector<std::thread> workers_;
   std::atomic<int> n_workers_{0};
