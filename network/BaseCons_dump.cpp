@@ -161,6 +161,9 @@ int BaseCons::Dump_Load_SizeItem(std::istream& strm) {
   char* end = nullptr;
   long n = std::strtol(txt.chars(), &end, 10);
   const int max_n = MaxConsFor(*this);
+  // a sending group is remade from the receiving side: a count beyond its receiving layer
+  // as loaded (a layer saved without its units) only asks for room that is not needed yet
+  if (!IsRecv() && !txt.empty() && *end == '\0' && n > max_n) n = max_n;
   if (txt.empty() || *end != '\0' || n < 0 || n > max_n) {
     // a damaged count must not size an allocation: the group is left empty
     TestError(true, "Dump_Load_Value", "bad connection count", txt.quoted(), "for a group that can hold at most",

@@ -54,6 +54,7 @@ int CalvetraMisc::Main(int& argc, const char** argv) {
   taMisc::wiki2_url.Set("textbook", "https://calvetra.org/textbook/");
 
   if (!taRootBase::Startup_Main(argc, argv, CalvetraRoot::StatTypeDef())) return 1;
+  if (!taRootBase::Startup_CheckWork()) return 1;
   // no window icon: this build has no GUI (gui_active is never set)
 
   // a missing start-up script is normal and a failing one is reported by the engine;
@@ -61,7 +62,11 @@ int CalvetraMisc::Main(int& argc, const char** argv) {
   taString rc = StartupScriptPath();
   if (!rc.empty()) zscMisc::GetTopShell()->CompileRunClear(rc);
 
-  return taRootBase::Startup_Run() ? 0 : 2;
+  // any error reported from here on -- by a script, a start-up program or an operation they
+  // called (a save or load that failed) -- fails the run, even where the caller went on
+  const int errors_before = taMisc::ErrorCount();
+  const bool ok = taRootBase::Startup_Run();
+  return ok && taMisc::ErrorCount() == errors_before ? 0 : 2;
 }
 
 TA_TYPE_REG(CalvetraMisc, taBase, "miscellaneous things for Calvetra", "") {}

@@ -11,8 +11,9 @@
 
 class CalvetraMisc : public taBase {
  public:
-  // the whole life of the application: 0 when the run ended well, 1 when korvex's start-up
-  // failed, 2 when the run reported failure
+  // the whole life of the application: 0 when the run ended well; 1 when the start-up
+  // failed (a bad command line, a missing project or script file, nothing to run); 2 when
+  // the run failed or reported any error
   static int Main(int& argc, const char** argv);
   // the start-up script's path ("" when there is no home folder)
   static taString StartupScriptPath();

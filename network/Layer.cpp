@@ -357,6 +357,7 @@ void Layer::InitLinks() {
   if (pos.x == 0 && pos.y == 0 && pos.z == 0) SetDefaultPos();
   if (pos2d.x == 0 && pos2d.y == 0) SetDefaultPos2d();
   units.pos.z = 0;
+  UnitSpecToOwnNet();
   unit_spec.SetDefaultSpec(this);
 }
 
@@ -407,6 +408,18 @@ void Layer::Copy_(const Layer& cp) {
   n_units = cp.n_units;
   prev_unit_spec = cp.prev_unit_spec;
   prev_flags = cp.prev_flags;
+  UnitSpecToOwnNet();
+}
+
+void Layer::UnitSpecToOwnNet() {
+  // a whole network being copied re-points its layers itself
+  if (!own_net || own_net->HasBaseFlag(COPYING)) return;
+  UnitSpec* sp = unit_spec.SPtr();
+  if (!sp) return;
+  Network* sp_net = sp->GetMyOwner<Network>();
+  if (!sp_net || sp_net == own_net) return;
+  unit_spec.SetSpec(static_cast<BaseSpec*>(unit_spec.UpdatePointers_NewPar_FindNew(sp, sp_net, own_net)));
+  UpdateUnitSpecs(false);
 }
 
 ProjectBase* Layer::project() const {
@@ -460,6 +473,7 @@ void Layer::UpdateAfterEdit_impl() {
 void Layer::UpdateAfterMove_impl(taBase* old_owner) {
   inherited::UpdateAfterMove_impl(old_owner);
   own_net = GetMyOwner<Network>();
+  UnitSpecToOwnNet();
 }
 
 // ---------------------------------------------------------------- geometry

@@ -168,6 +168,10 @@ class Layer : public taNBase {
   virtual void ConnectBidir(Layer* lay);
   virtual void ConnectSelf();
   virtual void Connect();
+  // connects one projection as Connect does (a projection without a spec stays unconnected)
+  void ConnectPrjn(Projection* p);
+  // true when every unit on both sides holds its group of p, as a load that brought p leaves them
+  bool PrjnConsPresent(Projection* p);
   virtual bool CheckConnect(bool quiet = false);
   virtual void RemoveCons();
   virtual void RemoveCons_Net();
@@ -301,6 +305,9 @@ class Layer : public taNBase {
   void InitLinks() override;
   void CutLinks() override;
   void UpdateAfterMove_impl(taBase* old_owner) override;
+  // a unit spec of another network (after a copy or a move into ours) is found by name in
+  // our network's specs, or copied into them with a note
+  void UnitSpecToOwnNet();
   void CheckThisConfig_impl(bool quiet, bool& ok) override;
   void CheckChildConfig_impl(bool quiet, bool& ok) override;
 

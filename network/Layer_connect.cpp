@@ -64,19 +64,34 @@ void Layer::UpdateSendPrjnNames() {
 void Layer::Connect() {
   taMisc::Busy(true);
   StructUpdate(true);
-  FOREACH_LEAF(Projection, p, projections) {
-    // a projection that lost its spec gets one as the network's spec check would give it
-    if (!p->GetPrjnSpec()) p->spec.CheckSpec();
-    if (TestWarning(!p->GetPrjnSpec(), "Connect", "projection:", p->GetName(),
-                    "has no projection spec -- it is not connected")) {
-      p->RemoveCons();   // left unconnected, like a projection its spec cannot connect
-      continue;
-    }
-    p->spec->Connect(p);
-  }
+  FOREACH_LEAF(Projection, p, projections) ConnectPrjn(p);
   FOREACH_LEAF(Unit, u, units) u->BuildUnits();
   StructUpdate(false);
   taMisc::Busy(false);
+}
+
+void Layer::ConnectPrjn(Projection* p) {
+  if (!p) return;
+  // a projection that lost its spec gets one as the network's spec check would give it
+  if (!p->GetPrjnSpec()) p->spec.CheckSpec();
+  if (TestWarning(!p->GetPrjnSpec(), "Connect", "projection:", p->GetName(),
+                  "has no projection spec -- it is not connected")) {
+    p->RemoveCons();   // left unconnected, like a projection its spec cannot connect
+    return;
+  }
+  p->spec->Connect(p);
+}
+
+bool Layer::PrjnConsPresent(Projection* p) {
+  if (!p || p->off || !p->from.ptr() || p->from->lesioned()) return false;
+  if (units.leaves == 0 || p->from->units.leaves == 0) return false;
+  FOREACH_LEAF(Unit, ru, units) {
+    if (!ru->recv.FindPrjn(p)) return false;
+  }
+  FOREACH_LEAF(Unit, su, p->from->units) {
+    if (!su->send.FindPrjn(p)) return false;
+  }
+  return true;
 }
 
 bool Layer::CheckConnect(bool quiet) {

@@ -214,7 +214,8 @@ void Network::Build() {
   BuildLayers();
   BuildUnits();
   BuildPrjns();
-  Connect();
+  if (cons_loaded) ConnectNotLoaded();
+  else Connect();
   StructUpdate(false);
   --taMisc::no_auto_expand;
   taMisc::Busy(false);
@@ -303,6 +304,7 @@ void Network::UpdtAfterNetMod() {
 }
 
 void Network::Connect() {
+  cons_loaded = false;
   taMisc::Busy(true);
   ++taMisc::no_auto_expand;
   StructUpdate(true);
@@ -313,6 +315,30 @@ void Network::Connect() {
   for (int i = layers.leaves - 1; i >= 0; --i) {
     Layer* lay = layers.Leaf(i);
     if (!lay->lesioned()) lay->Connect();
+  }
+  UpdtAfterNetMod();
+  StructUpdate(false);
+  --taMisc::no_auto_expand;
+  taMisc::Busy(false);
+}
+
+void Network::ConnectNotLoaded() {
+  cons_loaded = false;
+  taMisc::Busy(true);
+  ++taMisc::no_auto_expand;
+  StructUpdate(true);
+  CheckSpecs();
+  SyncSendPrjns();
+  // a projection whose groups came with the file keeps its connections and their weights;
+  // the rest (a layer built anew, a projection added) connect as Connect would connect them
+  for (int i = layers.leaves - 1; i >= 0; --i) {
+    Layer* lay = layers.Leaf(i);
+    if (lay->lesioned()) continue;
+    FOREACH_LEAF(Projection, p, lay->projections) {
+      if (lay->PrjnConsPresent(p)) p->projected = true;
+      else lay->ConnectPrjn(p);
+    }
+    FOREACH_LEAF(Unit, u, lay->units) u->BuildUnits();
   }
   UpdtAfterNetMod();
   StructUpdate(false);

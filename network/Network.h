@@ -131,10 +131,15 @@ class Network : public taFBase {
 
   ProjectBase* proj;           // the owning project, or null (not saved)
   bool old_cons_pending;       // connection blocks put off until the network has loaded
+  // not reflected: set by a load that brought connections; the next Build keeps them and
+  // connects only the projections the file did not bring (Connect clears it)
+  bool cons_loaded = false;
 
   // --- structure
   void Build();                // the whole build sequence
   void Connect();              // removes every connection and connects the layers last to first
+  // after a load: connects only the projections whose connections the file did not bring
+  void ConnectNotLoaded();
   virtual void CheckSpecs();
   virtual void BuildLayers();
   virtual void BuildUnits();
@@ -383,8 +388,11 @@ class Network : public taFBase {
   virtual bool ChangeMyType(TypeDef* new_type);
   // saving the network on its own always writes its units
   bool Save_strm(std::ostream& strm) override;
+  // a trained network whose units stay out of the file warns that its weights will be lost
+  int Dump_Save_Value(std::ostream& strm, int indent) override;
   // after loading (Network_dump.cpp): connection blocks put off while loading are read into
-  // the network as connected anew; then the unit counts and the flat table are rebuilt
+  // the network as connected anew; then the unit counts and the flat table are rebuilt and
+  // the units get their specs, so a loaded network runs without a Build
   void Dump_Load_post() override;
 
   taString GetTypeDecoKey() const override { return "Network"; }

@@ -7,6 +7,7 @@
 #include "Layer.h"
 #include "RecvCons.h"
 #include "Unit.h"
+#include "taMisc.h"
 
 #include <sstream>
 #include <string>
@@ -59,4 +60,23 @@ void Network::Dump_Load_post() {
   // the units' saved connection counts were added to by the connections made while
   // loading: count them again, then the flat table and per-thread buffers
   UpdtAfterNetMod();
+  if (taMisc::is_undo_loading) return;
+  // units are saved without their spec pointers: give them their specs now, so that a
+  // network loaded without a build (NO_BUILD, a network file) computes at once
+  CheckSpecs();
+  cons_loaded = n_cons > 0;
+}
+
+int Network::Dump_Save_Value(std::ostream& strm, int indent) {
+  if (!taMisc::is_undo_saving && epoch > 0 && !HasNetFlag(SAVE_UNITS_FORCE)) {
+    bool lost = false;
+    FOREACH_LEAF(Layer, lay, layers) {
+      if (lay->units.leaves > 0 && !lay->units.Dump_QuerySaveChildren()) lost = true;
+    }
+    TestWarning(lost, "Save", "network", GetName(), "has been trained (epoch", taString(epoch) + ")",
+                "but its units are not saved with the project, so its trained weights will be lost",
+                "-- to keep them, set the network's SAVE_UNITS flag before saving, or save the weights",
+                "to a file (SaveWeights)");
+  }
+  return inherited::Dump_Save_Value(strm, indent);
 }

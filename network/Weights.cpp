@@ -17,7 +17,7 @@ Network* Weights::own_net() const { return GetMyOwner<Network>(); }
 
 void Weights::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
-  // the weights text is not saved with the project: it comes back from load_file
+  // a set saved with its weights keeps them; auto_load replaces them from load_file
   if (taMisc::is_loading && auto_load && !load_file.empty()) {
     taMisc::Info("Auto loading weights file:", load_file);
     LoadWeights(load_file);
@@ -72,11 +72,11 @@ TA_TYPE_REG(Weights, taNBase, " Saves network weights in memory for easy and fas
   reg.Member(&Weights::batch, "batch", "READ_ONLY SHOW", "the network's batch counter when the weights were saved");
   reg.Member(&Weights::epoch, "epoch", "READ_ONLY SHOW", "the network's epoch counter when the weights were saved");
   reg.Member(&Weights::auto_load, "auto_load", "",
-             "reload the weights from load_file when the project is loaded; the weights themselves are not saved with the project");
+             "reload the weights from load_file when the project is loaded (in place of the weights saved with the set)");
   reg.Member(&Weights::quiet_load, "quiet_load", "",
              "load the weights into the network without the non-fatal messages of the weights reader");
   reg.Member(&Weights::load_file, "load_file", "CONDSHOW_ON_auto_load", "the file to load the weights from when auto_load is set");
-  reg.Member(&Weights::wt_file, "wt_file", "HIDDEN NO_SAVE",
+  reg.Member(&Weights::wt_file, "wt_file", "HIDDEN",
              "the weights, as the complete text of a text-format weights file");
 
   reg.Method(&Weights::HasWeights, "HasWeights", "", "true when the set holds weights; err reports an empty set",

@@ -20,6 +20,7 @@ struct StartupOpts {
   taString proj_file;
   taString script_file;
   std::vector<std::pair<taString, taString>> settings;
+  std::vector<bool> settings_used;   // taken by a program of the project or by the script
   std::vector<taString> args;
 };
 
@@ -83,6 +84,7 @@ bool parse_args(int argc, const char** argv) {
       return false;
     } else if (a.contains('=') && a.index('=') > 0 && taMisc::IsValidIdent(a.before('='))) {
       o.settings.emplace_back(a.before('='), a.after('='));
+      o.settings_used.push_back(false);
     } else if (is_proj_name(a)) {
       if (!set_file(o.proj_file, a, "project file")) return false;
     } else {
@@ -138,6 +140,7 @@ taString taRootBase::UsageText() {
          "  -p, -proj, --proj FILE             open a project file (.proj, .proj.gz)\n"
          "  -s, -script, --script FILE         run a script file\n"
          "  name=value                         set the variable `name` of the project's programs\n"
+         "                                     and the top-level variable `name` of the script\n"
          "  -h, -help, --help                  print this text\n"
          "  -v, -version, --version            print the version\n"
          "A file given without an option opens as a project when it ends in .proj or .proj.gz\n"
@@ -146,8 +149,9 @@ taString taRootBase::UsageText() {
          "~/.calvetrarc runs before both.\n"
          "This build has no graphical interface: every run is a batch run, with or without\n"
          "-nogui and whether or not a display is present.\n"
-         "Exit codes: 0 the run went well, 1 the start-up failed (e.g. a bad command line),\n"
-         "2 the run failed (a project that does not load, a script error).";
+         "Exit codes: 0 the run went well; 1 the start-up failed (a bad command line, a project\n"
+         "or script file that is not there, nothing to run); 2 the run failed (a project that\n"
+         "does not load, a script error, any error reported while the run went on).";
 }
 
 taString taRootBase::VersionText() {
@@ -206,6 +210,26 @@ bool taRootBase::Startup_Main(int& argc, const char** argv, TypeDef* root_typ) {
   return true;
 }
 
+bool taRootBase::Startup_CheckWork() {
+  StartupOpts& o = opts();
+  if (o.help || o.version) return true;
+  if (o.proj_file.empty() && o.script_file.empty()) {
+    std::cerr << UsageText() << std::endl;
+    taMisc::Error("Startup:", "nothing to run: name a project file or a script file (-s file.zsc)");
+    return false;
+  }
+  std::error_code ec;
+  if (!o.proj_file.empty() && !std::filesystem::is_regular_file(o.proj_file.str(), ec)) {
+    taMisc::Error("Startup:", "cannot find the project file", o.proj_file);
+    return false;
+  }
+  if (!o.script_file.empty() && !std::filesystem::is_regular_file(o.script_file.str(), ec)) {
+    taMisc::Error("Startup:", "cannot find the script file", o.script_file);
+    return false;
+  }
+  return true;
+}
+
 bool taRootBase::Startup_Run() {
   StartupOpts& o = opts();
   auto* root = dynamic_cast<taRootBase*>(tabMisc::root);
@@ -224,17 +248,27 @@ bool taRootBase::Startup_Run() {
     } else if (!prj->startup_progs_ok()) {
       ok = false;   // run while loading; their failure still sets the exit code
     }
-  } else if (!o.settings.empty()) {
-    taMisc::Warning("Startup:", "name=value settings apply to the programs of a project,"
-                    " and no project file was given: ignored", o.settings[0].first);
   }
   if (!o.script_file.empty()) {
     std::error_code ec;
+    ZscScript& scr = zscMisc::GetTopShell()->Prog()->script;
     if (!std::filesystem::is_regular_file(o.script_file.str(), ec)) {
       taMisc::Error("Startup:", "cannot find the script file", o.script_file);
       ok = false;
-    } else if (!zscMisc::GetTopShell()->CompileRunClear(o.script_file)) {
-      ok = false;
+    } else {
+      scr.top_settings = o.settings;
+      if (!zscMisc::GetTopShell()->CompileRunClear(o.script_file)) ok = false;
+      for (size_t i = 0; i < o.settings.size() && i < scr.top_settings_used.size(); ++i)
+        if (scr.top_settings_used[i]) o.settings_used[i] = true;
+      scr.top_settings.clear();
+    }
+    for (size_t i = 0; i < o.settings.size(); ++i) {
+      if (o.settings_used[i]) continue;
+      const taString& nm = o.settings[i].first;
+      taString what = o.proj_file.empty() ? "the script " + o.script_file + " declares no top-level variable named"
+                                          : "no program of the project and no top-level variable of the script " +
+                                                o.script_file + " is named";
+      taMisc::Warning("Startup:", what, nm, "-- the setting", nm + "=" + o.settings[i].second, "is ignored");
     }
   }
   return ok;
@@ -251,14 +285,19 @@ void taRootBase::Cleanup_Main() {
 bool taRootBase::ApplyStartupSettings(taProject* prj) {
   if (!prj) return false;
   bool ok = true;
-  for (auto& [nm, val] : opts().settings) {
+  StartupOpts& o = opts();
+  for (size_t i = 0; i < o.settings.size(); ++i) {
+    const taString& nm = o.settings[i].first;
+    const taString& val = o.settings[i].second;
     bool found = false;
     FOREACH_LEAF(Program, p, prj->programs) {
       if (!p->HasVar(nm)) continue;
       found = true;
       if (!p->SetVar(nm, Variant(val))) ok = false;
     }
-    if (!found)
+    if (found) o.settings_used[i] = true;
+    // the script, when there is one, may take it: Startup_Run warns after it ran
+    if (!found && o.script_file.empty())
       taMisc::Warning("Startup:", "no program of project", prj->GetDisplayName(),
                       "has a variable named", nm, "-- the setting", nm + "=" + val, "is ignored");
   }

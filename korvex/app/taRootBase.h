@@ -8,9 +8,13 @@
 //     preferences, makes the root of the given type, makes the view-colour table and calls
 //     every registered init procedure (InitProcRegistrar). False, after a report, on a bad
 //     command line or a root type that is not a taRootBase.
+//   Startup_CheckWork(): what a program calls between the two: false, after a report, when
+//     the command line names a project or script file that is not there, or asks for
+//     nothing at all (the usage is printed then) -- a start-up failure, not a failed run.
 //   Startup_Run(): the batch work: opens the project file (its programs flagged STARTUP_RUN
 //     run after the name=value settings are applied to their variables), then runs the
-//     script file in the top-level script shell. True when every step went well.
+//     script file in the top-level script shell, its top-level variables named by the
+//     settings taking the settings' values. True when every step went well.
 // There is no GUI yet: every run is a batch run (the GUI event loop comes with the GUI).
 //
 // Command line (the vector is left as it is; argc counts what remains for the application,
@@ -19,7 +23,8 @@
 //   -p FILE, -proj FILE, --proj FILE, --proj=FILE   project file to open
 //   -s FILE, -script FILE, --script FILE, --script=FILE   script file to run
 //   FILE   a project when it ends in .proj or .proj.gz, else a script
-//   name=value   sets the variable `name` of the project's programs
+//   name=value   sets the variable `name` of the project's programs and the top-level
+//     variable `name` of the script
 //   -h, -help, --help   prints the usage;  -v, -version, --version   prints the version
 
 #include "taNBase.h"
@@ -37,6 +42,7 @@ class taRootBase : public taNBase {
   virtual void About();
 
   static bool Startup_Main(int& argc, const char** argv, TypeDef* root_typ);
+  static bool Startup_CheckWork();
   static bool Startup_Run();
   // makes taMisc::view_colors when it is null, with korvex's own entries
   static void Startup_InitViewColors();
@@ -58,7 +64,8 @@ class taRootBase : public taNBase {
   static taString VersionText();
 
   // sets the command line's name=value settings on the variables of prj's programs; a name
-  // that none of them has is warned about; false when a value does not fit its variable
+  // that none of them has (nor the script's top level, when a script is given) is warned
+  // about; false when a value does not fit its variable
   static bool ApplyStartupSettings(taProject* prj);
   // the object chooser dialog: the GUI installs it; it returns the chosen object or null
   // when the user cancels

@@ -4,6 +4,7 @@
 #include "taSmartRef.h"
 #include "TypeDef.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <iostream>
@@ -54,6 +55,7 @@ taMsgSink*& cur_sink() {
   return s;
 }
 int g_busy = 0;
+std::atomic<int> g_errors{0};
 
 void emit(int level, const taString& text, const taBase* obj = nullptr) {
   taMessage m;
@@ -63,6 +65,7 @@ void emit(int level, const taString& text, const taBase* obj = nullptr) {
     m.obj_type = obj->GetTypeDef()->name;
     m.obj_path = obj->GetPathNames();
   }
+  if (level == taMisc::MSG_ERROR) g_errors.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard<std::recursive_mutex> lk(msg_mutex());
   taMisc::GetMsgSink()->Message(m);
 }
@@ -99,6 +102,8 @@ void taMisc::SetMsgSink(taMsgSink* sink) {
   std::lock_guard<std::recursive_mutex> lk(msg_mutex());
   cur_sink() = sink;
 }
+int taMisc::ErrorCount() { return g_errors.load(std::memory_order_relaxed); }
+
 taMsgSink* taMisc::GetMsgSink() {
   taMsgSink* s = cur_sink();
   return s ? s : &stderr_sink();

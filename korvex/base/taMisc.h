@@ -98,6 +98,10 @@ class taMisc {
   static taString JoinPieces(std::initializer_list<const taString*> pieces);
   static void ProcessEvents();
 
+  // number of errors reported so far in this process, whichever sink took them: a batch run
+  // that reported one did not go well
+  static int ErrorCount();
+
   // the sink that receives reports (null restores the default)
   static void SetMsgSink(taMsgSink* sink);
   static taMsgSink* GetMsgSink();

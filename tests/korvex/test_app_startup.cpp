@@ -203,7 +203,11 @@ TEST_F(StartupFixture, BatchRunsProjectProgramsWithSettingsThenTheScript) {
   ASSERT_EQ(infos.size(), 2u);
   EXPECT_EQ(infos[0], taString("start 42 set"));
   EXPECT_EQ(infos[1], taString("script sees BatchProj 2"));
-  EXPECT_TRUE(cap.Contains("no program of project BatchProj has a variable named nosuch"));
+  // with a script given, a setting that neither the programs nor the script take is warned
+  // about once, after both had their chance
+  EXPECT_TRUE(cap.Contains("no program of the project and no top-level variable of the script " + script +
+                           " is named nosuch -- the setting nosuch=1 is ignored"));
+  EXPECT_EQ(cap.warnings(), 1);
   ASSERT_EQ(root()->projects.size, 1);
   taProject* prj = root()->projects[0];
   EXPECT_EQ(prj->file_name, proj_file);

@@ -242,6 +242,11 @@ TEST_F(ZscFixture, ErrorsCarryNameAndLine) {
     {"unknown name", "int a = 1;\nb = 2;", 2, "unknown name 'b'", true},
     {"unknown member", "int a;\na = obj.nosuch;", 2, "unknown member 'nosuch' of type ZscTObj", true},
     {"unknown method", "\n\nobj.NoSuch(1);", 3, "unknown method 'NoSuch' of type ZscTObj", true},
+    {"close member name", "float r = obj.rtae;", 1, "unknown member 'rtae' of type ZscTObj (did you mean rate?)", true},
+    {"close method name", "obj.scal(1);", 1, "unknown method 'scal' of type ZscTObj (did you mean Scale?)", true},
+    {"close static name", "int t = ZscTObj::Twise(1);", 1, "unknown method ZscTObj::Twise (did you mean Twice?)", true},
+    {"word for a number argument", "obj.Scale(\"five\");", 1,
+     "argument 1 (x) of ZscTObj::Scale must be int, got the String \"five\"", false},
     {"wrong argument count", "obj.Scale();", 1, "wrong number of arguments: ZscTObj::Scale takes 1 to 2 arguments, got 0", true},
     {"wrong static argument count", "int x =\n ZscTObj::Twice(1, 2);", 2, "ZscTObj::Twice takes 1 argument, got 2", true},
     {"unknown enum value", "int m = ZscTObj::RANDOM;", 1, "unknown enum value or static method ZscTObj::RANDOM", true},
@@ -278,6 +283,29 @@ TEST_F(ZscFixture, ErrorsCarryNameAndLine) {
     EXPECT_TRUE(msg.contains(c.piece)) << msg;
     EXPECT_EQ(script.error_line(), c.line);
   }
+}
+
+TEST_F(ZscFixture, SuggestionsOnlyForCloseNamesAndNumberTextStillConverts) {
+  taMsgCapture cap;
+  EXPECT_FALSE(script.Compile("int a = obj.nosuch;", &host));
+  EXPECT_FALSE(cap.Last(2).contains("did you mean")) << cap.Last(2);
+  EXPECT_EQ(RunOk("return obj.Scale(\"4\", \" 3 \");").toInt(), 12);
+}
+
+TEST_F(ZscFixture, TopSettingsReplaceTopLevelInitialisersOnly) {
+  script.top_settings = {{"n", "5"}, {"lr", "0.25"}, {"tag", "a b"}, {"unused", "1"}};
+  Variant r = RunOk("int n = 3;\nfloat lr = 0.5;\nString tag = \"none\";\n"
+                    "int inner = 0;\nfor (int i = 0; i < 1; i++) { int n = 7; inner = n; }\n"
+                    "return tag + \":\" + n + \":\" + lr + \":\" + inner;");
+  EXPECT_EQ(r.toString(), taString("a b:5:0.25:7"));
+  EXPECT_EQ(script.top_settings_used, (std::vector<bool>{true, true, true, false}));
+
+  // a value of the wrong kind fails on the declaration's line
+  script.top_settings = {{"n", "abc"}};
+  taMsgCapture cap;
+  ASSERT_TRUE(script.Compile("float x = 1;\nint n = 3;\n", &host));
+  EXPECT_EQ(script.Run(), ZscScript::RUN_ERROR);
+  EXPECT_EQ(cap.Last(2), taString("test.zsc:2: cannot convert String \"abc\" to int in the declaration of 'n'"));
 }
 
 TEST_F(ZscFixture, RunStopsAtTheErrorAndTheProcessGoesOn) {

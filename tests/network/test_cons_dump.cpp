@@ -238,3 +238,87 @@ TEST(ConsDump, EndOfStreamInsideABlock) {
     EXPECT_EQ(cg->Dump_Load_Cons(is, false), -1);
   }
 }
+
+namespace {
+// the network's record as a project save writes it: units only where its flags ask
+std::string ProjectText(Network* net) {
+  std::ostringstream os;
+  EXPECT_TRUE(DumpFile::Save(os, net));
+  return os.str();
+}
+std::vector<float> RecvWts(Layer* lay, Network* net) {
+  std::vector<float> w;
+  FOREACH_LEAF(Unit, u, lay->units) {
+    for (int g = 0; g < u->recv.size; ++g) {
+      RecvCons* cg = u->recv.FastEl(g);
+      for (int i = 0; i < cg->size; ++i) w.push_back(cg->SafeFastCn(i, BaseCons::WT, net));
+    }
+  }
+  return w;
+}
+}  // namespace
+
+TEST(ConsDump, BuildAfterLoadKeepsTheLoadedConnectionsAndMakesOnlyTheRest) {
+  WtsNet a;
+  a.Fill(2.0f);
+  a.net()->SetNetFlag(Network::SAVE_UNITS);
+  a.out->SetLayerFlag(Layer::NO_SAVE_UNITS);   // out comes back without units
+  const std::vector<float> hid_wts = RecvWts(a.hid, a.net());
+  const std::string text = ProjectText(a.net());
+  NetFixture b;
+  taMsgCapture cap;
+  ASSERT_TRUE(DumpFile::LoadText(text, b.net));
+  Layer* hid = b.net->FindLayer("hid");
+  Layer* out = b.net->FindLayer("out");
+  ASSERT_TRUE(hid && out);
+  // ready to run without a build: the loaded units have their specs
+  FOREACH_LEAF(Unit, u, hid->units) EXPECT_EQ(u->GetUnitSpec(), hid->GetUnitSpec());
+  EXPECT_EQ(out->units.leaves, 0);
+
+  b.net->Build();   // what a project's auto-build does after the load
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  EXPECT_TRUE(SameBits(RecvWts(hid, b.net), hid_wts)) << "the loaded weights were remade";
+  EXPECT_EQ(out->units.leaves, a.out->units.leaves);
+  EXPECT_TRUE(b.net->CheckConnect(true));
+  EXPECT_EQ(b.net->n_cons, a.net()->n_cons);
+  // out's connections are new ones, initialised by their spec, not the saved 2.0 fill
+  EXPECT_FALSE(SameBits(RecvWts(out, b.net), RecvWts(a.out, a.net())));
+
+  // a Build asked for later connects everything anew, as it always did
+  b.net->Build();
+  EXPECT_TRUE(b.net->CheckConnect(true));
+  EXPECT_FALSE(SameBits(RecvWts(hid, b.net), hid_wts));
+}
+
+TEST(ConsDump, TrainedNetworkSavedWithoutUnitsWarnsOnce) {
+  struct Case {
+    const char* what;
+    int epoch;
+    bool save_units;
+    int warnings;
+  } cases[] = {
+      {"trained, units left out", 5, false, 1},
+      {"trained, units saved", 5, true, 0},
+      {"never trained", 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WtsNet a;
+    a.net()->epoch = c.epoch;
+    a.net()->SetNetFlagState(Network::SAVE_UNITS, c.save_units);
+    taMsgCapture cap;
+    ProjectText(a.net());
+    EXPECT_EQ(cap.warnings(), c.warnings) << cap.Last();
+    if (c.warnings)
+      EXPECT_TRUE(cap.Last(1).startsWith("Save network net has been trained (epoch 5) but its units are not saved "
+                                         "with the project, so its trained weights will be lost -- to keep them, set "
+                                         "the network's SAVE_UNITS flag"))
+          << cap.Last(1);
+  }
+  // saving the network on its own writes its units: nothing to warn about
+  WtsNet a;
+  a.net()->epoch = 3;
+  taMsgCapture cap;
+  SaveText(a.net());
+  EXPECT_EQ(cap.warnings(), 0) << cap.Last();
+}

@@ -10,6 +10,7 @@
 #include "DataTable.h"
 #include "RecvCons.h"
 #include "SendCons.h"
+#include "UnitSpec.h"
 #include "taMisc.h"
 #include "taMsgSink.h"
 
@@ -196,6 +197,41 @@ TEST(Projection, CopyIntoAnotherNetworkFindsTheSenderByName) {
     EXPECT_FALSE(cp->projected);
     EXPECT_EQ(cp->recv_idx, -1);
   }
+}
+
+TEST(Projection, LayerCopiedIntoAnotherNetworkTakesItsUnitSpecAlong) {
+  NetFixture src;
+  Layer* s_in = src.AddLayer("in", 2);
+  UnitSpec* s_us = s_in->GetUnitSpec();
+  ASSERT_NE(s_us, nullptr);
+  s_us->SetName("wide_units");
+  src.net->Build();
+
+  for (bool dst_has_it : {false, true}) {
+    SCOPED_TRACE(dst_has_it ? "found by name" : "copied with a note");
+    NetFixture dst;
+    dst.AddLayer("first", 2);
+    UnitSpec* same_name = nullptr;
+    if (dst_has_it) {
+      same_name = static_cast<UnitSpec*>(dst.net->specs.New(1, s_us->GetTypeDef()));
+      same_name->SetName("wide_units");
+    }
+    taMsgCapture cap;
+    Layer* cp = dst.net->layers.New(1, Layer::StatTypeDef());
+    cp->Copy(*s_in);
+    UnitSpec* us = cp->GetUnitSpec();
+    ASSERT_NE(us, nullptr);
+    EXPECT_EQ(us->GetMyOwner<Network>(), dst.net) << "the copy must not use the old network's spec";
+    EXPECT_EQ(us->name, taString("wide_units"));
+    if (dst_has_it) {
+      EXPECT_EQ(us, same_name);
+      EXPECT_FALSE(cap.Contains("Note: copied Spec:"));
+    } else {
+      EXPECT_EQ(cap.Last(0), "Note: copied Spec: wide_units into .specs on new network because it was not otherwise found");
+    }
+    FOREACH_LEAF(Unit, u, cp->units) EXPECT_EQ(u->GetUnitSpec(), us);
+  }
+  EXPECT_EQ(s_in->GetUnitSpec(), s_us) << "the source keeps its own spec";
 }
 
 TEST(Projection, WeightsToTableWritesOneRowPerReceiver) {

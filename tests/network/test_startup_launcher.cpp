@@ -19,6 +19,7 @@
 #include "taMsgSink.h"
 #include "ProjectBase.h"
 #include "UserScript.h"
+#include "launcher_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -77,51 +78,6 @@ TEST(StartupRoot, AboutPrintsWhenNotInteractiveAndBrowseNeedsAGui) {
   EXPECT_EQ(cap.msgs.size(), 1u);
 }
 
-namespace {
-
-struct RunResult {
-  int code = -1;
-  std::string out;
-};
-
-fs::path BinDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
-// runs calvetra in dir with HOME=home; stdout and stderr together
-RunResult RunCalvetra(const fs::path& dir, const fs::path& home, const std::string& args) {
-  std::string cmd = "cd '" + dir.string() + "' && HOME='" + home.string() + "' XDG_CONFIG_HOME='" +
-                    home.string() + "/.config' '" + (BinDir() / "calvetra").string() + "' " +
-                    args + " 2>&1 </dev/null";
-  RunResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-struct LauncherFixture : ::testing::Test {
-  fs::path work, home;
-  void SetUp() override {
-    ASSERT_TRUE(fs::exists(BinDir() / "calvetra")) << "build the calvetra target first";
-    work = fs::path(::testing::TempDir()) / ("calvetra_launch_" + std::to_string(getpid()));
-    home = work / "home";
-    fs::create_directories(home);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(work, ec);
-  }
-  void Write(const fs::path& p, const std::string& text) {
-    std::ofstream out(p);
-    out << text;
-  }
-  RunResult Run(const std::string& args) { return RunCalvetra(work, home, args); }
-};
-
-}  // namespace
 
 TEST_F(LauncherFixture, ScriptBuildsATableAndPrintsAMember) {
   Write(work / "build.zsc",
@@ -141,6 +97,14 @@ TEST_F(LauncherFixture, ExitCodesAndScriptErrorsWithTheirLine) {
   Write(work / "syntax.zsc", "int a = 1;\nint b = a +;\n");
   Write(work / "member.zsc", ".projects.SetSize(1);\ntaProject* p = .projects[0];\n\np.no_such_member = 3;\n");
   Write(work / "fine.zsc", "int a = 2;\n");
+  Write(work / "warns.zsc", "taMisc::Warning(\"only a warning\");\n");
+  // the script goes on after the failed save: the error alone must fail the run
+  Write(work / "failsave.zsc", ".projects.SetSize(1);\n.projects[0].SaveAs(\"no/such/dir/p.proj\");\n"
+                               "taMisc::Info(\"went on\");\n");
+  Write(work / "errcall.zsc", "taMisc::Error(\"a program found bad data\");\n");
+  Write(work / "word.zsc", ".projects.SetSize(1);\nNetwork* net = .projects[0].GetNewNetwork(\"\");\n"
+                           "net.layers.SetSize(1);\nnet.layers[0].SetLayerUnitGeom(\"five\", 2);\n");
+  Write(work / "typo.zsc", ".projects.SetSize(1);\nNetwork* net = .projects[0].GetNewNetwork(\"\");\nnet.epoc = 3;\n");
   struct Case {
     const char* args;
     int code;
@@ -151,8 +115,16 @@ TEST_F(LauncherFixture, ExitCodesAndScriptErrorsWithTheirLine) {
       {"--help", 0, "every run is a batch run"},
       {"-nogui syntax.zsc", 2, "syntax.zsc:2: syntax error"},
       {"-nogui member.zsc", 2, "member.zsc:4: unknown member 'no_such_member'"},
-      {"missing.zsc", 2, "cannot find the script file missing.zsc"},
-      {"missing.proj", 2, "cannot open the project file missing.proj"},
+      {"-nogui warns.zsc", 0, "only a warning"},
+      {"-nogui failsave.zsc", 2, "went on"},
+      {"-nogui errcall.zsc", 2, "a program found bad data"},
+      {"-nogui word.zsc", 2, "word.zsc:4: wrong argument type: argument 1 (x) of Layer::SetLayerUnitGeom must be int"},
+      {"-nogui typo.zsc", 2, "typo.zsc:3: unknown member 'epoc' of type Network (did you mean epoch?)"},
+      {"missing.zsc", 1, "cannot find the script file missing.zsc"},
+      {"-s missing.zsc", 1, "cannot find the script file missing.zsc"},
+      {"missing.proj", 1, "cannot find the project file missing.proj"},
+      {"-nogui", 1, "nothing to run"},
+      {"-nogui n=3", 1, "usage:"},
       {"--no-such-option", 1, "unknown option --no-such-option"},
       {"-s", 1, "needs a file name"},
   };
@@ -162,6 +134,25 @@ TEST_F(LauncherFixture, ExitCodesAndScriptErrorsWithTheirLine) {
     EXPECT_EQ(r.code, c.code) << r.out;
     EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
   }
+}
+
+TEST_F(LauncherFixture, SettingsSetTheScriptsTopLevelVariables) {
+  Write(work / "sweep.zsc",
+        "int n_epochs = 3;\nfloat lrate = 0.5;\nString tag = \"none\";\n"
+        "taMisc::Info(\"run\", n_epochs, lrate, tag);\n");
+  RunResult r = Run("-nogui -s sweep.zsc n_epochs=40 'tag=wide net' lrate=0.125");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("run 40 0.125 wide net"), std::string::npos) << r.out;
+
+  r = Run("-nogui -s sweep.zsc lr=0.1");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("run 3 0.5 none"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("declares no top-level variable named lr -- the setting lr=0.1 is ignored"),
+            std::string::npos) << r.out;
+
+  r = Run("-nogui -s sweep.zsc n_epochs=many");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("sweep.zsc:1: cannot convert String \"many\" to int"), std::string::npos) << r.out;
 }
 
 TEST_F(LauncherFixture, EveryArgumentReachesStartupUnchangedAndInOrder) {

@@ -1,6 +1,10 @@
 #include "ZscBuiltins.h"
 #include "taBase.h"
 #include "taMisc.h"
+#include "TypeDef.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -143,4 +147,53 @@ taString ZscBuiltins::ArgCountText(int min_args, int max_args) {
   if (max_args != min_args) r += " to " + taString(max_args);
   r += (max_args == 1 && min_args == 1) ? " argument" : " arguments";
   return r;
+}
+
+namespace {
+// edit distance, letters compared without case (a typo often gets the case wrong too)
+int EditDistance(const taString& a, const taString& b) {
+  const std::string& s = a.str();
+  const std::string& t = b.str();
+  std::vector<int> row(t.size() + 1);
+  for (size_t j = 0; j <= t.size(); ++j) row[j] = (int)j;
+  for (size_t i = 1; i <= s.size(); ++i) {
+    int diag = row[0];
+    row[0] = (int)i;
+    for (size_t j = 1; j <= t.size(); ++j) {
+      int up = row[j];
+      bool same = std::tolower((unsigned char)s[i - 1]) == std::tolower((unsigned char)t[j - 1]);
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[t.size()];
+}
+}  // namespace
+
+taString ZscBuiltins::DidYouMean(const TypeDef* td, const taString& name, bool methods) {
+  if (!td || name.empty()) return taString();
+  // a third of the name may be wrong, at least one letter and at most three
+  const int limit = std::clamp(name.length() / 3, 1, 3);
+  int best = limit + 1;
+  std::vector<taString> found;
+  auto consider = [&](const taString& nm) {
+    int d = EditDistance(name, nm);
+    if (d > best) return;
+    if (d < best) { best = d; found.clear(); }
+    for (const taString& f : found) if (f == nm) return;
+    found.push_back(nm);
+  };
+  if (methods) {
+    for (const MethodDef* m : td->methods()) consider(m->name);
+  } else {
+    for (const MemberDef* m : td->members()) consider(m->name);
+  }
+  if (found.empty()) return taString();
+  taString r = " (did you mean ";
+  const size_t n = std::min<size_t>(found.size(), 3);
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) r += i + 1 == n ? " or " : ", ";
+    r += found[i];
+  }
+  return r + "?)";
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class taBase;
+class TypeDef;
 
 struct ZscBuiltinFun {
   const char* cls;      // the class the script names ("taMisc")
@@ -43,4 +44,7 @@ class ZscBuiltins {
   static const ZscObjMethod& ObjMethod(int i);
   // "takes 1 to 2 arguments" for messages
   static taString ArgCountText(int min_args, int max_args);
+  // " (did you mean epoch?)": the registered members (or methods) of td closest in spelling
+  // to a name that is not there; "" when none is close
+  static taString DidYouMean(const TypeDef* td, const taString& name, bool methods);
 };

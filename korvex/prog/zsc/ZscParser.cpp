@@ -311,6 +311,17 @@ std::unique_ptr<ZscNode> ZscParser::Declaration(TypeDef* td) {
     d->decl_type = td;
     d->name = id.text;
     if (Accept(ZscToken::T_ASSIGN)) d->Add(Assignment());
+    if (settings_ && scopes_.size() == 1) {
+      for (size_t i = 0; i < settings_->size(); ++i) {
+        if ((*settings_)[i].first != id.text) continue;
+        auto lit = std::make_unique<ZscNode>(ZscNode::E_LIT, id.line);
+        lit->lit = Variant((*settings_)[i].second);
+        lit->stype = TypeOf<taString>();
+        d->kids.clear();
+        d->Add(std::move(lit));
+        if (settings_used_ && i < settings_used_->size()) (*settings_used_)[i] = true;
+      }
+    }
     // the name is in scope only after its own initialiser
     d->slot = (int)slot_types_.size();
     slot_types_.push_back(td);
@@ -608,7 +619,7 @@ std::unique_ptr<ZscNode> ZscParser::Scoped(const ZscToken& cls) {
   if (!td || !td->IsClass()) Fail(cls.line, "unknown type '" + cls.text + "'");
   if (Peek().kind == ZscToken::T_LPAREN) {
     MethodDef* m = td->FindMethodName(id.text);
-    if (!m) Fail(line, "unknown method " + td->name + "::" + id.text);
+    if (!m) Fail(line, "unknown method " + td->name + "::" + id.text + ZscBuiltins::DidYouMean(td, id.text, true));
     if (!m->is_static) Fail(line, td->name + "::" + id.text + " is not a static method: call it on an object");
     auto n = std::make_unique<ZscNode>(ZscNode::E_STATICCALL, line);
     n->meth = m;
@@ -653,7 +664,7 @@ void ZscParser::CheckMember(ZscNode* n) {
   if (ot->FindMethodName(n->name) || ZscBuiltins::FindObjMethod(n->name) >= 0)
     Fail(n->line, "'" + n->name + "' is a method of " + ot->name + ": call it with ()");
   if (!DescendantHas(ot, n->name, false))
-    Fail(n->line, "unknown member '" + n->name + "' of type " + TypeText(ot));
+    Fail(n->line, "unknown member '" + n->name + "' of type " + TypeText(ot) + ZscBuiltins::DidYouMean(ot, n->name, false));
 }
 
 void ZscParser::CheckMethod(ZscNode* n) {
@@ -684,5 +695,5 @@ void ZscParser::CheckMethod(ZscNode* n) {
     return;
   }
   if (!DescendantHas(ot, n->name, true))
-    Fail(n->line, "unknown method '" + n->name + "' of type " + TypeText(ot));
+    Fail(n->line, "unknown method '" + n->name + "' of type " + TypeText(ot) + ZscBuiltins::DidYouMean(ot, n->name, true));
 }

@@ -19,6 +19,13 @@ class ZscParser {
   ZscParser(const std::vector<ZscToken>& toks, ZscHost* host);
   // the whole script as one block
   std::unique_ptr<ZscNode> ParseScript();
+  // name=value settings for the script's top-level variables: a top-level declaration of a
+  // named variable takes the value text in place of its initialiser (converted when it runs,
+  // so a value of the wrong kind is an error on that line); used[i] is set for each one taken
+  void SetTopSettings(const std::vector<std::pair<taString, taString>>* settings, std::vector<bool>* used) {
+    settings_ = settings;
+    settings_used_ = used;
+  }
   int n_slots() const { return (int)slot_types_.size(); }
   const std::vector<TypeDef*>& slot_types() const { return slot_types_; }
 
@@ -66,4 +73,6 @@ class ZscParser {
   int loop_depth_ = 0;   // break and continue need an enclosing loop   // nesting, bounded so that a pathological script cannot exhaust the stack
   std::vector<std::vector<std::pair<taString, int>>> scopes_;
   std::vector<TypeDef*> slot_types_;
+  const std::vector<std::pair<taString, taString>>* settings_ = nullptr;
+  std::vector<bool>* settings_used_ = nullptr;
 };

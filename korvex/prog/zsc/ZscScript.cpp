@@ -252,7 +252,7 @@ Variant ZscRunner::Member(const ZscNode* n) {
   if (MemberDef* md = FindMember(n, obj)) return md->GetValVar(obj);
   // a list element by name, as in a path: .projects.MyProject
   if (taBase* el = obj->PathElem(n->name)) return Variant(el);
-  Fail(n, "unknown member '" + n->name + "' of type " + obj->GetTypeDef()->name);
+  Fail(n, "unknown member '" + n->name + "' of type " + obj->GetTypeDef()->name + ZscBuiltins::DidYouMean(obj->GetTypeDef(), n->name, false));
 }
 
 Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, std::vector<Variant>& args) {
@@ -263,6 +263,15 @@ Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, st
   // object arguments must be of the type the method takes: the invoker would otherwise get null
   for (int i = 0; i < na; ++i) {
     const TypeDef* at = m->arg_types[i];
+    if (args[i].isStringType() && (at->IsInt() || at->IsFloat() || at->IsEnum())) {
+      // text for a number must be a number (or the enum's name): it would read as 0 otherwise
+      Variant cv;
+      if (!ZscVarSlot::Convert(args[i], at, cv))
+        Fail(n, "wrong argument type: argument " + taString(i + 1) + " (" + m->arg_names[i] + ") of " + mname +
+                    " must be " + ZscVarSlot::TypeName(at) + ", got the String " + args[i].toString().quoted());
+      args[i] = cv;
+      continue;
+    }
     if (!(at->IsPointer() || at->IsSmartRef()) || !at->pointee) continue;
     const Variant& a = args[i];
     taBase* b = a.toBase();
@@ -318,7 +327,7 @@ Variant ZscRunner::MethCall(const ZscNode* n) {
       Fail(n, "wrong number of arguments: " + td->name + "::" + n->name + " " + ZscBuiltins::ArgCountText(om.min_args, om.max_args) + ", got " + taString(na));
     return om.fun(obj, args);
   }
-  Fail(n, "unknown method '" + n->name + "' of type " + td->name);
+  Fail(n, "unknown method '" + n->name + "' of type " + td->name + ZscBuiltins::DidYouMean(td, n->name, true));
 }
 
 // the element place cont[idx...]: arrays, matrices and lists take numbers, lists also names
@@ -410,7 +419,7 @@ void ZscRunner::MakeLVal(const ZscNode* n, LVal& lv) {
       lv.holder = Eval(n->Kid(0));
       lv.obj = ObjOf(n, lv.holder, ("set member '" + n->name + "'").chars());
       lv.md = FindMember(n, lv.obj);
-      if (!lv.md) Fail(n, "unknown member '" + n->name + "' of type " + lv.obj->GetTypeDef()->name);
+      if (!lv.md) Fail(n, "unknown member '" + n->name + "' of type " + lv.obj->GetTypeDef()->name + ZscBuiltins::DidYouMean(lv.obj->GetTypeDef(), n->name, false));
       lv.k = LVal::L_MEMBER;
       return;
     }
@@ -674,6 +683,8 @@ bool ZscScript::Compile(const taString& text, ZscHost* host) {
   try {
     std::vector<ZscToken> toks = ZscLexer::Tokenize(text);
     ZscParser p(toks, host);
+    top_settings_used.assign(top_settings.size(), false);
+    if (!top_settings.empty()) p.SetTopSettings(&top_settings, &top_settings_used);
     std::unique_ptr<ZscNode> root = p.ParseScript();
     slot_types_ = p.slot_types();
     root_ = std::move(root);

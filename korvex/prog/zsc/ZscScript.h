@@ -28,6 +28,11 @@ class ZscScript {
   RunStatus Run();
   void Clear();
 
+  // name=value settings applied to the top-level declarations of the next Compile (see
+  // ZscParser::SetTopSettings); after it, top_settings_used tells which were taken
+  std::vector<std::pair<taString, taString>> top_settings;
+  std::vector<bool> top_settings_used;
+
   const Variant& return_value() const { return ret_val_; }
   // the last error: its line (0 = none) and text without the name and line
   int error_line() const { return err_line_; }
