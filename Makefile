@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build demo test bench clean
+.PHONY: all deps configure build demo test bench docs clean
 
 all: build
 
@@ -21,6 +21,10 @@ demo: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# the script reference in docs/reference, from the type registry
+docs: build
+	@$(BUILD)/bin/calvetra_refdoc docs/reference
 
 bench: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_BENCH=ON >/dev/null
