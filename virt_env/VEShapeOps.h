@@ -1,0 +1,47 @@
+#pragma once
+// VEShapeOps: the pieces that bodies and statics, and objects and spaces, share although
+// they are separate classes with enums of their own: scaling a shape along its long axis,
+// following a chain of relative references, and making a collision sub-space inside the
+// world's space. Templates over the owning class, so each keeps its own member names.
+
+#include "taQuaternion.h"
+
+namespace ve_ops {
+
+// a sy or sz of 0 or less takes sx; capsules and cylinders scale along their long axis
+template <class T> void ScaleShape(T* s, float sx, float sy, float sz) {
+  if (!(sy > 0.0f)) sy = sx;
+  if (!(sz > 0.0f)) sz = sx;
+  switch (s->shape) {
+    case T::SPHERE: s->radius *= sx; break;
+    case T::CAPSULE: case T::CYLINDER:
+      if (s->long_axis == T::LONG_X) { s->length *= sx; s->radius *= sy; }
+      else if (s->long_axis == T::LONG_Y) { s->length *= sy; s->radius *= sx; }
+      else { s->length *= sz; s->radius *= sx; }
+      break;
+    case T::BOX: s->box.x *= sx; s->box.y *= sy; s->box.z *= sz; break;
+    default: break;
+  }
+}
+
+// the quarter turn that lays ODE's Z-long capsules and cylinders along long_axis (sign -1
+// applies it, +1 undoes it); the angle is 1.5708, not pi/2 exactly
+constexpr double kLongTurn = 1.5708;
+template <class T> void LongAxisTurn(const T* s, taQuaternion& q, double sign) {
+  if (s->shape != T::CAPSULE && s->shape != T::CYLINDER) return;
+  if (s->long_axis == T::LONG_X) q.RotateAxis(0.0, 1.0, 0.0, sign * kLongTurn);
+  else if (s->long_axis == T::LONG_Y) q.RotateAxis(1.0, 0.0, 0.0, sign * kLongTurn);
+}
+
+// the chain of references from first (next(x) gives x's reference, or null when x is not
+// relative) comes back to self
+template <class T, class Next> bool RefLoops(const T* self, const T* first, Next next) {
+  const T* x = first;
+  for (int n = 0; x && n < 100000; ++n) {
+    if (x == self) return true;
+    x = next(x);
+  }
+  return x != nullptr;
+}
+
+}  // namespace ve_ops
