@@ -1,6 +1,7 @@
 # Every dependency is a Debian package (scripts/install-deps.sh) and is found here, once, as
 # an imported target. Nothing is downloaded at configure time.
 find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
 
 find_package(ZLIB REQUIRED)
 add_library(calvetra::zlib INTERFACE IMPORTED)
@@ -16,9 +17,14 @@ endif()
 # GUI, 3D, physics and imaging libraries: found now so a missing package fails early; the
 # targets that use them link them as their steps arrive.
 find_package(Qt5 COMPONENTS Core Gui Widgets Xml Svg Multimedia OpenGL REQUIRED)
+find_package(Qt5 COMPONENTS Test REQUIRED)
 find_package(OpenGL REQUIRED)
 
-find_package(PkgConfig REQUIRED)
+# the display check before the GUI starts (Qt aborts when it cannot connect)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+add_library(calvetra::xcb INTERFACE IMPORTED)
+target_link_libraries(calvetra::xcb INTERFACE PkgConfig::XCB)
+
 find_library(COIN_LIB Coin REQUIRED)
 find_path(COIN_INC Inventor/SoDB.h REQUIRED)
 add_library(calvetra::coin UNKNOWN IMPORTED)

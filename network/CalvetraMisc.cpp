@@ -55,7 +55,7 @@ int CalvetraMisc::Main(int& argc, const char** argv) {
 
   if (!taRootBase::Startup_Main(argc, argv, CalvetraRoot::StatTypeDef())) return 1;
   if (!taRootBase::Startup_CheckWork()) return 1;
-  // no window icon: this build has no GUI (gui_active is never set)
+  // the window icon is set by the GUI library when it starts (CalvetraGui)
 
   // a missing start-up script is normal and a failing one is reported by the engine;
   // neither changes the exit code

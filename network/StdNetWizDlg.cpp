@@ -40,10 +40,33 @@ bool StdNetWizDlg::DoDialog() {
   net_config->SetName("net_config");
   n_layers = 3;
 
+  const taString path = GetPath();
   bool rval = false;
   Dlg1->Reset();
   Dlg1->prompt = "Network Wizard Step 1 of 2: Select Network and Number of Layers";
   Dlg1->win_title = "Network Wizard Step 1 of 2";
+  Dlg1->AddWidget("main");
+  Dlg1->AddVBoxLayout("mainv", "", "main");
+  Dlg1->AddHBoxLayout("instr", "mainv");
+  Dlg1->AddLabel("Instructions", "main", "instr",
+                 "label=Please select a network (or make a new one) and enter the number of layers.\n"
+                 "You will then be able to configure each layer in the next dialog (press OK to continue).;");
+  Dlg1->AddSpace(20, "mainv");
+  Dlg1->AddHBoxLayout("netsel", "mainv");
+  Dlg1->AddObjectPtr(&network, Network::StatTypeDef(), "Network", "main", "netsel",
+                     "tooltip=select the network to configure;");
+  Dlg1->AddSpace(20, "netsel");
+  Dlg1->AddPushButton("NewNetwork", "main", "netsel", "mdlg.NewNetwork()",
+                      "label=New Network; tooltip=press this button to create a new network to configure;");
+  Dlg1->AddSpace(20, "mainv");
+  Dlg1->AddHBoxLayout("nlayers", "mainv");
+  Dlg1->AddLabel("nlaylbl", "main", "nlayers", "label=N Layers: ;");
+  Dlg1->AddIntField(&n_layers, "n_layers", "main", "nlayers",
+                    "tooltip=enter the number of layers to create here\n you will be able to change this later too;");
+  Dlg1->AddStretch("nlayers");
+  Dlg1->AddPushButton("NLayersFmNetwork", "main", "nlayers", "mdlg.NLayersFmNetwork()",
+                      "label=Get N Layers From Network; tooltip=get the number of layers from the existing network;");
+  Dlg1->FixAllUrl("mdlg.", path);
 
   if (Dlg1->PostDialog(true) && network.ptr()) {
     Network* net = network.ptr();
@@ -59,6 +82,27 @@ bool StdNetWizDlg::DoDialog() {
       Dlg2->prompt = "Network Wizard Step 2 of 2: Enter Layer Names, Sizes, and Projections (Prjns)";
       Dlg2->win_title = "Network Wizard Step 2 of 2";
       Dlg2->SetSize(900, 600);
+      Dlg2->AddWidget("main");
+      Dlg2->AddVBoxLayout("mainv", "", "main");
+      Dlg2->AddHBoxLayout("instr", "mainv");
+      Dlg2->AddLabel("LabelTest", "main", "instr",
+                     "label=Enter the names of the network layers, optionally a Group for the layers to live in, "
+                     "and the number of units in X, Y dimensions per layer\nand the receiving projections "
+                     "(layer names, separated by spaces) to connect from\nHold the mouse over the colum names "
+                     "for more detailed information (e.g., for Type options);");
+      Dlg2->AddSpace(20, "mainv");
+      Dlg2->AddHBoxLayout("dtable", "mainv");
+      Dlg2->AddDataTable(net_config, "NetworkStructure", "main", "dtable", "max_width=850; max_height=500;");
+      Dlg2->AddHBoxLayout("buttons", "mainv");
+      Dlg2->AddToolButton("AddLayer", "main", "buttons", "mdlg.AddNewLayerRow()",
+                          "label=Add New Layer; tooltip=Add a new layer row to layer list (above)\n use context "
+                          "menu on selected rows to delete (press Refresh Layer List afterwards);");
+      Dlg2->AddSpace(20, "buttons");
+      Dlg2->AddToolButton("RefreshList", "main", "buttons", "mdlg.RefreshLayerList()",
+                          "label=Refresh Layer List; tooltip=updates the list of layers and their settings (above)\n"
+                          " if you used one of the context menu actions to insert or remove layers.\n the display "
+                          "updating does not work automatically in this dialog;");
+      Dlg2->FixAllUrl("mdlg.", path);
 
       // the network may have gone while step 2 was up
       if (Dlg2->PostDialog(true) && (net = network.ptr())) {

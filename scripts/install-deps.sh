@@ -12,6 +12,7 @@ packages=(
   libode-dev
   libnifti-dev
   libopenblas-dev
+  libxcb1-dev
   xvfb xauth
 )
 

@@ -110,6 +110,7 @@ taString first_record_type(const std::string& text) {
 }  // namespace
 
 taRootBase::ObjChooserFun taRootBase::obj_chooser = nullptr;
+taRootBase::GuiHooks taRootBase::gui_hooks;
 
 void taRootBase::Initialize() {
   version = taMisc::version;
@@ -147,8 +148,8 @@ taString taRootBase::UsageText() {
          "and runs as a script otherwise. The project's programs flagged to run at start-up\n"
          "run after the settings are applied; then the script runs. The start-up script\n"
          "~/.calvetrarc runs before both.\n"
-         "This build has no graphical interface: every run is a batch run, with or without\n"
-         "-nogui and whether or not a display is present.\n"
+         "Without -nogui the main window opens when the run's work is done (a display is\n"
+         "needed); with -nogui the run ends there.\n"
          "Exit codes: 0 the run went well; 1 the start-up failed (a bad command line, a project\n"
          "or script file that is not there, nothing to run); 2 the run failed (a project that\n"
          "does not load, a script error, any error reported while the run went on).";
@@ -184,7 +185,7 @@ bool taRootBase::Startup_Main(int& argc, const char** argv, TypeDef* root_typ) {
                   "is not a taRootBase");
     return false;
   }
-  // no GUI in this build: a batch run never prompts
+  // a batch run never prompts
   taMisc::gui_active = false;
   taMisc::gui_no_win = false;
   taMisc::interactive = false;
@@ -192,6 +193,17 @@ bool taRootBase::Startup_Main(int& argc, const char** argv, TypeDef* root_typ) {
 
   if (o.help) std::cout << UsageText() << std::endl;
   if (o.version) std::cout << VersionText() << std::endl;
+
+  if (!o.nogui && !o.help && !o.version && gui_hooks.start) {
+    taString why;
+    if (!gui_hooks.start(why)) {
+      std::cerr << taMisc::app_name << ": " << why
+                << " -- run with -nogui for a batch run without windows" << std::endl;
+      return false;
+    }
+    taMisc::gui_active = true;
+    taMisc::interactive = true;
+  }
 
   // a bad preferences file is reported by Load and leaves the defaults: no reason to stop
   taPreferences::Load();
@@ -213,7 +225,8 @@ bool taRootBase::Startup_Main(int& argc, const char** argv, TypeDef* root_typ) {
 bool taRootBase::Startup_CheckWork() {
   StartupOpts& o = opts();
   if (o.help || o.version) return true;
-  if (o.proj_file.empty() && o.script_file.empty()) {
+  // with a GUI, nothing to run opens the main window on an empty root
+  if (o.proj_file.empty() && o.script_file.empty() && !taMisc::gui_active) {
     std::cerr << UsageText() << std::endl;
     taMisc::Error("Startup:", "nothing to run: name a project file or a script file (-s file.zsc)");
     return false;
@@ -271,6 +284,8 @@ bool taRootBase::Startup_Run() {
       taMisc::Warning("Startup:", what, nm, "-- the setting", nm + "=" + o.settings[i].second, "is ignored");
     }
   }
+  // the work's errors were shown as dialogs; the window still opens so the user can look
+  if (taMisc::gui_active && gui_hooks.run && !gui_hooks.run()) ok = false;
   return ok;
 }
 

@@ -15,7 +15,9 @@
 //     run after the name=value settings are applied to their variables), then runs the
 //     script file in the top-level script shell, its top-level variables named by the
 //     settings taking the settings' values. True when every step went well.
-// There is no GUI yet: every run is a batch run (the GUI event loop comes with the GUI).
+// With a GUI library installed (gui_hooks) and without -nogui, Startup_Main opens the display
+// (no display: one line saying so, suggesting -nogui, and false) and Startup_Run ends in the
+// GUI event loop with the main window; without the hooks every run is a batch run.
 //
 // Command line (the vector is left as it is; argc counts what remains for the application,
 // which is everything: korvex keeps its own copy, see StartupArg):
@@ -71,6 +73,16 @@ class taRootBase : public taNBase {
   // when the user cancels
   using ObjChooserFun = taBase* (*)(taBase* start, const taString& caption);
   static ObjChooserFun obj_chooser;
+  // what the GUI library installs; empty hooks make every run a batch run
+  struct GuiHooks {
+    // opens the display and makes the application object; false with the reason when
+    // there is no display to open
+    bool (*start)(taString& why) = nullptr;
+    // shows the main window and runs the event loop until the user quits; false when the
+    // window could not be made
+    bool (*run)() = nullptr;
+  };
+  static GuiHooks gui_hooks;
 
   // loads a project file into a new project of the file's type under the root
   taProject* LoadProject(const taString& fname);

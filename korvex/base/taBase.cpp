@@ -156,6 +156,12 @@ taString taBase::GetDisplayName() const {
 
 taString taBase::GetPathElem(const taBase* child, bool names) const {
   if (MemberDef* md = FindMemberPtr(child)) return "." + md->name;
+  // an object this one owns through a pointer member (a wizard's dialog ...)
+  if (child && child->GetOwner() == this)
+    for (MemberDef* md : GetTypeDef()->members())
+      if (!md->is_static && md->type && md->type->kind == TypeDef::TK_PTR &&
+          *static_cast<taBase* const*>(md->GetOff(this)) == child)
+        return "." + md->name;
   return taString();
 }
 

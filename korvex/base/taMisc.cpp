@@ -235,8 +235,11 @@ bool taMisc::ToNameValuePairs(const taString& text, std::vector<std::pair<taStri
 
 TypeDef* taMisc::FindTypeName(const taString& nm) { return TypeDef::FindGlobalTypeName(nm); }
 
+void (*tabMisc::delayed_fun_gui)(taBase*, const taString&) = nullptr;
+
 void tabMisc::DelayedFunCall_gui(taBase* obj, const taString& fun_name) {
   // only the GUI has a browser to act on
+  if (obj && taMisc::gui_active && delayed_fun_gui) delayed_fun_gui(obj, fun_name);
 }
 
 // ---------------------------------------------------------------- script recording

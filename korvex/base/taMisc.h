@@ -162,5 +162,8 @@ class taMisc {
 class tabMisc {
  public:
   static taBase* root;
+  // runs the browser action fun_name ("BrowserSelectMe", "BrowserExpandAll") on obj once the
+  // GUI is idle; nothing without a GUI
   static void DelayedFunCall_gui(taBase* obj, const taString& fun_name);
+  static void (*delayed_fun_gui)(taBase* obj, const taString& fun_name);   // set by the GUI
 };

@@ -169,7 +169,7 @@ TEST_F(StartupFixture, HelpAndVersionRunNothing) {
   taMisc::version = "8.2.0";
   taMisc::version_bin.setFromString("8.2.0");
   EXPECT_TRUE(taRootBase::VersionText().endsWith(" 8.2.0 (8.2.0)")) << taRootBase::VersionText();
-  EXPECT_TRUE(taRootBase::UsageText().contains("every run is a batch run"));
+  EXPECT_TRUE(taRootBase::UsageText().contains("Without -nogui the main window opens"));
   taMisc::version = old_v;
   taMisc::version_bin = old_b;
   std::remove(script.chars());

@@ -1,0 +1,58 @@
+#pragma once
+// taiMisc: the GUI library's entry and its shared helpers. Install() hooks the GUI into the
+// toolkit (start-up and run loop, report dialogs, the object chooser, scripted dialogs, browser
+// actions); nothing opens a display until the start-up asks for the GUI. The helpers decide
+// what editors show: which members, under which conditions (CONDSHOW_/CONDEDIT_ directives).
+
+#include "taString.h"
+
+#include <QString>
+
+class MemberDef;
+class MethodDef;
+class QIcon;
+class TypeDef;
+class iMainWindow;
+class taBase;
+
+class taiMisc {
+ public:
+  // hooks the GUI into the toolkit; idempotent. Called by the application before start-up.
+  static void Install();
+  // the display check: true when a window system can be reached; else why not
+  static bool CanOpenDisplay(taString& why);
+  // makes the Qt application object when there is none (after CanOpenDisplay) and turns the
+  // toolkit's GUI mode on: reports as dialogs, interactive questions
+  static bool StartGui(taString& why);
+  // the main window over the root, shown; then the event loop until the user quits
+  static bool RunGui();
+  static iMainWindow* main_window;
+  // run at the end of StartGui: the application's own GUI set-up (its window icon ...)
+  static void (*app_gui_init)();
+  // the application's window icon (an application may set its own before the GUI starts)
+  static QIcon AppIcon();
+
+  // a help text as a tool tip (rich text, so that long texts wrap)
+  static QString ToolTipPreProcess(const taString& text);
+
+  // --- what the editors show
+  static bool IsListLike(const TypeDef* td);   // lists, groups, arrays, matrices, tables
+  // an editor row is made for md (not HIDDEN, NO_SHOW, a type an editor can show)
+  static bool ShowMember(const MemberDef* md);
+  // shown inside an inline row (also not HIDDEN_INLINE)
+  static bool ShowInline(const MemberDef* md);
+  static bool IsExpert(const MemberDef* md) { return HasOpt(md, "EXPERT"); }
+  // CONDSHOW_ON_/CONDSHOW_OFF_ and CONDEDIT_ON_/CONDEDIT_OFF_ against obj's current values
+  static bool CondShow(const MemberDef* md, const taBase* obj);
+  static bool CondEdit(const MemberDef* md, const taBase* obj);
+  // "member:v1,v2" holds on obj: the member's value is one of the values (bit flags: any set
+  // bit; no values: the member is true or non-zero)
+  static bool EvalCondition(const taString& cond, const taBase* obj);
+  // the member's value differs from its DEF_ default (false without a default)
+  static bool DiffersFromDefault(const MemberDef* md, const taBase* obj);
+  // ENABLE_ON_/GHOST_ON_ of a method: whether its button is enabled on obj
+  static bool MethodEnabled(const MethodDef* mth, const taBase* obj);
+
+ private:
+  static bool HasOpt(const MemberDef* md, const char* op);
+};

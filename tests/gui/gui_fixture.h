@@ -1,0 +1,57 @@
+#pragma once
+// Shared pieces of the GUI tests: a root with one project, and a way to play the user in a
+// modal dialog (the handler runs once a modal window with that title is up).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+#include "CalvetraRoot.h"
+#include "ProjectBase.h"
+#include "taMisc.h"
+
+namespace guitest {
+
+// the folder the screenshots go to (--shot-dir=)
+extern std::string shot_dir;
+
+// runs fn on the first modal window whose title contains title (any title when empty)
+inline void WhenModal(const QString& title, std::function<void(QWidget*)> fn) {
+  auto* t = new QTimer;
+  t->setInterval(10);
+  QObject::connect(t, &QTimer::timeout, [t, title, fn] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible() || (!title.isEmpty() && !w->windowTitle().contains(title))) return;
+    t->stop();
+    t->deleteLater();
+    fn(w);
+  });
+  t->start();
+}
+
+// a root (as tabMisc::root, so paths resolve) with one project
+struct RootFixture : ::testing::Test {
+  CalvetraRoot* root = nullptr;
+  ProjectBase* prj = nullptr;
+  taBase* old_root = nullptr;
+  bool was_gui = taMisc::gui_active;
+  void SetUp() override {
+    old_root = tabMisc::root;
+    root = new CalvetraRoot;
+    taBase::Ref(root);
+    root->SetName("root");
+    tabMisc::root = root;
+    prj = static_cast<ProjectBase*>(root->projects.New(1));
+    prj->SetName("demo");
+  }
+  void TearDown() override {
+    taMisc::gui_active = was_gui;
+    tabMisc::root = old_root;
+    taBase::unRefDone(root);
+  }
+};
+
+}  // namespace guitest

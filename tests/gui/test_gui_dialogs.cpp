@@ -1,0 +1,147 @@
+// Report dialogs of a GUI run: Confirm and Choice answer from the button pressed, a question
+// closed with Escape or the window's close button is a cancel, Busy shows the busy cursor;
+// the object chooser; the scripted dialog's widgets and button URLs.
+#include "gui_fixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QtTest/QtTest>
+
+#include "Network.h"
+#include "iDialogObjChooser.h"
+#include "iDialogSink.h"
+#include "taGuiDialog.h"
+
+namespace {
+
+// the dialog sink for the length of a test
+struct SinkFixture : guitest::RootFixture {
+  iDialogSink sink;
+  void SetUp() override {
+    RootFixture::SetUp();
+    taMisc::SetMsgSink(&sink);
+    taMisc::gui_active = true;
+  }
+  void TearDown() override {
+    taMisc::SetMsgSink(nullptr);
+    RootFixture::TearDown();
+  }
+};
+
+void press(QWidget* w, const QString& label) {
+  for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+    if (b->text() == label) { b->click(); return; }
+  ADD_FAILURE() << "no button " << label.toStdString();
+}
+
+TEST_F(SinkFixture, ConfirmAndChoiceAnswerFromTheButtonPressed) {
+  struct Case { const char* press; bool confirm; };
+  for (const Case& c : {Case{"Ok", true}, Case{"Cancel", false}}) {
+    guitest::WhenModal("", [&](QWidget* w) { press(w, c.press); });
+    EXPECT_EQ(taMisc::Confirm("Remove the layer?"), c.confirm) << c.press;
+  }
+  guitest::WhenModal("", [](QWidget* w) { press(w, "Later"); });
+  EXPECT_EQ(taMisc::Choice("Save now?", "Yes", "Later", "Never"), 1);
+  guitest::WhenModal("", [](QWidget* w) {
+    EXPECT_TRUE(static_cast<QMessageBox*>(w)->text().contains("Save now?"));
+    press(w, "Never");
+  });
+  EXPECT_EQ(taMisc::Choice("Save now?", "Yes", "Later", "Never"), 2);
+}
+
+TEST_F(SinkFixture, AQuestionClosedWithoutAnswerIsACancel) {
+  guitest::WhenModal("", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+  EXPECT_FALSE(taMisc::Confirm("Remove the layer?"));
+  guitest::WhenModal("", [](QWidget* w) { w->close(); });
+  EXPECT_FALSE(taMisc::Confirm("Remove the layer?"));
+  guitest::WhenModal("", [](QWidget* w) { w->close(); });
+  EXPECT_EQ(taMisc::Choice("Init weights?", "Init", "Skip"), 1);
+}
+
+TEST_F(SinkFixture, ErrorsAreMessageBoxesAndBusyShowsTheBusyCursor) {
+  guitest::WhenModal("Error", [](QWidget* w) {
+    EXPECT_TRUE(static_cast<QMessageBox*>(w)->text().contains("layer Input has no units"));
+    press(w, "OK");
+  });
+  taMisc::Error("layer Input has no units");
+  taMisc::Busy(true);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  taMisc::Busy(false);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SinkFixture, TheObjectChooserBehindBrowse) {
+  Network* a = prj->GetNewNetwork();
+  a->SetName("alpha");
+  Network* b = prj->GetNewNetwork();
+  b->SetName("beta");
+  {
+    iDialogObjChooser dlg(prj, Network::StatTypeDef(), "Choose Network");
+    ASSERT_TRUE(dlg.SelectByName("beta"));
+    dlg.accept();
+    EXPECT_EQ(dlg.chosen(), b);
+    iDialogObjChooser no(prj, Network::StatTypeDef(), "Choose Network");
+    EXPECT_FALSE(no.SelectByName("networks"));   // a group is not a network
+  }
+  // Browse from the root's path: chosen, or null when cancelled
+  guitest::WhenModal("Browse for Object", [](QWidget* w) {
+    auto* d = static_cast<iDialogObjChooser*>(w);
+    ASSERT_TRUE(d->SelectByName("alpha"));
+    d->accept();
+  });
+  EXPECT_EQ(root->Browse(prj->GetPath().chars()), a);
+  guitest::WhenModal("Browse for Object", [](QWidget* w) { w->close(); });
+  EXPECT_EQ(root->Browse(""), nullptr);
+}
+
+TEST_F(SinkFixture, ScriptedDialogBindsItsFieldsAndRunsItsButtons) {
+  Network* net = prj->GetNewNetwork();
+  net->SetName("target");
+  int n = 2;
+  NetworkRef ref;
+  taGuiDialog dlg;
+  dlg.win_title = "Scripted";
+  dlg.AddWidget("main");
+  dlg.AddVBoxLayout("mainv", "", "main");
+  dlg.AddIntField(&n, "n", "main", "mainv", "tooltip=how many;");
+  dlg.AddObjectPtr(&ref, Network::StatTypeDef(), "Network", "main", "mainv");
+  // the button's action resolves through the root: a path and an operation without arguments
+  dlg.AddPushButton("init", "main", "mainv", "obj.Init_Weights()", "label=Init;");
+  dlg.FixAllUrl("obj.", net->GetPath());
+
+  guitest::WhenModal("Scripted", [&](QWidget* w) {
+    auto* sb = w->findChild<QSpinBox*>("n");
+    ASSERT_NE(sb, nullptr);
+    EXPECT_EQ(sb->value(), 2);
+    EXPECT_TRUE(sb->toolTip().contains("how many"));
+    sb->setValue(5);
+    auto* cb = w->findChild<QComboBox*>("Network");
+    ASSERT_NE(cb, nullptr);
+    cb->setCurrentIndex(cb->findText("target"));
+    press(w, "OK");
+  });
+  EXPECT_EQ(dlg.PostDialog(true), 1);
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(ref.ptr(), net);
+
+  guitest::WhenModal("Scripted", [&](QWidget* w) {
+    w->findChild<QSpinBox*>("n")->setValue(9);
+    w->close();   // the window's close button: a cancel, nothing written
+  });
+  EXPECT_EQ(dlg.PostDialog(true), 0);
+  EXPECT_EQ(n, 5);
+
+  // URLs that are not an object's argument-free operation are refused
+  taMsgCapture cap;
+  EXPECT_FALSE(taGuiDialog::CallUrl(net->GetPath() + ".NoSuchThing()"));
+  EXPECT_FALSE(taGuiDialog::CallUrl(".no.such.path.Build()"));
+  EXPECT_FALSE(taGuiDialog::CallUrl(net->GetPath() + ".SetUnitNamesFromDataTable()"));
+  EXPECT_EQ(cap.errors(), 3);
+  EXPECT_TRUE(taGuiDialog::CallUrl(net->GetPath() + ".Build()"));
+}
+
+}  // namespace
