@@ -373,10 +373,27 @@ void VEBody::CurRotFromInit() {
   ve_ops::LongAxisTurn(this, cur_quat, -1.0);
 }
 
+namespace {
+// cur_rot and cur_euler from one normalisation, with the toolkit's conventions (axis and
+// angle in 0 .. pi; Euler X, then Y, then Z about fixed axes), in float trigonometry since
+// the forms are floats: this runs for every body after every step
+void QuatForms(const taQuaternion& q0, taAxisAngle& aa, taVector3f& e) {
+  double m = std::sqrt(q0.SqMag());
+  double w = 1.0, x = 0.0, y = 0.0, z = 0.0;
+  if (m > 0.0) { w = q0.w / m; x = q0.x / m; y = q0.y / m; z = q0.z / m; }
+  e.x = std::atan2((float)(2.0 * (w * x + y * z)), (float)(1.0 - 2.0 * (x * x + y * y)));
+  e.y = std::asin(std::clamp((float)(2.0 * (w * y - z * x)), -1.0f, 1.0f));
+  e.z = std::atan2((float)(2.0 * (w * z + x * y)), (float)(1.0 - 2.0 * (y * y + z * z)));
+  if (w < 0.0) { w = -w; x = -x; y = -y; z = -z; }
+  double s = std::sqrt(x * x + y * y + z * z);
+  if (s < 1e-12) { aa.SetXYZR(0.0f, 0.0f, 1.0f, 0.0f); return; }
+  aa.SetXYZR((float)(x / s), (float)(y / s), (float)(z / s), 2.0f * std::atan2((float)s, (float)w));
+}
+}  // namespace
+
 void VEBody::UpdateCurRotFmQuat() {
-  cur_quat.ToAxisAngle(cur_rot);
-  cur_quat.ToEulerVec(cur_euler);
-  cur_quat_raw = cur_quat;
+  QuatForms(cur_quat, cur_rot, cur_euler);
+  cur_quat_raw.Set(cur_quat.w, cur_quat.x, cur_quat.y, cur_quat.z);   // plain values: this runs every step
   ve_ops::LongAxisTurn(this, cur_quat_raw, +1.0);
 }
 
@@ -416,8 +433,10 @@ void VEBody::Init_Mass() {
   dMassSetZero(&m);
   switch (shape) {
     case SPHERE: dMassSetSphereTotal(&m, mass, radius); break;
-    case CAPSULE: dMassSetCapsuleTotal(&m, mass, (int)long_axis, radius, CapLen(length, radius)); break;
-    case CYLINDER: dMassSetCylinderTotal(&m, mass, (int)long_axis, radius, length); break;
+    // mended: in the body's own frame the geometry always lies along Z (the long-axis turn
+    // puts it along long_axis in the world), so the mass must lie along Z (3) too
+    case CAPSULE: dMassSetCapsuleTotal(&m, mass, 3, radius, CapLen(length, radius)); break;
+    case CYLINDER: dMassSetCylinderTotal(&m, mass, 3, radius, length); break;
     case BOX: dMassSetBoxTotal(&m, mass, box.x, box.y, box.z); break;
     case NO_SHAPE: dMassSetSphereTotal(&m, mass, kPointRadius); break;
   }

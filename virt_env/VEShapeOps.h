@@ -6,6 +6,8 @@
 
 #include "taQuaternion.h"
 
+#include <cmath>
+
 namespace ve_ops {
 
 // a sy or sz of 0 or less takes sx; capsules and cylinders scale along their long axis
@@ -27,10 +29,19 @@ template <class T> void ScaleShape(T* s, float sx, float sy, float sz) {
 // the quarter turn that lays ODE's Z-long capsules and cylinders along long_axis (sign -1
 // applies it, +1 undoes it); the angle is 1.5708, not pi/2 exactly
 constexpr double kLongTurn = 1.5708;
+// q = r * q for the quarter turn r about X (axis 0) or Y (axis 1), without trigonometry:
+// bodies apply it to every read-back
+inline void QuarterTurn(taQuaternion& q, int axis, double sign) {
+  static const double c = std::cos(0.5 * kLongTurn), s0 = std::sin(0.5 * kLongTurn);
+  const double s = sign * s0;
+  const double w = q.w, x = q.x, y = q.y, z = q.z;
+  if (axis == 0) q.Set(c * w - s * x, c * x + s * w, c * y - s * z, c * z + s * y);
+  else q.Set(c * w - s * y, c * x + s * z, c * y + s * w, c * z - s * x);
+}
 template <class T> void LongAxisTurn(const T* s, taQuaternion& q, double sign) {
   if (s->shape != T::CAPSULE && s->shape != T::CYLINDER) return;
-  if (s->long_axis == T::LONG_X) q.RotateAxis(0.0, 1.0, 0.0, sign * kLongTurn);
-  else if (s->long_axis == T::LONG_Y) q.RotateAxis(1.0, 0.0, 0.0, sign * kLongTurn);
+  if (s->long_axis == T::LONG_X) QuarterTurn(q, 1, sign);
+  else if (s->long_axis == T::LONG_Y) QuarterTurn(q, 0, sign);
 }
 
 // the chain of references from first (next(x) gives x's reference, or null when x is not

@@ -215,6 +215,12 @@ float VEWorld::SnapVal(float val, float grid_size) {
 }
 
 bool VEWorld::CheckODEValues(const char* fun) const {
+  // every step passes here: the usual case builds no message text
+  if (Fin(stepsize) && stepsize > 0.0f && Fin(gravity.x) && Fin(gravity.y) && Fin(gravity.z) &&
+      Fin(ode_params.erp) && Fin(ode_params.cfm) && Fin(ode_params.max_cor_vel) && ode_params.max_cor_vel >= 0.0f &&
+      Fin(ode_params.contact_depth) && ode_params.contact_depth >= 0.0f &&
+      !(space_type == HASH_SPACE && hash_levels.min > hash_levels.max) && !(step_type == QUICK_STEP && quick_iters < 1))
+    return true;
   if (TestError(!(Fin(stepsize) && stepsize > 0.0f), fun, "stepsize must be a positive number, not:", taString(stepsize)))
     return false;
   if (TestError(!(Fin(gravity.x) && Fin(gravity.y) && Fin(gravity.z)), fun, "gravity must be finite numbers"))

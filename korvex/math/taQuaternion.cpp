@@ -21,6 +21,25 @@ TA_TYPE_REG(taQuaternion, taOBase, "quaternion representation of 3D rotation (w,
 
 double taQuaternion::Mag() const { return std::sqrt(SqMag()); }
 
+// The conversions and compositions below work on plain doubles: they run per body and step in
+// physics read-back, where a temporary reflected object (and its copy) would cost more than
+// the arithmetic.
+namespace {
+struct Q4 { double w, x, y, z; };
+Q4 unit(const taQuaternion& q) {
+  double m = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+  if (!(m > 0.0)) return {1.0, 0.0, 0.0, 0.0};
+  return {q.w / m, q.x / m, q.y / m, q.z / m};
+}
+// r * q: rotates by q first, then by r
+void pre_multiply(taQuaternion& q, const Q4& r) {
+  q.Set(r.w * q.w - r.x * q.x - r.y * q.y - r.z * q.z,
+        r.w * q.x + r.x * q.w + r.y * q.z - r.z * q.y,
+        r.w * q.y - r.x * q.z + r.y * q.w + r.z * q.x,
+        r.w * q.z + r.x * q.y - r.y * q.x + r.z * q.w);
+}
+}  // namespace
+
 void taQuaternion::Normalize() {
   double m = Mag();
   if (m > 0.0) { w /= m; x /= m; y /= m; z /= m; }
@@ -53,8 +72,7 @@ void taQuaternion::FromEuler(double ex, double ey, double ez) {
 }
 
 void taQuaternion::ToEuler(double& ex, double& ey, double& ez) const {
-  taQuaternion q(*this);
-  q.Normalize();
+  Q4 q = unit(*this);
   ex = std::atan2(2.0 * (q.w * q.x + q.y * q.z), 1.0 - 2.0 * (q.x * q.x + q.y * q.y));
   ey = std::asin(std::clamp(2.0 * (q.w * q.y - q.z * q.x), -1.0, 1.0));
   ez = std::atan2(2.0 * (q.w * q.z + q.x * q.y), 1.0 - 2.0 * (q.y * q.y + q.z * q.z));
@@ -74,29 +92,30 @@ void taQuaternion::FromAxisAngle(double ax, double ay, double az, double angle) 
 }
 
 void taQuaternion::ToAxisAngle(taAxisAngle& aa) const {
-  taQuaternion q(*this);
-  q.Normalize();
-  if (q.w < 0.0) q = q * -1.0;   // the same rotation, angle in 0 .. pi
+  Q4 q = unit(*this);
+  if (q.w < 0.0) q = {-q.w, -q.x, -q.y, -q.z};   // the same rotation, angle in 0 .. pi
   double s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
   if (s < 1e-12) { aa.SetXYZR(0.0f, 0.0f, 1.0f, 0.0f); return; }
   aa.SetXYZR((float)(q.x / s), (float)(q.y / s), (float)(q.z / s), (float)(2.0 * std::atan2(s, q.w)));
 }
 
 void taQuaternion::RotateAxis(double ax, double ay, double az, double angle) {
-  taQuaternion r;
-  r.FromAxisAngle(ax, ay, az, angle);
-  *this = r * *this;
+  double m = std::sqrt(ax * ax + ay * ay + az * az);
+  if (!(m > 0.0)) return;   // no axis: the identity
+  double s = std::sin(0.5 * angle) / m;
+  pre_multiply(*this, {std::cos(0.5 * angle), ax * s, ay * s, az * s});
 }
 
 void taQuaternion::RotateEuler(double ex, double ey, double ez) {
-  taQuaternion r;
-  r.FromEuler(ex, ey, ez);
-  *this = r * *this;
+  double cx = std::cos(0.5 * ex), sx = std::sin(0.5 * ex);
+  double cy = std::cos(0.5 * ey), sy = std::sin(0.5 * ey);
+  double cz = std::cos(0.5 * ez), sz = std::sin(0.5 * ez);
+  pre_multiply(*this, {cz * cy * cx + sz * sy * sx, cz * cy * sx - sz * sy * cx,
+                       cz * sy * cx + sz * cy * sx, sz * cy * cx - cz * sy * sx});
 }
 
 void taQuaternion::ToRotMatrix(float* m) const {
-  taQuaternion q(*this);
-  q.Normalize();
+  Q4 q = unit(*this);
   double xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
   double xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
   double wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;

@@ -189,3 +189,36 @@ TEST(VEBodyForces, ForcesBeforeInitDoNothingAndAfterwardsPushTheBody) {
   sc.world->Step();
   EXPECT_NEAR(b->cur_lin_vel.x, 1.0f, 1e-4);   // only for one step
 }
+
+TEST(VEBodyShape, CapsuleAndCylinderInertiaLiesAlongTheirGeometry) {
+  // the turn of the long-axis correction lays the geometry along long_axis; the mass must
+  // lie the same way, so the turn about the long axis is the easy one
+  for (VEBody::Shape shp : {VEBody::CAPSULE, VEBody::CYLINDER}) {
+    for (VEBody::LongAxis ax : {VEBody::LONG_X, VEBody::LONG_Y, VEBody::LONG_Z}) {
+      SCOPED_TRACE(testing::Message() << shp << " " << ax);
+      VEScene sc;
+      VEBody* b = sc.AddBody(shp, 0.0f);
+      b->radius = 0.05f;
+      b->length = 1.0f;
+      b->long_axis = ax;
+      b->UpdateAfterEdit();
+      sc.world->Init();
+      dMass m;
+      dBodyGetMass((dBodyID)b->body_id, &m);
+      const dReal* R = dBodyGetRotation((dBodyID)b->body_id);   // 3 x 4, by rows
+      double Iw[3];   // world inertia about x, y, z: sum over R_ik I_kl R_il
+      for (int a = 0; a < 3; ++a) {
+        double s = 0;
+        for (int k = 0; k < 3; ++k)
+          for (int l = 0; l < 3; ++l) s += R[a * 4 + k] * m.I[k * 4 + l] * R[a * 4 + l];
+        Iw[a] = s;
+      }
+      int long_i = (int)ax - 1;
+      for (int a = 0; a < 3; ++a)
+        if (a != long_i) EXPECT_LT(Iw[long_i] * 5.0, Iw[a]) << "axis " << a;
+      dVector3 p;   // and the geometry's end lies along the same world axis
+      dBodyGetRelPointPos((dBodyID)b->body_id, 0, 0, 0.5, p);
+      EXPECT_NEAR(std::fabs(p[long_i]), 0.5, 1e-4);
+    }
+  }
+}
