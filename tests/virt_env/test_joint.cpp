@@ -142,3 +142,22 @@ TEST(VEJointArithmetic, StopsServoTargetsAndMotorSwitches) {
   EXPECT_FALSE(sc.j->motor2.servo_on);   // a hinge has one axis
   EXPECT_TRUE(sc.j->HasJointFlag(VEJoint::FEEDBACK));
 }
+
+TEST(VEJointProbes, FeedbackGivesTheForceThatHoldsAHangingBody) {
+  VEScene sc;
+  VEBody* top = sc.AddBody(VEBody::SPHERE, 2.0f);
+  top->SetBodyFlag(VEBody::FIXED);
+  VEBody* bob = sc.AddBody(VEBody::SPHERE, 1.0f);
+  bob->mass = 2.0f;
+  VEJoint* j = sc.obj->joints.New(1);
+  j->body1 = top; j->body2 = bob;
+  j->joint_type = VEJoint::BALL;
+  sc.world->Init();
+  sc.Steps(50);
+  EXPECT_NEAR(j->cur_force2.y, 2.0f * 9.81f, 0.05f);   // the joint holds the bob up
+  EXPECT_NEAR(bob->cur_pos.y, 1.0f, 1e-3);
+  j->ClearJointFlag(VEJoint::FEEDBACK);
+  j->cur_force2 = 0.0f;
+  sc.Steps(2);
+  EXPECT_FLOAT_EQ(j->cur_force2.y, 0.0f);   // no read-back without FEEDBACK
+}

@@ -254,3 +254,65 @@ TEST(VEWorldHandlers, ConsoleTextAndReportNameTheSteppedWorldAndInitItem) {
   testing::internal::GetCapturedStderr();
   EXPECT_TRUE(cap.Contains("last VEWorld Step'd: n/a last VE item doing Init: n/a")) << cap.Last();
 }
+
+TEST(VEWorldFiles, ASavedWorldReopensAsItWasAndStepsTheSame) {
+  auto build = [](VEScene& sc) {
+    VEBody* a = sc.AddBody(VEBody::BOX, 1.0f);
+    a->SetBodyFlag(VEBody::FIXED);
+    VEBody* b = sc.AddBody(VEBody::CAPSULE, 0.5f);
+    b->init_pos.x = 0.6f;
+    b->surface.bounce = 0.3f;
+    VEJoint* j = sc.obj->joints.New(1);
+    j->name = "elbow";
+    j->body1 = a; j->body2 = b;
+    j->anchor.x = 0.3f;
+    j->axis.x = 0; j->axis.z = 1;
+    sc.AddPlane();
+  };
+  VEScene sc;
+  build(sc);
+  sc.world->Init();
+  sc.Steps(40);
+  std::string path = testing::TempDir() + "/ve_world_" + std::to_string(::getpid()) + ".vewld";
+  ASSERT_TRUE(sc.world->SaveAs(path.c_str()));
+  VEWorld back;
+  ASSERT_TRUE(back.Load(path.c_str()));
+  std::remove(path.c_str());
+  EXPECT_EQ(back.world_id, nullptr);   // handles are never saved
+  VEObject* obj = back.objects.SafeEl(0);
+  ASSERT_TRUE(obj && obj->bodies.size == 2 && obj->joints.size == 1);
+  VEJoint* j = obj->joints.FastEl(0);
+  EXPECT_EQ(j->body1.ptr(), obj->bodies.FastEl(0));   // references point into the loaded world
+  EXPECT_EQ(j->body2.ptr(), obj->bodies.FastEl(1));
+  EXPECT_TRUE(obj->bodies.FastEl(0)->HasBodyFlag(VEBody::FIXED));
+  EXPECT_FLOAT_EQ(obj->bodies.FastEl(1)->surface.bounce, 0.3f);
+  // both from their initial state: the same motion
+  sc.world->Init();
+  back.Init();
+  for (int i = 0; i < 40; ++i) { sc.world->Step(); back.Step(); }
+  VEBody* b0 = sc.obj->bodies.FastEl(1);
+  VEBody* b1 = obj->bodies.FastEl(1);
+  EXPECT_FLOAT_EQ(b1->cur_pos.x, b0->cur_pos.x);
+  EXPECT_FLOAT_EQ(b1->cur_pos.y, b0->cur_pos.y);
+  EXPECT_FLOAT_EQ(j->pos, sc.obj->joints.FastEl(0)->pos);
+}
+
+TEST(VEWorldFiles, ACopiedWorldPointsIntoItself) {
+  VEScene sc;
+  VEBody* a = sc.AddBody(VEBody::BOX, 0.0f);
+  VEBody* b = sc.AddBody(VEBody::BOX, 1.0f);
+  VEJoint* j = sc.obj->joints.New(1);
+  j->body1 = a; j->body2 = b;
+  VECamera* cam = static_cast<VECamera*>(sc.obj->bodies.New(1, VECamera::StatTypeDef()));
+  sc.world->camera_0 = cam;
+  sc.world->Init();
+  VEWorld cp;
+  cp.Copy(*sc.world);
+  EXPECT_EQ(cp.world_id, nullptr);
+  VEObject* o = cp.objects.SafeEl(0);
+  ASSERT_TRUE(o && o->joints.size == 1);
+  EXPECT_EQ(o->joints.FastEl(0)->body1.ptr(), o->bodies.FastEl(0));
+  EXPECT_EQ(o->joints.FastEl(0)->body2.ptr(), o->bodies.FastEl(1));
+  EXPECT_EQ(cp.camera_0.ptr(), o->bodies.FastEl(2));
+  EXPECT_EQ(o->bodies.FastEl(0)->body_id, nullptr);
+}
