@@ -584,6 +584,7 @@ void VEBody::UpdateCurFromRel() {
 
 void VEBody::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
+  softness.UpdateAfterEdit_impl();   // its clamps, whichever object the edit was made on
   if (shape == CAPSULE && 2.0f * radius > length) {
     TestWarning(true, "", "capsule length must be > 2 * radius!");
     length = 2.2f * radius;

@@ -432,6 +432,10 @@ void VEJoint::ApplyServoNorm(float n1, float n2, float stop_buffer) {
 
 void VEJoint::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
+  ode_params.UpdateAfterEdit_impl();
+  suspension.UpdateAfterEdit_impl();
+  motor.UpdateAfterEdit_impl();
+  motor2.UpdateAfterEdit_impl();
   if (!HasTwoAxes()) { motor2.motor_on = false; motor2.servo_on = false; }
   if (motor.servo_on || motor2.servo_on) SetJointFlag(FEEDBACK);
 }

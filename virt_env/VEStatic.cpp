@@ -250,6 +250,7 @@ void VEStatic::Init_PosRot() {
 
 void VEStatic::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
+  softness.UpdateAfterEdit_impl();
   if (shape == CAPSULE && length < 2.0f * radius) {
     TestWarning(true, "", "capsule length must be > 2 * radius!");
     length = 2.2f * radius;

@@ -136,6 +136,7 @@ TEST(VEJointArithmetic, StopsServoTargetsAndMotorSwitches) {
   EXPECT_FALSE(sc.j->motor.servo_on);
   EXPECT_FALSE(sc.j->motor2.servo_on);
   sc.j->motor2.servo_on = true;
+  sc.j->motor.motor_on = true;
   sc.j->motor.servo_on = true;
   sc.j->ClearJointFlag(VEJoint::FEEDBACK);
   sc.j->UpdateAfterEdit();
