@@ -186,6 +186,7 @@ inline dGeomID GID(void* p) { return static_cast<dGeomID>(p); }
 inline dJointID JID(void* p) { return static_cast<dJointID>(p); }
 inline bool Fin(float v) { return std::isfinite(v); }
 inline bool Fin3(const taVector3f& v) { return Fin(v.x) && Fin(v.y) && Fin(v.z); }
+inline bool Size(float v) { return ve_ops::UsableCoord(v) && v > 0.0f; }
 inline bool QuatOk(const taQuaternion& q) {
   double m = q.SqMag();
   return std::isfinite(m) && m > 1e-12;
@@ -251,23 +252,23 @@ bool VEBody::CheckODEValues(const char* fun, bool init_vals) const {
   bool ok = true;
   switch (shape) {
     case SPHERE:
-      ok = Fin(radius) && radius > 0.0f;
+      ok = Size(radius);
       break;
     case CAPSULE: case CYLINDER:
-      ok = Fin(radius) && radius > 0.0f && Fin(length) && length > 0.0f;
+      ok = Size(radius) && Size(length);
       if (TestError(long_axis < LONG_X || long_axis > LONG_Z, fun, "long_axis must be LONG_X, LONG_Y or LONG_Z, not:",
                     taString((int)long_axis)))
         return false;
       break;
     case BOX:
-      ok = Fin3(box) && box.x > 0.0f && box.y > 0.0f && box.z > 0.0f;
+      ok = Size(box.x) && Size(box.y) && Size(box.z);
       break;
     case NO_SHAPE:
       break;
     default:
       return !TestError(true, fun, "unknown shape:", taString((int)shape));
   }
-  if (TestError(!ok, fun, "body sizes (radius, length or box) must be positive and finite -- the ODE body is left as it was"))
+  if (TestError(!ok, fun, "body sizes (radius, length or box) must be positive and finite (at most 1e9) -- the ODE body is left as it was"))
     return false;
   if (TestError(!(Fin(mass) && mass > 0.0f), fun, "mass must be positive and finite, not:", taString(mass),
                 "-- the ODE body is left as it was"))
@@ -276,8 +277,8 @@ bool VEBody::CheckODEValues(const char* fun, bool init_vals) const {
   const taVector3f& lv = init_vals ? init_lin_vel : cur_lin_vel;
   const taVector3f& av = init_vals ? init_ang_vel : cur_ang_vel;
   const taQuaternion& q = init_vals ? init_quat : cur_quat;
-  if (TestError(!(Fin3(p) && Fin3(lv) && Fin3(av)), fun, init_vals ? "initial" : "current",
-                "position and velocities must be finite numbers -- use Reset on the world after a numerical blow-up"))
+  if (TestError(!(ve_ops::UsableCoords(p) && Fin3(lv) && Fin3(av)), fun, init_vals ? "initial" : "current",
+                "position and velocities must be finite numbers (positions within 1e9) -- use Reset on the world after a numerical blow-up"))
     return false;
   if (TestError(!QuatOk(q), fun, init_vals ? "initial" : "current",
                 "rotation is not a usable rotation (zero or not finite)"))
@@ -471,7 +472,7 @@ void VEBody::CurToODE() {
 }
 
 void VEBody::CurToODE_Pos() {
-  if (!body_id || !Fin3(cur_pos)) return;
+  if (!body_id || !ve_ops::UsableCoords(cur_pos)) return;
   dBodySetPosition(BID(body_id), cur_pos.x, cur_pos.y, cur_pos.z);
 }
 

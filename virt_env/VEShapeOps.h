@@ -10,6 +10,12 @@
 
 namespace ve_ops {
 
+// positions and sizes beyond this many metres overflow the cell numbers of ODE's hash spaces
+// (an assertion that ends the process), and no scene needs them
+constexpr float kMaxCoord = 1e9f;
+inline bool UsableCoord(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoord; }
+template <class V> bool UsableCoords(const V& v) { return UsableCoord(v.x) && UsableCoord(v.y) && UsableCoord(v.z); }
+
 // a sy or sz of 0 or less takes sx; capsules and cylinders scale along their long axis
 template <class T> void ScaleShape(T* s, float sx, float sy, float sz) {
   if (!(sy > 0.0f)) sy = sx;

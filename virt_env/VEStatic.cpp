@@ -121,8 +121,7 @@ TA_TYPE_REG(VEHeightField, VEStatic, "virtual environment height field -- 3d sur
 
 namespace {
 inline dGeomID GID(void* p) { return static_cast<dGeomID>(p); }
-inline bool Fin(float v) { return std::isfinite(v); }
-inline bool Fin3(const taVector3f& v) { return Fin(v.x) && Fin(v.y) && Fin(v.z); }
+inline bool Size(float v) { return ve_ops::UsableCoord(v) && v > 0.0f; }
 }  // namespace
 
 void VEStatic::Initialize() {
@@ -165,18 +164,19 @@ void* VEStatic::GetSpaceID() { VESpace* s = GetSpace(); return s ? s->space_id :
 bool VEStatic::CheckODEValues(const char* fun) const {
   bool ok = true;
   switch (shape) {
-    case SPHERE: ok = Fin(radius) && radius > 0.0f; break;
-    case CAPSULE: case CYLINDER: ok = Fin(radius) && radius > 0.0f && Fin(length) && length > 0.0f; break;
-    case BOX: ok = Fin3(box) && box.x > 0.0f && box.y > 0.0f && box.z > 0.0f; break;
+    case SPHERE: ok = Size(radius); break;
+    case CAPSULE: case CYLINDER: ok = Size(radius) && Size(length); break;
+    case BOX: ok = Size(box.x) && Size(box.y) && Size(box.z); break;
     case PLANE:
-      return !TestError(!Fin(plane_height), fun, "plane_height must be a finite number -- the ODE geometry is left as it was");
+      return !TestError(!ve_ops::UsableCoord(plane_height), fun,
+                        "plane_height must be a finite number (at most 1e9) -- the ODE geometry is left as it was");
     default: return true;
   }
-  if (TestError(!ok, fun, "static sizes (radius, length or box) must be positive and finite -- the ODE geometry is left as it was"))
+  if (TestError(!ok, fun, "static sizes (radius, length or box) must be positive and finite (at most 1e9) -- the ODE geometry is left as it was"))
     return false;
   double m = rot_quat.SqMag();
-  return !TestError(!Fin3(pos) || !std::isfinite(m) || m < 1e-12, fun,
-                    "position and rotation must be finite numbers and a non-zero rotation");
+  return !TestError(!ve_ops::UsableCoords(pos) || !std::isfinite(m) || m < 1e-12, fun,
+                    "position must be finite numbers within 1e9, and the rotation a non-zero rotation");
 }
 
 bool VEStatic::CreateODE() {

@@ -1,5 +1,6 @@
 #include "VEWorld.h"
 #include "taMisc.h"
+#include "VEShapeOps.h"
 
 #include <ode/ode.h>
 
@@ -175,6 +176,7 @@ void VEWorld::Initialize() {
   updt_display = true;
   bg_color.Set(0.8f, 0.8f, 0.8f, 1.0f);
   created_space_type = HASH_SPACE;
+  blown_up = false;
 }
 
 void VEWorld::Copy_(const VEWorld& cp) {
@@ -283,13 +285,16 @@ void VEWorld::Init() {
   StructUpdate(true);
   objects.Init();
   spaces.Init();
+  blown_up = false;
   StructUpdate(false);
   last_to_set_ode = nullptr;
 }
 
 void VEWorld::Step() {
   if (!world_id || !space_id || !cgp_id) return;
-  if (!CheckODEValues("Step")) return;
+  // mended: non-finite poses end the process in ODE's collision pass, so a world that blew up
+  // waits for Reset (or Init) instead of stepping on
+  if (blown_up || !CheckODEValues("Step")) return;
   last_ve_stepped = this;
   Step_pre();
   // pairs across the sub-spaces, then the pairs inside each object's space, each once;
@@ -302,7 +307,24 @@ void VEWorld::Step() {
   else dWorldStep(WID(world_id), stepsize);
   dJointGroupEmpty(CID(cgp_id));
   CurFromODE();
+  CheckBodiesFinite();
   last_ve_stepped = nullptr;
+}
+
+bool VEWorld::CheckBodiesFinite() {
+  FOREACH_LEAF(VEObject, obj, objects) {
+    FOREACH_LEAF(VEBody, b, obj->bodies) {
+      if (!b->body_id) continue;
+      const taVector3f& p = b->cur_pos;
+      const taVector3f& v = b->cur_lin_vel;
+      if (ve_ops::UsableCoords(p) && Fin(v.x) && Fin(v.y) && Fin(v.z)) continue;
+      blown_up = true;
+      TestError(true, "Step", "the physics blew up: body", b->GetPath(this),
+                "has a non-finite velocity or a position beyond 1e9 -- stepping stops until Reset (or Init)");
+      return false;
+    }
+  }
+  return true;
 }
 
 void VEWorld::Step_pre() { objects.Step_pre(); }

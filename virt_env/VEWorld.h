@@ -105,6 +105,7 @@ class VEWorld : public taNBase {
   VELightRef light_1;
 
   SpaceType created_space_type;
+  bool blown_up;   // a body went non-finite: Step refuses until Init or Reset
 
   // the last world, body, joint or static pushing values into ODE, and the world inside
   // Step: named by the ODE handlers' messages
@@ -140,6 +141,8 @@ class VEWorld : public taNBase {
 
   // the settings that Init and Step hand to ODE are usable; else reported (fun)
   bool CheckODEValues(const char* fun) const;
+  // after a step: every live body has finite values; else reported once and blown_up set
+  bool CheckBodiesFinite();
 
   taString GetDesc() const override { return desc; }
   void UpdateAfterEdit_impl() override;

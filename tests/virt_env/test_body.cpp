@@ -90,6 +90,8 @@ TEST(VEBodyChecks, UnusableSizesMassesAndPosesAreReportedAndODEIsLeftAsItWas) {
       {"nan mass", [](VEBody* b) { b->mass = NAN; }, "mass must be positive and finite"},
       {"zero mass", [](VEBody* b) { b->mass = 0.0f; }, "mass must be positive and finite"},
       {"inf position", [](VEBody* b) { b->init_pos.x = INFINITY; }, "must be finite numbers"},
+      {"far position", [](VEBody* b) { b->init_pos.z = 1e12f; }, "positions within 1e9"},
+      {"huge radius", [](VEBody* b) { b->radius = 1e20f; }, "must be positive and finite"},
       {"bad long axis", [](VEBody* b) { b->shape = VEBody::CAPSULE; b->long_axis = (VEBody::LongAxis)7; }, "long_axis must be"},
   };
   for (const Case& c : cases) {
@@ -214,8 +216,10 @@ TEST(VEBodyShape, CapsuleAndCylinderInertiaLiesAlongTheirGeometry) {
         Iw[a] = s;
       }
       int long_i = (int)ax - 1;
-      for (int a = 0; a < 3; ++a)
-        if (a != long_i) EXPECT_LT(Iw[long_i] * 5.0, Iw[a]) << "axis " << a;
+      for (int a = 0; a < 3; ++a) {
+        if (a == long_i) continue;
+        EXPECT_LT(Iw[long_i] * 5.0, Iw[a]) << "axis " << a;
+      }
       dVector3 p;   // and the geometry's end lies along the same world axis
       dBodyGetRelPointPos((dBodyID)b->body_id, 0, 0, 0.5, p);
       EXPECT_NEAR(std::fabs(p[long_i]), 0.5, 1e-4);

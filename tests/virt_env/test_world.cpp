@@ -316,3 +316,31 @@ TEST(VEWorldFiles, ACopiedWorldPointsIntoItself) {
   EXPECT_EQ(cp.camera_0.ptr(), o->bodies.FastEl(2));
   EXPECT_EQ(o->bodies.FastEl(0)->body_id, nullptr);
 }
+
+TEST(VEWorldInit, ResetAfterABlowUpRebuildsFromTheInitialValues) {
+  VEScene sc;
+  VEBody* b = sc.AddBody(VEBody::SPHERE, 2.0f);
+  sc.AddPlane();
+  sc.world->Init();
+  sc.Steps(3);
+  dBodySetLinearVel((dBodyID)b->body_id, NAN, 0, 0);   // what a numerical blow-up leaves
+  {
+    taMsgCapture cap;
+    sc.Steps(3);   // the next collision pass would end the process inside ODE
+    EXPECT_EQ(cap.errors(), 1);
+    EXPECT_TRUE(cap.Contains("the physics blew up: body")) << cap.Last();
+    EXPECT_TRUE(sc.world->blown_up);
+  }
+  ASSERT_TRUE(std::isnan(b->cur_pos.x));
+  {
+    taMsgCapture cap;
+    b->UpdateAfterEdit();   // an edit does not push the nan back into ODE
+    EXPECT_TRUE(cap.Contains("use Reset on the world"));
+  }
+  sc.world->Reset();
+  EXPECT_FLOAT_EQ(b->cur_pos.x, 0.0f);
+  EXPECT_FLOAT_EQ(b->cur_pos.y, 2.0f);
+  sc.Steps(10);
+  EXPECT_TRUE(std::isfinite(b->cur_pos.x));
+  EXPECT_LT(b->cur_pos.y, 2.0f);
+}
