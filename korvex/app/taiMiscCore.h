@@ -14,6 +14,9 @@ class taiMiscCore {
   static bool quitting() { return quitting_; }
   static CancelOp quit_op() { return quit_op_; }
   static void ResetQuit() { quitting_ = false; quit_op_ = CO_PROCEED; }
+  // the GUI's way to end its event loop (set by the GUI; a quit before the loop starts ends
+  // it as soon as it runs)
+  static void (*gui_quit)();
 
  private:
   static bool quitting_;

@@ -184,7 +184,11 @@ bool taMisc::TestWarning(const taBase* obj, bool test, const char* fun, const ta
   return true;
 }
 
-void taMisc::ProcessEvents() {}
+void (*taMisc::process_events_gui)() = nullptr;
+
+void taMisc::ProcessEvents() {
+  if (gui_active && process_events_gui) process_events_gui();
+}
 
 taString taMisc::StringCVar(const taString& s) {
   taString r;

@@ -96,7 +96,10 @@ class taMisc {
                           const taString& h = "");
   // joins the non-empty pieces with single spaces
   static taString JoinPieces(std::initializer_list<const taString*> pieces);
+  // lets the GUI handle its pending events (a long script keeps the window alive); nothing
+  // in batch
   static void ProcessEvents();
+  static void (*process_events_gui)();   // set by the GUI
 
   // number of errors reported so far in this process, whichever sink took them: a batch run
   // that reported one did not go well

@@ -1,11 +1,14 @@
 #include "iDialogSink.h"
+#include "iMainWindow.h"
 #include "taMisc.h"
+#include "taiMisc.h"
 #include "taiQt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
 
 bool iDialogSink::OnGuiThread() const {
@@ -20,7 +23,10 @@ void iDialogSink::Message(const taMessage& m) {
   switch (m.level) {
     case taMisc::MSG_ERROR: QMessageBox::critical(par, "Error", txt); break;
     case taMisc::MSG_WARNING: QMessageBox::warning(par, "Warning", txt); break;
-    default: QMessageBox::information(par, "Information", txt); break;
+    default:
+      // progress reports of scripts: the status bar, not a box to click away each time
+      if (taiMisc::main_window) taiMisc::main_window->statusBar()->showMessage(txt, 10000);
+      break;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// iDialogSink: the reports of a GUI run. Errors, warnings and infos are message boxes, questions
+// iDialogSink: the reports of a GUI run. Errors and warnings are message boxes, infos show in
+// the main window's status bar (every report is also written to the terminal), questions
 // (Confirm, Choice) are boxes with one button per answer, and Busy shows the busy cursor.
 // Reports from other threads, and any report while no window can be shown, go to stderr.
 // A question closed with the window's close button (or Escape) is answered with its last

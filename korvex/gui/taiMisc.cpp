@@ -9,6 +9,7 @@
 #include "taGuiDialog.h"
 #include "taMisc.h"
 #include "taRootBase.h"
+#include "taiMiscCore.h"
 #include "taiQt.h"
 
 #include <QApplication>
@@ -51,6 +52,11 @@ void taiMisc::Install() {
   taRootBase::gui_hooks.run = &run_hook;
   taRootBase::obj_chooser = &choose_object;
   tabMisc::delayed_fun_gui = &delayed_browser_call;
+  taMisc::process_events_gui = [] { QApplication::processEvents(); };
+  // queued, so that a quit asked for before the event loop runs ends it once it starts
+  taiMiscCore::gui_quit = [] {
+    if (QApplication::instance()) QTimer::singleShot(0, QApplication::instance(), &QApplication::quit);
+  };
   iGuiDialog::InstallHooks();
 }
 

@@ -5,26 +5,31 @@
 #include "taiMisc.h"
 #include "taiQt.h"
 
-#include <QBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 
 taiWidgetInline::taiWidgetInline(TypeDef* typ_, IWidgetHost* host_, taiWidget* par, QWidget* gui_parent, int flags_)
     : taiWidgetComposite(typ_, host_, par, gui_parent, flags_) {
-  InitLayout();
+  // up to three members a row, so a record with many members does not widen the panel
+  auto* grid = new QGridLayout(GetRep());
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(6);
+  int n = 0;
   for (MemberDef* md : typ->members()) {
     if (!taiMisc::ShowInline(md)) continue;
     auto ed = taiMember::MakeFor(md, typ);
     if (!ed) continue;
     auto* lbl = new QLabel(toQ(md->name), GetRep());
     if (!md->desc.empty()) lbl->setToolTip(taiMisc::ToolTipPreProcess(md->desc));
-    AddChildWidget(lbl, 6);
     taiWidget* w = ed->GetArbitrateDataRep(host, this, GetRep(), flags, md);
     w->GetRep()->setObjectName(toQ(md->name));
     if (!md->desc.empty()) w->GetRep()->setToolTip(taiMisc::ToolTipPreProcess(md->desc));
-    AddChildWidget(w->GetRep());
+    grid->addWidget(lbl, n / 3, (n % 3) * 2, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(w->GetRep(), n / 3, (n % 3) * 2 + 1);
+    ++n;
     kids_.push_back({md, std::move(ed), w});
   }
-  EndLayout();
+  grid->setColumnStretch(6, 1);
 }
 
 taiWidgetInline::~taiWidgetInline() = default;

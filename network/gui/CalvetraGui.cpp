@@ -1,4 +1,6 @@
 #include "CalvetraGui.h"
+#include "BaseSpec_Group.h"
+#include "iMainWindow.h"
 #include "taiMisc.h"
 #include "taiSpecMember.h"
 
@@ -13,4 +15,8 @@ void CalvetraGui::Install() {
   taiMisc::Install();
   taiMember::AddMemberEditor(new taiSpecMember);
   taiMisc::app_gui_init = [] { QApplication::setWindowIcon(CalvetraGui::AppIcon()); };
+  // pinned specs open in the main window's panel
+  BaseSpec_Group::open_edit_panel = [](taBase* obj) {
+    if (taiMisc::main_window) taiMisc::main_window->SelectObject(obj);
+  };
 }

@@ -11,6 +11,9 @@
 #include <QtTest/QtTest>
 
 #include "Network.h"
+#include "Program.h"
+#include "UserScript.h"
+#include "WtInitPrompt.h"
 #include "iDialogObjChooser.h"
 #include "iDialogSink.h"
 #include "taGuiDialog.h"
@@ -142,6 +145,35 @@ TEST_F(SinkFixture, ScriptedDialogBindsItsFieldsAndRunsItsButtons) {
   EXPECT_FALSE(taGuiDialog::CallUrl(net->GetPath() + ".SetUnitNamesFromDataTable()"));
   EXPECT_EQ(cap.errors(), 3);
   EXPECT_TRUE(taGuiDialog::CallUrl(net->GetPath() + ".Build()"));
+}
+
+}  // namespace
+
+namespace {
+
+// the weight-initialisation prompt of a training program, as the user meets it
+TEST_F(SinkFixture, WeightInitPromptAsksOnlyATrainedNetwork) {
+  struct Case { int epoch; const char* press; bool runs; bool asked; };
+  const Case cases[] = {{0, "", true, false}, {3, "No", false, true}, {3, "Yes", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "epoch " << c.epoch << " " << c.press);
+    Network* net = prj->GetNewNetwork();
+    net->epoch = c.epoch;
+    auto* prog = static_cast<Program*>(prj->programs.New(1, Program::StatTypeDef()));
+    prog->args.New(1, nullptr, "network")->SetObject(net);
+    prog->vars.New(1, nullptr, "ran")->SetBool(false);
+    auto* wp = static_cast<WtInitPrompt*>(prog->prog_code.New(1, WtInitPrompt::StatTypeDef()));
+    static_cast<UserScript*>(wp->yes_code.New(1, UserScript::StatTypeDef()))->script = "ran = true;";
+    bool asked = false;
+    if (*c.press)
+      guitest::WhenModal("", [&](QWidget* w) {
+        asked = static_cast<QMessageBox*>(w)->text().contains("Initialize Network Weights");
+        press(w, c.press);
+      });
+    EXPECT_EQ(prog->Run(), Program::RV_OK);
+    EXPECT_EQ(prog->GetVar("ran").toBool(), c.runs);
+    EXPECT_EQ(asked, c.asked);
+  }
 }
 
 }  // namespace

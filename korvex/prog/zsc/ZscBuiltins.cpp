@@ -1,6 +1,7 @@
 #include "ZscBuiltins.h"
 #include "taBase.h"
 #include "taMisc.h"
+#include "taiMiscCore.h"
 #include "TypeDef.h"
 
 #include <algorithm>
@@ -24,6 +25,10 @@ const ZscBuiltinFun kStatics[] = {
    }},
   {"taMisc", "Confirm", 1, 1, false, [](std::vector<Variant>& a) { return Variant(taMisc::Confirm(Arg(a, 0))); }},
   {"taMisc", "ConsoleOutput", 1, 1, false, [](std::vector<Variant>& a) { taMisc::ConsoleOutput(Arg(a, 0)); return Variant(); }},
+  {"taiMiscCore", "Quit", 0, 0, false, [](std::vector<Variant>&) {
+     taiMiscCore::Quit(taiMiscCore::CO_NO_PROMPT);
+     return Variant();
+   }},
   {"taMisc", "ProcessEvents", 0, 0, false, [](std::vector<Variant>&) { taMisc::ProcessEvents(); return Variant(); }},
   {"taMisc", "StringCVar", 1, 1, false, [](std::vector<Variant>& a) { return Variant(taMisc::StringCVar(Arg(a, 0))); }},
   {"taMisc", "LeadingZeros", 2, 2, false, [](std::vector<Variant>& a) {
@@ -120,7 +125,7 @@ const ZscObjMethod kObjMethods[] = {
 
 }  // namespace
 
-bool ZscBuiltins::IsBuiltinClass(const taString& cls) { return cls == "taMisc"; }
+bool ZscBuiltins::IsBuiltinClass(const taString& cls) { return cls == "taMisc" || cls == "taiMiscCore"; }
 
 const ZscBuiltinFun* ZscBuiltins::FindStatic(const taString& cls, const taString& nm) {
   for (const ZscBuiltinFun& f : kStatics)
