@@ -1,0 +1,108 @@
+#include "ActrEvent.h"
+#include "ActrEvent_List.h"
+
+#include "ActrAction.h"
+#include "ActrBuffer.h"
+#include "ActrChunk.h"
+#include "ActrModel.h"
+#include "ActrModule.h"
+#include "taMisc.h"
+
+int ActrEvent::max_pri = 100;
+int ActrEvent::min_pri = 0;
+
+void ActrEvent::Initialize() {
+  time = 0.0f;
+  priority = min_pri;
+}
+
+void ActrEvent::Copy_(const ActrEvent& cp) {
+  time = cp.time;
+  priority = cp.priority;
+  src_module = cp.src_module;
+  dst_module = cp.dst_module;
+  dst_buffer = cp.dst_buffer;
+  action = cp.action;
+  params = cp.params;
+  act_arg = cp.act_arg;
+  chunk_arg = cp.chunk_arg;
+}
+
+ActrEvent* ActrEvent::NewEvent(float tm, int pri, ActrModule* src_mod, ActrModule* dst_mod, ActrBuffer* dst_buf,
+                               const taString& act, const taString& pars, ActrAction* actn, ActrChunk* chnk,
+                               TypeDef* event_type) {
+  ActrEvent* ev = nullptr;
+  if (event_type && event_type->InheritsFrom(StatTypeDef())) ev = static_cast<ActrEvent*>(event_type->MakeToken());
+  if (!ev) ev = new ActrEvent;
+  ev->time = tm;
+  ev->priority = pri;
+  ev->src_module = src_mod;
+  ev->dst_module = dst_mod;
+  ev->dst_buffer = dst_buf;
+  ev->action = act;
+  ev->params = pars;
+  ev->act_arg = actn;
+  ev->chunk_arg = chnk;
+  return ev;
+}
+
+void ActrEvent::LogEvent(ActrModel* mod, DataTable* dt) {
+  if (!mod || !dt) return;
+  dt->AddBlankRow();
+  dt->SetVal(Variant(time), "time", -1);
+  if (src_module.ptr()) mod->LogEventString(dt, src_module->name, "module");
+  mod->LogEventString(dt, action, "action");
+  if (dst_buffer.ptr()) {
+    mod->LogEventString(dt, dst_buffer->name, "target");
+  } else if (dst_module.ptr()) {
+    mod->LogEventString(dt, dst_module->name, "target");
+  }
+  mod->LogEventString(dt, params, "params");
+  if (dst_module.ptr()) mod->LogEventString(dt, dst_module->name, "dst_module");
+  dt->SetVal(Variant(priority), "priority", -1);
+  if (act_arg.ptr()) {
+    taString s;
+    dt->SetVal(Variant(act_arg->Print(s, 0)), "prod_action", -1);
+  }
+  if (chunk_arg.ptr()) dt->SetVal(Variant(chunk_arg->PrintStr()), "chunk", -1);
+  dt->WriteClose();
+}
+
+taString& ActrEvent::Print(taString& strm, int indent) const {
+  strm += taMisc::Indent(indent);
+  strm += "t: " + taString(time) + " p: " + taString(priority);
+  if (src_module.ptr()) strm += " " + src_module->name + " ";
+  strm += action;
+  if (dst_buffer.ptr()) strm += " " + dst_buffer->name;
+  else if (dst_module.ptr()) strm += " " + dst_module->name;
+  if (!params.empty()) strm += " " + params;
+  return strm;
+}
+
+taString ActrEvent::GetDesc() const {
+  taString rval;
+  if (act_arg.ptr()) rval += " action: " + act_arg->GetDisplayName();
+  if (chunk_arg.ptr()) rval += " chunk: " + chunk_arg->GetDisplayName();
+  return rval;
+}
+
+TA_TYPE_REG(ActrEvent, taOBase, "an ActR event -- how time is managed in the system", "EDIT_INLINE CAT_ActR") {
+  reg.StaticMember(&ActrEvent::max_pri, "max_pri", "NO_SAVE HIDDEN", "maximum priority value");
+  reg.StaticMember(&ActrEvent::min_pri, "min_pri", "NO_SAVE HIDDEN", "minimum priority value");
+  reg.Member(&ActrEvent::time, "time", "", "time when this event should occur, in seconds");
+  reg.Member(&ActrEvent::priority, "priority", "",
+             "priority for scheduling -- among events due at the same time the higher priority goes first");
+  reg.Member(&ActrEvent::src_module, "src_module", "", "module that generated this event, if relevant");
+  reg.Member(&ActrEvent::dst_module, "dst_module", "", "module that should receive this event");
+  reg.Member(&ActrEvent::dst_buffer, "dst_buffer", "", "buffer that this event operates on, if relevant");
+  reg.Member(&ActrEvent::action, "action", "", "what to do");
+  reg.Member(&ActrEvent::params, "params", "", "literal parameters for the action, if needed");
+  reg.Member(&ActrEvent::act_arg, "act_arg", "", "production action that caused this event, if relevant");
+  reg.Member(&ActrEvent::chunk_arg, "chunk_arg", "", "chunk that this event carries, if relevant");
+  reg.StaticMethod(&ActrEvent::NewEvent, "NewEvent", "CAT_ActR", "create a new event with the given values",
+                   {"tm", "pri", "src_mod", "dst_mod", "dst_buf", "act", "pars", "actn", "chnk", "event_type"},
+                   {"NULL", "NULL", "NULL"});
+}
+
+TA_TYPE_REG(ActrEvent_List, taList<ActrEvent>, "list of ActR events",
+            "MEMB_HIDDEN_EDIT HIDDEN_INLINE NO_UPDATE_AFTER CAT_ActR") {}

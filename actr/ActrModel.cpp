@@ -1,0 +1,438 @@
+#include "ActrModel.h"
+
+#include "ActrChunk.h"
+#include "ActrChunkType.h"
+#include "ActrGoalModule.h"
+#include "ActrProceduralModule.h"
+#include "taMisc.h"
+
+#include <algorithm>
+
+namespace {
+// the log columns, in order, with their value types and descriptions
+struct LogColSpec {
+  const char* name;
+  taBase::ValType vt;
+  const char* desc;
+};
+const LogColSpec kLogCols[9] = {
+    {"time", taBase::VT_FLOAT, "time in seconds when this event occurred"},
+    {"module", taBase::VT_STRING, "module that generated this event or action"},
+    {"action", taBase::VT_STRING, "name of action"},
+    {"target", taBase::VT_STRING, "name of buffer or module that is the target or destination for the action"},
+    {"params", taBase::VT_STRING, "extra parameters associated with the action"},
+    {"dst_module", taBase::VT_STRING, "destination module that will process this event or action"},
+    {"priority", taBase::VT_FLOAT, "event priority for scheduling"},
+    {"prod_action", taBase::VT_STRING, "extra detail on production action that created event"},
+    {"chunk", taBase::VT_STRING, "extra detail on chunk that is relevant to this event or action"},
+};
+}  // namespace
+
+void ActrModel::Initialize() {
+  flags = (ModelFlags)(LOG_EVENTS | UPDATE_GUI | UPCASE_LOG);
+  cur_time = 0.0f;
+  cur_event_idx = 0;
+  run_state = NOT_INIT;
+  load_debug = 0;
+}
+
+void ActrModel::Destroy() {
+  // events first: they point at modules, buffers and chunks
+  events.Reset();
+  log_table.CutLinks();
+}
+
+void ActrModel::Copy_(const ActrModel& cp) {
+  desc = cp.desc;
+  flags = cp.flags;
+  cur_time = cp.cur_time;
+  params = cp.params;
+  sys_chunk_types = cp.sys_chunk_types;
+  sys_chunks = cp.sys_chunks;
+  chunk_types = cp.chunk_types;
+  chunks = cp.chunks;
+  modules = cp.modules;
+  buffers = cp.buffers;
+  log_table = cp.log_table.ptr();
+  load_debug = cp.load_debug;
+}
+
+// ---------------------------------------------------------------- run control
+
+bool ActrModel::RefuseReentry(const char* fun) {
+  // a program run by a production action runs inside the event loop: restarting or
+  // re-entering the loop from there would reset or run the queue under the event
+  return TestError_impl(in_event_ > 0, fun,
+                        "the model is processing an event -- a program run from its productions cannot Init, Step,",
+                        "Run or Cont the model that runs it; use a stop action to end the run");
+}
+
+void ActrModel::Init() {
+  if (RefuseReentry("Init")) return;
+  FormatLogTable();
+  if (log_table.ptr()) log_table->ResetData();
+  events.Reset();
+  cur_event_idx = 0;
+  cur_time = 0.0f;
+  for (int i = 0; i < modules.size; ++i) modules.FastEl(i)->Init();
+  const bool ok = CheckConfig(false);
+  run_state = ok ? DONE : NOT_INIT;
+  SigEmitUpdated();
+}
+
+void ActrModel::Step() {
+  if (RefuseReentry("Step")) return;
+  if (run_state == NOT_INIT || run_state == DONE) Init();
+  run_state = RUN;
+  SigEmitUpdated();
+  RunNextEvent();
+  run_state = STOP;
+  SigEmitUpdated();
+}
+
+void ActrModel::RunLoop() {
+  run_state = RUN;
+  SigEmitUpdated();
+  while (run_state != STOP) {
+    RunNextEvent();
+    taMisc::ProcessEvents();
+  }
+}
+
+void ActrModel::Run() {
+  if (RefuseReentry("Run")) return;
+  if (run_state == NOT_INIT || run_state == DONE) Init();
+  RunLoop();
+  run_state = DONE;
+  SigEmitUpdated();
+}
+
+void ActrModel::Cont() {
+  if (RefuseReentry("Cont")) return;
+  if (run_state == NOT_INIT || run_state == DONE) Init();
+  RunLoop();
+  SigEmitUpdated();
+}
+
+void ActrModel::Stop() {
+  run_state = STOP;
+  SigEmitUpdated();
+}
+
+void ActrModel::RunNextEvent() {
+  if (cur_event_idx >= events.size) {
+    cur_event_idx = events.size;
+    ActrModule* pm = modules.FindName("procedural");
+    if (!pm || !pm->InheritsFrom(ActrProceduralModule::StatTypeDef())) {
+      Stop();
+      return;
+    }
+    static_cast<ActrProceduralModule*>(pm)->AddConflictResEvent();
+  }
+  ActrEvent* ev = events.SafeEl(cur_event_idx);
+  ++cur_event_idx;
+  if (!ev || ev->action == "!stop!") {
+    Stop();
+    return;
+  }
+  if (TestError_impl(!ev->dst_module.ptr(), "RunNextEvent", "no destination module in event!  programmer error!")) {
+    Stop();
+    return;
+  }
+  cur_time = std::max(cur_time, ev->time);
+  if (LogEvents() && log_table.ptr()) ev->LogEvent(this, log_table.ptr());
+  // the event stays alive while its module handles it, even if the queue is reset
+  taBase::Ref(ev);
+  ++in_event_;
+  ev->dst_module->ProcessEvent(*ev);
+  --in_event_;
+  taBase::unRefDone(ev);
+  if (!HasModelFlag(SAVE_ALL_EVENTS) && cur_event_idx >= events.size) {
+    events.Reset();
+    cur_event_idx = 0;
+  }
+}
+
+// ---------------------------------------------------------------- scheduling
+
+int ActrModel::InsertEventInOrder(ActrEvent* ev) {
+  if (!ev) return -1;
+  // an event is never due before now, so processing it cannot set the clock back
+  if (ev->time < cur_time) ev->time = cur_time;
+  // in front of the first pending event that is due later, or due at the same time with
+  // an equal or lower priority: time first, then priority, then last scheduled first
+  const int start = std::max(0, cur_event_idx);
+  for (int i = start; i < events.size; ++i) {
+    ActrEvent* o = events.FastEl(i);
+    if (o->time > ev->time || (o->time == ev->time && o->priority <= ev->priority)) {
+      events.Insert(ev, i);
+      return i;
+    }
+  }
+  events.Add(ev);
+  return events.size - 1;
+}
+
+ActrEvent* ActrModel::ScheduleEvent(float time_fm_now, int priority, ActrModule* src_module, ActrModule* dst_module,
+                                    ActrBuffer* dst_buffer, const taString& action, const taString& params_,
+                                    ActrAction* act, ActrChunk* chnk, TypeDef* event_type) {
+  ActrEvent* ev = ActrEvent::NewEvent(cur_time + time_fm_now, priority, src_module, dst_module, dst_buffer, action,
+                                      params_, act, chnk, event_type);
+  InsertEventInOrder(ev);
+  return ev;
+}
+
+// ---------------------------------------------------------------- logging
+
+void ActrModel::FormatLogTable() {
+  DataTable* dt = log_table.ptr();
+  if (!dt) return;
+  for (const LogColSpec& c : kLogCols) {
+    DataCol* col = dt->FindMakeCol(c.name, c.vt);
+    if (col) col->desc = c.desc;
+  }
+}
+
+void ActrModel::LogEventString(DataTable* dt, const taString& str, const taString& col_name) {
+  if (!dt) return;
+  if (str.nonempty() && HasModelFlag(UPCASE_LOG) && !(str[0] >= 'A' && str[0] <= 'Z')) {
+    dt->SetVal(Variant(str.upcase()), col_name, -1);
+  } else {
+    dt->SetVal(Variant(str), col_name, -1);
+  }
+}
+
+void ActrModel::LogEvent(float time, const taString& module, const taString& action, const taString& target,
+                         const taString& params_, const taString& dst_module, float priority,
+                         const taString& prod_action, const taString& chunk) {
+  DataTable* dt = log_table.ptr();
+  if (!dt) return;
+  dt->AddBlankRow();
+  dt->SetVal(Variant(time < 0.0f ? cur_time : time), "time", -1);
+  LogEventString(dt, module, "module");
+  LogEventString(dt, action, "action");
+  LogEventString(dt, target, "target");
+  LogEventString(dt, params_, "params");
+  LogEventString(dt, dst_module, "dst_module");
+  dt->SetVal(Variant(priority), "priority", -1);
+  dt->SetVal(Variant(prod_action), "prod_action", -1);
+  dt->SetVal(Variant(chunk), "chunk", -1);
+  dt->WriteClose();
+}
+
+// ---------------------------------------------------------------- configuration
+
+void ActrModel::DefaultConfig() {
+  DefineChunkTypeSys("chunk");
+  bool made = false;
+  FindMakeModule("procedural", ActrProceduralModule::StatTypeDef(), made);
+  // the declarative module comes second, the imaginal, vision and motor modules after
+  // the goal module, when they exist
+  FindMakeModule("goal", ActrGoalModule::StatTypeDef(), made);
+}
+
+ActrModule* ActrModel::FindMakeModule(const taString& nm, TypeDef* td, bool& made_new) {
+  ActrModule* m = modules.FindMakeNameType(nm, td, made_new);
+  if (m && made_new) m->InitModule();
+  return m;
+}
+
+ActrModule* ActrModel::DeclarativeModule() {
+  ActrModule* m = modules.FindName("declarative");
+  TestError_impl(!m, "DeclarativeModule", "declarative module not found -- model not yet initialized");
+  return m;
+}
+
+ActrProceduralModule* ActrModel::ProceduralModule() {
+  ActrModule* m = modules.FindName("procedural");
+  if (m && !m->InheritsFrom(ActrProceduralModule::StatTypeDef())) m = nullptr;
+  TestError_impl(!m, "ProceduralModule", "procedural module not found -- model not yet initialized");
+  return static_cast<ActrProceduralModule*>(m);
+}
+
+ActrGoalModule* ActrModel::GoalModule() {
+  ActrModule* m = modules.FindName("goal");
+  if (m && !m->InheritsFrom(ActrGoalModule::StatTypeDef())) m = nullptr;
+  TestError_impl(!m, "GoalModule", "goal module not found -- model not yet initialized");
+  return static_cast<ActrGoalModule*>(m);
+}
+
+ActrModule* ActrModel::ImaginalModule() {
+  ActrModule* m = modules.FindName("imaginal");
+  TestError_impl(!m, "ImaginalModule", "imaginal module not found -- model not yet initialized");
+  return m;
+}
+
+ActrModule* ActrModel::VisionModule() {
+  ActrModule* m = modules.FindName("vision");
+  TestError_impl(!m, "VisionModule", "vision module not found -- model not yet initialized");
+  return m;
+}
+
+ActrChunkType* ActrModel::FindChunkType(const taString& type_name) {
+  ActrChunkType* ct = chunk_types.FindName(type_name);
+  if (!ct) ct = sys_chunk_types.FindName(type_name);
+  TestError_impl(!ct, "FindChunkType", "chunk type named:", type_name, "not found");
+  return ct;
+}
+
+ActrChunkType* ActrModel::FindMakeChunkType(const taString& type_name) {
+  bool made = false;
+  ActrChunkType* ct = chunk_types.FindMakeNameType(type_name, nullptr, made);
+  TestWarning_impl(made, "FindMakeChunkType", "chunk type named:", type_name,
+                   "was created implicitly -- was not defined in advance");
+  return ct;
+}
+
+ActrChunkType* ActrModel::DefineChunkType_impl(ActrChunkType_List& list, const taString& type_name,
+                                               const taString& par_name, const taString* s) {
+  bool made = false;
+  ActrChunkType* ct = list.FindMakeNameType(type_name, nullptr, made);
+  if (!ct) return nullptr;
+  if (par_name.nonempty()) {
+    if (ActrChunkType* par = FindChunkType(par_name)) ct->SetParent(par);
+  }
+  ct->MakeSlots(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11]);
+  return ct;
+}
+
+ActrChunkType* ActrModel::DefineChunkType(const taString& type_name, const taString& par_name, const taString& slot_0,
+                                          const taString& slot_1, const taString& slot_2, const taString& slot_3,
+                                          const taString& slot_4, const taString& slot_5, const taString& slot_6,
+                                          const taString& slot_7, const taString& slot_8, const taString& slot_9,
+                                          const taString& slot_a, const taString& slot_b) {
+  const taString s[12] = {slot_0, slot_1, slot_2, slot_3, slot_4, slot_5,
+                          slot_6, slot_7, slot_8, slot_9, slot_a, slot_b};
+  return DefineChunkType_impl(chunk_types, type_name, par_name, s);
+}
+
+ActrChunkType* ActrModel::DefineChunkTypeSys(const taString& type_name, const taString& par_name,
+                                             const taString& slot_0, const taString& slot_1, const taString& slot_2,
+                                             const taString& slot_3, const taString& slot_4, const taString& slot_5,
+                                             const taString& slot_6, const taString& slot_7, const taString& slot_8,
+                                             const taString& slot_9, const taString& slot_a, const taString& slot_b) {
+  const taString s[12] = {slot_0, slot_1, slot_2, slot_3, slot_4, slot_5,
+                          slot_6, slot_7, slot_8, slot_9, slot_a, slot_b};
+  return DefineChunkType_impl(sys_chunk_types, type_name, par_name, s);
+}
+
+ActrChunk* ActrModel::DefineChunk_impl(ActrChunk_List& list, const taString& chunk_nm, const taString& type_name) {
+  bool made = false;
+  ActrChunk* ck = list.FindMakeNameType(chunk_nm, nullptr, made);
+  if (!ck) return nullptr;
+  if (ActrChunkType* ct = FindChunkType(type_name)) ck->SetChunkType(ct);
+  return ck;
+}
+
+ActrChunk* ActrModel::DefineChunk(const taString& chunk_nm, const taString& type_name) {
+  return DefineChunk_impl(chunks, chunk_nm, type_name);
+}
+
+ActrChunk* ActrModel::DefineChunkSys(const taString& chunk_nm, const taString& type_name) {
+  return DefineChunk_impl(sys_chunks, chunk_nm, type_name);
+}
+
+void ActrModel::SetParam(const taString& param_nm, Variant par1, Variant par2) {
+  if (par1.isStringType() && par1.toString() == "t") par1 = Variant(true);
+  if (par1.isStringType() && par1.toString() == "nil") par1 = Variant(false);
+  if (param_nm == "esc") {
+    params.enable_sub_symbolic = par1.toBool();
+    return;
+  }
+  if (param_nm == "er") {
+    params.enable_rnd = par1.toBool();
+    return;
+  }
+  // offered in module order; the modules that are not there yet are passed over quietly
+  static const char* const kOrder[] = {"procedural", "declarative", "goal", "imaginal", "vision"};
+  for (const char* nm : kOrder) {
+    ActrModule* m = modules.FindName(nm);
+    if (m && m->SetParam(param_nm, par1, par2)) return;
+  }
+  TestWarning_impl(true, "SetParam", "was not able to process parameter named:", param_nm);
+}
+
+void ActrModel::ResetModel() {
+  if (RefuseReentry("ResetModel")) return;
+  if (log_table.ptr()) log_table->ResetData();
+  events.Reset();
+  cur_event_idx = 0;
+  buffers.Reset();
+  modules.Reset();
+  chunks.Reset();
+  sys_chunks.Reset();
+  chunk_types.Reset();
+  sys_chunk_types.Reset();
+  DefaultConfig();
+}
+
+void ActrModel::UpdateAfterEdit_impl() {
+  inherited::UpdateAfterEdit_impl();
+  if (modules.size == 0) {
+    DefaultConfig();
+    FormatLogTable();
+  }
+}
+
+void ActrModel::CheckChildConfig_impl(bool quiet, bool& rval) {
+  inherited::CheckChildConfig_impl(quiet, rval);
+  if (!modules.CheckConfig(quiet)) rval = false;
+}
+
+TA_TYPE_REG(ActrGlobalParams, taOBase, "global parameters for ACT-R models", "INLINE CAT_ActR") {
+  reg.Member(&ActrGlobalParams::enable_sub_symbolic, "enable_sub_symbolic", "",
+             ":esc -- enables the sub-symbolic computations (activations and utilities with noise)");
+  reg.Member(&ActrGlobalParams::enable_rnd, "enable_rnd", "",
+             ":er -- random tie-breaking among items that tie at the best value");
+}
+
+TA_TYPE_REG(ActrModel, taNBase, "a complete ACT-R model, including productions, buffers, chunks, etc",
+            "CAT_ActR FILETYPE_ActrModel EXT_actr") {
+  reg.Enum<ActrModel::ModelFlags>("ModelFlags", {
+      {"MF_NONE", 0, "no flags", "NO_BIT"},
+      {"LOG_EVENTS", 1, "log every processed event into log_table"},
+      {"UPDATE_GUI", 2, "announce state changes to the GUI"},
+      {"SAVE_ALL_EVENTS", 4, "never delete any event from events -- a trace of a whole run"},
+      {"UPCASE_LOG", 8, "upper-case the text columns of the log as ACT-R does"},
+  }, "BITS", "ActR model flags");
+  reg.Enum<ActrModel::RunState>("RunState", {
+      {"DONE", 0, "no run under way or stopped; any previous run completed"},
+      {"RUN", 1, "the model is running"},
+      {"STOP", 2, "the model is stopped -- Cont goes on from here"},
+      {"NOT_INIT", 3, "the model has not been initialized"},
+  });
+  reg.Member(&ActrModel::desc, "desc", "EDIT_DIALOG HIDDEN_INLINE", "description of this model");
+  reg.Member(&ActrModel::flags, "flags", "", "flags that control the model's behaviour");
+  reg.Member(&ActrModel::cur_time, "cur_time", "READ_ONLY SHOW", "current time in the model, in seconds");
+  reg.Member(&ActrModel::params, "params", "", "global parameters");
+  reg.Member(&ActrModel::sys_chunk_types, "sys_chunk_types", "NO_EXPAND_ALL",
+             "system chunk types, defined automatically by modules");
+  reg.Member(&ActrModel::sys_chunks, "sys_chunks", "NO_EXPAND_ALL", "system chunks, created automatically by modules");
+  reg.Member(&ActrModel::chunk_types, "chunk_types", "", "the chunk types defined for the model");
+  reg.Member(&ActrModel::chunks, "chunks", "NO_EXPAND_ALL", "the globally defined chunks of the model");
+  reg.Member(&ActrModel::modules, "modules", "", "the modules of the model");
+  reg.Member(&ActrModel::buffers, "buffers", "NO_EXPAND_ALL", "the buffers that hold active chunks");
+  reg.Member(&ActrModel::events, "events", "NO_SAVE EXPERT", "the scheduled events, in queue order");
+  reg.Member(&ActrModel::cur_event_idx, "cur_event_idx", "READ_ONLY", "index of the next event to process");
+  reg.Member(&ActrModel::log_table, "log_table", "", "data table that receives the event log");
+  reg.Member(&ActrModel::run_state, "run_state", "READ_ONLY NO_SAVE", "the model's running state");
+  reg.Member(&ActrModel::load_debug, "load_debug", "", "debug level for loading model files");
+  reg.Method(&ActrModel::Init, "Init", "BUTTON CAT_Run", "initialize model at the start");
+  reg.Method(&ActrModel::Step, "Step", "BUTTON CAT_Run", "run next step of processing");
+  reg.Method(&ActrModel::Run, "Run", "BUTTON CAT_Run", "run to completion or until stopped");
+  reg.Method(&ActrModel::Cont, "Cont", "BUTTON CAT_Run", "continue running until stopped");
+  reg.Method(&ActrModel::Stop, "Stop", "BUTTON CAT_Run", "stop running");
+  reg.Method(&ActrModel::RunNextEvent, "RunNextEvent", "CAT_ActR", "process the next event");
+  reg.Method(&ActrModel::FormatLogTable, "FormatLogTable", "CAT_ActR", "make sure the log table has the log columns");
+  reg.Method(&ActrModel::DefaultConfig, "DefaultConfig", "CAT_ActR",
+             "ensure that we have at least the basic default config");
+  reg.Method(&ActrModel::FindChunkType, "FindChunkType", "CAT_ActR", "find a chunk type by name", {"type_name"});
+  reg.Method(&ActrModel::FindMakeChunkType, "FindMakeChunkType", "CAT_ActR",
+             "find a chunk type by name, or make it (with a warning)", {"type_name"});
+  reg.Method(&ActrModel::DefineChunk, "DefineChunk", "CAT_ActR", "define a global chunk of the given name and type",
+             {"chunk_nm", "type_name"});
+  reg.Method(&ActrModel::SetParam, "SetParam", "CAT_ActR", "set a parameter by its ACT-R name (without colon)",
+             {"param_nm", "par1", "par2"}, {"Variant()"});
+  reg.Method(&ActrModel::ResetModel, "ResetModel", "EXPERT CAT_ActR",
+             "remove everything from the model and rebuild the default configuration");
+}
