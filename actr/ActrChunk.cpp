@@ -125,32 +125,40 @@ bool ActrSlot::UpdateFromType(const ActrSlotType& type) {
   return any;
 }
 
-bool ActrSlot::MatchesProd(ActrProduction& prod, ActrSlot* other, bool exact, bool why_not) {
+// the first five cases of both matching procedures: a missing slot, nil and empty values;
+// returns 1 or 0 when they decide, -1 when the values themselves must be compared
+int ActrSlot::MatchNilEmpty(ActrSlot* other, bool exact, bool why_not) const {
   if (!other) {
     if (why_not) taMisc::Info("slot:", GetDisplayName(), "other slot is null");
-    return false;
+    return 0;
   }
   if (IsNil()) {
-    if (other->IsNil() || other->IsEmpty()) return true;
+    if (other->IsNil() || other->IsEmpty()) return 1;
     if (why_not) taMisc::Info("slot:", GetDisplayName(), "value mismatch", "looking for nil, got:", other->val);
-    return false;
+    return 0;
   }
   if (other->IsNil()) {
-    if (IsEmpty()) return true;
+    if (IsEmpty()) return 1;
     if (why_not)
       taMisc::Info("slot:", GetDisplayName(), "value mismatch", "other slot was explicit nil, our condition is:", val);
-    return false;
+    return 0;
   }
   if (IsEmpty()) {
-    if (!exact || other->IsEmpty()) return true;
+    if (!exact || other->IsEmpty()) return 1;
     if (why_not) taMisc::Info("slot:", GetDisplayName(), "value mismatch", "looking for empty, got:", other->val);
-    return false;
+    return 0;
   }
   if (other->IsEmpty()) {
-    if (!exact) return true;
+    if (!exact) return 1;
     if (why_not) taMisc::Info("slot:", GetDisplayName(), "value mismatch", "looking for empty, got:", other->val);
-    return false;
+    return 0;
   }
+  return -1;
+}
+
+bool ActrSlot::MatchesProd(ActrProduction& prod, ActrSlot* other, bool exact, bool why_not) {
+  const int ne = MatchNilEmpty(other, exact, why_not);
+  if (ne >= 0) return ne == 1;
   if (!exact && val_type == LITERAL && CondIsVar()) {
     if (CondIsNeg()) return true;
     if (ActrSlot* var = prod.vars.FindName(GetVarName())) {
@@ -204,31 +212,8 @@ bool ActrSlot::MatchesProd(ActrProduction& prod, ActrSlot* other, bool exact, bo
 }
 
 bool ActrSlot::MatchesMem(ActrSlot* other, bool exact, bool why_not) {
-  if (!other) {
-    if (why_not) taMisc::Info("slot:", GetDisplayName(), "other slot is null");
-    return false;
-  }
-  if (IsNil()) {
-    if (other->IsNil() || other->IsEmpty()) return true;
-    if (why_not) taMisc::Info("slot:", GetDisplayName(), "value mismatch", "looking for nil, got:", other->val);
-    return false;
-  }
-  if (other->IsNil()) {
-    if (IsEmpty()) return true;
-    if (why_not)
-      taMisc::Info("slot:", GetDisplayName(), "value mismatch", "other slot was explicit nil, our condition is:", val);
-    return false;
-  }
-  if (IsEmpty()) {
-    if (!exact || other->IsEmpty()) return true;
-    if (why_not) taMisc::Info("slot:", GetDisplayName(), "value mismatch", "looking for empty, got:", other->val);
-    return false;
-  }
-  if (other->IsEmpty()) {
-    if (!exact) return true;
-    if (why_not) taMisc::Info("slot:", GetDisplayName(), "value mismatch", "looking for empty, got:", other->val);
-    return false;
-  }
+  const int ne = MatchNilEmpty(other, exact, why_not);
+  if (ne >= 0) return ne == 1;
   if (other->val_type == LITERAL) {
     if (val == other->val) return true;
     if (why_not) taMisc::Info("slot:", GetDisplayName(), "value mismatch", "looking for:", val, "got:", other->val);

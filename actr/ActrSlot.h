@@ -63,6 +63,7 @@ class ActrSlot : public taOBase {
   void UpdateAfterEdit_impl() override;
  private:
   void FlagsFromOwner();
+  int MatchNilEmpty(ActrSlot* other, bool exact, bool why_not) const;
   void Initialize();
   void Destroy() {}
 };
