@@ -49,22 +49,19 @@ ActrEvent* ActrEvent::NewEvent(float tm, int pri, ActrModule* src_mod, ActrModul
 void ActrEvent::LogEvent(ActrModel* mod, DataTable* dt) {
   if (!mod || !dt) return;
   dt->AddBlankRow();
-  dt->SetVal(Variant(time), "time", -1);
-  if (src_module.ptr()) mod->LogEventString(dt, src_module->name, "module");
-  mod->LogEventString(dt, action, "action");
-  if (dst_buffer.ptr()) {
-    mod->LogEventString(dt, dst_buffer->name, "target");
-  } else if (dst_module.ptr()) {
-    mod->LogEventString(dt, dst_module->name, "target");
-  }
-  mod->LogEventString(dt, params, "params");
-  if (dst_module.ptr()) mod->LogEventString(dt, dst_module->name, "dst_module");
-  dt->SetVal(Variant(priority), "priority", -1);
+  mod->LogNum(dt, ActrModel::LGC_TIME, time);
+  if (src_module.ptr()) mod->LogText(dt, ActrModel::LGC_MODULE, src_module->name, true);
+  mod->LogText(dt, ActrModel::LGC_ACTION, action, true);
+  ActrNBase* tgt = dst_buffer.ptr() ? static_cast<ActrNBase*>(dst_buffer.ptr()) : dst_module.ptr();
+  if (tgt) mod->LogText(dt, ActrModel::LGC_TARGET, tgt->name, true);
+  mod->LogText(dt, ActrModel::LGC_PARAMS, params, true);
+  if (dst_module.ptr()) mod->LogText(dt, ActrModel::LGC_DST_MODULE, dst_module->name, true);
+  mod->LogNum(dt, ActrModel::LGC_PRIORITY, (float)priority);
   if (act_arg.ptr()) {
     taString s;
-    dt->SetVal(Variant(act_arg->Print(s, 0)), "prod_action", -1);
+    mod->LogText(dt, ActrModel::LGC_PROD_ACTION, act_arg->Print(s, 0), false);
   }
-  if (chunk_arg.ptr()) dt->SetVal(Variant(chunk_arg->PrintStr()), "chunk", -1);
+  if (chunk_arg.ptr()) mod->LogText(dt, ActrModel::LGC_CHUNK, chunk_arg->PrintStr(), false);
   dt->WriteClose();
 }
 

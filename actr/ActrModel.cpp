@@ -4,6 +4,7 @@
 #include "ActrChunkType.h"
 #include "ActrGoalModule.h"
 #include "ActrProceduralModule.h"
+#include "DataCol.h"
 #include "taMisc.h"
 
 #include <algorithm>
@@ -193,13 +194,45 @@ void ActrModel::FormatLogTable() {
   }
 }
 
+bool ActrModel::LogCols(DataTable* dt) {
+  if (dt == log_fmt_table_ && dt->cols() == log_fmt_ncols_) {
+    bool same = true;
+    for (int i = 0; i < LGC_N && same; ++i) same = dt->data.FastEl(log_col_idx_[i]) == log_col_[i];
+    if (same) return true;
+  }
+  log_fmt_table_ = nullptr;
+  for (int i = 0; i < LGC_N; ++i) {
+    const int idx = dt->FindColNameIdx(kLogCols[i].name);
+    if (idx < 0) return false;
+    log_col_idx_[i] = idx;
+    log_col_[i] = dt->data.FastEl(idx);
+  }
+  log_fmt_table_ = dt;
+  log_fmt_ncols_ = dt->cols();
+  return true;
+}
+
+void ActrModel::LogText(DataTable* dt, LogColIdx c, const taString& str, bool upcase_rule) {
+  const bool up = upcase_rule && str.nonempty() && HasModelFlag(UPCASE_LOG) && !(str[0] >= 'A' && str[0] <= 'Z');
+  if (LogCols(dt)) log_col_[c]->SetValAsStringM(up ? str.upcase() : str, -1, 0);
+  else dt->SetVal(Variant(up ? str.upcase() : str), kLogCols[c].name, -1);
+}
+
+void ActrModel::LogNum(DataTable* dt, LogColIdx c, float val) {
+  if (LogCols(dt)) log_col_[c]->SetValAsFloatM(val, -1, 0);
+  else dt->SetVal(Variant(val), kLogCols[c].name, -1);
+}
+
 void ActrModel::LogEventString(DataTable* dt, const taString& str, const taString& col_name) {
   if (!dt) return;
-  if (str.nonempty() && HasModelFlag(UPCASE_LOG) && !(str[0] >= 'A' && str[0] <= 'Z')) {
-    dt->SetVal(Variant(str.upcase()), col_name, -1);
-  } else {
-    dt->SetVal(Variant(str), col_name, -1);
+  for (int i = 0; i < LGC_N; ++i) {
+    if (col_name == kLogCols[i].name) {
+      LogText(dt, (LogColIdx)i, str, true);
+      return;
+    }
   }
+  const bool up = str.nonempty() && HasModelFlag(UPCASE_LOG) && !(str[0] >= 'A' && str[0] <= 'Z');
+  dt->SetVal(Variant(up ? str.upcase() : str), col_name, -1);
 }
 
 void ActrModel::LogEvent(float time, const taString& module, const taString& action, const taString& target,
@@ -208,15 +241,15 @@ void ActrModel::LogEvent(float time, const taString& module, const taString& act
   DataTable* dt = log_table.ptr();
   if (!dt) return;
   dt->AddBlankRow();
-  dt->SetVal(Variant(time < 0.0f ? cur_time : time), "time", -1);
-  LogEventString(dt, module, "module");
-  LogEventString(dt, action, "action");
-  LogEventString(dt, target, "target");
-  LogEventString(dt, params_, "params");
-  LogEventString(dt, dst_module, "dst_module");
-  dt->SetVal(Variant(priority), "priority", -1);
-  dt->SetVal(Variant(prod_action), "prod_action", -1);
-  dt->SetVal(Variant(chunk), "chunk", -1);
+  LogNum(dt, LGC_TIME, time < 0.0f ? cur_time : time);
+  LogText(dt, LGC_MODULE, module, true);
+  LogText(dt, LGC_ACTION, action, true);
+  LogText(dt, LGC_TARGET, target, true);
+  LogText(dt, LGC_PARAMS, params_, true);
+  LogText(dt, LGC_DST_MODULE, dst_module, true);
+  LogNum(dt, LGC_PRIORITY, priority);
+  LogText(dt, LGC_PROD_ACTION, prod_action, false);
+  LogText(dt, LGC_CHUNK, chunk, false);
   dt->WriteClose();
 }
 

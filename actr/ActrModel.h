@@ -129,9 +129,17 @@ class ActrModel : public taNBase {
   ActrChunk* DefineChunk_impl(ActrChunk_List& list, const taString& chunk_nm, const taString& type_name);
   void RunLoop();
   int in_event_ = 0;
-  // column indexes of the log table, found once per format (the log writes a row per event)
+  // the log table's columns, found once per table and shape (the log writes a row per
+  // event); LogCols checks them before each row and finds them again when they moved
+  enum LogColIdx { LGC_TIME, LGC_MODULE, LGC_ACTION, LGC_TARGET, LGC_PARAMS, LGC_DST_MODULE, LGC_PRIORITY,
+                   LGC_PROD_ACTION, LGC_CHUNK, LGC_N };
+  bool LogCols(DataTable* dt);
+  void LogText(DataTable* dt, LogColIdx c, const taString& str, bool upcase_rule);
+  void LogNum(DataTable* dt, LogColIdx c, float val);
   DataTable* log_fmt_table_ = nullptr;
-  int log_cols_[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int log_fmt_ncols_ = -1;
+  DataCol* log_col_[LGC_N] = {};
+  int log_col_idx_[LGC_N] = {};
   friend class ActrEvent;
   void Initialize();
   void Destroy();

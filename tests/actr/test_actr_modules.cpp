@@ -142,14 +142,16 @@ TEST(ActrGoal, InitialGoal) {
     ModFixture f;
     for (int i = 0; i < c.n_chunks; ++i) {
       ActrChunk* g = f.goal()->init_chunk.New(1);
-      g->name = "g" + std::to_string(i);
+      g->name = taString("g") + taString(i);
       g->SetChunkType(f.ct);
     }
     f.model->Init();
     EXPECT_EQ(f.goal_buf()->active.size, c.n_chunks);
     EXPECT_EQ(f.goal_buf()->IsFull(), c.full);
     EXPECT_EQ(f.log->rows, c.rows);
-    if (c.rows) EXPECT_EQ(f.Cell("params", 0), "G0");
+    if (c.rows) {
+      EXPECT_EQ(f.Cell("params", 0), "G0");
+    }
   }
 }
 

@@ -408,7 +408,9 @@ TEST(ActrActions, WhatActionsDoAndRefuse) {
     a->UpdateAfterEdit();
     taMsgCapture cap;
     EXPECT_EQ(a->DoAction(*p, f.proc(), f.model), c.result);
-    if (c.msg) EXPECT_TRUE(cap.Contains(c.msg));
+    if (c.msg) {
+      EXPECT_TRUE(cap.Contains(c.msg));
+    }
     a->SetActionFlag(ActrAction::OFF);
     EXPECT_FALSE(a->DoAction(*p, f.proc(), f.model));
   }
