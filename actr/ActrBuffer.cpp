@@ -98,7 +98,9 @@ bool ActrBuffer::QueryMatches(const taString& query, bool why_not) {
   String_Array qs;
   qs.FmDelimString(query, ";");
   for (int i = 0; i < qs.size; ++i) {
-    if (!mod->ProcessQuery(this, qs[i], why_not)) return false;
+    const taString q = qs[i].trim();   // the queries are joined by "; "
+    if (q.empty()) continue;
+    if (!mod->ProcessQuery(this, q, why_not)) return false;
   }
   return true;
 }
