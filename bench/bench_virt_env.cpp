@@ -115,7 +115,7 @@ struct RawScene {
     for (dJointID j : joint) { *o++ = dJointGetHingeAngle(j); *o++ = dJointGetHingeAngleRate(j); }
     benchmark::DoNotOptimize(out.data());
   }
-  void Step() {
+  [[gnu::noinline]] void Step() {
     dSpaceCollide(top, this, &Pair);
     dSpaceCollide(bodies, this, &Pair);
     dWorldStep(world, kDt);

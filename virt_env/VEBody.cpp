@@ -228,6 +228,8 @@ void VEBody::Initialize() {
   created_shape = NO_SHAPE;
   created_long_axis = (LongAxis)0;
   prv_pos = 0.0f;
+  forms_of_[0] = forms_of_[1] = forms_of_[2] = forms_of_[3] = std::nan("");
+  forms_key_ = -1;
 }
 
 void VEBody::Copy_(const VEBody& cp) {
@@ -375,6 +377,31 @@ void VEBody::CurRotFromInit() {
 }
 
 namespace {
+// arctangent to float precision (relative error about 1e-7): octant reduction, then the odd
+// polynomial of the classic single-precision library; a fifth of libm's cost, which matters
+// as every body converts its orientation after every step
+inline float FastAtan(float x) {
+  float sgn = x < 0.0f ? -1.0f : 1.0f;
+  x *= sgn;
+  float y = 0.0f;
+  if (x > 2.414213562373095f) { y = 1.5707963267948966f; x = -1.0f / x; }
+  else if (x > 0.4142135623730950f) { y = 0.7853981633974483f; x = (x - 1.0f) / (x + 1.0f); }
+  float z = x * x;
+  y += (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * x + x;
+  return sgn * y;
+}
+// the quadrants and signed zeros as std::atan2 has them
+inline float FastAtan2(float y, float x) {
+  constexpr float pi = 3.14159265358979f;
+  if (x > 0.0f) return FastAtan(y / x);
+  if (x < 0.0f) return FastAtan(y / x) + (std::signbit(y) ? -pi : pi);
+  if (y != 0.0f) return y > 0.0f ? 0.5f * pi : -0.5f * pi;
+  return std::signbit(x) ? (std::signbit(y) ? -pi : pi) : y;
+}
+inline float FastAsin(float s) {   // s in -1 .. 1
+  return FastAtan2(s, std::sqrt(std::max(0.0f, 1.0f - s * s)));
+}
+
 // cur_rot and cur_euler from one normalisation, with the toolkit's conventions (axis and
 // angle in 0 .. pi; Euler X, then Y, then Z about fixed axes), in float trigonometry since
 // the forms are floats: this runs for every body after every step
@@ -382,17 +409,19 @@ void QuatForms(const taQuaternion& q0, taAxisAngle& aa, taVector3f& e) {
   double m = std::sqrt(q0.SqMag());
   double w = 1.0, x = 0.0, y = 0.0, z = 0.0;
   if (m > 0.0) { w = q0.w / m; x = q0.x / m; y = q0.y / m; z = q0.z / m; }
-  e.x = std::atan2((float)(2.0 * (w * x + y * z)), (float)(1.0 - 2.0 * (x * x + y * y)));
-  e.y = std::asin(std::clamp((float)(2.0 * (w * y - z * x)), -1.0f, 1.0f));
-  e.z = std::atan2((float)(2.0 * (w * z + x * y)), (float)(1.0 - 2.0 * (y * y + z * z)));
+  e.x = FastAtan2((float)(2.0 * (w * x + y * z)), (float)(1.0 - 2.0 * (x * x + y * y)));
+  e.y = FastAsin(std::clamp((float)(2.0 * (w * y - z * x)), -1.0f, 1.0f));
+  e.z = FastAtan2((float)(2.0 * (w * z + x * y)), (float)(1.0 - 2.0 * (y * y + z * z)));
   if (w < 0.0) { w = -w; x = -x; y = -y; z = -z; }
   double s = std::sqrt(x * x + y * y + z * z);
   if (s < 1e-12) { aa.SetXYZR(0.0f, 0.0f, 1.0f, 0.0f); return; }
-  aa.SetXYZR((float)(x / s), (float)(y / s), (float)(z / s), 2.0f * std::atan2((float)s, (float)w));
+  aa.SetXYZR((float)(x / s), (float)(y / s), (float)(z / s), 2.0f * FastAtan2((float)s, (float)w));
 }
 }  // namespace
 
 void VEBody::UpdateCurRotFmQuat() {
+  forms_of_[0] = cur_quat.w; forms_of_[1] = cur_quat.x; forms_of_[2] = cur_quat.y; forms_of_[3] = cur_quat.z;
+  forms_key_ = (int)shape * 8 + (int)long_axis;
   QuatForms(cur_quat, cur_rot, cur_euler);
   cur_quat_raw.Set(cur_quat.w, cur_quat.x, cur_quat.y, cur_quat.z);   // plain values: this runs every step
   ve_ops::LongAxisTurn(this, cur_quat_raw, +1.0);
@@ -502,12 +531,20 @@ void VEBody::CurFromODE(bool updt_disp) {
   dBodyID b = BID(body_id);
   const dReal* p = dBodyGetPosition(b);
   cur_pos.x = (float)p[0]; cur_pos.y = (float)p[1]; cur_pos.z = (float)p[2];
-  cur_quat.FromODE(dBodyGetQuaternion(b));
-  UpdateCurRotFmQuat();
+  const dReal* q = dBodyGetQuaternion(b);
+  cur_quat.FromODE(q);
+  if (q[0] != forms_of_[0] || q[1] != forms_of_[1] || q[2] != forms_of_[2] || q[3] != forms_of_[3] ||
+      forms_key_ != (int)shape * 8 + (int)long_axis)
+    UpdateCurRotFmQuat();
   const dReal* lv = dBodyGetLinearVel(b);
   cur_lin_vel.x = (float)lv[0]; cur_lin_vel.y = (float)lv[1]; cur_lin_vel.z = (float)lv[2];
   const dReal* av = dBodyGetAngularVel(b);
   cur_ang_vel.x = (float)av[0]; cur_ang_vel.y = (float)av[1]; cur_ang_vel.z = (float)av[2];
+  // a blow-up is caught in the step that makes it, before the next collision pass
+  if (!(ve_ops::UsableCoords(cur_pos) && Fin3(cur_lin_vel))) {
+    VEWorld* w = VEWorld::last_ve_stepped.ptr();
+    if (w) w->BlownUp(this);
+  }
   if (updt_disp) SigEmitUpdated();
 }
 

@@ -117,6 +117,10 @@ class VEBody : public taNBase {
   LongAxis created_long_axis;   // long_axis at the last edit (0 at creation)
   taVector3f prv_pos;           // pose saved by SaveCurAsPrv
   taQuaternion prv_quat;
+  // the orientation (and shape key) from which cur_rot, cur_euler and cur_quat_raw were last
+  // made: a read-back of the same orientation (fixed or resting bodies) skips the conversions
+  double forms_of_[4];
+  int forms_key_;
 
   void SetBodyFlag(int f) { flags = (BodyFlags)(flags | f); }
   void ClearBodyFlag(int f) { flags = (BodyFlags)(flags & ~f); }

@@ -1,5 +1,6 @@
 #include "VEBody_Group.h"
 #include "VEObject.h"
+#include "VEShapeOps.h"
 
 TA_TYPE_REG(VEBody_Group, taGroup<VEBody>, "a group of virtual environment bodies", "CAT_VirtEnv") {
   reg.Method(&VEBody_Group::Init, "Init", "CAT_ODE", "initialize all bodies");
@@ -26,9 +27,11 @@ bool VEBody_Group::SkipRel(VEBody* b) const {
 }
 
 void VEBody_Group::Init() { FOREACH_LEAF(VEBody, b, *this) b->Init(); }
-void VEBody_Group::Step_pre() { FOREACH_LEAF(VEBody, b, *this) b->Step_pre(); }
+void VEBody_Group::Step_pre() { ve_ops::ForLeaves(*this, [](VEBody* b) { b->Step_pre(); }); }
 void VEBody_Group::CurToODE() { FOREACH_LEAF(VEBody, b, *this) b->CurToODE(); }
-void VEBody_Group::CurFromODE(bool updt_disp) { FOREACH_LEAF(VEBody, b, *this) b->CurFromODE(updt_disp); }
+void VEBody_Group::CurFromODE(bool updt_disp) {
+  ve_ops::ForLeaves(*this, [updt_disp](VEBody* b) { b->CurFromODE(updt_disp); });
+}
 void VEBody_Group::DestroyODE() { FOREACH_LEAF(VEBody, b, *this) b->DestroyODE(); }
 void VEBody_Group::CurToInit() { FOREACH_LEAF(VEBody, b, *this) b->CurToInit(); }
 void VEBody_Group::UpdateInitToRels() { FOREACH_LEAF(VEBody, b, *this) b->GetInitFromRel(); }

@@ -2,6 +2,7 @@
 #include "VEJoint_Group.h"
 #include "VEWorld.h"
 #include "taMath_float.h"
+#include "VEShapeOps.h"
 
 #include <ode/ode.h>
 
@@ -448,5 +449,7 @@ TA_TYPE_REG(VEJoint_Group, taGroup<VEJoint>, "a group of virtual environment joi
 }
 
 void VEJoint_Group::Init() { FOREACH_LEAF(VEJoint, j, *this) j->Init(); }
-void VEJoint_Group::CurFromODE(bool updt_disp) { FOREACH_LEAF(VEJoint, j, *this) j->CurFromODE(updt_disp); }
+void VEJoint_Group::CurFromODE(bool updt_disp) {
+  ve_ops::ForLeaves(*this, [updt_disp](VEJoint* j) { j->CurFromODE(updt_disp); });
+}
 void VEJoint_Group::DestroyODE() { FOREACH_LEAF(VEJoint, j, *this) j->DestroyODE(); }

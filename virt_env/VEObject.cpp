@@ -3,6 +3,7 @@
 #include "VEWorld.h"
 
 #include "VESubSpace.h"
+#include "VEShapeOps.h"
 
 TA_TYPE_REG(VEObject, taNBase,
             "a virtual environment object, which contains interconnected bodies and their joints, and represents a sub-space of objects",
@@ -121,9 +122,11 @@ void VEObject_Group::Init() {
   FOREACH_LEAF(VEObject, ob, *this) ob->Init_Bodies();
   FOREACH_LEAF(VEObject, oj, *this) oj->Init_Joints();
 }
-void VEObject_Group::Step_pre() { FOREACH_LEAF(VEObject, o, *this) o->Step_pre(); }
+void VEObject_Group::Step_pre() { ve_ops::ForLeaves(*this, [](VEObject* o) { o->Step_pre(); }); }
 void VEObject_Group::CurToODE() { FOREACH_LEAF(VEObject, o, *this) o->CurToODE(); }
-void VEObject_Group::CurFromODE(bool updt_disp) { FOREACH_LEAF(VEObject, o, *this) o->CurFromODE(updt_disp); }
+void VEObject_Group::CurFromODE(bool updt_disp) {
+  ve_ops::ForLeaves(*this, [updt_disp](VEObject* o) { o->CurFromODE(updt_disp); });
+}
 void VEObject_Group::DestroyODE() { FOREACH_LEAF(VEObject, o, *this) o->DestroyODE(); }
 void VEObject_Group::CurToInit() { FOREACH_LEAF(VEObject, o, *this) o->CurToInit(); }
 void VEObject_Group::Translate(float dx, float dy, float dz, bool init) { FOREACH_LEAF(VEObject, o, *this) o->Translate(dx, dy, dz, init); }

@@ -4,6 +4,7 @@
 // following a chain of relative references, and making a collision sub-space inside the
 // world's space. Templates over the owning class, so each keeps its own member names.
 
+#include "taGroup.h"
 #include "taQuaternion.h"
 
 #include <cmath>
@@ -48,6 +49,13 @@ template <class T> void LongAxisTurn(const T* s, taQuaternion& q, double sign) {
   if (s->shape != T::CAPSULE && s->shape != T::CYLINDER) return;
   if (s->long_axis == T::LONG_X) QuarterTurn(q, 1, sign);
   else if (s->long_axis == T::LONG_Y) QuarterTurn(q, 0, sign);
+}
+
+// every leaf of g in the group's leaf order (its own elements, then each sub-group, depth
+// first), without the general leaf iterator: the per-step passes use it
+template <class T, class F> void ForLeaves(const taGroup<T>& g, F&& f) {
+  for (int i = 0; i < g.size; ++i) f(g.FastEl(i));
+  for (int i = 0; i < g.gp.size; ++i) ForLeaves(*static_cast<const taGroup<T>*>(g.FastGp_(i)), f);
 }
 
 // the chain of references from first (next(x) gives x's reference, or null when x is not

@@ -300,31 +300,21 @@ void VEWorld::Step() {
   // pairs across the sub-spaces, then the pairs inside each object's space, each once;
   // statics never touch each other, so the spaces need no inner pass
   dSpaceCollide(SID(space_id), this, &NearCallback);
-  FOREACH_LEAF(VEObject, obj, objects) {
+  ve_ops::ForLeaves(objects, [this](VEObject* obj) {
     if (obj->space_id) dSpaceCollide(SID(obj->space_id), this, &NearCallback);
-  }
+  });
   if (step_type == QUICK_STEP) dWorldQuickStep(WID(world_id), stepsize);
   else dWorldStep(WID(world_id), stepsize);
   dJointGroupEmpty(CID(cgp_id));
   CurFromODE();
-  CheckBodiesFinite();
   last_ve_stepped = nullptr;
 }
 
-bool VEWorld::CheckBodiesFinite() {
-  FOREACH_LEAF(VEObject, obj, objects) {
-    FOREACH_LEAF(VEBody, b, obj->bodies) {
-      if (!b->body_id) continue;
-      const taVector3f& p = b->cur_pos;
-      const taVector3f& v = b->cur_lin_vel;
-      if (ve_ops::UsableCoords(p) && Fin(v.x) && Fin(v.y) && Fin(v.z)) continue;
-      blown_up = true;
-      TestError(true, "Step", "the physics blew up: body", b->GetPath(this),
-                "has a non-finite velocity or a position beyond 1e9 -- stepping stops until Reset (or Init)");
-      return false;
-    }
-  }
-  return true;
+void VEWorld::BlownUp(VEBody* body) {
+  if (blown_up) return;
+  blown_up = true;
+  TestError(true, "Step", "the physics blew up: body", body ? body->GetPath(this) : taString("?"),
+            "has a non-finite velocity or a position beyond 1e9 -- stepping stops until Reset (or Init)");
 }
 
 void VEWorld::Step_pre() { objects.Step_pre(); }

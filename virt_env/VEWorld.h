@@ -141,8 +141,9 @@ class VEWorld : public taNBase {
 
   // the settings that Init and Step hand to ODE are usable; else reported (fun)
   bool CheckODEValues(const char* fun) const;
-  // after a step: every live body has finite values; else reported once and blown_up set
-  bool CheckBodiesFinite();
+  // a body read back non-finite values (or beyond 1e9) in a step: reported once, and Step
+  // refuses until Init or Reset
+  void BlownUp(VEBody* body);
 
   taString GetDesc() const override { return desc; }
   void UpdateAfterEdit_impl() override;

@@ -2,6 +2,8 @@
 // the transforms, relative placement and the checks that keep bad values from ODE.
 #include "ve_fixtures.h"
 
+#include "MTRnd.h"
+
 #include <ode/ode.h>
 
 namespace {
@@ -225,4 +227,27 @@ TEST(VEBodyShape, CapsuleAndCylinderInertiaLiesAlongTheirGeometry) {
       EXPECT_NEAR(std::fabs(p[long_i]), 0.5, 1e-4);
     }
   }
+}
+
+TEST(VEBodyShape, ReadBackRotationFormsAgreeWithTheToolkitsConversions) {
+  // the per-step conversion is the toolkit's, to float precision, all round the sphere
+  MTRnd::GetRnd(-1);
+  VEBody b;
+  b.shape = VEBody::BOX;
+  double worst_e = 0.0, worst_a = 0.0;
+  for (int i = 0; i < 20000; ++i) {
+    auto u = [] { return 2.0 * MTRnd::GenRandRes53(-1) - 1.0; };
+    b.cur_quat.Set(u(), u(), u(), u());
+    if (i < 8) b.cur_quat.Set(i & 1 ? 0.0 : 1.0, i & 2 ? 1.0 : 0.0, i & 4 ? -1.0 : 0.0, 0.0);   // poles and axes
+    b.UpdateCurRotFmQuat();
+    taVector3f e;
+    taAxisAngle aa;
+    b.cur_quat.ToEulerVec(e);
+    b.cur_quat.ToAxisAngle(aa);
+    worst_e = std::max({worst_e, (double)std::fabs(e.x - b.cur_euler.x), (double)std::fabs(e.z - b.cur_euler.z),
+                        (double)std::fabs(e.y - b.cur_euler.y)});
+    worst_a = std::max({worst_a, (double)std::fabs(aa.rot - b.cur_rot.rot), (double)std::fabs(aa.x - b.cur_rot.x)});
+  }
+  EXPECT_LT(worst_e, 1e-5);   // float forms: Y near +-pi/2 is where float rounding shows most
+  EXPECT_LT(worst_a, 1e-5);
 }

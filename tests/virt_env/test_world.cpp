@@ -344,3 +344,21 @@ TEST(VEWorldInit, ResetAfterABlowUpRebuildsFromTheInitialValues) {
   EXPECT_TRUE(std::isfinite(b->cur_pos.x));
   EXPECT_LT(b->cur_pos.y, 2.0f);
 }
+
+TEST(VEWorldStep, BodiesAndJointsInSubGroupsAreSteppedAndReadBack) {
+  VEScene sc;
+  VEBody* top = sc.AddBody(VEBody::SPHERE, 2.0f);
+  top->SetBodyFlag(VEBody::FIXED);
+  auto* sub = sc.obj->bodies.NewGp(1);
+  VEBody* b = sub->New(1);
+  b->shape = VEBody::SPHERE;
+  b->init_pos.y = 1.0f;
+  b->init_pos.x = 0.5f;
+  auto* jsub = sc.obj->joints.NewGp(1);
+  VEJoint* j = jsub->New(1);
+  j->body1 = top; j->body2 = b; j->joint_type = VEJoint::BALL;
+  sc.world->Init();
+  sc.Steps(20);
+  EXPECT_LT(b->cur_pos.y, 1.0f);         // read back from the sub-group
+  EXPECT_GT(std::fabs(j->cur_force2.y), 0.1f);
+}
