@@ -56,6 +56,16 @@ class MemModule : public ActrModule {
   void Destroy() {}
 };
 
+// an event subtype, made by the event factory when asked for by type
+class TaggedEvent : public ActrEvent {
+ public:
+  int tag = 7;
+  TA_BASEFUNS_NOCOPY(TaggedEvent, ActrEvent);
+ private:
+  void Initialize() {}
+  void Destroy() {}
+};
+
 struct ActrFixture {
   ActrModel* model;
   DataTable* log;

@@ -249,6 +249,8 @@ TEST(ActrProductions, ConditionSourcesAndRelations) {
       {"prog var text equal", ActrCondition::PROG_VAR, Relation::EQUAL, "yes", Variant("yes"), true},
       {"prog var text not equal", ActrCondition::PROG_VAR, Relation::NOTEQUAL, "yes", Variant("no"), true},
       {"prog var less than", ActrCondition::PROG_VAR, Relation::LESSTHAN, "2", Variant(1), true},
+      {"prog var at least, equal", ActrCondition::PROG_VAR, Relation::GREATERTHANOREQUAL, "5", Variant(5), true},
+      {"prog var at least, below", ActrCondition::PROG_VAR, Relation::GREATERTHANOREQUAL, "5", Variant(4), false},
       {"prog var text read as number", ActrCondition::PROG_VAR, Relation::GREATERTHAN, "1", Variant("5"), true},
       {"unit act greater than", ActrCondition::NET_UNIT, Relation::GREATERTHAN, "0.5", Variant(), true},
       {"unit act at most", ActrCondition::NET_UNIT, Relation::LESSTHANOREQUAL, "0.5", Variant(), false},

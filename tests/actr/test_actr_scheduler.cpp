@@ -219,3 +219,20 @@ TEST(ActrScheduler, ConfigurationAndLookup) {
   EXPECT_NE(f.model->sys_chunk_types.FindName("chunk"), nullptr);
   EXPECT_EQ(f.model->buffers.size, 2);
 }
+
+TEST(ActrScheduler, NewEventOfASubtype) {
+  ActrFixture f;
+  ActrEvent* ev = ActrEvent::NewEvent(0.5f, 100, f.proc(), f.goal(), f.goal_buf(), "ACT", "pars", nullptr, nullptr,
+                                      TaggedEvent::StatTypeDef());
+  taBase::Ref(ev);
+  ASSERT_TRUE(ev->InheritsFrom(TaggedEvent::StatTypeDef()));
+  EXPECT_EQ(static_cast<TaggedEvent*>(ev)->tag, 7);
+  EXPECT_FLOAT_EQ(ev->time, 0.5f);
+  EXPECT_EQ(ev->priority, 100);
+  EXPECT_EQ(ev->src_module.ptr(), f.proc());
+  EXPECT_EQ(ev->dst_module.ptr(), f.goal());
+  EXPECT_EQ(ev->dst_buffer.ptr(), f.goal_buf());
+  EXPECT_EQ(ev->action, "ACT");
+  EXPECT_EQ(ev->params, "pars");
+  taBase::unRefDone(ev);
+}
