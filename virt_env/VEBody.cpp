@@ -186,7 +186,7 @@ inline dGeomID GID(void* p) { return static_cast<dGeomID>(p); }
 inline dJointID JID(void* p) { return static_cast<dJointID>(p); }
 inline bool Fin(float v) { return std::isfinite(v); }
 inline bool Fin3(const taVector3f& v) { return Fin(v.x) && Fin(v.y) && Fin(v.z); }
-inline bool Size(float v) { return ve_ops::UsableCoord(v) && v > 0.0f; }
+inline bool Size(float v) { return ve_ops::UsableSize(v); }
 inline bool QuatOk(const taQuaternion& q) {
   double m = q.SqMag();
   return std::isfinite(m) && m > 1e-12;
@@ -270,7 +270,7 @@ bool VEBody::CheckODEValues(const char* fun, bool init_vals) const {
     default:
       return !TestError(true, fun, "unknown shape:", taString((int)shape));
   }
-  if (TestError(!ok, fun, "body sizes (radius, length or box) must be positive and finite (at most 1e9) -- the ODE body is left as it was"))
+  if (TestError(!ok, fun, "body sizes (radius, length or box) must be numbers from 1e-6 to 1e9 -- the ODE body is left as it was"))
     return false;
   if (TestError(!(Fin(mass) && mass > 0.0f), fun, "mass must be positive and finite, not:", taString(mass),
                 "-- the ODE body is left as it was"))

@@ -16,6 +16,9 @@ namespace ve_ops {
 constexpr float kMaxCoord = 1e9f;
 inline bool UsableCoord(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoord; }
 template <class V> bool UsableCoords(const V& v) { return UsableCoord(v.x) && UsableCoord(v.y) && UsableCoord(v.z); }
+// sizes from a micrometre up: below, a body's inertia can vanish and fail ODE's mass check
+constexpr float kMinSize = 1e-6f;
+inline bool UsableSize(float v) { return UsableCoord(v) && v >= kMinSize; }
 
 // a sy or sz of 0 or less takes sx; capsules and cylinders scale along their long axis
 template <class T> void ScaleShape(T* s, float sx, float sy, float sz) {

@@ -121,7 +121,7 @@ TA_TYPE_REG(VEHeightField, VEStatic, "virtual environment height field -- 3d sur
 
 namespace {
 inline dGeomID GID(void* p) { return static_cast<dGeomID>(p); }
-inline bool Size(float v) { return ve_ops::UsableCoord(v) && v > 0.0f; }
+inline bool Size(float v) { return ve_ops::UsableSize(v); }
 }  // namespace
 
 void VEStatic::Initialize() {
@@ -172,7 +172,7 @@ bool VEStatic::CheckODEValues(const char* fun) const {
                         "plane_height must be a finite number (at most 1e9) -- the ODE geometry is left as it was");
     default: return true;
   }
-  if (TestError(!ok, fun, "static sizes (radius, length or box) must be positive and finite (at most 1e9) -- the ODE geometry is left as it was"))
+  if (TestError(!ok, fun, "static sizes (radius, length or box) must be numbers from 1e-6 to 1e9 -- the ODE geometry is left as it was"))
     return false;
   double m = rot_quat.SqMag();
   return !TestError(!ve_ops::UsableCoords(pos) || !std::isfinite(m) || m < 1e-12, fun,

@@ -87,13 +87,14 @@ TEST(VEBodyShape, FixedBodyHasAFixedJointUntilFixedIsCleared) {
 TEST(VEBodyChecks, UnusableSizesMassesAndPosesAreReportedAndODEIsLeftAsItWas) {
   struct Case { const char* what; void (*spoil)(VEBody*); const char* msg; };
   const Case cases[] = {
-      {"zero radius", [](VEBody* b) { b->radius = 0.0f; }, "must be positive and finite"},
-      {"negative box", [](VEBody* b) { b->shape = VEBody::BOX; b->box.y = -1.0f; }, "must be positive and finite"},
+      {"zero radius", [](VEBody* b) { b->radius = 0.0f; }, "must be numbers from 1e-6 to 1e9"},
+      {"tiny radius", [](VEBody* b) { b->radius = 1e-30f; }, "must be numbers from 1e-6 to 1e9"},
+      {"negative box", [](VEBody* b) { b->shape = VEBody::BOX; b->box.y = -1.0f; }, "must be numbers from 1e-6 to 1e9"},
       {"nan mass", [](VEBody* b) { b->mass = NAN; }, "mass must be positive and finite"},
       {"zero mass", [](VEBody* b) { b->mass = 0.0f; }, "mass must be positive and finite"},
       {"inf position", [](VEBody* b) { b->init_pos.x = INFINITY; }, "must be finite numbers"},
       {"far position", [](VEBody* b) { b->init_pos.z = 1e12f; }, "positions within 1e9"},
-      {"huge radius", [](VEBody* b) { b->radius = 1e20f; }, "must be positive and finite"},
+      {"huge radius", [](VEBody* b) { b->radius = 1e20f; }, "must be numbers from 1e-6 to 1e9"},
       {"bad long axis", [](VEBody* b) { b->shape = VEBody::CAPSULE; b->long_axis = (VEBody::LongAxis)7; }, "long_axis must be"},
   };
   for (const Case& c : cases) {

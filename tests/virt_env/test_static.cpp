@@ -107,7 +107,7 @@ TEST(VEStaticEdits, ScaleAndOffReachALiveStaticAtOnce) {
   bx->box.z = -1.0f;
   taMsgCapture cap;
   bx->UpdateAfterEdit();
-  EXPECT_TRUE(cap.Contains("must be positive and finite"));
+  EXPECT_TRUE(cap.Contains("must be numbers from 1e-6 to 1e9"));
   dGeomBoxGetLengths((dGeomID)bx->geom_id, len);
   EXPECT_NEAR(len[2], 6.0, 1e-6);
 }
