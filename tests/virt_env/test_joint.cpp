@@ -112,9 +112,12 @@ TEST(VEJointProbes, HingeTwoReadsItsSecondAngle) {
   EXPECT_NEAR(j->pos2, 1.0f, 0.01f);   // the angle follows the spinning wheel, in the rate's sense
   j->motor2.gain = 20.0f;
   j->motor2.f_max = 5.0f;
-  j->ApplyServo(0.0f, 0.4f);           // so a second-axis servo comes to rest on its target
+  j->motor.gain = 20.0f;
+  j->motor.f_max = 5.0f;
+  j->ApplyServo(0.3f, 0.4f);           // so both servos come to rest on their targets
   sc.Steps(200);
   EXPECT_NEAR(j->pos2, 0.4f, 0.02f);
+  EXPECT_NEAR(j->pos, 0.3f, 0.02f);
 }
 
 TEST(VEJointArithmetic, StopsServoTargetsAndMotorSwitches) {
