@@ -12,7 +12,9 @@ void ReadErrorToWarning(const SoError* err, void*) {
 }  // namespace
 
 void taCoin::Init() {
-  if (SoDB::isInitialized()) return;
-  SoDB::init();
+  static bool done = false;   // Coin may have been started elsewhere (the viewer): still route errors
+  if (done) return;
+  if (!SoDB::isInitialized()) SoDB::init();
   SoReadError::setHandlerCallback(ReadErrorToWarning, nullptr);
+  done = true;
 }
