@@ -63,6 +63,7 @@ TEST_F(CarouselFixture, UnreadableFilesKeepTheirPlaceSoChildIIsRowI) {
   for (const char* bad : {"missing.iv at row: 1 not found", "broken.iv at row: 2 not found",
                           "http://example.com/thing.iv at row: 3 not found", "object file: at row: 4 not found"})
     EXPECT_TRUE(cap.Contains(bad)) << bad;
+  EXPECT_TRUE(cap.Contains("Coin3D could not read a file:"));   // Coin's own word on broken.iv
   EXPECT_TRUE(ChildHas<SoCube>(0));
   EXPECT_TRUE(ChildHas<SoSphere>(5));
   EXPECT_TRUE(car->ViewObjNo(5));
