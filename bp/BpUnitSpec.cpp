@@ -149,26 +149,8 @@ void BpUnitSpec::SetCurLrate(BpUnit* u, int epoch) {
 }
 
 void BpUnitSpec::GraphActFun(DataTable* graph_data, float min, float max) {
-  if (!graph_data) {
-    taProject* proj = GetMyOwner<taProject>();
-    if (TestError(!proj, "GraphActFun", "no table given and this spec is in no project to make one in")) return;
-    graph_data = proj->GetNewAnalysisDataTable(name + "_ActFun", true);
-    if (!graph_data) return;
-  }
-  graph_data->StructUpdate(true);
-  graph_data->ResetData();
-  int nt_idx = -1, ac_idx = -1;
-  graph_data->FindMakeColName("Netin", nt_idx, VT_FLOAT);
-  graph_data->FindMakeColName("Act", ac_idx, VT_FLOAT);
   BpUnit un;
-  for (float x = min; x <= max; x += 0.01f) {
-    un.net = x;
-    Compute_Act(&un, nullptr, -1);
-    const int row = graph_data->AddBlankRow();
-    graph_data->SetValAsFloat(x, Variant(nt_idx), row);
-    graph_data->SetValAsFloat(un.act, Variant(ac_idx), row);
-  }
-  graph_data->StructUpdate(false);
+  GraphActFun_impl(graph_data, min, max, un);
 }
 
 TA_TYPE_REG(BpUnitSpec, UnitSpec, " specifications for Bp units", "EXT_spec CAT_Bp") {

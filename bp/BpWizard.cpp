@@ -48,16 +48,8 @@ bool BpWizard::SRNContext(Network* net) {
 
 TA_TYPE_REG(BpWizard, Wizard, "backprop-specific wizard for automating construction of simulation objects",
             "BUTROWS_2 EDIT_WIDTH_60 CAT_Wizard CAT_Bp") {
-  reg.Method(&BpWizard::StdProgs, "StdProgs", "MENU_BUTTON MENU_ON_Programs CONFIRM",
-             "create a standard set of programs for running the algorithm specified by this project");
-  reg.Method(&BpWizard::TestProgs, "TestProgs", "MENU_BUTTON MENU_SEP_BEFORE CONFIRM NULL_OK_0",
-             "create a standard set of testing programs for testing the network -- the call_test_from argument "
-             "specifies a training program to call the testing program from (NULL for none), and call_in_loop & "
-             "call_modulus specify whether to call in the loop of that program (else at the end), and how "
-             "frequently to call it (modulus -- in terms of network.epoch by default -- can change to loop counter "
-             "or anything else, and modulus is hard-coded -- could make it a variable instead). Testing versions "
-             "of std OutputData tables are made -- test programs use 3rd & 4th tables in data.gp.OuputData for "
-             "output by default, so check that!",
+  reg.Method(&BpWizard::StdProgs, "StdProgs", "MENU_BUTTON MENU_ON_Programs CONFIRM", Wizard::kStdProgsDesc);
+  reg.Method(&BpWizard::TestProgs, "TestProgs", "MENU_BUTTON MENU_SEP_BEFORE CONFIRM NULL_OK_0", Wizard::kTestProgsDesc,
              {"call_test_from", "call_in_loop", "call_modulus"}, {"", "true", "1"});
   reg.Method(&BpWizard::SRNContext, "SRNContext", "MENU_BUTTON MENU_ON_Network MENU_SEP_BEFORE",
              "configure a simple-recurrent-network context layer in the network", {"net"});

@@ -7,6 +7,7 @@
 #include "CsNetwork.h"
 #include "CsRecvCons.h"
 #include "CsUnit.h"
+#include "DataTable.h"
 #include "Layer.h"
 #include "Projection.h"
 #include "taMisc.h"
@@ -224,6 +225,24 @@ void CsUnitSpec::Compute_Weights(Unit* u, Network* net, int thread_no) {
   if (CsConSpec* bs = CsBiasSpec()) bs->B_Compute_Weights(&u->bias, u);
 }
 
+void CsUnitSpec::GraphActFun(DataTable* graph_data, float min, float max, int ncycles) {
+  int nt_idx = -1, ac_idx = -1;
+  graph_data = ActFunGraphTable(graph_data, nt_idx, ac_idx);
+  if (!graph_data) return;
+  // one unit for the whole sweep: what the rule keeps besides act and net (prv_net, da)
+  // carries over from one net input to the next
+  CsUnit un;
+  for (float x = min; x <= max; x += 0.01f) {
+    un.act = act_range.min + 0.5f * act_range.range;
+    un.net = x;
+    for (int c = 0; c < ncycles; ++c) Compute_Act_impl(&un, 0, 0);
+    const int row = graph_data->AddBlankRow();
+    graph_data->SetValAsFloat(x, Variant(nt_idx), row);
+    graph_data->SetValAsFloat(un.act, Variant(ac_idx), row);
+  }
+  graph_data->StructUpdate(false);
+}
+
 TA_TYPE_REG(CsUnitSpec, UnitSpec, "standard constraint satisfaction unit (uses inverse-logistic activation)",
             "EXT_spec CAT_Cs") {
   reg.Enum<CsUnitSpec::ClampType>("ClampType",
@@ -259,6 +278,9 @@ TA_TYPE_REG(CsUnitSpec, UnitSpec, "standard constraint satisfaction unit (uses i
              "initialize external inputs based on phase information", {"u", "net"});
   reg.Method(&CsUnitSpec::Aggregate_dWt, "Aggregate_dWt", "CAT_Learning", "aggregate delta weight changes",
              {"u", "net", "thread_no"}, {"-1"});
+  reg.Method(&CsUnitSpec::GraphActFun, "GraphActFun", "BUTTON NULL_OK CAT_Cs",
+             "graph the activation function, settling for 50 cycles for each net input (NULL = new graph data)",
+             {"graph_data", "min", "max", "ncycles"}, {"NULL", "-5.0", "5.0", "50"});
   reg.Method(&CsUnitSpec::PostSettle, "PostSettle", "CAT_Activation", "set stuff after settling is over",
              {"u", "net"});
 }

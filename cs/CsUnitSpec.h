@@ -10,6 +10,7 @@
 #include "UnitSpec.h"
 
 class CsUnit;
+class DataTable;
 class CsNetwork;
 
 class CsUnitSpec : public UnitSpec {
@@ -49,6 +50,10 @@ class CsUnitSpec : public UnitSpec {
   virtual void PhaseInit(CsUnit* u, CsNetwork* net);
   virtual void Aggregate_dWt(CsUnit* u, CsNetwork* net, int thread_no = -1);
   virtual void PostSettle(CsUnit* u, CsNetwork* net);
+  // the activation rule alone (no clamping or clipping) settled ncycles times from the middle
+  // of act_range for each net input min, min + 0.01 ... max, into graph_data's "Netin" and
+  // "Act" (null: a new table of the project)
+  virtual void GraphActFun(DataTable* graph_data, float min = -5.0f, float max = 5.0f, int ncycles = 50);
 
   // schedule multipliers at the cycle (1 when off or cycle is -1)
   float NoiseMult(int cycle) {

@@ -5,6 +5,8 @@
 #include "Projection.h"
 #include "Unit.h"
 #include "taMisc.h"
+#include "DataTable.h"
+#include "taProject.h"
 
 #include <cmath>
 
@@ -181,6 +183,35 @@ bool UnitSpec::Compute_PRerr_Script(Unit* u, Network* net, PRerrVals* prerr) {
     prerr->true_neg = tn;
   }
   return rval;
+}
+
+DataTable* UnitSpec::ActFunGraphTable(DataTable* graph_data, int& netin_col, int& act_col) {
+  if (!graph_data) {
+    taProject* proj = GetMyOwner<taProject>();
+    if (TestError(!proj, "GraphActFun", "no table given and this spec is in no project to make one in")) return nullptr;
+    graph_data = proj->GetNewAnalysisDataTable(name + "_ActFun", true);
+    if (!graph_data) return nullptr;
+  }
+  graph_data->StructUpdate(true);
+  graph_data->ResetData();
+  netin_col = act_col = -1;
+  graph_data->FindMakeColName("Netin", netin_col, VT_FLOAT);
+  graph_data->FindMakeColName("Act", act_col, VT_FLOAT);
+  return graph_data;
+}
+
+void UnitSpec::GraphActFun_impl(DataTable* graph_data, float min, float max, Unit& un) {
+  int nt_idx = -1, ac_idx = -1;
+  graph_data = ActFunGraphTable(graph_data, nt_idx, ac_idx);
+  if (!graph_data) return;
+  for (float x = min; x <= max; x += 0.01f) {
+    un.net = x;
+    Compute_Act(&un, nullptr, -1);
+    const int row = graph_data->AddBlankRow();
+    graph_data->SetValAsFloat(x, Variant(nt_idx), row);
+    graph_data->SetValAsFloat(un.act, Variant(ac_idx), row);
+  }
+  graph_data->StructUpdate(false);
 }
 
 TA_TYPE_REG(UnitSpec, BaseSpec, " Generic Unit Specification",

@@ -13,6 +13,7 @@
 
 class Unit;
 class Network;
+class DataTable;
 
 class UnitSpec : public BaseSpec {
  public:
@@ -55,6 +56,14 @@ class UnitSpec : public BaseSpec {
   // a unit spec may be set on a layer as well as on units
   bool CheckObjectType_impl(taBase* obj) override;
   bool CheckType_impl(TypeDef* td) override;
+  // the table an activation-function graph writes: graph_data, or (when null) a new
+  // analysis table "<spec name>_ActFun" of the spec's project; its rows removed and its
+  // float columns "Netin" and "Act" found or made (their indexes out), inside a structure
+  // update that the caller ends. Null (reported) without a table and a project.
+  DataTable* ActFunGraphTable(DataTable* graph_data, int& netin_col, int& act_col);
+  // the graph of Compute_Act (no network, thread -1) on un, a unit of the family that no
+  // network holds, for net inputs min, min + 0.01 ... max (accumulated in single precision)
+  void GraphActFun_impl(DataTable* graph_data, float min, float max, Unit& un);
  private:
   void Initialize();
   void Destroy() {}

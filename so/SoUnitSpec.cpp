@@ -1,5 +1,6 @@
 #include "SoUnitSpec.h"
 
+#include "DataTable.h"
 #include "Network.h"
 
 #include "Projection.h"
@@ -30,6 +31,11 @@ void SoUnitSpec::Compute_AvgInAct(Unit* u, Network* net) {
   }
 }
 
+void SoUnitSpec::GraphActFun(DataTable* graph_data, float min, float max) {
+  SoUnit un;
+  GraphActFun_impl(graph_data, min, max, un);
+}
+
 TA_TYPE_REG(SoUnitSpec, UnitSpec, "generic self-organizing unit spec: linear act of std dot-product netin",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND CAT_So STEM_BASE") {
   reg.Method(&SoUnitSpec::Init_Acts, "Init_Acts", "CAT_Activation", "initialize unit state variables", {"u", "net"});
@@ -38,4 +44,7 @@ TA_TYPE_REG(SoUnitSpec, UnitSpec, "generic self-organizing unit spec: linear act
              {"-1"});
   reg.Method(&SoUnitSpec::Compute_AvgInAct, "Compute_AvgInAct", "", "compute average input activations",
              {"u", "net"});
+  reg.Method(&SoUnitSpec::GraphActFun, "GraphActFun", "BUTTON NULL_OK CAT_So",
+             "graph the activation function (NULL = new graph data)", {"graph_data", "min", "max"},
+             {"NULL", "-5.0", "5.0"});
 }

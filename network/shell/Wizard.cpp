@@ -44,6 +44,17 @@ bool Wizard::StdNetwork() {
   return std_net_dlg->DoDialog();
 }
 
+const char* const Wizard::kStdProgsDesc =
+    "create a standard set of programs for running the algorithm specified by this project";
+const char* const Wizard::kTestProgsDesc =
+    "create a standard set of testing programs for testing the network -- the call_test_from argument "
+    "specifies a training program to call the testing program from (NULL for none), and call_in_loop & "
+    "call_modulus specify whether to call in the loop of that program (else at the end), and how "
+    "frequently to call it (modulus -- in terms of network.epoch by default -- can change to loop counter "
+    "or anything else, and modulus is hard-coded -- could make it a variable instead). Testing versions "
+    "of std OutputData tables are made -- test programs use 3rd & 4th tables in data.gp.OuputData for "
+    "output by default, so check that!";
+
 TA_TYPE_REG(Wizard, taWizard, "wizard for automating construction of simulation objects",
             "BUTROWS_2 EDIT_WIDTH_60 CAT_Wizard") {
   reg.Member(&Wizard::std_net_dlg, "std_net_dlg", "HIDDEN NO_SAVE", "std network dialog");

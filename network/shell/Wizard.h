@@ -63,6 +63,10 @@ class Wizard : public taWizard {
 
   ProjectBase* GetMyProj() const;
 
+  // help texts of the family wizards' StdProgs and TestProgs
+  static const char* const kStdProgsDesc;
+  static const char* const kTestProgsDesc;
+
   void InitLinks() override;
   void CutLinks() override;
 

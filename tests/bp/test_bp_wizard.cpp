@@ -13,7 +13,7 @@
 #include "BpProject.h"
 #include "BpUnitSpec.h"
 #include "BpWizard.h"
-#include "CalvetraRoot.h"
+#include "family_project_fixture.h"
 #include "DataTable.h"
 #include "LayerWriter.h"
 #include "Loop.h"
@@ -28,58 +28,19 @@
 
 namespace {
 
-struct BpWizFixture : ::testing::Test {
-  CalvetraRoot* root = nullptr;
-  BpProject* prj = nullptr;
-  BpWizard* wiz = nullptr;
-  BpNetwork* net = nullptr;
-  bool was_gui = taMisc::gui_active;
-  void SetUp() override {
-    taMisc::gui_active = false;
-    root = new CalvetraRoot;
-    taBase::Ref(root);
-    prj = static_cast<BpProject*>(root->projects.New(1, BpProject::StatTypeDef()));
-    wiz = dynamic_cast<BpWizard*>(prj->wizards.SafeEl(0));
-    ASSERT_NE(wiz, nullptr);
-  }
-  void TearDown() override {
-    taMisc::gui_active = was_gui;
-    taBase::unRefDone(root);
-  }
-  Layer* AddLayer(const char* nm, int n, Layer::LayerType lt) {
-    Layer* lay = net->layers.New(1, BpLayer::StatTypeDef());
-    lay->SetName(nm);
-    lay->layer_type = lt;
-    lay->SetLayerUnitGeom(n, 1);
-    return lay;
-  }
+struct BpWizFixture : FamilyProjectFixture<BpProject, BpWizard, BpNetwork, BpLayer> {
   // Input (2) -> Hidden (n_hid) -> Output (1), built and connected
   void MakeNet(int n_hid = 3, bool hidden = true) {
-    net = static_cast<BpNetwork*>(prj->GetNewNetwork());
-    net->SetName("XorNet");
+    NewNet("XorNet");
     Layer* in = AddLayer("Input", 2, Layer::INPUT);
     Layer* hid = AddLayer(hidden ? "Hidden" : "Middle", n_hid, Layer::HIDDEN);
     Layer* out = AddLayer("Output", 1, Layer::TARGET);
     net->FindMakePrjn(hid, in);
     net->FindMakePrjn(out, hid);
-    net->Build();
-    net->Connect();
+    BuildNet();
   }
-  Program* Prog(const char* nm) { return static_cast<Program*>(prj->programs.FindLeafName_(nm)); }
-  DataTable* Table(const char* nm) { return static_cast<DataTable*>(prj->data.FindLeafName_(nm)); }
-  // the four XOR rows in the wizard's input table
   DataTable* XorData() {
-    EXPECT_TRUE(wiz->StdData(net, nullptr, 4));
-    DataTable* dt = Table("StdInputData");
-    if (!dt) return nullptr;
-    for (int p = 0; p < 4; ++p) {
-      const float a = (float)(p & 1), b = (float)((p >> 1) & 1);
-      dt->SetValAsString(taString("p") + taString(p), "Name", p);
-      dt->SetValAsFloatM(a, "Input", p, 0);
-      dt->SetValAsFloatM(b, "Input", p, 1);
-      dt->SetValAsFloatM(a != b ? 1.0f : 0.0f, "Output", p, 0);
-    }
-    return dt;
+    return InputData({"Input", "Output"}, {{{0, 0}, {0}}, {{1, 0}, {1}}, {{0, 1}, {1}}, {{1, 1}, {0}}});
   }
 };
 
@@ -181,15 +142,9 @@ TEST_F(BpWizFixture, StandardProgramsLearnXorToZeroErrors) {
   cs->momentum = 0.9f;
   cs->UpdateAfterEdit();
   ASSERT_NE(XorData(), nullptr);
-  ASSERT_TRUE(wiz->StdProgs());
-  ASSERT_TRUE(wiz->TestProgs(nullptr));
-  Program* train = Prog("BpTrain");
-  train->SetVar("max_epoch", 2000);
-  MTRnd::GetRnd()->seed(7);
+  Program* train = StdProgsTrain("BpTrain", 2000, 7);
+  ASSERT_NE(train, nullptr);
   taMsgCapture cap;
-  ASSERT_EQ(train->Init(), Program::RV_OK) << cap.Last();
-  ASSERT_EQ(train->Run(), Program::RV_OK) << cap.Last();
-  EXPECT_EQ(cap.errors(), 0) << cap.Last();
   EXPECT_TRUE(train->GetVar("stop_now").toBool());
   EXPECT_EQ(net->cnt_err, 0.0f);
   const int epochs = net->epoch;

@@ -1,0 +1,14 @@
+#pragma once
+// SoProject: a project whose networks are SoNetworks and whose wizard is the So one.
+
+#include "ProjectBase.h"
+
+class SoProject : public ProjectBase {
+ public:
+  TA_BASEFUNS(SoProject, ProjectBase);
+ public:
+  void Copy_(const SoProject&) {}
+ private:
+  void Initialize();
+  void Destroy() {}
+};

@@ -1,0 +1,117 @@
+// The Cs project and wizard, the activation-function graph of the Cs unit specs, and XOR
+// learned through the standard Cs programs of the library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "BoltzUnitSpec.h"
+#include "CsConSpec.h"
+#include "CsLayer.h"
+#include "CsNetwork.h"
+#include "CsProject.h"
+#include "CsUnitSpec.h"
+#include "CsWizard.h"
+#include "DumpFile.h"
+#include "LinearCsUnitSpec.h"
+#include "MTRnd.h"
+#include "Projection.h"
+#include "family_project_fixture.h"
+#include "taMsgSink.h"
+
+namespace {
+
+using CsProjFixture = FamilyProjectFixture<CsProject, CsWizard, CsNetwork, CsLayer>;
+
+// the net inputs GraphActFun visits: min, min + 0.01 ... in single precision
+std::vector<float> Sweep(float min, float max) {
+  std::vector<float> xs;
+  for (float x = min; x <= max; x += 0.01f) xs.push_back(x);
+  return xs;
+}
+
+}  // namespace
+
+TEST_F(CsProjFixture, NewProjectHasOneCsWizardAndMakesCsNetworks) { ExpectFamilyProject(); }
+
+TEST_F(CsProjFixture, GraphActFunSettlesEachRule) {
+  NewNet("net");
+  auto* base = static_cast<CsUnitSpec*>(net->specs.New(1, CsUnitSpec::StatTypeDef()));
+  base->SetName("Base");
+  auto* boltz = static_cast<BoltzUnitSpec*>(net->specs.New(1, BoltzUnitSpec::StatTypeDef()));
+  auto* lin = static_cast<LinearCsUnitSpec*>(net->specs.New(1, LinearCsUnitSpec::StatTypeDef()));
+  lin->step = 1.0f;
+  lin->UpdateAfterEdit();
+
+  // a new table of the project, named after the spec, one row per net input
+  base->GraphActFun(nullptr);
+  DataTable* dt = Table("Base_ActFun");
+  ASSERT_NE(dt, nullptr);
+  const std::vector<float> xs = Sweep(-5.0f, 5.0f);
+  ASSERT_EQ(dt->rows, (int)xs.size());
+  int zero_row = 0;
+  for (int r = 0; r < dt->rows; ++r) {
+    EXPECT_EQ(dt->GetValAsFloat("Netin", r), xs[r]);
+    if (std::fabs(xs[r]) < std::fabs(xs[zero_row])) zero_row = r;
+  }
+  // the middle of the range is the rule's fixed point at net input 0; 50 steps of 0.05 bring
+  // net input 2 most of the way to its fixed point tanh(1) (the rule alone, unclipped)
+  EXPECT_NEAR(dt->GetValAsFloat("Act", zero_row), 0.0f, 1e-4);
+  EXPECT_NEAR(dt->GetValAsFloat("Act", zero_row + 200), std::tanh(1.0f), 0.05f);
+  EXPECT_NEAR(dt->GetValAsFloat("Act", zero_row - 200), -std::tanh(1.0f), 0.05f);
+
+  DataTable tbl;
+  MTRnd::GetRnd()->seed(5);
+  boltz->GraphActFun(&tbl, -2.0f, 2.0f, 5);
+  ASSERT_EQ(tbl.rows, (int)Sweep(-2.0f, 2.0f).size());
+  for (int r = 0; r < tbl.rows; ++r) EXPECT_EQ(std::fabs(tbl.GetValAsFloat("Act", r)), 1.0f) << r;
+
+  // the same table again: its rows are replaced, its columns reused
+  lin->GraphActFun(&tbl, -1.0f, 1.0f);
+  EXPECT_EQ(tbl.cols(), 2);
+  ASSERT_EQ(tbl.rows, (int)Sweep(-1.0f, 1.0f).size());
+  for (int r = 0; r < tbl.rows; ++r) EXPECT_FLOAT_EQ(tbl.GetValAsFloat("Act", r), tbl.GetValAsFloat("Netin", r));
+
+  lin->GraphActFun(&tbl, 1.0f, -1.0f);
+  EXPECT_EQ(tbl.rows, 0);
+  EXPECT_EQ(tbl.cols(), 2);
+}
+
+TEST_F(CsProjFixture, StandardProgramsLearnXor) {
+  NewNet("XorNet");
+  Layer* in = AddLayer("Input", 2, Layer::INPUT);
+  Layer* hid = AddLayer("Hidden", 4, Layer::HIDDEN);
+  Layer* out = AddLayer("Output", 1, Layer::TARGET);
+  net->FindMakePrjn(hid, in);
+  net->FindMakePrjn(out, hid);
+  net->FindMakePrjn(hid, out);
+  BuildNet();
+  auto* us = static_cast<CsUnitSpec*>(hid->unit_spec.SPtr());
+  us->step = 0.2f;
+  us->sse_tol = 0.9f;   // targets are +-0.9: an output on the right side of 0 is no error
+  us->UpdateAfterEdit();
+  auto* cs = static_cast<CsConSpec*>(hid->projections.FastEl(0)->con_spec.SPtr());
+  cs->lrate = 0.5f;
+  cs->rnd.var = 1.0;
+  cs->UpdateAfterEdit();
+  net->cycle_max = 60;
+  const float lo = -0.9f, hi = 0.9f;
+  ASSERT_NE(InputData({"Input", "Output"},
+                      {{{lo, lo}, {lo}}, {{hi, lo}, {hi}}, {{lo, hi}, {hi}}, {{hi, hi}, {lo}}}),
+            nullptr);
+  Program* train = StdProgsTrain("CsTrain", 500, 3);
+  ASSERT_NE(train, nullptr);
+  EXPECT_TRUE(train->GetVar("stop_now").toBool());
+  EXPECT_GT(net->epoch, 1);
+  DataTable* epc = Table("EpochOutputData");
+  ASSERT_EQ(epc->rows, net->epoch);
+  EXPECT_EQ(epc->GetValAsFloat("cnt_err", -1), 0.0f);
+  EXPECT_GT(epc->GetValAsFloat("avg_cycles", -1), 0.0f);
+  EXPECT_EQ(Table("TrialOutputData")->rows, 4 * net->epoch);
+
+  RunOk("CsTest");
+  DataTable* ttrl = Table("TrialTestOutputData");
+  ASSERT_EQ(ttrl->rows, 4);
+  EXPECT_EQ(Table("EpochTestOutputData")->GetValAsFloat("cnt_err", 0), 0.0f);
+  EXPECT_EQ(net->train_mode, Network::TRAIN);
+}

@@ -1,0 +1,94 @@
+// The So project and wizard, the activation-function graph of the So unit specs, and
+// competitive learning through the standard So programs of the library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "ClConSpec.h"
+#include "ClLayerSpec.h"
+#include "DumpFile.h"
+#include "MTRnd.h"
+#include "SoLayer.h"
+#include "SoNetwork.h"
+#include "SoProject.h"
+#include "SoUnitSpec.h"
+#include "SoWizard.h"
+#include "SoftClUnitSpec.h"
+#include "ThreshLinSoUnitSpec.h"
+#include "family_project_fixture.h"
+#include "taMsgSink.h"
+
+namespace {
+using SoProjFixture = FamilyProjectFixture<SoProject, SoWizard, SoNetwork, SoLayer>;
+}  // namespace
+
+TEST_F(SoProjFixture, NewProjectHasOneSoWizardAndMakesSoNetworks) { ExpectFamilyProject(); }
+
+TEST_F(SoProjFixture, GraphActFunPlotsEachSpecsActivation) {
+  NewNet("net");
+  auto* lin = static_cast<SoUnitSpec*>(net->specs.New(1, SoUnitSpec::StatTypeDef()));
+  lin->SetName("U");
+  auto* thr = static_cast<ThreshLinSoUnitSpec*>(net->specs.New(1, ThreshLinSoUnitSpec::StatTypeDef()));
+  thr->threshold = 1.0f;
+  auto* soft = static_cast<SoftClUnitSpec*>(net->specs.New(1, SoftClUnitSpec::StatTypeDef()));
+  soft->var = 1.0f;
+  soft->UpdateAfterEdit();
+
+  lin->GraphActFun(nullptr);
+  DataTable* dt = Table("U_ActFun");
+  ASSERT_NE(dt, nullptr);
+  ASSERT_EQ(dt->rows, 1000);   // -5 up to about 4.99: the step accumulates in single precision
+  EXPECT_EQ(dt->GetValAsFloat("Netin", 0), -5.0f);
+  EXPECT_LT(dt->GetValAsFloat("Netin", -1), 5.0f);
+  for (int r = 0; r < dt->rows; r += 97) EXPECT_EQ(dt->GetValAsFloat("Act", r), dt->GetValAsFloat("Netin", r));
+
+  struct Case { SoUnitSpec* spec; float x; float act; };
+  const Case cases[] = {
+      {thr, 0.5f, 0.0f}, {thr, 1.0f, 0.0f}, {thr, 3.0f, 2.0f},
+      {soft, 0.0f, 0.398942f}, {soft, -2.0f, 0.398942f * std::exp(1.0f)}, {soft, 2.0f, 0.398942f * std::exp(-1.0f)},
+  };
+  DataTable tbl;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec->GetTypeDef()->name + " at " + taString(c.x));
+    c.spec->GraphActFun(&tbl);
+    int best = 0;
+    for (int r = 0; r < tbl.rows; ++r)
+      if (std::fabs(tbl.GetValAsFloat("Netin", r) - c.x) < std::fabs(tbl.GetValAsFloat("Netin", best) - c.x)) best = r;
+    EXPECT_NEAR(tbl.GetValAsFloat("Act", best), c.act, 1e-3);
+  }
+  EXPECT_EQ(tbl.cols(), 2);   // the columns are reused
+  thr->GraphActFun(&tbl, 2.0f, 1.0f);
+  EXPECT_EQ(tbl.rows, 0);
+}
+
+TEST_F(SoProjFixture, StandardProgramsSeparateTwoClusters) {
+  NewNet("ClNet");
+  Layer* in = AddLayer("Input", 4, Layer::INPUT);
+  Layer* out = AddLayer("Winners", 2, Layer::HIDDEN);
+  Projection* p = net->FindMakePrjn(out, in);
+  BuildNet();
+  auto* cs = static_cast<ClConSpec*>(net->specs.New(1, ClConSpec::StatTypeDef()));
+  cs->lrate = 0.2f;
+  ASSERT_TRUE(p->SetConSpec(cs));
+  ASSERT_TRUE(out->SetLayerSpec(static_cast<LayerSpec*>(net->specs.New(1, ClLayerSpec::StatTypeDef()))));
+  // two clusters of two noisy patterns each
+  ASSERT_NE(InputData({"Input"}, {{{1, 0.9f, 0, 0.1f}}, {{0.9f, 1, 0.1f, 0}}, {{0, 0.1f, 1, 0.9f}}, {{0.1f, 0, 0.9f, 1}}}),
+            nullptr);
+  ASSERT_NE(StdProgsTrain("SoTrain", 60, 7), nullptr);
+  EXPECT_EQ(net->epoch, 60);   // no targets: training runs its epochs
+  EXPECT_EQ(Table("EpochOutputData")->rows, 60);
+
+  RunOk("SoTest");
+  DataTable* ttrl = Table("TrialTestOutputData");
+  ASSERT_EQ(ttrl->rows, 4);
+  int win[4];
+  for (int r = 0; r < 4; ++r) {
+    const float a0 = ttrl->GetValAsFloatM("Winners_act", r, 0), a1 = ttrl->GetValAsFloatM("Winners_act", r, 1);
+    EXPECT_NE(a0, a1);
+    win[r] = a0 > a1 ? 0 : 1;
+  }
+  EXPECT_EQ(win[0], win[1]);
+  EXPECT_EQ(win[2], win[3]);
+  EXPECT_NE(win[0], win[2]);
+}
