@@ -1,6 +1,8 @@
 #include "LeabraPrjn.h"
 
 #include "Layer.h"
+#include "LeabraConSpec.h"
+#include "LeabraNetwork.h"
 
 TA_TYPE_REG(LeabraPrjn, Projection,
             "leabra specific projection -- has special variables at the projection-level",
@@ -22,6 +24,12 @@ TA_TYPE_REG(LeabraPrjn, Projection,
   reg.Member(&LeabraPrjn::trg_netin_rel, "trg_netin_rel", "CAT_Learning",
              "target value of avg_netin_rel for adapting the relative scaling of the layer's inputs; "
              "-1 until set");
+  reg.Method(&LeabraPrjn::SetCurLrate, "SetCurLrate", "CAT_Learning",
+             "set current learning rate based on epoch", {"net", "epoch"});
+  reg.Method(&LeabraPrjn::SetLearnRule, "SetLearnRule", "CAT_Learning", "set current learning rule from the network",
+             {"net"});
+  reg.Method(&LeabraPrjn::CheckInhibCons, "CheckInhibCons", "CAT_Structure",
+             "check for inhibitory connections -- sets flag on network", {"net"});
   reg.Method(&LeabraPrjn::Init_Stats, "Init_Stats", "CAT_Statistic",
              "the seven statistics become 0; trg_netin_rel is not touched");
 }
@@ -50,4 +58,18 @@ void LeabraPrjn::Init_Stats() {
   avg_netin_rel = 0.0f;
   avg_netin_rel_sum = 0.0f;
   avg_netin_n = 0;
+}
+
+void LeabraPrjn::SetCurLrate(LeabraNetwork* net, int epoch) {
+  if (LeabraConSpec* cs = LeabraConSpec::FromSpec(con_spec.SPtr())) cs->SetCurLrate(net, epoch);
+}
+
+void LeabraPrjn::SetLearnRule(LeabraNetwork* net) {
+  if (LeabraConSpec* cs = LeabraConSpec::FromSpec(con_spec.SPtr())) cs->SetLearnRule(net);
+}
+
+void LeabraPrjn::CheckInhibCons(LeabraNetwork* net) {
+  Layer* fm = from.ptr();
+  LeabraConSpec* cs = LeabraConSpec::FromSpec(con_spec.SPtr());
+  if (net && fm && !fm->lesioned() && cs && cs->inhib) net->inhib_cons_used = true;
 }

@@ -6,6 +6,8 @@
 
 #include "Projection.h"
 
+class LeabraNetwork;
+
 class LeabraPrjn : public Projection {
  public:
   float netin_avg;          // mean net input given to the layer's units this trial
@@ -17,6 +19,12 @@ class LeabraPrjn : public Projection {
   int avg_netin_n;          // count for both epoch averages
   float trg_netin_rel;      // target of avg_netin_rel; -1 until set
 
+  // forwarders to the connection spec (nothing without one)
+  virtual void SetCurLrate(LeabraNetwork* net, int epoch);
+  virtual void SetLearnRule(LeabraNetwork* net);
+  // sets the network's inhib_cons_used when this projection from a live layer uses an
+  // inhibitory spec; never clears it
+  virtual void CheckInhibCons(LeabraNetwork* net);
   // the seven statistics back to 0; the target is a setting and stays
   virtual void Init_Stats();
 

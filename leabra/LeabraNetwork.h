@@ -1,0 +1,197 @@
+#pragma once
+// LeabraNetwork: a network that runs the Leabra algorithms. It holds the learning rule and
+// phase schedule, the trial-timing and inhibition-modulation records of the continuous-time
+// rules and the statistics members; in it the sending connection groups own the connection
+// values. Sender-based net input is summed into exact per-task rows (64-bit fixed point), so a
+// seeded run gives the same bits for any number of threads.
+
+#include <cstdint>
+#include <vector>
+
+#include "Network.h"
+#include "CtFinalInhibMod.h"
+#include "CtLrnTrigSpec.h"
+#include "CtLrnTrigVals.h"
+#include "CtSRAvgSpec.h"
+#include "CtSRAvgVals.h"
+#include "CtSineInhibMod.h"
+#include "CtTrialTiming.h"
+#include "LeabraNetMisc.h"
+
+class DataTable;
+class LeabraUnit;
+
+class LeabraNetwork : public Network {
+ public:
+  enum LearnRule {
+    CTLEABRA_XCAL = 0,     // continuous-time XCAL, trial-based
+    LEABRA_CHL = 1,        // contrastive Hebbian learning with a Hebbian term
+    CTLEABRA_XCAL_C = 2,   // fully continuous XCAL, learning when the trigger fires
+    CTLEABRA_CAL = 3,      // contrastive attractor learning
+  };
+  enum StateInit { DO_NOTHING = 0, INIT_STATE = 1, DECAY_STATE = 2 };
+  enum Phase { MINUS_PHASE = 0, PLUS_PHASE = 1 };
+  enum PhaseOrder {
+    MINUS_PLUS = 0,
+    PLUS_MINUS = 1,
+    PLUS_ONLY = 2,
+    PLUS_NOTHING = 3,
+    MINUS_PLUS_NOTHING = 4,
+    MINUS_PLUS_MINUS = 5,
+  };
+  enum ThreadFlags {
+    TF_NONE = 0x00,
+    NETIN = 0x01,
+    NETIN_INTEG = 0x02,
+    SRAVG = 0x04,
+    ACT = 0x08,
+    WEIGHTS = 0x10,
+    DWT = 0x20,
+    TRIAL_INIT = 0x40,
+    SETTLE_INIT = 0x80,
+    TF_ALL = 0xFF,
+  };
+
+  LearnRule learn_rule;                  // learning rule of the network
+  bool ti_mode;                          // temporal-integration processing: context update at the end o
+  PhaseOrder phase_order;                // number and order of phases of a trial
+  bool no_plus_test;                     // skip the plus phase when train_mode is TEST
+  StateInit sequence_init;               // what Init_Sequence does at the start of a sequence of trials
+  Phase phase;                           // kind of the current phase
+  bool nothing_phase;                    // the current phase is a nothing phase (phase then says MINUS_
+  int phase_no;                          // ordinal number of the current phase
+  int phase_max;                         // number of phases
+  int ct_cycle;                          // cycles since the start of the trial
+  float time_inc;                        // added to time every cycle
+  int cycle_max;                         // maximum cycles to settle
+  int mid_minus_cycle;                   // cycle for the mid-minus computation
+  int min_cycles;                        // minimum cycles to settle
+  int min_cycles_phase2;                 // minimum cycles to settle in the second phase
+  bool dwt_norm_enabled;                 // the weight-change normalisation pass runs
+  bool dwt_norm_pending;                  // not reflected: raised by the connection specs
+  CtTrialTiming ct_time;                 // trial timing of the continuous-time rules
+  CtSRAvgSpec ct_sravg;                  // when send-receive averages are taken
+  CtSineInhibMod ct_sin_i;               // sinusoidal inhibition modulation
+  CtFinalInhibMod ct_fin_i;              // extra inhibition in the final inhibitory phase
+  CtSRAvgVals sravg_vals;                // send-receive averaging state and normalisers
+  CtLrnTrigSpec ct_lrn_trig;             // learning-trigger parameters
+  CtLrnTrigVals lrn_trig;                // learning-trigger state and statistics
+  ThreadFlags thread_flags;              // which unit steps may run on worker threads (for testing and 
+  float minus_cycles;                    // cycles to settle in the minus phase
+  float avg_cycles;                      // average settling cycles in the minus phase over the epoch
+  float avg_cycles_sum;                  // sum behind avg_cycles
+  int avg_cycles_n;                      // count behind avg_cycles
+  taString minus_output_name;            // output_name in the minus phase
+  LeabraNetMisc net_misc;                // synaptic-depression switch and interval
+  float send_pct;                        // proportion of sending units that actually sent activations o
+  int send_pct_n;                        // number of units sending activation this cycle
+  int send_pct_tot;                      // total number of units that could send activation this cycle
+  float avg_send_pct;                    // average proportion of units sending activation over an epoch
+  float avg_send_pct_sum;                // sum behind avg_send_pct
+  int avg_send_pct_n;                    // count behind avg_send_pct
+  float maxda_stopcrit;                  // stopping criterion on maxda for the settle loop
+  float maxda;                           // largest activation change of the cycle
+  float trg_max_act_stopcrit;            // stopping criterion on trg_max_act
+  float trg_max_act;                     // largest target-layer activation of the cycle
+  float ext_rew;                         // external reward of the trial (set by reward layer specs or S
+  bool ext_rew_avail;                    // an external reward was given this trial
+  float norew_val;                       // no-reward baseline against which ext_rew is compared
+  float avg_ext_rew;                     // average external reward over the epoch
+  float pvlv_pvi;                        // primary reward prediction value
+  float pvlv_pvr;                        // primary reward availability value
+  float pvlv_lve;                        // learned excitatory reward prediction
+  float pvlv_lvi;                        // learned inhibitory reward prediction
+  float pvlv_nv;                         // novelty value
+  float pvlv_dav;                        // phasic dopamine value
+  float pvlv_tonic_da;                   // tonic dopamine value
+  float pvlv_sev;                        // serotonin value
+  bool pv_detected;                      // a primary-reward situation was detected in the minus phase
+  float avg_ext_rew_sum;                 // sum behind avg_ext_rew
+  int avg_ext_rew_n;                     // count behind avg_ext_rew
+  bool off_errs;                         // count units wrongly off in norm_err
+  bool on_errs;                          // count units wrongly on in norm_err
+  bool unlearnable_trial;                // the trial neither learns nor counts error statistics
+  float norm_err;                        // normalized binary error of the trial
+  float avg_norm_err;                    // average norm_err over the epoch
+  float avg_norm_err_sum;                // sum behind avg_norm_err
+  int avg_norm_err_n;                    // count behind avg_norm_err
+  float cos_err_lrn_thr;                 // no plus-phase learning when cos_err is below it
+  float cos_err;                         // cosine of minus and plus phase activations of the target lay
+  float cos_err_prv;                     // cos_err against the previous trial's plus phase
+  float cos_err_vs_prv;                  // cos_err - cos_err_prv
+  float avg_cos_err;                     // average cos_err over the epoch
+  float avg_cos_err_sum;                 // sum behind avg_cos_err
+  int avg_cos_err_n;                     // count behind avg_cos_err
+  float avg_cos_err_prv;                 // average cos_err_prv over the epoch
+  float avg_cos_err_prv_sum;             // sum behind avg_cos_err_prv
+  float avg_cos_err_vs_prv;              // average cos_err_vs_prv over the epoch
+  float avg_cos_err_vs_prv_sum;          // sum behind avg_cos_err_vs_prv
+  bool cos_diff_on;                      // compute the phase-difference statistics at the end of every 
+  bool cos_diff_auto;                    // the same, switched on by the connection specs that need it (
+  bool cos_diff_auto_pending;             // not reflected: raised by the connection specs
+  float cos_diff;                        // cosine of minus and plus phase activations across layers
+  float avg_cos_diff;                    // average cos_diff over the epoch
+  float avg_cos_diff_sum;                // sum behind avg_cos_diff
+  int avg_cos_diff_n;                    // count behind avg_cos_diff
+  float avg_act_diff;                    // average minus to plus phase activation difference
+  float avg_avg_act_diff;                // average avg_act_diff over the epoch
+  float avg_avg_act_diff_sum;            // sum behind avg_avg_act_diff
+  int avg_avg_act_diff_n;                // count behind avg_avg_act_diff
+  float trial_cos_diff;                  // cosine of this trial's and the previous trial's plus phase a
+  float avg_trial_cos_diff;              // average trial_cos_diff over the epoch
+  float avg_trial_cos_diff_sum;          // sum behind avg_trial_cos_diff
+  int avg_trial_cos_diff_n;              // count behind avg_trial_cos_diff
+  bool inhib_cons_used;                  // some projection uses an inhibitory connection spec
+  bool init_netins_cycle_stat;           // a layer asks for Init_Netins at the end of Compute_CycleStat
+  int prv_learn_rule;                     // not reflected: the rule seen by the last edit (-1 at first)
+
+  // not reflected: the per-task net-input rows in fixed point, [task][projection][unit] (one
+  // projection slot unless NETIN_PER_PRJN); netin_fixed off sends into the float rows of
+  // send_netin_tmp instead (kept for comparison: their totals depend on the task split)
+  std::vector<int64_t> netin_fix;
+  bool netin_fixed = true;
+  bool netin_sent_threaded = false;   // the last send ran on the tasks
+  int NetinRows() const { return netin_rows_; }
+  int64_t* NetinFixRow(int task, int prjn) {
+    const int P = NetinPerPrjn() ? netin_prjns_ : 1;
+    if (task < 0 || task >= netin_rows_ || prjn < 0 || prjn >= P || netin_fix.empty()) return nullptr;
+    return netin_fix.data() + ((size_t)task * P + prjn) * netin_units_;
+  }
+  float* NetinFloatRow(int task, int prjn);
+
+  bool RecvOwnsCons() override { return false; }
+
+  // sets inhib_cons_used from the projections and keeps NETIN_PER_PRJN (and the rows) in step
+  virtual void CheckInhibCons();
+  virtual void SetLearnRule_ConSpecs(BaseSpec_Group* spec_group);
+  virtual void SetLearnRule();
+  // every projection's connection spec takes its current learning rate for epoch
+  virtual void SetCurLrate();
+
+  // the sender-based net-input step of a cycle: every unit sends its activation change, then
+  // every unit collects its rows into net_delta / g_i_delta
+  virtual void Send_NetinDelta();
+  // each unit's projection scales (savg: the sending layers' expected activity), then the
+  // copies into the sending groups
+  virtual void Compute_NetinScale(float savg);
+
+  // the inhibition-modulation curve of one trial into graph_data (or a new analysis table)
+  virtual void GraphInhibMod(bool flip_sign = true, DataTable* graph_data = nullptr);
+
+  void BuildNullUnit() override;
+  void BuildUnits_Threads() override;
+  void SetProjectionDefaultTypes(Projection* prjn) override;
+
+  TA_BASEFUNS(LeabraNetwork, Network);
+ public:
+  void Copy_(const LeabraNetwork& cp);
+ protected:
+  void UpdateAfterEdit_impl() override;
+ private:
+  int netin_rows_ = 0;
+  int netin_prjns_ = 1;
+  int netin_units_ = 0;
+  void SizeNetinRows();
+  void Initialize();
+  void Destroy() {}
+};

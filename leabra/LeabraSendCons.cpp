@@ -1,0 +1,56 @@
+#include "LeabraSendCons.h"
+
+#include "LeabraCon.h"
+#include "LeabraConSpec.h"
+#include "LeabraNetwork.h"
+#include "LeabraRecvCons.h"
+#include "LeabraUnit.h"
+#include "Network.h"
+#include "Unit.h"
+
+void LeabraSendCons::Initialize() {
+  SetBaseFlag(OWN_CONS);
+  ClearBaseFlag(RECV_CONS);
+  SetConType(LeabraCon::StatTypeDef());
+  scale_eff = 0.0f;
+  savg_cor = 1.0f;
+}
+
+void LeabraSendCons::SetScaleFmRecv(Network* net) {
+  scale_per_con_on_ = false;
+  if (size <= 0 || !net) return;
+  Unit** flat = net->units_flat.Els();
+  auto recv_scale = [&](int i) {
+    Unit* ru = flat[UnIdx(i)];
+    RecvCons* rg = ru ? ru->recv.SafeEl(other_idx) : nullptr;
+    return rg && rg->InheritsFrom(LeabraRecvCons::StatTypeDef()) ? static_cast<LeabraRecvCons*>(rg)->scale_eff : 0.0f;
+  };
+  scale_eff = recv_scale(0);
+  int i = 1;
+  while (i < size && recv_scale(i) == scale_eff) ++i;
+  if (i == size) return;   // one scale for all receivers
+  scale_per_con_.resize(alloc_size > size ? alloc_size : size);
+  for (int j = 0; j < size; ++j) scale_per_con_[j] = recv_scale(j);
+  scale_per_con_on_ = true;
+}
+
+void LeabraSendCons::Send_NetinDelta(LeabraNetwork* net, int thread_no, float su_act_delta) {
+  if (LeabraConSpec* cs = LeabraConSpec::FromSpec(GetConSpec())) cs->Send_NetinDelta(this, net, thread_no, su_act_delta);
+}
+
+void LeabraSendCons::Compute_CycSynDep(LeabraUnit* su, LeabraNetwork* net) {
+  if (LeabraConSpec* cs = LeabraConSpec::FromSpec(GetConSpec())) cs->Compute_CycSynDep(this, su, net);
+}
+
+TA_TYPE_REG(LeabraSendCons, SendCons, "Leabra sending connection group", "NO_UPDATE_AFTER CAT_Network STEM_BASE CAT_Leabra") {
+  reg.Member(&LeabraSendCons::scale_eff, "scale_eff", "NO_SAVE CAT_Activation",
+             "effective scale parameter for netin -- copied from recv cons group where it is computed");
+  reg.Member(&LeabraSendCons::savg_cor, "savg_cor", "NO_SAVE CAT_Learning",
+             "savg correction factor for hebbian learning");
+  reg.Method(&LeabraSendCons::Send_NetinDelta, "Send_NetinDelta", "CAT_Activation", "send delta-netin",
+             {"net", "thread_no", "su_act_delta"});
+  reg.Method(&LeabraSendCons::Compute_CycSynDep, "Compute_CycSynDep", "CAT_Activation",
+             "compute cycle-level synaptic depression (must be defined by appropriate subclass) -- called at end "
+             "of each cycle of computation if net_misc.cyc_syn_dep is on.",
+             {"su", "net"});
+}

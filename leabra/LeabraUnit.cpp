@@ -1,0 +1,163 @@
+#include "LeabraUnit.h"
+
+#include "LeabraCon.h"
+#include "LeabraNetwork.h"
+#include "LeabraUnitSpec.h"
+
+void LeabraUnit::Initialize() {
+  act_eq = 0.0f;
+  act_nd = 0.0f;
+  act_lrn = 0.0f;
+  act_avg = 0.15f;
+  act_m = 0.0f;
+  act_p = 0.0f;
+  act_dif = 0.0f;
+  act_m2 = 0.0f;
+  act_mid = 0.0f;
+  act_dif2 = 0.0f;
+  da = 0.0f;
+  avg_ss = 0.15f;
+  avg_s = 0.15f;
+  avg_m = 0.15f;
+  avg_l = 0.15f;
+  thal = 0.0f;
+  deep5b = 0.0f;
+  deep5b_net = 0.0f;
+  act_ctxt = 0.0f;
+  net_ctxt = 0.0f;
+  p_act_p = 0.0f;
+  davg = 0.0f;
+  I_net = 0.0f;
+  v_m = 0.0f;
+  vm_dend = 0.0f;
+  adapt = 0.0f;
+  noise = 0.0f;
+  dav = 0.0f;
+  sev = 0.0f;
+  net_scale = 0.0f;
+  bias_scale = 0.0f;
+  ctxt_scale = 0.0f;
+  act_sent = 0.0f;
+  net_raw = 0.0f;
+  net_delta = 0.0f;
+  g_i_raw = 0.0f;
+  g_i_delta = 0.0f;
+  g_i_syn = 0.0f;
+  g_i_self = 0.0f;
+  i_thr = 0.0f;
+  spk_amp = 1.0f;
+  misc_1 = 0.0f;
+  in_subgp = false;
+  spk_t = -1;
+  bias.SetConType(LeabraCon::StatTypeDef());
+}
+
+void LeabraUnit::Copy_(const LeabraUnit& cp) {
+  act_eq = cp.act_eq;
+  act_nd = cp.act_nd;
+  act_lrn = cp.act_lrn;
+  act_avg = cp.act_avg;
+  act_m = cp.act_m;
+  act_p = cp.act_p;
+  act_dif = cp.act_dif;
+  act_m2 = cp.act_m2;
+  act_mid = cp.act_mid;
+  act_dif2 = cp.act_dif2;
+  da = cp.da;
+  avg_ss = cp.avg_ss;
+  avg_s = cp.avg_s;
+  avg_m = cp.avg_m;
+  avg_l = cp.avg_l;
+  thal = cp.thal;
+  deep5b = cp.deep5b;
+  deep5b_net = cp.deep5b_net;
+  act_ctxt = cp.act_ctxt;
+  net_ctxt = cp.net_ctxt;
+  p_act_p = cp.p_act_p;
+  davg = cp.davg;
+  I_net = cp.I_net;
+  v_m = cp.v_m;
+  vm_dend = cp.vm_dend;
+  adapt = cp.adapt;
+  noise = cp.noise;
+  dav = cp.dav;
+  sev = cp.sev;
+  net_scale = cp.net_scale;
+  bias_scale = cp.bias_scale;
+  ctxt_scale = cp.ctxt_scale;
+  act_sent = cp.act_sent;
+  net_raw = cp.net_raw;
+  net_delta = cp.net_delta;
+  g_i_raw = cp.g_i_raw;
+  g_i_delta = cp.g_i_delta;
+  g_i_syn = cp.g_i_syn;
+  g_i_self = cp.g_i_self;
+  i_thr = cp.i_thr;
+  spk_amp = cp.spk_amp;
+  misc_1 = cp.misc_1;
+  vcb = cp.vcb;
+  gc = cp.gc;
+  in_subgp = cp.in_subgp;
+  spk_t = cp.spk_t;
+}
+
+void LeabraUnit::Send_NetinDelta(Network* net, int thread_no) {
+  if (LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(GetUnitSpec()))
+    us->Send_NetinDelta(this, static_cast<LeabraNetwork*>(net), thread_no);
+}
+
+void LeabraUnit::Send_NetinDelta_Post(Network* net, int thread_no) {
+  if (LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(GetUnitSpec()))
+    us->Send_NetinDelta_Post(this, static_cast<LeabraNetwork*>(net));
+}
+
+TA_TYPE_REG(LeabraUnit, Unit, "Leabra unit, point-neuron approximation", "DMEM_SHARE_SETS_5 CAT_Leabra") {
+  reg.Member(&LeabraUnit::act_eq, "act_eq", "CAT_Activation VIEW_HOT", "rate-code equivalent activity value (time-averaged spikes or just act)");
+  reg.Member(&LeabraUnit::act_nd, "act_nd", "CAT_Activation VIEW_HOT", "non-depressed rate-code equivalent activity value (time-averaged spikes or just act) -- used for final phase-based variables used in learning and performance computations (e.g., act_m, act_p)");
+  reg.Member(&LeabraUnit::act_lrn, "act_lrn", "CAT_Activation", "activation for learning -- potentially has higher contrast than act_nd -- only used for XCAL learning");
+  reg.Member(&LeabraUnit::act_avg, "act_avg", "CAT_Activation", "average activation (of final plus phase activation state) over long time intervals (dt = act.avg_dt)");
+  reg.Member(&LeabraUnit::act_m, "act_m", "CAT_Activation VIEW_HOT", "minus_phase activation (act_nd), set after settling, used for learning and performance stats");
+  reg.Member(&LeabraUnit::act_p, "act_p", "CAT_Activation VIEW_HOT", "plus_phase activation (act_nd), set after settling, used for learning and performance stats");
+  reg.Member(&LeabraUnit::act_dif, "act_dif", "CAT_Activation VIEW_HOT", "difference between plus and minus phase acts, gives unit err contribution");
+  reg.Member(&LeabraUnit::act_m2, "act_m2", "CAT_Activation", "second minus_phase (e.g., nothing phase) activation (act_nd), set after settling");
+  reg.Member(&LeabraUnit::act_mid, "act_mid", "CAT_Activation", "mid minus_phase -- roughly half-way through minus phase");
+  reg.Member(&LeabraUnit::act_dif2, "act_dif2", "CAT_Activation", "difference between second set of phases, where relevant (e.g., act_p - act_m2 for MINUS_PLUS_NOTHING)");
+  reg.Member(&LeabraUnit::da, "da", "CAT_Activation NO_SAVE", "delta activation: change in act from one cycle to next, used to stop settling");
+  reg.Member(&LeabraUnit::avg_ss, "avg_ss", "CAT_Activation", "super-short time-scale activation average -- provides the lowest-level time integration");
+  reg.Member(&LeabraUnit::avg_s, "avg_s", "CAT_Activation", "short time-scale activation average -- tracks the most recent activation states, and represents the plus phase for learning in XCAL algorithms");
+  reg.Member(&LeabraUnit::avg_m, "avg_m", "CAT_Activation", "medium time-scale activation average -- integrates over entire trial of activation, and represents the minus phase for learning in XCAL algorithms");
+  reg.Member(&LeabraUnit::avg_l, "avg_l", "CAT_Activation", "long time-scale average of medium-time scale (trial level) activation, used for the BCM-style floating threshold in XCAL");
+  reg.Member(&LeabraUnit::thal, "thal", "CAT_Activation VIEW_HOT", "thalamic activation value, driven by a ThalamusLayerSpec -- used by cifer params in LeabraUnitSpec");
+  reg.Member(&LeabraUnit::deep5b, "deep5b", "CAT_Activation VIEW_HOT", "deep layer 5b activation values -- these reflect the output gating signal modulated by the thal and act values");
+  reg.Member(&LeabraUnit::deep5b_net, "deep5b_net", "CAT_Activation", "net input from deep layer 5b activations");
+  reg.Member(&LeabraUnit::act_ctxt, "act_ctxt", "CAT_Activation VIEW_HOT", "temporal-integration (LeabraTI) context activation value -- computed from net_ctxt");
+  reg.Member(&LeabraUnit::net_ctxt, "net_ctxt", "CAT_Activation", "temporal-integration (LeabraTI) context net input -- computed from context connections");
+  reg.Member(&LeabraUnit::p_act_p, "p_act_p", "CAT_Activation", "prior trial act_p value -- needed for temporal-integration context learning");
+  reg.Member(&LeabraUnit::davg, "davg", "CAT_Activation", "delta average activation -- computed from changes in the short time-scale activation average (avg_s) -- used for detecting jolts or transitions in the network, to drive learning");
+  reg.Member(&LeabraUnit::vcb, "vcb", "CAT_Activation", "voltage-gated channel basis variables");
+  reg.Member(&LeabraUnit::gc, "gc", "CAT_Activation DMEM_SHARE_SET_1 NO_SAVE", "current unit channel conductances");
+  reg.Member(&LeabraUnit::I_net, "I_net", "CAT_Activation NO_SAVE", "net current produced by all channels");
+  reg.Member(&LeabraUnit::v_m, "v_m", "CAT_Activation NO_SAVE", "membrane potential");
+  reg.Member(&LeabraUnit::vm_dend, "vm_dend", "CAT_Activation NO_SAVE", "dendritic membrane potential -- reflects back-propagated spike values in spiking mode -- these are not subject to immediate AHP and thus decay exponentially, and are used for learning");
+  reg.Member(&LeabraUnit::adapt, "adapt", "CAT_Activation NO_SAVE", "adaptation factor -- driven by both sub-threshold membrane potential and spiking activity -- subtracts directly from the membrane potential on every time step");
+  reg.Member(&LeabraUnit::noise, "noise", "CAT_Activation NO_SAVE", "noise value added to unit (noise_type on unit spec determines where it is added) -- this can be used in learning in some cases");
+  reg.Member(&LeabraUnit::dav, "dav", "CAT_Activation VIEW_HOT", "modulatory dopamine value (not to be confused with da: delta activation)");
+  reg.Member(&LeabraUnit::sev, "sev", "CAT_Activation", "serotonin value");
+  reg.Member(&LeabraUnit::in_subgp, "in_subgp", "READ_ONLY NO_SAVE CAT_Structure", "determine if unit is in a subgroup");
+  reg.Member(&LeabraUnit::net_scale, "net_scale", "CAT_Activation NO_VIEW NO_SAVE EXPERT", "total netinput scaling basis");
+  reg.Member(&LeabraUnit::bias_scale, "bias_scale", "CAT_Activation NO_VIEW NO_SAVE EXPERT", "bias weight scaling factor");
+  reg.Member(&LeabraUnit::ctxt_scale, "ctxt_scale", "CAT_Activation NO_SAVE EXPERT", "total context netinput weight scaling factor -- computed from TI context projections -- used to rescale act_ctxt in the plus phase");
+  reg.Member(&LeabraUnit::act_sent, "act_sent", "CAT_Activation NO_VIEW NO_SAVE EXPERT", "last activation value sent (only send when diff is over threshold)");
+  reg.Member(&LeabraUnit::net_raw, "net_raw", "CAT_Activation NO_VIEW NO_SAVE EXPERT", "raw net input received from sending units (increments the deltas in send_delta)");
+  reg.Member(&LeabraUnit::net_delta, "net_delta", "CAT_Activation NO_VIEW NO_SAVE EXPERT", "delta net input received from sending units -- only used for non-threaded case");
+  reg.Member(&LeabraUnit::g_i_raw, "g_i_raw", "CAT_Activation NO_VIEW NO_SAVE EXPERT", "raw inhib net input received from sending units (increments the deltas in send_delta)");
+  reg.Member(&LeabraUnit::g_i_delta, "g_i_delta", "CAT_Activation NO_VIEW NO_SAVE EXPERT", "delta inhibitory net input received from sending units -- only used for non-threaded case");
+  reg.Member(&LeabraUnit::g_i_syn, "g_i_syn", "CAT_Activation NO_SAVE", "aggregated synaptic inhibition (from inhib projections) -- time integral of g_i_raw -- this is added with layer-level inhibition (fffb) to get the full inhibition in gc.i");
+  reg.Member(&LeabraUnit::g_i_self, "g_i_self", "CAT_Activation NO_SAVE", "self inhibitory current -- requires separate integration and time-averaging");
+  reg.Member(&LeabraUnit::i_thr, "i_thr", "CAT_Activation NO_SAVE", "inhibitory threshold value for computing kWTA");
+  reg.Member(&LeabraUnit::spk_amp, "spk_amp", "CAT_Activation", "amplitude/probability of spiking output (for synaptic depression function if unit spec depress.on is on)");
+  reg.Member(&LeabraUnit::misc_1, "misc_1", "CAT_Activation NO_SAVE", "miscellaneous variable for other algorithms that need it");
+  reg.Member(&LeabraUnit::spk_t, "spk_t", "CAT_Activation NO_SAVE", "time in ct_cycle units when spiking last occurred (-1 for not yet)");
+  reg.Method(&LeabraUnit::Send_NetinDelta, "Send_NetinDelta", "CAT_Activation", "send netinput; sender based and only when act changes", {"net", "thread_no"});
+  reg.Method(&LeabraUnit::Send_NetinDelta_Post, "Send_NetinDelta_Post", "CAT_Activation", "sum the per-task net-input rows into the unit's deltas", {"net", "thread_no"});
+}
