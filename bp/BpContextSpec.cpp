@@ -7,10 +7,21 @@
 #include "TypeDef.h"
 #include "taMisc.h"
 
-static MemberDef* FindFloatVar(const taString& nm) {
-  MemberDef* md = BpUnit::StatTypeDef()->FindMemberName(nm);
+MemberDef* BpContextSpec::FindFloatVar(TypeDef* td, const taString& nm) {
+  MemberDef* md = td->FindMemberName(nm);
   if (!md || md->is_static || md->type->kind != TypeDef::TK_FLOAT) return nullptr;
   return md;
+}
+
+bool BpContextSpec::CopyFromSender(Unit* u, Network* net, MemberDef* md, float hyst, float hyst_c,
+                                   Unit::ExtType flags) {
+  if (!md || !net || u->recv.size < 1 || u->recv.FastEl(0)->size < 1) return false;
+  Unit* src = u->recv.FastEl(0)->Un(0, net);
+  if (!src) return false;
+  float* var = static_cast<float*>(md->GetOff(u));
+  *var = hyst_c * src->act + hyst * *var;
+  u->SetExtFlag(flags);
+  return true;
 }
 
 void BpContextSpec::Initialize() {
@@ -36,7 +47,7 @@ void BpContextSpec::Copy_(const BpContextSpec& cp) {
 void BpContextSpec::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
   hysteresis_c = 1.0f - hysteresis;
-  var_md_ = FindFloatVar(variable);
+  var_md_ = FindFloatVar(BpUnit::StatTypeDef(), variable);
   if (!var_md_) taMisc::Error("BpContextSpec: could not find variable:", variable, "in BpUnit type");
 }
 
@@ -50,13 +61,8 @@ void BpContextSpec::Init_Acts(Unit* u, Network* net) {
 // Without the member (reported at edit time) or without a source connection the unit keeps
 // its values: there is nothing to copy.
 void BpContextSpec::Compute_Act(Unit* u, Network* net, int thread_no) {
-  MemberDef* md = var_md_ ? var_md_ : FindFloatVar(variable);
-  if (!md || !net || u->recv.size < 1 || u->recv.FastEl(0)->size < 1) return;
-  Unit* src = u->recv.FastEl(0)->Un(0, net);
-  if (!src) return;
-  float* var = static_cast<float*>(md->GetOff(u));
-  *var = hysteresis_c * src->act + hysteresis * *var;
-  u->SetExtFlag(unit_flags);
+  MemberDef* md = var_md_ ? var_md_ : FindFloatVar(BpUnit::StatTypeDef(), variable);
+  CopyFromSender(u, net, md, hysteresis, hysteresis_c, unit_flags);
 }
 
 TA_TYPE_REG(BpContextSpec, BpUnitSpec,

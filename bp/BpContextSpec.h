@@ -30,6 +30,13 @@ class BpContextSpec : public BpUnitSpec {
 
   MemberDef* var_md() const { return var_md_; }
 
+  // shared with the recurrent context units: the float member nm of unit type td (null when
+  // there is none), and the hysteresis blend of the activation of the sender of u's first
+  // connection into u's member md, then flags set on u (false, nothing changed, without a
+  // member or a sender)
+  static MemberDef* FindFloatVar(TypeDef* td, const taString& nm);
+  static bool CopyFromSender(Unit* u, Network* net, MemberDef* md, float hyst, float hyst_c, Unit::ExtType flags);
+
   TA_BASEFUNS(BpContextSpec, BpUnitSpec);
  public:
   void Copy_(const BpContextSpec& cp);

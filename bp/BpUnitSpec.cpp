@@ -69,7 +69,9 @@ void BpUnitSpec::Initialize() {
 }
 
 void BpUnitSpec::InitLinks() {
-  bias_spec.SetBaseType(BpConSpec::StatTypeDef());
+  // a derived spec may ask for a more special bias spec (recurrent Bp): kept
+  if (!bias_spec.base_type || !bias_spec.base_type->InheritsFrom(BpConSpec::StatTypeDef()))
+    bias_spec.SetBaseType(BpConSpec::StatTypeDef());
   inherited::InitLinks();
   children.SetBaseType(BpUnitSpec::StatTypeDef());
 }
