@@ -1,5 +1,6 @@
 #include "LeabraConSpec.h"
 
+#include "ConKernels.h"
 #include "Layer.h"
 #include "LeabraCon.h"
 #include "LeabraNetwork.h"
@@ -126,7 +127,9 @@ void LeabraConSpec::Send_NetinDelta_impl(LeabraSendCons* cg, LeabraNetwork* net,
       if (sc) {
         for (int i = 0; i < n; ++i) C_Send_NetinDelta_Thread(values[i], row, idx[i], su_act_delta * sc[i]);
       } else {
-        for (int i = 0; i < n; ++i) C_Send_NetinDelta_Thread(values[i], row, idx[i], d);
+        const int st = cg->ContigUnStart();
+        if (st >= 0) ConKernels::Axpy(d, values, row + st, n);
+        else ConKernels::AxpyIdx(d, values, row, idx, n);
       }
     }
     return;

@@ -332,7 +332,8 @@ void LeabraNetwork::Send_NetinDelta() {
   // a spec made inhibitory since the last build (a member set without an edit) is caught
   // here: one look at each projection per cycle
   CheckInhibCons();
-  if (netin_units_ != units_flat.size) SizeNetinRows();
+  // a thread count changed since the build needs as many rows as tasks
+  if (netin_units_ != units_flat.size || netin_rows_ != std::max(1, NThreadTasks())) SizeNetinRows();
   send_pct_n = send_pct_tot = 0;
   const float lvl = (thread_flags & NETIN) ? 1.0f : -1.0f;   // below every threshold: calling thread
   UnitCallMeth send(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Send_NetinDelta));
