@@ -1,6 +1,8 @@
 #include "BpProject.h"
 
 #include "BpNetwork.h"
+#include "FamilyFileCvt.h"
+#include "InitProcRegistrar.h"
 #include "TypeDef.h"
 
 void BpProject::Initialize() {
@@ -9,5 +11,11 @@ void BpProject::Initialize() {
   if (TypeDef* wz = TypeDef::FindGlobalTypeName("BpWizard")) wizards.SetBaseType(wz);
 }
 
+void BpModuleInit() { RegisterFamilyFileCvt("Bp", true); }
+
+namespace {
+InitProcRegistrar bp_module_init(&BpModuleInit);
+}  // namespace
+
 TA_TYPE_REG(BpProject, ProjectBase, " project for backpropagation networks",
-            "FILETYPE_Project EXT_proj COMPRESS DUMP_LOAD_POST DEF_NAME_ROOT_Project CAT_Project UNDO_BARRIER CAT_Bp") {}
+            "FILETYPE_Project EXT_proj COMPRESS DUMP_LOAD_POST DEF_NAME_ROOT_Project CAT_Project UNDO_BARRIER CAT_Bp AKA_V3BpProject") {}

@@ -3,6 +3,9 @@
 
 #include "ProjectBase.h"
 
+// the family's start-up procedure: registers the conversion of its older project files
+void BpModuleInit();
+
 class BpProject : public ProjectBase {
  public:
   TA_BASEFUNS(BpProject, ProjectBase);

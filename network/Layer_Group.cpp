@@ -11,7 +11,7 @@ void (*Layer_Group::open_edit_panel)(taBase* obj) = nullptr;
 
 TA_TYPE_REG(Layer_Group, taGroup_impl,
             "group of layers -- this should be used in larger networks to organize subnetworks (e.g., in brain models, different brain areas)",
-            "MEMB_HIDDEN_EDIT HIDDEN_INLINE CAT_Network SCOPE_Network EXPAND_DEF_1") {
+            "MEMB_HIDDEN_EDIT HIDDEN_INLINE CAT_Network SCOPE_Network EXPAND_DEF_1 AKA_BpLayer_Group AKA_CsLayer_Group") {
   reg.Member(&Layer_Group::pos, "pos", "",
              "Position of Group of layers relative to network (0,0,0 is lower left hand corner)");
   reg.Member(&Layer_Group::pos2d, "pos2d", "CAT_Structure",

@@ -2,6 +2,9 @@
 #include "DumpFileCvtList.h"
 #include "taMisc.h"
 
+#include <string>
+#include <vector>
+
 TA_TYPE_REG(DumpFileCvt, taNBase, "replacement pairs applied to dump files of older versions", "") {
   reg.Member(&DumpFileCvt::proj_type_base, "proj_type_base", "", "the family (kind of project) the table serves");
   reg.Member(&DumpFileCvt::key_srch_str, "key_srch_str", "", "the table applies to files whose text contains this");
@@ -9,14 +12,57 @@ TA_TYPE_REG(DumpFileCvt, taNBase, "replacement pairs applied to dump files of ol
 
 TA_TYPE_REG(DumpFileCvtList, taList_impl, "the registered dump file converters", "") {}
 
+namespace {
+// a run of the text: inside a double-quoted string literal (with its quotes) or outside
+struct Seg {
+  bool quoted;
+  std::string text;
+};
+
+std::vector<Seg> SplitQuoted(const std::string& s) {
+  std::vector<Seg> segs;
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t q = s.find('"', i);
+    if (q == std::string::npos) q = s.size();
+    if (q > i) segs.push_back({false, s.substr(i, q - i)});
+    if (q >= s.size()) break;
+    size_t e = q + 1;
+    while (e < s.size() && s[e] != '"') e += (s[e] == '\\' && e + 1 < s.size()) ? 2 : 1;
+    if (e < s.size()) ++e;   // an unterminated literal runs to the end
+    segs.push_back({true, s.substr(q, e - q)});
+    i = e;
+  }
+  return segs;
+}
+
+int ReplaceAll(std::string& s, const std::string& pat, const std::string& rep) {
+  int n = 0;
+  for (size_t p = s.find(pat); p != std::string::npos; p = s.find(pat, p + rep.size())) {
+    s.replace(p, pat.size(), rep);
+    ++n;
+  }
+  return n;
+}
+}  // namespace
+
+// Only the text outside string literals is replaced: type, member and enum names change,
+// while what users wrote -- object names, descriptions, scripts, paths, all quoted -- stays.
 int DumpFileCvt::Apply(taString& text) const {
+  std::vector<Seg> segs = SplitQuoted(text.chars());
   int n = 0;
   for (int i = 0; i < repl_strs.size; ++i) {
     const NameVar& nv = repl_strs.FastEl(i);
     if (nv.name.empty()) continue;
-    n += text.freq(nv.name);
-    text.gsub(nv.name, nv.value.toString());
+    const std::string pat = nv.name.chars();
+    const std::string rep = nv.value.toString().chars();
+    for (Seg& sg : segs)
+      if (!sg.quoted) n += ReplaceAll(sg.text, pat, rep);
   }
+  std::string out;
+  out.reserve(text.length() + 64);
+  for (const Seg& sg : segs) out += sg.text;
+  text = taString(out.c_str());
   return n;
 }
 

@@ -3,7 +3,8 @@
 // belongs to a family (proj_type_base, the kind of project it serves, used to find and
 // replace a family's table) and applies to a file whose text contains its key
 // (key_srch_str). Its replacement pairs (name = text to find, value = text to put instead)
-// run in order over the whole text, every occurrence, before the file is parsed.
+// run in order over the text outside its quoted strings, every occurrence, before the file
+// is parsed: type and member names are converted, the names and texts users wrote are not.
 //
 // A file counts as older, and is converted, when it has no version line of this system's
 // dump format or its line names a version below the running one (taMisc::version).

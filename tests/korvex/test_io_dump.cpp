@@ -361,6 +361,10 @@ TEST(IoDump, ConvertersApplyOnlyToOlderFiles) {
   taString t = "a IoTOldItem";
   EXPECT_EQ(taMisc::file_converters().ConvertOlder(t), 1);
   EXPECT_EQ(t, "a IoTItem");
+  // names and texts users wrote are quoted: they keep what they say, escapes included
+  taString q = "IoTOldItem \"IoTOldItem \\\" old_count\" { desc = \"old_count\"; old_count = 2; };";
+  EXPECT_EQ(taMisc::file_converters().ConvertOlder(q), 3);
+  EXPECT_EQ(q, "IoTItem \"IoTOldItem \\\" old_count\" { desc = \"old_count\"; count = 12; };");
   EXPECT_EQ(taMisc::file_converters().FindFamily("IoTest"), cvt);
   taMisc::file_converters().RemoveEl(cvt);
   taMisc::version = prev_version;
