@@ -2,6 +2,7 @@
 // clamped units, the state buffers, the connection specs, context units, and a network that
 // learns while its units settle over time steps.
 #include <cmath>
+#include <vector>
 
 #include "NoisyRBpUnitSpec.h"
 #include "RBpConSpec.h"
@@ -22,8 +23,8 @@ struct RBpNet : BpFixture {
     us = NewSpec<RBpUnitSpec>();
     cs = NewSpec<RBpConSpec>();
   }
-  BpLayer* Lay(const char* nm, int n) {
-    BpLayer* l = AddLayer(nm, n);
+  BpLayer* Lay(const char* nm, int x, int y = 1) {
+    BpLayer* l = AddLayer(nm, x, y);
     l->SetUnitSpec(us);
     return l;
   }
@@ -338,4 +339,47 @@ TEST(RBpLearning, SettlingNetworkLearnsXor) {
   }
   EXPECT_EQ(n_wrong, 0) << "after " << epoch << " epochs";
   EXPECT_GT(epoch, 1);
+}
+
+// time steps, stored states, the backward pass and the weight update give the same bits on
+// worker threads as on the calling thread
+TEST(RBpLearning, ThreadedStepsMatchSingleThread) {
+  auto run = [](int n_threads) {
+    RBpNet f;
+    f.net->threads.n_threads = n_threads;
+    f.net->threads.min_units = 1;
+    f.net->threads.nibble_chunk = 3;
+    f.us->dt = 0.5f;
+    BpLayer* in = f.Lay("in", 8, 8);
+    BpLayer* hid = f.Lay("hid", 8, 8);
+    BpLayer* out = f.Lay("out", 4, 4);
+    f.Prjn(hid, in);
+    f.Prjn(out, hid);
+    f.BuildAll(7);
+    std::vector<float> iv(64), tv(16);
+    for (int i = 0; i < 64; ++i) iv[i] = (i % 3) ? 1.0f : 0.0f;
+    for (int i = 0; i < 16; ++i) tv[i] = (i % 2) ? 1.0f : 0.0f;
+    f.SetInput(in, iv);
+    f.SetTarget(out, tv);
+    for (int trial = 0; trial < 3; ++trial) {
+      for (int t = 0; t < 4; ++t) f.net->Compute_NetinAct();
+      f.net->Compute_dEdA_dEdNet();
+      f.net->Compute_dWt();
+      f.net->Compute_Weights();
+    }
+    std::vector<float> vals;
+    for (int fi = 1; fi < f.net->units_flat.size; ++fi) {
+      RBpUnit* u = static_cast<RBpUnit*>(f.net->UnFmIdx(fi));
+      vals.push_back(u->act);
+      vals.push_back(u->dEdNet);
+      vals.push_back((float)u->acts.length);
+      for (RecvCons* cg : u->recv)
+        for (int i = 0; i < cg->size; ++i) vals.push_back(cg->OwnCn(i, BaseCons::WT));
+    }
+    return vals;
+  };
+  const std::vector<float> one = run(1);
+  const std::vector<float> four = run(4);
+  ASSERT_EQ(one.size(), four.size());
+  EXPECT_EQ(one, four);
 }
