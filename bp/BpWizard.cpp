@@ -29,7 +29,13 @@ bool BpWizard::SRNContext(Network* net) {
 
   Layer* hidden = net->FindLayer("Hidden");
   Layer* context = net->FindMakeLayer("Context");
-  if (!hidden || !context) return false;
+  if (!context) return false;
+  if (!hidden) {
+    // a user (or a batch run) must learn why nothing was connected
+    taMisc::Error("SRNContext: network", net->name,
+                  "has no layer named Hidden -- the Context layer copies the Hidden layer: name the layer to copy Hidden and call SRNContext again");
+    return false;
+  }
 
   context->SetUnitSpec(static_cast<UnitSpec*>(ctxt_units));
   context->un_geom = hidden->un_geom;

@@ -33,9 +33,11 @@ void RBpUnit::StoreState() {
   acts.CircAddExpand(act);
 }
 
+// Ticks beyond the stored steps are refused, not only those beyond the storage: storage past
+// the stored length holds stale or never-written values.
 int RBpUnit::BufIdx(int tick) const {
   const int sz = ext_flags.size;
-  if (tick < 0 || sz <= 0) return -1;
+  if (tick < 0 || sz <= 0 || tick >= ext_flags.length) return -1;
   long idx = (long)ext_flags.st_idx + tick;
   if (idx >= sz) idx -= sz;
   if (idx < 0 || idx >= sz) return -1;

@@ -29,10 +29,11 @@ class RBpUnit : public BpUnit {
   // appends the current flag, target, input and activation to the buffers
   virtual void StoreState();
   // the current state becomes the previous one and the previous state is read from the
-  // buffers at tick (counted from the start position); false, unchanged, beyond the storage
+  // buffers at tick (counted from the oldest stored step); false, unchanged, beyond the
+  // stored steps
   virtual bool StepBack(int tick);
   // the current state from tick and the previous one from tick - 1; false when tick is
-  // beyond the storage (unchanged) or tick - 1 is (the current state is already restored)
+  // beyond the stored steps (unchanged) or tick - 1 is (the current state is already restored)
   virtual bool RestoreState(int tick);
   // drops the ticks oldest entries of each buffer
   virtual void ShiftBuffers(int ticks);
@@ -53,7 +54,7 @@ class RBpUnit : public BpUnit {
   void Copy_(const RBpUnit& cp);
  private:
   // the storage index of tick counted from the start position, wrapped once; -1 when it
-  // lies beyond the storage
+  // lies beyond the stored steps
   int BufIdx(int tick) const;
   void Initialize();
   void Destroy() {}

@@ -87,6 +87,7 @@ TEST_F(BpWizFixture, SrnContextNeedsANetworkWithAHiddenLayer) {
   EXPECT_EQ(cap.Last(), taString("SRNContext: must have basic constructed network first"));
   MakeNet(3, false);
   EXPECT_FALSE(wiz->SRNContext(net));
+  EXPECT_TRUE(cap.Last().startsWith("SRNContext: network XorNet has no layer named Hidden"));
   // what was made before the missing layer was noticed stays
   EXPECT_NE(net->FindSpecName("CtxtPrjn"), nullptr);
   EXPECT_NE(net->FindSpecName("CtxtUnits"), nullptr);

@@ -177,6 +177,13 @@ TEST(RBpUnit, StateBuffersStepBackRestoreAndShift) {
   EXPECT_EQ(u.act, 32.0f);
   EXPECT_EQ(u.ext_flag, Unit::EXT);
   EXPECT_EQ(u.prv_act, 31.0f);
+  // the dropped step is still in the storage, but no longer a stored step: refused
+  EXPECT_FALSE(u.StepBack(2));
+  EXPECT_FALSE(u.RestoreState(2));
+  EXPECT_EQ(u.act, 32.0f);
+  u.ShiftBuffers(5);   // more than it holds: empty, never a negative length
+  EXPECT_EQ(u.acts.length, 0);
+  EXPECT_FALSE(u.StepBack(0));
 
   RBpUnit v;
   v.act = 1.0f;
