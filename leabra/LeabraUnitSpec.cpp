@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Layer.h"
+#include "LeabraCon.h"
 #include "LeabraConSpec.h"
 #include "LeabraNetwork.h"
 #include "LeabraRecvCons.h"
@@ -10,12 +11,158 @@
 #include "LeabraUnit.h"
 #include "NetinFix.h"
 #include "Projection.h"
+#include "taMisc.h"
 
-void LeabraUnitSpec::Initialize() {}
+void LeabraUnitSpec::Initialize() {
+  min_obj_type = LeabraUnit::StatTypeDef();
+  bias_con_type = LeabraCon::StatTypeDef();
+  act_fun = NOISY_XX1;
+  act_lrn_on = false;
+  noise_type = NO_NOISE;
+  noise.type = Random::GAUSSIAN;
+  noise.mean = 0.0;
+  noise.var = 0.001;
+  Defaults_init();
+}
+
+void LeabraUnitSpec::Defaults_init() {
+  sse_tol = 0.5f;
+  clamp_range.Set(0.0f, 0.95f);
+  vm_range.Set(0.0f, 2.0f);
+  g_bar.e = 1.0f;
+  g_bar.l = 0.1f;
+  g_bar.i = 1.0f;
+  g_bar.h = 0.01f;
+  g_bar.a = 0.03f;
+  e_rev.e = 1.0f;
+  e_rev.l = 0.3f;
+  e_rev.i = 0.25f;
+  e_rev.h = 1.0f;
+  e_rev.a = 0.0f;
+  v_m_init.type = Random::NONE;
+  v_m_init.mean = 0.3;
+  v_m_init.var = 0.0;
+  act_init.type = Random::NONE;
+  act_init.mean = 0.0;
+  act_init.var = 0.0;
+  hyst.b_inc_dt = 0.05f;
+  hyst.b_dec_dt = 0.05f;
+  hyst.a_thr = 0.8f;
+  hyst.d_thr = 0.7f;
+  UpdateDerived();
+}
+
+void LeabraUnitSpec::UpdateDerived() {
+  auto sub = [](LeabraChannels& d, const LeabraChannels& r, float thr) {
+    d.e = r.e - thr;
+    d.l = r.l - thr;
+    d.i = r.i - thr;
+    d.h = r.h - thr;
+    d.a = r.a - thr;
+  };
+  sub(e_rev_sub_thr, e_rev, act.thr);
+  sub(lrn_e_rev_sub_thr, e_rev, act_lrn.thr);
+  thr_sub_e_rev_i = act.thr - e_rev.i;
+  thr_sub_e_rev_e = act.thr - e_rev.e;
+  lrn_thr_sub_e_rev_e = act_lrn.thr - e_rev.e;
+}
+
+void LeabraUnitSpec::Copy_(const LeabraUnitSpec& cp) {
+  act_fun = cp.act_fun;
+  act = cp.act;
+  act_lrn_on = cp.act_lrn_on;
+  act_lrn = cp.act_lrn;
+  spike = cp.spike;
+  spike_misc = cp.spike_misc;
+  opt_thresh = cp.opt_thresh;
+  maxda = cp.maxda;
+  clamp_range = cp.clamp_range;
+  vm_range = cp.vm_range;
+  v_m_init = cp.v_m_init;
+  act_init = cp.act_init;
+  dt = cp.dt;
+  act_avg = cp.act_avg;
+  g_bar = cp.g_bar;
+  e_rev = cp.e_rev;
+  hyst = cp.hyst;
+  acc = cp.acc;
+  adapt = cp.adapt;
+  depress = cp.depress;
+  syn_delay = cp.syn_delay;
+  cifer = cp.cifer;
+  da_mod = cp.da_mod;
+  noise_type = cp.noise_type;
+  noise = cp.noise;
+  noise_adapt = cp.noise_adapt;
+  noise_sched = cp.noise_sched;
+  UpdateDerived();
+}
+
+void LeabraUnitSpec::UpdateAfterEdit_impl() {
+  inherited::UpdateAfterEdit_impl();
+  if (act_fun == SPIKE) dt.midpoint = true;
+  clamp_range.UpdateAfterEdit_NoGui();
+  vm_range.UpdateAfterEdit_NoGui();
+  depress.UpdateAfterEdit_NoGui();
+  noise_sched.UpdateAfterEdit_NoGui();
+  spike.UpdateAfterEdit_NoGui();
+  spike_misc.UpdateAfterEdit_NoGui();
+  adapt.UpdateAfterEdit_NoGui();
+  dt.UpdateAfterEdit_NoGui();
+  act_avg.UpdateAfterEdit_NoGui();
+  noise_adapt.UpdateAfterEdit_NoGui();
+  UpdateDerived();
+}
+
+void LeabraUnitSpec::CheckThisConfig_impl(bool quiet, bool& ok) {
+  inherited::CheckThisConfig_impl(quiet, ok);
+  if (taMisc::CheckError(da_mod.on && act.i_thr != LeabraActFunExSpec::NO_AH, quiet, ok,
+                         "da_mod is on but act.i_thr != NO_AH -- this is generally required for da modulation to "
+                         "work properly as it operates through the a & h currents, and including them in i_thr "
+                         "computation leads to less clean modulation effects -- I set this for you in spec:",
+                         name)) {
+    SetUnique("act", true);
+    act.i_thr = LeabraActFunExSpec::NO_AH;
+  }
+}
+
+void LeabraUnitSpec::BioParams(bool gelin, float norm_sec, float norm_volt, float volt_off, float norm_amp,
+                               float C_pF, float gbar_l_nS, float gbar_e_nS, float gbar_i_nS, float erev_l_mV,
+                               float erev_e_mV, float erev_i_mV, float act_thr_mV, float spk_thr_mV,
+                               float exp_slope_mV, float adapt_dt_time_ms, float adapt_vm_gain_nS,
+                               float adapt_spk_gain_nA) {
+  const float Gn = norm_amp / norm_volt;
+  const float Cn = norm_sec * norm_amp / norm_volt;
+  auto V = [&](float mv) { return (mv * 0.001f - volt_off) / norm_volt; };
+  vm_range.Set(0.0f, 2.0f);
+  dt.d_vm_max = 100.0f;
+  dt.vm = 1.0f / (C_pF * 1.0e-12f / Cn);
+  g_bar.l = gbar_l_nS * 1.0e-9f / Gn;
+  g_bar.e = gbar_e_nS * 1.0e-9f / Gn;
+  g_bar.i = gbar_i_nS * 1.0e-9f / Gn;
+  e_rev.l = V(erev_l_mV);
+  e_rev.e = V(erev_e_mV);
+  e_rev.i = V(erev_i_mV);
+  spike_misc.vm_r = e_rev.l;
+  v_m_init.mean = e_rev.l;
+  act.thr = V(act_thr_mV);
+  spike_misc.spk_thr = V(spk_thr_mV);
+  spike_misc.exp_slope = exp_slope_mV * 0.001f / norm_volt;
+  adapt.dt = 1.0f / (adapt_dt_time_ms * 0.001f / norm_sec);
+  adapt.vm_gain = adapt_vm_gain_nS * 1.0e-9f / Gn;
+  adapt.spike_gain = adapt_spk_gain_nA * 1.0e-9f / norm_amp;
+  if (gelin) {
+    dt.vm = 0.3f;
+    act.gain = 100.0f;
+    act.gelin = true;
+  }
+  UpdateAfterEdit();
+}
 
 void LeabraUnitSpec::InitLinks() {
   inherited::InitLinks();
   children.SetBaseType(LeabraUnitSpec::StatTypeDef());
+  children.el_typ = GetTypeDef();
 }
 
 namespace {
@@ -126,9 +273,51 @@ void LeabraUnitSpec::Compute_NetinScale_Senders(LeabraUnit* u, LeabraNetwork* ne
 
 TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron approximation",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec "
-            "UAE_IN_PROGRAM EXPAND STEM_BASE CAT_Leabra") {
+            "UAE_IN_PROGRAM EXPAND CAT_Leabra ") {
+  reg.Enum<LeabraUnitSpec::ActFun>("ActFun", {{"NOISY_XX1", 0, "x over x plus 1 convolved with Gaussian noise (noise is nvar)"},
+                                              {"SPIKE", 1, "discrete spiking activations (spike when > thr) -- default params produce adaptive exponential (AdEx) model"},
+                                              {"NOISY_LINEAR", 2, "simple linear output function (still thresholded) convolved with Gaussian noise (noise is nvar)"},
+                                              {"XX1", 3, "x over x plus 1, hard threshold, no noise convolution"},
+                                              {"LINEAR", 4, "simple linear output function (still thesholded)"}});
+  reg.Enum<LeabraUnitSpec::NoiseType>("NoiseType", {{"NO_NOISE", 0, "no noise added to processing"},
+                                                    {"VM_NOISE", 1, "noise in the value of v_m (membrane potential)"},
+                                                    {"NETIN_NOISE", 2, "noise in the net input (g_e)"},
+                                                    {"ACT_NOISE", 3, "noise in the activations"}});
+  reg.Member(&LeabraUnitSpec::act_fun, "act_fun", "CAT_Activation", "activation function to use");
+  reg.Member(&LeabraUnitSpec::act, "act", "CAT_Activation", "activation function parameters -- very important for determining the shape of the selected act_fun");
+  reg.Member(&LeabraUnitSpec::act_lrn_on, "act_lrn_on", "CAT_Activation", "use separate parameters for the activation that enters XCAL learning");
+  reg.Member(&LeabraUnitSpec::act_lrn, "act_lrn", "CAT_Activation CONDSHOW_ON_act_lrn_on", "learning activation function parameters -- only used by XCAL learning, never by CHL");
+  reg.Member(&LeabraUnitSpec::spike, "spike", "CAT_Activation CONDSHOW_ON_act_fun:SPIKE", "spiking function specs (only for act_fun = SPIKE)");
+  reg.Member(&LeabraUnitSpec::spike_misc, "spike_misc", "CAT_Activation CONDSHOW_ON_act_fun:SPIKE", "misc extra spiking function specs (only for act_fun = SPIKE)");
   reg.Member(&LeabraUnitSpec::opt_thresh, "opt_thresh", "CAT_Learning",
              "optimization thresholds for speeding up processing when units are basically inactive");
+  reg.Member(&LeabraUnitSpec::maxda, "maxda", "CAT_Activation", "maximum change in activation (da) computation -- regulates settling");
+  reg.Member(&LeabraUnitSpec::clamp_range, "clamp_range", "CAT_Activation", "range of clamped activation values (min, max, 0, .95 std), don't clamp to 1 because acts can't reach this value");
+  reg.Member(&LeabraUnitSpec::vm_range, "vm_range", "CAT_Activation", "membrane potential range (min, max, 0-2 for normalized)");
+  reg.Member(&LeabraUnitSpec::v_m_init, "v_m_init", "CAT_Activation", "what to initialize the membrane potential to (mean = .3, var = 0 std)");
+  reg.Member(&LeabraUnitSpec::act_init, "act_init", "CAT_Activation", "what to initialize the activation to (mean = 0 var = 0 std)");
+  reg.Member(&LeabraUnitSpec::dt, "dt", "CAT_Activation", "time constants (rate of updating): membrane potential (vm) and net input (net)");
+  reg.Member(&LeabraUnitSpec::act_avg, "act_avg", "CAT_Activation", "time constants (rate of updating) for computing activation averages -- used in XCAL learning rules");
+  reg.Member(&LeabraUnitSpec::g_bar, "g_bar", "CAT_Activation", "[Defaults: 1, .1, 1, .1, .5] maximal conductances for channels");
+  reg.Member(&LeabraUnitSpec::e_rev, "e_rev", "CAT_Activation", "[Defaults: 1, .3, .25, 1, 0] reversal potentials for each channel");
+  reg.Member(&LeabraUnitSpec::hyst, "hyst", "CAT_Activation", "[Default: on, b_dt = .05, a_thr = .8, d_thr = .7, g_dt = .1] hysteresis (excitatory) v-gated chan (Ca2+, NMDA)");
+  reg.Member(&LeabraUnitSpec::acc, "acc", "CAT_Activation", "[Default: on, b_dt = .01, a_thr = .5, d_thr = .1, g_dt = .1] accomodation (inhibitory) v-gated chan (K+)");
+  reg.Member(&LeabraUnitSpec::adapt, "adapt", "CAT_Activation", "activation-driven adaptation factor that drives spike rate adaptation dynamics based on both sub- and supra-threshold membrane potentials");
+  reg.Member(&LeabraUnitSpec::depress, "depress", "CAT_Activation", "depressing synapses specs -- multiplies activation value by a spike amplitude/probability value that depresses with use and recovers exponentially");
+  reg.Member(&LeabraUnitSpec::syn_delay, "syn_delay", "CAT_Activation", "synaptic delay -- if active, activation sent to other units is delayed by a given amount");
+  reg.Member(&LeabraUnitSpec::cifer, "cifer", "CAT_Learning", "cortical information flow via extra-granular routing parameters -- thalamic drive of superficial and deep (layer 5b) activations");
+  reg.Member(&LeabraUnitSpec::da_mod, "da_mod", "CAT_Learning", "da modulation of activations (for da-based learning, and other effects)");
+  reg.Member(&LeabraUnitSpec::noise_type, "noise_type", "CAT_Activation", "where to add random noise in the processing (if at all)");
+  reg.Member(&LeabraUnitSpec::noise, "noise", "CONDSHOW_OFF_noise_type:NO_NOISE CAT_Activation", "distribution parameters for random added noise");
+  reg.Member(&LeabraUnitSpec::noise_adapt, "noise_adapt", "CONDSHOW_OFF_noise_type:NO_NOISE CAT_Activation", "how to adapt the noise variance (var) value");
+  reg.Member(&LeabraUnitSpec::noise_sched, "noise_sched", "CONDSHOW_OFF_noise_type:NO_NOISE CAT_Activation", "schedule of noise variance over settling cycles or epochs");
+  reg.Method(&LeabraUnitSpec::BioParams, "BioParams", "BUTTON CAT_Activation",
+             "set parameters based on biologically-based values, using the AdEx model by default",
+             {"gelin", "norm_sec", "norm_volt", "volt_off", "norm_amp", "C_pF", "gbar_l_nS", "gbar_e_nS", "gbar_i_nS",
+              "erev_l_mV", "erev_e_mV", "erev_i_mV", "act_thr_mV", "spk_thr_mV", "exp_slope_mV", "adapt_dt_time_ms",
+              "adapt_vm_gain_nS", "adapt_spk_gain_nA"},
+             {"true", "0.001", "0.1", "-0.1", "1.0e-8", "281", "10", "100", "100", "-70", "0", "-75", "-50", "20", "2",
+              "144", "4", "0.0805"});
   reg.Method(&LeabraUnitSpec::Send_NetinDelta, "Send_NetinDelta", "CAT_Activation",
              "send netinput; sender based and only when act changes above a threshold", {"u", "net", "thread_no"});
   reg.Method(&LeabraUnitSpec::Send_NetinDelta_Post, "Send_NetinDelta_Post", "CAT_Activation",

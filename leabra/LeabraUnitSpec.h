@@ -1,17 +1,92 @@
 #pragma once
-// LeabraUnitSpec: the unit spec of Leabra point neurons. This side of it decides when a unit
-// sends its activation change into its receivers' net input, sums the per-task rows into the
-// receivers afterwards, and normalises the projections' net-input scales for a receiver.
+// LeabraUnitSpec: the unit spec of Leabra point neurons -- the parameters every unit of a
+// layer shares (activation function, spiking, rates, channels, adaptation, depression, noise,
+// dopamine and thalamic modulation) with their derived values, and the sender-based net-input
+// steps: when a unit sends its activation change, summing the per-task rows into the
+// receivers, and the projections' net-input scales of a receiver.
 
 #include "UnitSpec.h"
+#include "ActAdaptSpec.h"
+#include "CIFERSpec.h"
+#include "DaModSpec.h"
+#include "DepressSpec.h"
+#include "LeabraActAvgSpec.h"
+#include "LeabraActFunExSpec.h"
+#include "LeabraChannels.h"
+#include "LeabraDtSpec.h"
+#include "MaxDaSpec.h"
+#include "MinMaxRange.h"
+#include "NoiseAdaptSpec.h"
 #include "OptThreshSpec.h"
+#include "RandomSpec.h"
+#include "Schedule.h"
+#include "SpikeFunSpec.h"
+#include "SpikeMiscSpec.h"
+#include "SynDelaySpec.h"
+#include "VChanSpec.h"
 
 class LeabraUnit;
 class LeabraNetwork;
 
 class LeabraUnitSpec : public UnitSpec {
  public:
-  OptThreshSpec opt_thresh;   // thresholds that skip work for inactive units
+  enum ActFun {
+    NOISY_XX1 = 0,      // x / (x + 1) convolved with Gaussian noise
+    SPIKE = 1,          // discrete spikes (adaptive exponential integrate and fire)
+    NOISY_LINEAR = 2,   // thresholded linear convolved with noise
+    XX1 = 3,            // x / (x + 1), hard threshold
+    LINEAR = 4,         // thresholded linear
+  };
+  enum NoiseType {
+    NO_NOISE = 0,
+    VM_NOISE = 1,       // into the membrane potential
+    NETIN_NOISE = 2,    // into the excitatory net input
+    ACT_NOISE = 3,      // into the activation
+  };
+
+  ActFun act_fun;               // activation function
+  LeabraActFunExSpec act;       // activation-function parameters for processing
+  bool act_lrn_on;              // separate parameters for the activation that XCAL learns from
+  LeabraActFunSpec act_lrn;     // learning-activation parameters (XCAL only)
+  SpikeFunSpec spike;           // spike conductance alpha function
+  SpikeMiscSpec spike_misc;     // further spiking parameters
+  OptThreshSpec opt_thresh;     // thresholds that skip work for inactive units
+  MaxDaSpec maxda;              // how the settling measure is taken
+  MinMaxRange clamp_range;      // range of hard-clamped activations
+  MinMaxRange vm_range;         // range of the membrane potential
+  RandomSpec v_m_init;          // initial membrane potential
+  RandomSpec act_init;          // initial activation
+  LeabraDtSpec dt;              // integration rate constants
+  LeabraActAvgSpec act_avg;     // rates of the activation averages used by XCAL
+  LeabraChannels g_bar;         // maximal conductance of each channel
+  LeabraChannels e_rev;         // reversal potential of each channel
+  VChanSpec hyst;               // hysteresis (excitatory, voltage-gated) channel
+  VChanSpec acc;                // accommodation (inhibitory, voltage-gated) channel
+  ActAdaptSpec adapt;           // activation-driven adaptation current
+  DepressSpec depress;          // synaptic depression of the sent activation
+  SynDelaySpec syn_delay;       // synaptic delay of the sent activation
+  CIFERSpec cifer;              // thalamic and deep-layer (5b) mechanism
+  DaModSpec da_mod;             // dopamine modulation of activations
+  NoiseType noise_type;         // where random noise is added
+  RandomSpec noise;             // noise distribution
+  NoiseAdaptSpec noise_adapt;   // how the noise variance changes over time
+  Schedule noise_sched;         // noise multiplier by cycle or epoch
+
+  // not reflected: derived after every edit
+  LeabraChannels e_rev_sub_thr;       // e_rev.c - act.thr per channel
+  LeabraChannels lrn_e_rev_sub_thr;   // e_rev.c - act_lrn.thr per channel
+  float thr_sub_e_rev_i = 0.0f;       // act.thr - e_rev.i
+  float thr_sub_e_rev_e = 0.0f;       // act.thr - e_rev.e
+  float lrn_thr_sub_e_rev_e = 0.0f;   // act_lrn.thr - e_rev.e
+
+  // parameters from biological values of the adaptive exponential integrate-and-fire model
+  virtual void BioParams(bool gelin = true, float norm_sec = 0.001f, float norm_volt = 0.1f, float volt_off = -0.1f,
+                         float norm_amp = 1.0e-8f, float C_pF = 281.0f, float gbar_l_nS = 10.0f,
+                         float gbar_e_nS = 100.0f, float gbar_i_nS = 100.0f, float erev_l_mV = -70.0f,
+                         float erev_e_mV = 0.0f, float erev_i_mV = -75.0f, float act_thr_mV = -50.0f,
+                         float spk_thr_mV = 20.0f, float exp_slope_mV = 2.0f, float adapt_dt_time_ms = 144.0f,
+                         float adapt_vm_gain_nS = 4.0f, float adapt_spk_gain_nA = 0.0805f);
+  bool CheckConfig_Unit(Unit* u, bool quiet = false) override { return true; }
 
   static LeabraUnitSpec* FromSpec(UnitSpec* us) {
     return us && us->InheritsFrom(StatTypeDef()) ? static_cast<LeabraUnitSpec*>(us) : nullptr;
@@ -32,8 +107,14 @@ class LeabraUnitSpec : public UnitSpec {
 
   TA_BASEFUNS(LeabraUnitSpec, UnitSpec);
  public:
-  void Copy_(const LeabraUnitSpec& cp) { opt_thresh = cp.opt_thresh; }
+  void Copy_(const LeabraUnitSpec& cp);
+ protected:
+  void UpdateAfterEdit_impl() override;
+  void Defaults_impl() override { Defaults_init(); }
+  void CheckThisConfig_impl(bool quiet, bool& ok) override;
  private:
+  void Defaults_init();
+  void UpdateDerived();
   void Initialize();
   void Destroy() {}
 };
