@@ -109,7 +109,10 @@ TEST_F(CsProjFixture, StandardProgramsLearnXor) {
   EXPECT_GT(epc->GetValAsFloat("avg_cycles", -1), 0.0f);
   EXPECT_EQ(Table("TrialOutputData")->rows, 4 * net->epoch);
 
+  // three settlings per test trial: still one row per trial, the error of the last sample
+  Prog("CsTestTrial")->SetVar("n_samples", 3);
   RunOk("CsTest");
+  EXPECT_EQ(net->sample, 2);
   DataTable* ttrl = Table("TrialTestOutputData");
   ASSERT_EQ(ttrl->rows, 4);
   EXPECT_EQ(Table("EpochTestOutputData")->GetValAsFloat("cnt_err", 0), 0.0f);
