@@ -12,6 +12,12 @@ if(CALVETRA_BUILD_TESTS)
 endif()
 if(CALVETRA_BUILD_BENCH)
   find_package(benchmark REQUIRED)
+  # the peer of the net-input and backprop rows of the bench table
+  find_library(OPENBLAS_LIB NAMES openblas REQUIRED)
+  find_path(OPENBLAS_INC cblas.h PATH_SUFFIXES openblas-pthread openblas REQUIRED)
+  add_library(calvetra::openblas UNKNOWN IMPORTED)
+  set_target_properties(calvetra::openblas PROPERTIES IMPORTED_LOCATION ${OPENBLAS_LIB}
+    INTERFACE_INCLUDE_DIRECTORIES ${OPENBLAS_INC})
 endif()
 
 # GUI, 3D, physics and imaging libraries: found now so a missing package fails early; the

@@ -47,6 +47,8 @@ struct TaskFrame {
 thread_local const TaskFrame* cur_task_frame = nullptr;
 
 constexpr int kWaitSpinIters = 2000;
+// polls before the caller takes back tasks whose workers have not started them
+constexpr int kTakeBackAfter = 200;
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -182,12 +184,13 @@ void taThreadMgr::RunThreads() {
   // tasks added to the list by hand since InitAll still need workers
   if (pool.NWorkers() < n_pool) pool.EnsureWorkers(n_pool);
   jobs_.resize(n_pool);
+  tickets_.resize(n_pool);
   for (int i = 0; i < n_pool; ++i) jobs_[i] = {&taThreadMgr::PoolJob_, this, i + 1};
   n_submitted_ = n_pool;
   n_started_.storeRelease(0);
   n_released_.store(0, std::memory_order_relaxed);
   n_pending_.storeRelease(n_pool);
-  pool.Submit(jobs_.data(), n_pool);
+  pool.Submit(jobs_.data(), n_pool, tickets_.data());
 }
 
 void taThreadMgr::RunTask0() {
@@ -259,6 +262,17 @@ void taThreadMgr::WaitDone_() {
     if (pool.TakeJob(this, job)) {
       job.fun(job.ctx, job.idx);
       continue;
+    }
+    // a worker that has not started its task yet (descheduled, on a busy machine): the
+    // caller runs the task itself instead of waiting for the scheduler
+    if (spins == kTakeBackAfter || spins >= kWaitSpinIters) {
+      bool took = false;
+      for (const taThreadPool::Ticket& t : tickets_)
+        if (pool.TakeTicket(t, job)) {
+          job.fun(job.ctx, job.idx);
+          took = true;
+        }
+      if (took || n_pending_.loadAcquire() <= 0) continue;
     }
     if (++spins < kWaitSpinIters) {
       CpuRelax();

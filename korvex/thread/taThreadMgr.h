@@ -110,6 +110,7 @@ class taThreadMgr : public taOBase {
   std::atomic<bool> waiter_sleeps_{false}; // the waiter sleeps on sync_cv_: the last task notifies
   int n_submitted_ = 0;
   std::vector<taThreadPool::Job> jobs_;    // kept between runs to avoid an allocation per run
+  std::vector<taThreadPool::Ticket> tickets_;   // where each job went, to take back unstarted ones
   std::mutex sync_mtx_;                    // pairs with sync_cv_; also guards the failure record
   std::condition_variable sync_cv_;
   int n_failed_ = 0;                       // failures since the last report

@@ -39,7 +39,7 @@ int taThreadPool::EnsureWorkers(int n) {
   return (int)workers_.size();
 }
 
-void taThreadPool::Submit(const Job* jobs, int n) {
+void taThreadPool::Submit(const Job* jobs, int n, Ticket* tickets) {
   if (n <= 0) return;
   const int nw = NWorkers();
   int j = 0;
@@ -47,20 +47,34 @@ void taThreadPool::Submit(const Job* jobs, int n) {
     int at = next_slot_.fetch_add(n, std::memory_order_relaxed) % nw;
     for (int tries = 0; j < n && tries < nw; ++tries, at = (at + 1 == nw) ? 0 : at + 1) {
       Slot& s = slots_[at];
-      uint32_t idle = IDLE;
-      if (s.state.load(std::memory_order_relaxed) != IDLE ||
-          !s.state.compare_exchange_strong(idle, CLAIMED, std::memory_order_acquire))
-        continue;
-      s.job = jobs[j++];
-      s.state.store(READY, std::memory_order_release);
+      uint32_t w = s.state.load(std::memory_order_relaxed);
+      if (St(w) != IDLE) continue;
+      const uint32_t seq = Seq(w) + 1;
+      if (!s.state.compare_exchange_strong(w, Word(seq, CLAIMED), std::memory_order_acquire)) continue;
+      s.job = jobs[j];
+      if (tickets) tickets[j] = {at, seq};
+      ++j;
+      s.state.store(Word(seq, READY), std::memory_order_release);
       s.state.notify_one();   // no system call unless the worker sleeps
     }
   }
   if (j < n) {
     std::lock_guard<std::mutex> lk(mtx_);
-    for (; j < n; ++j) queue_.push_back(jobs[j]);
+    for (; j < n; ++j) {
+      queue_.push_back(jobs[j]);
+      if (tickets) tickets[j] = {-1, 0};
+    }
     n_queued_.store((int)queue_.size(), std::memory_order_release);
   }
+}
+
+bool taThreadPool::TakeTicket(const Ticket& t, Job& out) {
+  if (t.slot < 0 || t.slot >= kMaxWorkers) return false;
+  Slot& s = slots_[t.slot];
+  uint32_t w = Word(t.seq, READY);
+  if (!s.state.compare_exchange_strong(w, Word(t.seq, TAKEN), std::memory_order_acquire)) return false;
+  out = s.job;
+  return true;
 }
 
 bool taThreadPool::PopQueued(Job& out) {
@@ -93,42 +107,46 @@ void taThreadPool::WorkerLoop(int worker_no) {
     // work that found no idle worker first: this worker is not yet marked idle
     Job job;
     while (PopQueued(job)) job.fun(job.ctx, job.idx);
-    slot.state.store(IDLE, std::memory_order_release);
-    // a job queued between the drain and the store would wait for the submitter's own
-    // TakeJob: look once more now that Submit can see this worker
+    const uint32_t idle = Word(Seq(slot.state.load(std::memory_order_relaxed)), IDLE);
+    slot.state.store(idle, std::memory_order_release);
+    // a job queued between the drain and the store would wait for its submitter to take it
+    // back: keep looking at the queue while idle
     auto t0 = std::chrono::steady_clock::now();
-    uint32_t st;
+    uint32_t w;
     for (int i = 1;; ++i) {
-      st = slot.state.load(std::memory_order_acquire);
-      if (st != IDLE) break;
+      w = slot.state.load(std::memory_order_acquire);
+      if (w != idle) break;
       if (n_queued_.load(std::memory_order_relaxed) > 0) {
-        uint32_t idle = IDLE;
+        uint32_t exp = idle;
         // take this worker out of Submit's reach before working the queue
-        if (slot.state.compare_exchange_strong(idle, DRAINING, std::memory_order_acquire)) {
-          st = DRAINING;
+        if (slot.state.compare_exchange_strong(exp, Word(Seq(idle), DRAINING), std::memory_order_acquire)) {
+          w = Word(Seq(idle), DRAINING);
           break;
         }
         continue;
       }
       if (stop_.load(std::memory_order_relaxed)) return;
       if (i % kSpinCheckEvery == 0 && std::chrono::steady_clock::now() - t0 > kSpinTime) {
-        slot.state.wait(IDLE, std::memory_order_acquire);
+        slot.state.wait(idle, std::memory_order_acquire);
         t0 = std::chrono::steady_clock::now();
         continue;
       }
       CpuRelax();
     }
     // a submitter is writing the job
-    while (st == CLAIMED) {
+    while (St(w) == CLAIMED) {
       CpuRelax();
-      st = slot.state.load(std::memory_order_acquire);
+      w = slot.state.load(std::memory_order_acquire);
     }
-    if (st == STOP) return;
-    if (st == READY) {
-      job = slot.job;
-      job.fun(job.ctx, job.idx);
+    if (St(w) == STOP) return;
+    if (St(w) == READY) {
+      // the submitter may take it back at the same moment: whoever moves READY on runs it
+      if (slot.state.compare_exchange_strong(w, Word(Seq(w), RUNNING), std::memory_order_acquire)) {
+        job = slot.job;
+        job.fun(job.ctx, job.idx);
+      }
     }
-    // DRAINING: loop back to work the queue
+    // TAKEN or DRAINING: loop back to work the queue and go idle
   }
 }
 
@@ -141,7 +159,7 @@ taThreadPool::~taThreadPool() {
   }
   std::lock_guard<std::mutex> lk(grow_mtx_);
   for (int i = 0; i < (int)workers_.size(); ++i) {
-    slots_[i].state.store(STOP, std::memory_order_release);
+    slots_[i].state.store(Word(0, STOP), std::memory_order_release);
     slots_[i].state.notify_one();
   }
   for (auto& t : workers_) {

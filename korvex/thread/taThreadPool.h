@@ -45,19 +45,34 @@ class taThreadPool {
   // the calling thread's worker number, -1 for a thread that is not one of the pool's
   static int CurWorkerNo();
 
-  // hands n jobs to idle workers (the rest to the overflow queue) and wakes those workers
-  void Submit(const Job* jobs, int n);
+  // where a submitted job went: a worker's slot (with the slot's sequence number at hand-over)
+  // or the overflow queue (slot -1); lets the submitter take back a job no worker has started
+  struct Ticket {
+    int slot = -1;
+    uint32_t seq = 0;
+  };
+  // hands n jobs to idle workers (the rest to the overflow queue) and wakes those workers;
+  // tickets (may be null) receives where each job went
+  void Submit(const Job* jobs, int n, Ticket* tickets = nullptr);
+  // takes back the job of a ticket when its worker has not started it yet, into out
+  bool TakeTicket(const Ticket& t, Job& out);
   // removes the oldest queued job of ctx into out; false when none of ctx's is queued
   bool TakeJob(void* ctx, Job& out);
 
   ~taThreadPool();
 
  private:
-  // CLAIMED: a submitter is writing the job; DRAINING: the worker took itself off to work the queue
-  enum SlotState : uint32_t { IDLE = 0, CLAIMED = 1, READY = 2, STOP = 3, DRAINING = 4 };
+  // A slot's word is (sequence << 3) | state. CLAIMED: a submitter is writing the job;
+  // READY: the job waits for the worker; RUNNING: the worker took it; TAKEN: the submitter
+  // took it back; DRAINING: the worker took itself off to work the queue. Submit moves IDLE
+  // to CLAIMED (a new sequence number) and then READY; the worker moves READY to RUNNING,
+  // the submitter READY to TAKEN (same sequence, so a later job in the slot is never taken);
+  // only the worker returns the slot to IDLE. A slot starts DRAINING until its worker runs.
+  enum SlotState : uint32_t { IDLE = 0, CLAIMED = 1, READY = 2, STOP = 3, DRAINING = 4, RUNNING = 5, TAKEN = 6 };
+  static uint32_t St(uint32_t w) { return w & 7u; }
+  static uint32_t Seq(uint32_t w) { return w >> 3; }
+  static uint32_t Word(uint32_t seq, uint32_t st) { return (seq << 3) | st; }
   // one worker's mailbox, on its own cache line so that workers do not disturb each other
-  // a slot starts DRAINING (not claimable) until its worker runs and marks itself IDLE; only
-  // the worker moves its slot from READY or DRAINING to IDLE, only Submit from IDLE to CLAIMED
   struct alignas(64) Slot {
     std::atomic<uint32_t> state{DRAINING};
     Job job;

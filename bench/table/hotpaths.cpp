@@ -1,0 +1,454 @@
+// The hot paths side by side with their peers and floors, measured in one run and printed as
+// one table of ratios: net input against OpenBLAS sgemv and the STREAM triad, online
+// backpropagation against PyTorch on the CPU and a hand BLAS-2 floor, building and weight
+// initialisation against a bare allocate-and-fill loop (with bytes per connection), weights
+// files in MB/s, thread dispatch, removing connections, and a numeric ZSC loop against
+// python3 and C++. Goals are printed beside the figures; nothing here asserts them.
+//
+//   calvetra_hotpaths [--quick] [--peers-script path/to/peers.py]
+//
+// Times are the best of several repetitions, so other work on the machine inflates them
+// less. PyTorch and python3 run in a child process (bench/table/peers.py); without python3
+// or torch their rows say so.
+
+#include <cblas.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "BpLayer.h"
+#include "BpNetwork.h"
+#include "BpUnit.h"
+#include "BpUnitSpec.h"
+#include "BpConSpec.h"
+#include "Layer.h"
+#include "MTRnd.h"
+#include "Network.h"
+#include "Network_Group.h"
+#include "Projection.h"
+#include "RecvCons.h"
+#include "SendCons.h"
+#include "Unit.h"
+#include "UnitCallThreadMgr.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
+#include "taMsgSink.h"
+
+extern "C" void openblas_set_num_threads(int);
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+bool g_quick = false;
+int g_all = 1;   // all threads: the machine's cores
+
+double Now() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+// best time of one call over reps repetitions (at least min_s seconds in total)
+double Best(const std::function<void()>& f, int reps = 5, double min_s = 0.3) {
+  f();   // warm
+  double best = 1e30, tot = 0.0;
+  for (int r = 0; r < reps || tot < min_s; ++r) {
+    const double t0 = Now();
+    f();
+    const double dt = Now() - t0;
+    best = std::min(best, dt);
+    tot += dt;
+    if (r > 200) break;
+  }
+  return best;
+}
+
+long RssBytes() {
+  std::ifstream f("/proc/self/statm");
+  long pages = 0, rss = 0;
+  f >> pages >> rss;
+  return rss * sysconf(_SC_PAGESIZE);
+}
+
+// ------------------------------------------------------------------ table
+struct Row {
+  std::string what, ours, peer, ratio, goal;
+};
+std::vector<Row> g_rows;
+std::string Fmt(const char* f, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, v);
+  return b;
+}
+void Add(std::string what, std::string ours, std::string peer, std::string ratio, std::string goal) {
+  g_rows.push_back({std::move(what), std::move(ours), std::move(peer), std::move(ratio), std::move(goal)});
+  std::fprintf(stderr, "  %s: %s | %s | %s\n", g_rows.back().what.c_str(), g_rows.back().ours.c_str(),
+               g_rows.back().peer.c_str(), g_rows.back().ratio.c_str());
+}
+
+// ------------------------------------------------------------------ networks
+struct Owned {
+  Network_Group* group;
+  Owned() {
+    group = new Network_Group;
+    taBase::Ref(group);
+  }
+  ~Owned() { taBase::unRefDone(group); }
+};
+
+template <class NetT, class LayT>
+NetT* MakeChain(Owned& o, const std::vector<int>& sizes, int n_threads) {
+  auto* net = static_cast<NetT*>(o.group->New(1, NetT::StatTypeDef()));
+  net->threads.n_threads = n_threads;
+  net->threads.min_units = 1;
+  Layer* prev = nullptr;
+  int k = 0;
+  for (int n : sizes) {
+    Layer* lay = net->layers.New(1, LayT::StatTypeDef());
+    lay->SetName("l" + taString(k++));
+    lay->un_geom.x = n;
+    lay->un_geom.y = 1;
+    lay->UpdateAfterEdit();
+    if (prev) {
+      Projection* p = lay->projections.New(1, Projection::StatTypeDef());
+      p->from_type = Projection::CUSTOM;
+      p->from = prev;
+      p->UpdateAfterEdit();
+    }
+    prev = lay;
+  }
+  net->Build();
+  net->Connect();
+  MTRnd::GetRnd()->seed(3);
+  net->Init_Weights();
+  return net;
+}
+
+void SetThreads(Network* net, int n) {
+  net->threads.n_threads = n;
+  net->BuildUnits_Threads();
+}
+
+// ------------------------------------------------------------------ peers in C++
+double TriadGBs(int n_thr) {
+  const size_t n = g_quick ? (size_t)8 << 20 : (size_t)48 << 20;   // floats per array
+  std::vector<float> a(n), b(n, 1.0f), c(n, 2.0f);
+  auto run = [&] {
+    std::vector<std::thread> th;
+    const size_t per = (n + n_thr - 1) / n_thr;
+    for (int t = 0; t < n_thr; ++t)
+      th.emplace_back([&, t] {
+        const size_t s = t * per, e = std::min(n, s + per);
+        float* __restrict pa = a.data();
+        const float* __restrict pb = b.data();
+        const float* __restrict pc = c.data();
+        for (size_t i = s; i < e; ++i) pa[i] = pb[i] + 3.0f * pc[i];
+      });
+    for (auto& t : th) t.join();
+  };
+  const double s = Best(run, 5);
+  return 3.0 * 4.0 * (double)n / s / 1e9;
+}
+
+// ------------------------------------------------------------------ net input
+void NetinRows(int N, double triad_all) {
+  Owned o;
+  Network* net = MakeChain<Network, Layer>(o, {N, N}, 1);
+  for (int fi = 1; fi < net->units_flat.size; ++fi) net->UnFmIdx(fi)->act = 0.25f + 0.5f * ((fi * 7) % 11) / 11.0f;
+  Layer* in = net->layers.Leaf(0);
+  Layer* out = net->layers.Leaf(1);
+  std::vector<float> W((size_t)N * N), x(N), y(N);
+  for (int j = 0; j < N; ++j) x[j] = in->units.Leaf(j)->act;
+  for (int r = 0; r < N; ++r) {
+    RecvCons* cg = out->units.Leaf(r)->recv.FastEl(0);
+    std::memcpy(&W[(size_t)r * N], cg->OwnCnVar(0), sizeof(float) * N);
+  }
+  const double n_cons = (double)N * N;
+  for (int thr : {1, g_all}) {
+    SetThreads(net, thr);
+    const double ours = Best([&] { net->Compute_Netin(); });
+    openblas_set_num_threads(thr);
+    const double blas = Best([&] { cblas_sgemv(CblasRowMajor, CblasNoTrans, N, N, 1.0f, W.data(), N, x.data(), 1, 0.0f, y.data(), 1); });
+    const std::string nm = "net input " + std::to_string(N) + "x" + std::to_string(N) + ", " + std::to_string(thr) + " thr";
+    Add(nm + " (ns/con vs sgemv)", Fmt("%.3f", ours / n_cons * 1e9), Fmt("%.3f", blas / n_cons * 1e9),
+        Fmt("%.2fx", ours / blas), "<= 1.5x (1 thr)");
+    if (thr == g_all) {
+      const double gbs = n_cons * 4.0 / ours / 1e9;
+      Add("net input " + std::to_string(N) + " weight GB/s vs triad, " + std::to_string(thr) + " thr",
+          Fmt("%.1f", gbs), Fmt("%.1f", triad_all), Fmt("%.0f%%", 100.0 * gbs / triad_all), ">= 50%");
+    }
+  }
+  // dispatch: a step whose units do nothing, on the same network
+  SetThreads(net, g_all);
+}
+
+// ------------------------------------------------------------------ dispatch
+struct NopUnit {
+  void Nop(Network*, int) {}
+};
+void DispatchRows() {
+  Owned o;
+  Network* net = MakeChain<Network, Layer>(o, {4096}, 1);
+  for (int thr : {2, 4, 8, g_all}) {
+    if (thr > g_all) continue;
+    SetThreads(net, thr);
+    UnitCallThreadMgr& m = net->threads;
+    auto nop = [](void*, int, int, int) {};
+    // one chunk per task: the cost of waking the tasks and waiting for them
+    const int reps = 2000;
+    const double t = Best([&] {
+      for (int i = 0; i < reps; ++i) m.RunRanges(nop, nullptr, thr, 1, true);
+    }, 3) / reps;
+    Add("threaded step dispatch, " + std::to_string(thr) + " thr (us)", Fmt("%.1f", t * 1e6), "-", "-", "< 20 us");
+  }
+}
+
+// ------------------------------------------------------------------ backprop
+struct BpPass {
+  double per_pattern;
+};
+double BpPattern(const std::vector<int>& sizes, int thr) {
+  Owned o;
+  BpNetwork* net = MakeChain<BpNetwork, BpLayer>(o, sizes, thr);
+  Layer* in = net->layers.Leaf(0);
+  Layer* out = net->layers.Leaf(net->layers.leaves - 1);
+  in->ext_flag = Unit::EXT;
+  out->ext_flag = Unit::TARG;
+  int i = 0;
+  FOREACH_LEAF(Unit, u, in->units) {
+    u->ext = (i++ % 3) ? 1.0f : 0.0f;
+    u->ext_flag = Unit::EXT;
+  }
+  i = 0;
+  FOREACH_LEAF(Unit, v, out->units) {
+    v->targ = (i++ % 2) ? 1.0f : 0.0f;
+    v->ext_flag = Unit::TARG;
+  }
+  net->wt_update = Network::ON_LINE;
+  const int reps = sizes[1] >= 2048 ? 3 : 50;
+  return Best([&] {
+    for (int k = 0; k < reps; ++k) {
+      net->Trial_Run();
+      net->Compute_Weights();
+    }
+  }, 3) / reps;
+}
+
+double Blas2Floor(int ni, int nh, int no) {
+  openblas_set_num_threads(1);
+  std::vector<float> W1((size_t)nh * ni, 0.01f), W2((size_t)no * nh, 0.01f), x(ni, 1.0f), h(nh), o(no), t(no, 1.0f),
+      dh(nh), dout(no);
+  const int reps = 50;
+  return Best([&] {
+    for (int k = 0; k < reps; ++k) {
+      cblas_sgemv(CblasRowMajor, CblasNoTrans, nh, ni, 1.0f, W1.data(), ni, x.data(), 1, 0.0f, h.data(), 1);
+      for (float& v : h) v = 1.0f / (1.0f + std::exp(-v));
+      cblas_sgemv(CblasRowMajor, CblasNoTrans, no, nh, 1.0f, W2.data(), nh, h.data(), 1, 0.0f, o.data(), 1);
+      for (int j = 0; j < no; ++j) {
+        o[j] = 1.0f / (1.0f + std::exp(-o[j]));
+        dout[j] = (t[j] - o[j]) * o[j] * (1.0f - o[j]);
+      }
+      cblas_sgemv(CblasRowMajor, CblasTrans, no, nh, 1.0f, W2.data(), nh, dout.data(), 1, 0.0f, dh.data(), 1);
+      for (int j = 0; j < nh; ++j) dh[j] *= h[j] * (1.0f - h[j]);
+      cblas_sger(CblasRowMajor, no, nh, 0.1f, dout.data(), 1, h.data(), 1, W2.data(), nh);
+      cblas_sger(CblasRowMajor, nh, ni, 0.1f, dh.data(), 1, x.data(), 1, W1.data(), ni);
+    }
+  }, 3) / reps;
+}
+
+std::map<std::string, double> RunPeers(const std::string& script) {
+  std::map<std::string, double> r;
+  std::string cmd = std::string(access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3") + " '" + script + "' " + std::to_string(g_all) + (g_quick ? " --quick" : "") + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) {
+    char key[256];
+    double v;
+    if (std::sscanf(line, "%255s %lf", key, &v) == 2) r[key] = v;
+  }
+  pclose(p);
+  return r;
+}
+
+void BpRows(const std::map<std::string, double>& peers) {
+  const double floor = Blas2Floor(256, 512, 256);
+  for (int thr : {1, g_all}) {
+    const double ours = BpPattern({256, 512, 256}, thr);
+    const std::string key = "torch_bp_256_512_256_t" + std::to_string(thr);
+    auto it = peers.find(key);
+    const std::string nm = "online bp 256-512-256, " + std::to_string(thr) + " thr (us/pattern)";
+    if (it != peers.end())
+      Add(nm + " vs PyTorch", Fmt("%.1f", ours * 1e6), Fmt("%.1f", it->second * 1e6),
+          Fmt("%.2fx faster", it->second / ours), ">= 2x faster (1 thr)");
+    else
+      Add(nm + " vs PyTorch", Fmt("%.1f", ours * 1e6), "no torch", "-", ">= 2x faster (1 thr)");
+    if (thr == 1)
+      Add("online bp 256-512-256, 1 thr vs BLAS-2 floor (us)", Fmt("%.1f", ours * 1e6), Fmt("%.1f", floor * 1e6),
+          Fmt("%.2fx", ours / floor), "<= 3x");
+  }
+  const int W = g_quick ? 1024 : 2048;
+  const double one = BpPattern({W, W, W}, 1);
+  const double all = BpPattern({W, W, W}, g_all);
+  Add("online bp " + std::to_string(W) + "-" + std::to_string(W) + "-" + std::to_string(W) + " (ms/pattern), 1 vs " +
+          std::to_string(g_all) + " thr",
+      Fmt("%.2f", all * 1e3), Fmt("%.2f", one * 1e3), Fmt("%.2fx speed-up", one / all), "faster with threads");
+}
+
+// ------------------------------------------------------------------ building
+void BuildRows() {
+  const int N = g_quick ? 1024 : 3464;   // N*N connections: 12 million for the full run
+  const double n_cons = (double)N * N;
+  double t_build = 0, t_init = 0;
+  long bytes = 0;
+  {
+    Owned o;
+    const long rss0 = RssBytes();
+    const double t0 = Now();
+    Network* net = MakeChain<Network, Layer>(o, {N, N}, 1);
+    t_build = Now() - t0;
+    bytes = RssBytes() - rss0;
+    t_init = Best([&] { net->Init_Weights(); }, 3);
+    t_build -= t_init;   // MakeChain initialised once too
+  }
+  // the floor: allocate and fill the stored variables (wt, dwt) and the indices, per group
+  const double t_bare = Best([&] {
+    std::vector<std::unique_ptr<float[]>> vals(N);
+    std::vector<std::unique_ptr<int[]>> ridx(N), sidx(N), scidx(N);
+    for (int r = 0; r < N; ++r) {
+      vals[r].reset(new float[2 * (size_t)N]);
+      ridx[r].reset(new int[N]);
+      for (int s = 0; s < N; ++s) {
+        vals[r][s] = 0.1f;
+        vals[r][N + s] = 0.0f;
+        ridx[r][s] = s + 1;
+      }
+    }
+    for (int s = 0; s < N; ++s) {
+      sidx[s].reset(new int[N]);
+      scidx[s].reset(new int[N]);
+      for (int r = 0; r < N; ++r) {
+        sidx[s][r] = N + 1 + r;
+        scidx[s][r] = s;
+      }
+    }
+  }, 2);
+  Add("build " + Fmt("%.1f", n_cons / 1e6) + "M cons (ns/con) vs bare allocate-and-fill", Fmt("%.1f", t_build / n_cons * 1e9),
+      Fmt("%.1f", t_bare / n_cons * 1e9), Fmt("%.2fx", t_build / t_bare), "<= 3x");
+  Add("Init_Weights (ns/con)", Fmt("%.1f", t_init / n_cons * 1e9), "-", "-", "-");
+  Add("memory (bytes/con) vs floor (wt, dwt + one index = 12)", Fmt("%.1f", bytes / n_cons), "12.0",
+      Fmt("%.2fx", bytes / n_cons / 12.0), "<= 1.3x");
+}
+
+// ------------------------------------------------------------------ weights files
+void WeightsRows() {
+  Owned o;
+  const int N = g_quick ? 512 : 2048;
+  Network* net = MakeChain<Network, Layer>(o, {N, N}, 1);
+  for (auto fmt : {Network::TEXT, Network::BINARY}) {
+    std::string data;
+    const double ts = Best([&] {
+      std::ostringstream os;
+      net->SaveWeights_strm(os, fmt);
+      data = os.str();
+    }, 3);
+    const double tl = Best([&] {
+      std::istringstream is(data);
+      net->LoadWeights_strm(is, true);
+    }, 3);
+    const double mb = data.size() / 1e6;
+    const char* nm = fmt == Network::TEXT ? "text" : "binary";
+    Add(std::string("weights file ") + nm + " write / read (MB/s)", Fmt("%.0f", mb / ts), Fmt("%.0f", mb / tl), "-",
+        ">= 100 MB/s");
+  }
+}
+
+// ------------------------------------------------------------------ removing connections
+void LesionRows() {
+  Owned o;
+  Network* net = MakeChain<Network, Layer>(o, {1024, 1024}, 1);
+  Projection* p = net->layers.Leaf(1)->projections.FastEl(0);
+  const double t0 = Now();
+  const int n = p->LesionCons(0.5f, true);
+  const double t = Now() - t0;
+  Add("lesion half of 1024x1024 (s)", Fmt("%.3f", t), "-", "-", "< 0.1 s");
+  (void)n;
+}
+
+// ------------------------------------------------------------------ ZSC
+void ZscRows(const std::map<std::string, double>& peers) {
+  const int n = g_quick ? 200000 : 2000000;
+  ZscStandaloneHost host;
+  host.AddVar("n", TypeOf<int>(), Variant(n));
+  ZscScript script;
+  if (!script.Compile("double s = 0;\nfor (int i = 0; i < n; i++) {\n  s += i * 0.5;\n}\nreturn s;\n", &host)) {
+    Add("ZSC numeric for loop", "compile failed", "-", "-", "-");
+    return;
+  }
+  const double t = Best([&] { script.Run(); }, 3) / n;
+  volatile double sink = 0;
+  const double tc = Best([&] {
+    double s = 0;
+    for (int i = 0; i < n; ++i) {
+      s += i * 0.5;
+      asm volatile("" : "+x"(s));
+    }
+    sink = s;
+  }, 3) / n;
+  auto it = peers.find("python_loop");
+  Add("ZSC numeric for loop (ns/pass) vs python3", Fmt("%.0f", t * 1e9),
+      it != peers.end() ? Fmt("%.0f", it->second * 1e9) : std::string("no python3"),
+      it != peers.end() ? Fmt("%.2fx", t / it->second) : std::string("-"), "<= 1x");
+  Add("ZSC numeric for loop (ns/pass) vs C++", Fmt("%.0f", t * 1e9), Fmt("%.2f", tc * 1e9), Fmt("%.0fx", t / tc), "-");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string peers_script = "bench/table/peers.py";
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--quick")) g_quick = true;
+    else if (!std::strcmp(argv[i], "--peers-script") && i + 1 < argc) peers_script = argv[++i];
+  }
+  g_all = std::max(1, (int)std::thread::hardware_concurrency());
+  taMsgCapture quiet;
+  std::fprintf(stderr, "peers (python3, PyTorch) ...\n");
+  const auto peers = RunPeers(peers_script);
+  const double triad1 = TriadGBs(1), triad_all = TriadGBs(g_all);
+  Add("STREAM triad (GB/s), 1 / " + std::to_string(g_all) + " thr", Fmt("%.1f", triad1), Fmt("%.1f", triad_all), "-", "-");
+  NetinRows(2048, triad_all);
+  if (!g_quick) NetinRows(8192, triad_all);
+  DispatchRows();
+  BpRows(peers);
+  BuildRows();
+  WeightsRows();
+  LesionRows();
+  ZscRows(peers);
+
+  size_t w0 = 4, w1 = 4, w2 = 4, w3 = 5, w4 = 4;
+  for (auto& r : g_rows) {
+    w0 = std::max(w0, r.what.size());
+    w1 = std::max(w1, r.ours.size());
+    w2 = std::max(w2, r.peer.size());
+    w3 = std::max(w3, r.ratio.size());
+    w4 = std::max(w4, r.goal.size());
+  }
+  std::printf("| %-*s | %*s | %*s | %*s | %-*s |\n", (int)w0, "path", (int)w1, "ours", (int)w2, "peer", (int)w3, "ratio",
+              (int)w4, "goal");
+  std::printf("|%s|%s:|%s:|%s:|%s|\n", std::string(w0 + 2, '-').c_str(), std::string(w1 + 1, '-').c_str(),
+              std::string(w2 + 1, '-').c_str(), std::string(w3 + 1, '-').c_str(), std::string(w4 + 2, '-').c_str());
+  for (auto& r : g_rows)
+    std::printf("| %-*s | %*s | %*s | %*s | %-*s |\n", (int)w0, r.what.c_str(), (int)w1, r.ours.c_str(), (int)w2,
+                r.peer.c_str(), (int)w3, r.ratio.c_str(), (int)w4, r.goal.c_str());
+  return 0;
+}
