@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "ConSpec.h"
 #include "ConKernels.h"
+#include "ConRemover.h"
 #include "Layer.h"
 #include "Network.h"
 #include "Projection.h"
@@ -386,25 +387,23 @@ void BaseCons::AddNoiseToWeights(const Random& noise_spec) {
   if (ConSpec* cs = GetConSpec()) cs->Init_Weights_post(this, un, net);
 }
 
-// removes connection i of un's group cg on both sides
-static bool DisConnectIdx(BaseCons* cg, int i, Unit* un, Network* net) {
-  Unit* oth = cg->Un(i, net);
-  if (!oth || !un) return false;
-  return cg->IsRecv() ? un->DisConnectFrom(oth, cg->prjn) : oth->DisConnectFrom(un, cg->prjn);
-}
-
 int BaseCons::PruneCons(Unit* un, const SimpleMathSpec& pre_proc, Relation::Relations rel, float cmp_val) {
   Network* net = un ? un->own_net() : nullptr;
+  if (!net) return 0;
+  // marked here, removed on both sides when the outermost remover closes
+  ConRemover rm(net);
   int n = 0;
   for (int i = size - 1; i >= 0; --i) {
     float wt = SafeFastCn(i, WT, net);
-    if (Relation::Evaluate(pre_proc.Evaluate(wt), rel, cmp_val) && DisConnectIdx(this, i, un, net)) ++n;
+    if (Relation::Evaluate(pre_proc.Evaluate(wt), rel, cmp_val) && rm.Mark(this, i)) ++n;
   }
   return n;
 }
 
 int BaseCons::LesionCons(Unit* un, float p_lesion, bool permute) {
   Network* net = un ? un->own_net() : nullptr;
+  if (!net) return 0;
+  ConRemover rm(net);
   int n = 0;
   if (permute) {
     // a proportion outside 0..1 would index past the list: it lesions none or all
@@ -415,12 +414,11 @@ int BaseCons::LesionCons(Unit* un, float p_lesion, bool permute) {
     ary.FillSeq();
     ary.Permute(-1);
     ary.SetSize(n);
-    ary.Sort();
-    for (int j = n - 1; j >= 0; --j) DisConnectIdx(this, ary.FastEl(j), un, net);
+    for (int j = 0; j < n; ++j) rm.Mark(this, ary.FastEl(j));
     return n;
   }
   for (int i = size - 1; i >= 0; --i)
-    if (MTRnd::GenRandRes53(-1) <= p_lesion && DisConnectIdx(this, i, un, net)) ++n;
+    if (MTRnd::GenRandRes53(-1) <= p_lesion && rm.Mark(this, i)) ++n;
   return n;
 }
 

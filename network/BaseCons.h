@@ -225,6 +225,11 @@ class BaseCons : public taOBase {
   mutable int contig_n_;    // -1: not known
   int ContigStart_() const;
   void IdxChanged_() { contig_n_ = -1; }
+  // transient state of an open ConRemover: this owning group's entry, and whether this
+  // pointing group is already listed for compaction
+  int rm_slot_ = -1;
+  bool rm_listed_ = false;
+  friend class ConRemover;
   static bool own_cn_room_err_;   // ConnectUnOwnCn reported a full group (process-wide)
   static bool ptr_cn_room_err_;   // the same for ConnectUnPtrCn
 

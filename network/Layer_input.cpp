@@ -3,6 +3,8 @@
 
 #include "Layer.h"
 
+#include "ConRemover.h"
+
 #include "Network.h"
 #include "Projection.h"
 #include "WeightsFile.h"
@@ -218,6 +220,7 @@ void Layer::DeIconify() {
 }
 
 int Layer::LesionCons(float p_lesion, bool permute) {
+  ConRemover rm(own_net);   // every group compacted once, after all units have chosen
   int rval = 0;
   FOREACH_LEAF(Unit, u, units) rval += u->LesionCons(p_lesion, permute);
   return rval;
@@ -351,6 +354,7 @@ void Layer::AddNoiseToWeights(const Random& noise_spec) {
 }
 
 int Layer::PruneCons(const SimpleMathSpec& pre_proc, Relation::Relations rel, float cmp_val) {
+  ConRemover rm(own_net);
   int rval = 0;
   FOREACH_LEAF(Unit, u, units) rval += u->PruneCons(pre_proc, rel, cmp_val);
   return rval;

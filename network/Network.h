@@ -30,6 +30,7 @@
 class Unit;
 class Layer;
 class ConSpec;
+class ConRemover;
 class UnitSpec;
 class LayerSpec;
 class ProjectionSpec;
@@ -125,6 +126,7 @@ class Network : public taFBase {
   // in step by the steps of the pass that change act (Unit::Compute_NetinAct).
   std::vector<float> act_flat;
   int act_flat_depth = 0;      // open ActFlatPass scopes
+  ConRemover* con_remover = nullptr;   // the open outermost connection remover, if any
   int max_prjns;               // largest number of receiving projections of any layer (>= 1)
   PosVector3i max_disp_size;   // largest display extent in 3-D
   PosVector2i max_disp_size2d; // largest display extent in 2-D

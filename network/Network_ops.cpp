@@ -4,6 +4,7 @@
 #include "Network.h"
 
 #include "Layer.h"
+#include "ConRemover.h"
 #include "Projection.h"
 #include "RecvCons.h"
 #include "SendCons.h"
@@ -67,8 +68,12 @@ template <class F> static int StructOp(Network* net, F op) {
   taMisc::Busy(true);
   net->StructUpdate(true);
   int n = 0;
-  FOREACH_LEAF(Layer, lay, net->layers) {
-    if (!lay->lesioned()) n += op(lay);
+  {
+    // connections removed by op go in one pass per group, before the network recounts
+    ConRemover rm(net);
+    FOREACH_LEAF(Layer, lay, net->layers) {
+      if (!lay->lesioned()) n += op(lay);
+    }
   }
   net->StructUpdate(false);
   net->UpdtAfterNetMod();

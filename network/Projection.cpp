@@ -1,5 +1,7 @@
 #include "Projection.h"
 
+#include "ConRemover.h"
+
 #include "Connection.h"
 #include "DataTable.h"
 #include "Random.h"
@@ -471,6 +473,7 @@ void Projection::AddNoiseToWeights(const Random& noise_spec) {
 
 int Projection::PruneCons(const SimpleMathSpec& pre_proc, Relation::Relations rel, float cmp_val) {
   if (!layer || FromLesioned()) return 0;
+  ConRemover rm(layer->own_net);
   int n = 0;
   FOREACH_LEAF(Unit, u, layer->units) n += u->PruneCons(pre_proc, rel, cmp_val, this);
   return n;
@@ -478,6 +481,7 @@ int Projection::PruneCons(const SimpleMathSpec& pre_proc, Relation::Relations re
 
 int Projection::LesionCons(float p_lesion, bool permute) {
   if (!layer || FromLesioned()) return 0;
+  ConRemover rm(layer->own_net);
   int n = 0;
   FOREACH_LEAF(Unit, u, layer->units) n += u->LesionCons(p_lesion, permute, this);
   return n;

@@ -1,5 +1,7 @@
 #include "Unit.h"
 
+#include "ConRemover.h"
+
 #include "Connection.h"
 #include "Layer.h"
 #include "Network.h"
@@ -321,41 +323,33 @@ bool Unit::DisConnectFrom(Unit* su, Projection* prjn) {
     else sg = su->send.FindPrjn(rg->prjn);
     if (!sg) return false;
   }
-  if (rg->RemoveConUn(su, this, nt)) --n_recv_cons;
-  return sg->RemoveConUn(this, su, nt);
+  // the receiving entry and its partner go together, whichever side owns the values
+  const int ci = rg->FindConFromIdx(su);
+  if (ci < 0) return false;
+  ConRemover rm(nt);
+  return rm.Mark(rg, ci);
 }
 
 void Unit::DisConnectAll() {
   Network* nt = own_net();
-  for (int g = 0; g < recv.size; ++g) {
-    RecvCons* rg = recv.FastEl(g);
-    for (int j = rg->size - 1; j >= 0; --j) {
-      Unit* su = rg->Un(j, nt);
-      if (su) {
-        SendCons* sg = nullptr;
-        if (rg->other_idx >= 0 && rg->other_idx < su->send.size) sg = su->send.FastEl(rg->other_idx);
-        else sg = su->send.FindPrjn(rg->prjn);
-        if (sg) sg->RemoveConUn(this, su, nt);
-      }
-      rg->RemoveConIdx(j, this, nt);
+  const bool joined = nt && nt->con_remover;
+  {
+    ConRemover rm(nt);
+    for (int g = 0; g < recv.size; ++g) {
+      RecvCons* rg = recv.FastEl(g);
+      for (int j = 0; j < rg->size; ++j) rm.Mark(rg, j);
     }
-    rg->other_idx = -1;
-  }
-  for (int g = 0; g < send.size; ++g) {
-    SendCons* sg = send.FastEl(g);
-    for (int j = sg->size - 1; j >= 0; --j) {
-      Unit* ru = sg->Un(j, nt);
-      if (ru) {
-        RecvCons* rg = nullptr;
-        if (sg->other_idx >= 0 && sg->other_idx < ru->recv.size) rg = ru->recv.FastEl(sg->other_idx);
-        else rg = ru->recv.FindPrjn(sg->prjn);
-        if (rg && rg->RemoveConUn(this, ru, nt)) --ru->n_recv_cons;
-      }
-      sg->RemoveConIdx(j, this, nt);
+    for (int g = 0; g < send.size; ++g) {
+      SendCons* sg = send.FastEl(g);
+      for (int j = 0; j < sg->size; ++j) rm.Mark(sg, j);
     }
-    sg->other_idx = -1;
   }
-  n_recv_cons = 0;
+  // an outer remover still needs the partner indices to find the other sides
+  if (!joined) {
+    for (int g = 0; g < recv.size; ++g) recv.FastEl(g)->other_idx = -1;
+    for (int g = 0; g < send.size; ++g) send.FastEl(g)->other_idx = -1;
+    n_recv_cons = 0;
+  }
 }
 
 int Unit::CountRecvCons() {
@@ -405,6 +399,7 @@ void Unit::AddNoiseToWeights(const Random& noise_spec, Projection* prjn) {
 }
 
 int Unit::PruneCons(const SimpleMathSpec& pre_proc, Relation::Relations rel, float cmp_val, Projection* prjn) {
+  ConRemover rm(own_net());
   int n = 0;
   for (int g = 0; g < recv.size; ++g) {
     RecvCons* rg = recv.FastEl(g);
@@ -414,6 +409,7 @@ int Unit::PruneCons(const SimpleMathSpec& pre_proc, Relation::Relations rel, flo
 }
 
 int Unit::LesionCons(float p_lesion, bool permute, Projection* prjn) {
+  ConRemover rm(own_net());
   int n = 0;
   for (int g = 0; g < recv.size; ++g) {
     RecvCons* rg = recv.FastEl(g);

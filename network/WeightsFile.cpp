@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 #include "BaseCons.h"
 #include "ConSpec.h"
@@ -106,12 +108,37 @@ int ReadConRecord(std::istream& strm, int fmt, int& idx, float& wt, bool& ok, ta
   int c = taMisc::skip_white(strm, true);
   if (c == EOF) return -1;
   if (c == '<') return 1;
-  taMisc::read_till_eol(strm, false);
-  text = taMisc::LexBuf;
+  // the line straight from the buffer, parsed in place; only a line the fast form does not
+  // take goes through the general parse (and only a bad one is kept as text)
+  thread_local std::string line;
+  line.clear();
+  std::streambuf* sb = strm.rdbuf();
+  for (int ch = sb->sbumpc(); ch != EOF && ch != '\n'; ch = sb->sbumpc())
+    if (ch != '\r') line.push_back((char)ch);
+  const char* p = line.data();
+  const char* e = p + line.size();
+  while (p < e && (*p == ' ' || *p == '\t')) ++p;
+  while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+  const char* sp = static_cast<const char*>(std::memchr(p, ' ', e - p));
+  if (sp) {
+    const char* q = sp;
+    while (q < e && (*q == ' ' || *q == '\t')) ++q;
+    int iv = 0;
+    float fv = 0.0f;
+    auto ri = std::from_chars(p, sp, iv);
+    auto rf = std::from_chars(q, e, fv);
+    if (ri.ec == std::errc() && ri.ptr == sp && rf.ec == std::errc() && rf.ptr == e && q < e) {
+      idx = iv;
+      wt = fv;
+      ok = true;
+      return 0;
+    }
+  }
+  text = taString(line.c_str());
   taString t = text.trim();
-  int sp = t.index(' ');
-  if (sp < 0) return 0;
-  ok = WeightsFile::ParseInt(t.before(sp), idx) && WeightsFile::ParseFloat(t.after(sp), wt);
+  int tsp = t.index(' ');
+  if (tsp < 0) return 0;
+  ok = WeightsFile::ParseInt(t.before(tsp), idx) && WeightsFile::ParseFloat(t.after(tsp), wt);
   return 0;
 }
 
@@ -263,6 +290,9 @@ bool WeightsFile::SaveCons(BaseCons* cg, std::ostream& strm, Unit* ru, Network* 
   }
   if (!net && ru) net = ru->own_net();
   strm << "<Cn " << cg->size << ">\n";
+  // records go through one buffer, written out in large pieces
+  char buf[1 << 15];
+  int used = 0;
   for (int i = 0; i < cg->size; ++i) {
     Unit* su = net ? cg->Un(i, net) : nullptr;
     int lfi = su ? su->GetMyLeafIndex() : -1;
@@ -271,16 +301,24 @@ bool WeightsFile::SaveCons(BaseCons* cg, std::ostream& strm, Unit* ru, Network* 
       lfi = 0;
     }
     float wt = cg->SafeFastCn(i, BaseCons::WT, net);
+    if (used > (int)sizeof(buf) - 64) {
+      strm.write(buf, used);
+      used = 0;
+    }
     if (fmt == BINARY) {
       int32_t li = lfi;
-      strm.write(reinterpret_cast<const char*>(&li), 4);
-      strm.write(reinterpret_cast<const char*>(&wt), 4);
+      std::memcpy(buf + used, &li, 4);
+      std::memcpy(buf + used + 4, &wt, 4);
+      used += 8;
     } else {
-      strm << lfi << ' ';
-      WriteFloat(strm, wt);
-      strm << '\n';
+      char* q = std::to_chars(buf + used, buf + sizeof(buf), lfi).ptr;
+      *q++ = ' ';
+      q = std::to_chars(q, buf + sizeof(buf), wt).ptr;   // shortest form that reads back exactly
+      *q++ = '\n';
+      used = (int)(q - buf);
     }
   }
+  strm.write(buf, used);
   if (fmt == BINARY) strm << '\n';
   strm << "</Cn>\n";
   return (bool)strm;

@@ -5,7 +5,7 @@
 // files in MB/s, thread dispatch, removing connections, and a numeric ZSC loop against
 // python3 and C++. Goals are printed beside the figures; nothing here asserts them.
 //
-//   calvetra_hotpaths [--quick] [--peers-script path/to/peers.py]
+//   calvetra_hotpaths [--quick] [--only section] [--peers-script path/to/peers.py]
 //
 // Times are the best of several repetitions, so other work on the machine inflates them
 // less. PyTorch and python3 run in a child process (bench/table/peers.py); without python3
@@ -54,6 +54,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 bool g_quick = false;
+std::string g_only;   // run only this section (netin, dispatch, bp, build, weights, lesion, zsc)
+bool Want(const char* sec) { return g_only.empty() || g_only == sec; }
 int g_all = 1;   // all threads: the machine's cores
 
 double Now() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
@@ -419,21 +421,29 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--quick")) g_quick = true;
     else if (!std::strcmp(argv[i], "--peers-script") && i + 1 < argc) peers_script = argv[++i];
+    else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) g_only = argv[++i];
   }
   g_all = std::max(1, (int)std::thread::hardware_concurrency());
   taMsgCapture quiet;
-  std::fprintf(stderr, "peers (python3, PyTorch) ...\n");
-  const auto peers = RunPeers(peers_script);
-  const double triad1 = TriadGBs(1), triad_all = TriadGBs(g_all);
-  Add("STREAM triad (GB/s), 1 / " + std::to_string(g_all) + " thr", Fmt("%.1f", triad1), Fmt("%.1f", triad_all), "-", "-");
-  NetinRows(2048, triad_all);
-  if (!g_quick) NetinRows(8192, triad_all);
-  DispatchRows();
-  BpRows(peers);
-  BuildRows();
-  WeightsRows();
-  LesionRows();
-  ZscRows(peers);
+  std::map<std::string, double> peers;
+  if (Want("bp") || Want("zsc")) {
+    std::fprintf(stderr, "peers (python3, PyTorch) ...\n");
+    peers = RunPeers(peers_script);
+  }
+  double triad_all = 0.0;
+  if (Want("netin")) {
+    const double triad1 = TriadGBs(1);
+    triad_all = TriadGBs(g_all);
+    Add("STREAM triad (GB/s), 1 / " + std::to_string(g_all) + " thr", Fmt("%.1f", triad1), Fmt("%.1f", triad_all), "-", "-");
+    NetinRows(2048, triad_all);
+    if (!g_quick) NetinRows(8192, triad_all);
+  }
+  if (Want("dispatch")) DispatchRows();
+  if (Want("bp")) BpRows(peers);
+  if (Want("build")) BuildRows();
+  if (Want("weights")) WeightsRows();
+  if (Want("lesion")) LesionRows();
+  if (Want("zsc")) ZscRows(peers);
 
   size_t w0 = 4, w1 = 4, w2 = 4, w3 = 5, w4 = 4;
   for (auto& r : g_rows) {
