@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DataTable.h"
+#include "MTRnd.h"
 #include "LeabraCon.h"
 #include "LeabraConSpec.h"
 #include "LeabraLayer.h"
@@ -307,6 +308,21 @@ float* LeabraNetwork::NetinFloatRow(int task, int prjn) {
   return &m.FastEl2d(0, task);
 }
 
+void LeabraNetwork::Init_Weights() {
+  // the unit stream restarts from the default generator, so a seeded run repeats its draws
+  rnd_seed = ((uint64_t)MTRnd::GenRandInt32() << 32) | MTRnd::GenRandInt32();
+  rnd_step = 0;
+  unit_rnd_ctr.assign(units_flat.size > 0 ? units_flat.size : 0, 0);
+  inherited::Init_Weights();
+}
+
+void LeabraNetwork::Trial_NoiseInit() {
+  ++rnd_step;
+  const float lvl = (thread_flags & TRIAL_INIT) ? 0.2f : -1.0f;
+  UnitCallMeth m(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Trial_NoiseInit));
+  threads.Run(&m, lvl, false, false);
+}
+
 void LeabraNetwork::BuildNullUnit() {
   if (null_unit) return;
   Unit* nu = new LeabraUnit;
@@ -506,6 +522,7 @@ TA_TYPE_REG(LeabraNetwork, Network, "network that uses the Leabra algorithms and
   reg.Method(&LeabraNetwork::SetCurLrate, "SetCurLrate", "CAT_Learning", "set the current learning rate of every projection's connection spec for the current epoch");
   reg.Method(&LeabraNetwork::Send_NetinDelta, "Send_NetinDelta", "CAT_Activation", "send the units' activation changes and sum them into the receivers' deltas");
   reg.Method(&LeabraNetwork::Compute_NetinScale, "Compute_NetinScale", "CAT_Activation", "compute the projections' net input scales and copy them to the senders", {"savg"});
+  reg.Method(&LeabraNetwork::Trial_NoiseInit, "Trial_NoiseInit", "CAT_Activation", "draw every unit's trial-level noise");
   reg.Method(&LeabraNetwork::GraphInhibMod, "GraphInhibMod", "MENU CAT_Statistic",
              "graph the overall inhibitory modulation curve, including sinusoidal and final -- if flip_sign is "
              "true, then sign is reversed so that graph looks like the activation profile instead of the "

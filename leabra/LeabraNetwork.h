@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Network.h"
+#include "Unit.h"
 #include "CtFinalInhibMod.h"
 #include "CtLrnTrigSpec.h"
 #include "CtLrnTrigVals.h"
@@ -159,6 +160,19 @@ class LeabraNetwork : public Network {
   }
   float* NetinFloatRow(int task, int prjn);
 
+  // not reflected: the counter-based stream of unit draws (UnitRnd). The seed comes from the
+  // default generator at weight initialisation, so a seeded run repeats; rnd_step counts the
+  // draw passes on the calling thread. Draws that are not per pass (noise drawn afresh each
+  // time a unit computes it) take the unit's own counter in unit_rnd_ctr.
+  uint64_t rnd_seed = 0;
+  uint64_t rnd_step = 0;
+  std::vector<uint32_t> unit_rnd_ctr;
+  uint64_t NextRndStepOf(const Unit* u) {
+    const int fi = u->flat_idx;
+    if (fi < 0 || fi >= (int)unit_rnd_ctr.size()) return rnd_step;
+    return (rnd_step << 20) ^ (uint64_t)++unit_rnd_ctr[fi];
+  }
+
   bool RecvOwnsCons() override { return false; }
 
   // sets inhib_cons_used from the projections and keeps NETIN_PER_PRJN (and the rows) in step
@@ -175,9 +189,13 @@ class LeabraNetwork : public Network {
   // copies into the sending groups
   virtual void Compute_NetinScale(float savg);
 
+  // trial start of the noise: every unit's trial noise from the next step of the stream
+  virtual void Trial_NoiseInit();
+
   // the inhibition-modulation curve of one trial into graph_data (or a new analysis table)
   virtual void GraphInhibMod(bool flip_sign = true, DataTable* graph_data = nullptr);
 
+  void Init_Weights() override;
   void BuildNullUnit() override;
   void BuildUnits_Threads() override;
   void SetProjectionDefaultTypes(Projection* prjn) override;

@@ -1,5 +1,6 @@
 #include "LeabraUnitSpec.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Layer.h"
@@ -12,6 +13,7 @@
 #include "NetinFix.h"
 #include "Projection.h"
 #include "taMisc.h"
+#include "UnitRnd.h"
 
 void LeabraUnitSpec::Initialize() {
   min_obj_type = LeabraUnit::StatTypeDef();
@@ -112,6 +114,32 @@ void LeabraUnitSpec::UpdateAfterEdit_impl() {
   act_avg.UpdateAfterEdit_NoGui();
   noise_adapt.UpdateAfterEdit_NoGui();
   UpdateDerived();
+}
+
+float LeabraUnitSpec::Compute_Noise(LeabraUnit* u, LeabraNetwork* net) {
+  float base;
+  if (noise_adapt.trial_fixed) {
+    base = u->noise;
+  } else {
+    base = (float)UnitRnd::Gen(noise, net->rnd_seed, u->flat_idx, net->NextRndStepOf(u));
+    u->noise = base;
+  }
+  switch (noise_adapt.mode) {
+    case NoiseAdaptSpec::FIXED_NOISE: return base;
+    case NoiseAdaptSpec::SCHED_CYCLES: return base * noise_sched.GetVal(net->cycle);
+    case NoiseAdaptSpec::SCHED_EPOCHS: return base * noise_sched.GetVal(net->epoch);
+    case NoiseAdaptSpec::PVLV_PVI: return base * (1.0f - net->pvlv_pvi * noise_adapt.min_pct_c);
+    case NoiseAdaptSpec::PVLV_LVE: return base * (1.0f - net->pvlv_lve * noise_adapt.min_pct_c);
+    case NoiseAdaptSpec::PVLV_MIN:
+      return base * (1.0f - std::min(net->pvlv_pvi, net->pvlv_lve) * noise_adapt.min_pct_c);
+  }
+  return base;
+}
+
+void LeabraUnitSpec::Trial_NoiseInit(LeabraUnit* u, LeabraNetwork* net) {
+  if (noise_type == NO_NOISE || !noise_adapt.trial_fixed || noise_adapt.k_pos_noise || noise.type == Random::NONE)
+    return;
+  u->noise = (float)UnitRnd::Gen(noise, net->rnd_seed, u->flat_idx, net->rnd_step);
 }
 
 void LeabraUnitSpec::CheckThisConfig_impl(bool quiet, bool& ok) {
@@ -318,6 +346,8 @@ TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron 
               "adapt_vm_gain_nS", "adapt_spk_gain_nA"},
              {"true", "0.001", "0.1", "-0.1", "1.0e-8", "281", "10", "100", "100", "-70", "0", "-75", "-50", "20", "2",
               "144", "4", "0.0805"});
+  reg.Method(&LeabraUnitSpec::Compute_Noise, "Compute_Noise", "CAT_Activation", "compute the noise value to add to the unit", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Trial_NoiseInit, "Trial_NoiseInit", "CAT_Activation", "init trial-level noise -- ONLY called if noise_adapt.trial_fixed is set", {"u", "net"});
   reg.Method(&LeabraUnitSpec::Send_NetinDelta, "Send_NetinDelta", "CAT_Activation",
              "send netinput; sender based and only when act changes above a threshold", {"u", "net", "thread_no"});
   reg.Method(&LeabraUnitSpec::Send_NetinDelta_Post, "Send_NetinDelta_Post", "CAT_Activation",

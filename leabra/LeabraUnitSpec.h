@@ -92,6 +92,12 @@ class LeabraUnitSpec : public UnitSpec {
     return us && us->InheritsFrom(StatTypeDef()) ? static_cast<LeabraUnitSpec*>(us) : nullptr;
   }
 
+  // the noise value of this step: the trial's stored value, or a fresh draw, scaled by the
+  // adaptation mode; draws come from the network's counter-based unit stream
+  virtual float Compute_Noise(LeabraUnit* u, LeabraNetwork* net);
+  // at trial start: one noise value per unit for the trial (trial_fixed noise)
+  virtual void Trial_NoiseInit(LeabraUnit* u, LeabraNetwork* net);
+
   // sender side of delta net input; thread_no negative outside the unit-call manager
   virtual void Send_NetinDelta(LeabraUnit* u, LeabraNetwork* net, int thread_no);
   // sums the task rows into the unit's deltas, after all senders
