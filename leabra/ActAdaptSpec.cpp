@@ -1,6 +1,8 @@
 #include "ActAdaptSpec.h"
 
 void ActAdaptSpec::Derive() {
+  // the interval is a modulus of cycle and trial counters
+  if (TestWarning(interval < 1, "UAE", "adapt.interval must be at least 1 -- set to 1")) interval = 1;
   dt_time = 1.0f / dt;
 }
 

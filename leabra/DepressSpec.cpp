@@ -1,6 +1,8 @@
 #include "DepressSpec.h"
 
 void DepressSpec::Derive() {
+  // the interval is a modulus of cycle and trial counters
+  if (TestWarning(interval < 1, "UAE", "depress.interval must be at least 1 -- set to 1")) interval = 1;
   if (rec < 0.00001f) rec = 0.00001f;
   if (asymp_act < 0.00001f) asymp_act = 0.00001f;
   if (asymp_act > 1.0f) asymp_act = 1.0f;

@@ -10,6 +10,7 @@
 #include "KwtaSortBuff.h"
 #include "KwtaSortBuff_List.h"
 #include "LeabraSort.h"
+#include "LeabraUnit.h"
 #include "Unit.h"
 #include "UnitPtrList.h"
 
@@ -185,4 +186,29 @@ TEST(LeabraSort, SortOrdersByNetInputDescending) {
   EXPECT_EQ(l.FastEl(0), &c);
   EXPECT_EQ(l.FastEl(1), &a);
   EXPECT_EQ(l.FastEl(2), &b);
+}
+
+// with real Leabra units: a layer's units partitioned by net input into the standard buffers
+TEST(KwtaSortBuff_List, PartitionsRealLeabraUnitsByNetInput) {
+  std::vector<LeabraUnit> units(5);
+  const float nets[] = {0.2f, 0.9f, 0.1f, 0.5f, 0.7f};
+  LeabraSort sort;
+  for (int i = 0; i < 5; ++i) {
+    units[i].net = nets[i];
+    sort.Link(&units[i]);
+  }
+  sort.Sort();
+  KwtaSortBuff_List bufs;
+  bufs.CreateStdBuffs();
+  bufs.AllocAllBuffs(5, 1);
+  KwtaSortBuff* act = bufs.FastEl(KwtaSortBuff_List::ACTIVE);
+  KwtaSortBuff* ina = bufs.FastEl(KwtaSortBuff_List::INACT);
+  for (int i = 0; i < 5; ++i) (i < 2 ? act : ina)->Add(sort.FastEl(i), 0);
+  ASSERT_EQ(act->Size(0), 2);
+  EXPECT_EQ(act->Un(0, 0)->net, 0.9f);
+  EXPECT_EQ(act->Un(1, 0)->net, 0.7f);
+  EXPECT_EQ(ina->Size(0), 3);
+  EXPECT_EQ(ina->Un(2, 0)->net, 0.1f);
+  bufs.ResetAllBuffs();
+  EXPECT_EQ(act->Size(0), 0);
 }

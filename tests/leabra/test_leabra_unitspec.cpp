@@ -136,3 +136,16 @@ TEST(LeabraUnitSpec, OlderFilesStartFromOlderDefaults) {
   EXPECT_TRUE(now.l_up_add);
   EXPECT_EQ(now.l_up_dt, 0.2f);
 }
+
+// counted intervals are a modulus of cycle and trial counters: 0 would divide by zero
+TEST(LeabraUnitSpec, ZeroIntervalsAreSetToOne) {
+  LeabraUnitSpec us;
+  taMsgCapture cap;
+  us.adapt.interval = 0;
+  us.depress.interval = -2;
+  us.UpdateAfterEdit();
+  EXPECT_EQ(us.adapt.interval, 1);
+  EXPECT_EQ(us.depress.interval, 1);
+  EXPECT_TRUE(cap.Contains("adapt.interval must be at least 1 -- set to 1"));
+  EXPECT_TRUE(cap.Contains("depress.interval must be at least 1 -- set to 1"));
+}
