@@ -5,9 +5,11 @@
 
 class LeabraLayer : public Layer {
  public:
+  bool hard_clamped;   // the layer's input is clamped exactly this settle (set by the layer spec)
+
   TA_BASEFUNS(LeabraLayer, Layer);
  public:
-  void Copy_(const LeabraLayer&) {}
+  void Copy_(const LeabraLayer& cp) { hard_clamped = cp.hard_clamped; }
  private:
   void Initialize();
   void Destroy() {}

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Layer.h"
+#include "LeabraLayer.h"
 #include "LeabraCon.h"
 #include "LeabraConSpec.h"
 #include "LeabraNetwork.h"
@@ -25,6 +26,12 @@ void LeabraUnitSpec::Initialize() {
   noise.mean = 0.0;
   noise.var = 0.001;
   Defaults_init();
+  BuildTables();
+}
+
+void LeabraUnitSpec::BuildTables() {
+  CreateNXX1Fun(act, nxx1_fun, noise_conv);
+  CreateNXX1Fun(act_lrn, lrn_nxx1_fun, lrn_noise_conv);
 }
 
 void LeabraUnitSpec::Defaults_init() {
@@ -97,6 +104,7 @@ void LeabraUnitSpec::Copy_(const LeabraUnitSpec& cp) {
   noise = cp.noise;
   noise_adapt = cp.noise_adapt;
   noise_sched = cp.noise_sched;
+  BuildTables();
   UpdateDerived();
 }
 
@@ -113,6 +121,7 @@ void LeabraUnitSpec::UpdateAfterEdit_impl() {
   dt.UpdateAfterEdit_NoGui();
   act_avg.UpdateAfterEdit_NoGui();
   noise_adapt.UpdateAfterEdit_NoGui();
+  BuildTables();
   UpdateDerived();
 }
 
@@ -199,7 +208,10 @@ namespace {
 void SendAll(LeabraUnit* u, LeabraNetwork* net, int thread_no, float d) {
   for (int g = 0; g < u->send.size; ++g) {
     LeabraSendCons* sg = static_cast<LeabraSendCons*>(u->send.FastEl(g));
-    if (sg->size <= 0 || !sg->prjn || !sg->prjn->layer || sg->prjn->layer->lesioned()) continue;
+    Layer* rl = sg->prjn ? sg->prjn->layer : nullptr;
+    if (sg->size <= 0 || !rl || rl->lesioned()) continue;
+    // a hard-clamped layer ignores its input this settle
+    if (rl->InheritsFrom(LeabraLayer::StatTypeDef()) && static_cast<LeabraLayer*>(rl)->hard_clamped) continue;
     sg->Send_NetinDelta(net, thread_no, d);
   }
 }
@@ -339,6 +351,23 @@ TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron 
   reg.Member(&LeabraUnitSpec::noise, "noise", "CONDSHOW_OFF_noise_type:NO_NOISE CAT_Activation", "distribution parameters for random added noise");
   reg.Member(&LeabraUnitSpec::noise_adapt, "noise_adapt", "CONDSHOW_OFF_noise_type:NO_NOISE CAT_Activation", "how to adapt the noise variance (var) value");
   reg.Member(&LeabraUnitSpec::noise_sched, "noise_sched", "CONDSHOW_OFF_noise_type:NO_NOISE CAT_Activation", "schedule of noise variance over settling cycles or epochs");
+  reg.Member(&LeabraUnitSpec::nxx1_fun, "nxx1_fun", "HIDDEN NO_SAVE NO_INHERIT CAT_Activation", "convolved gaussian and x/x+1 function as lookup table");
+  reg.Member(&LeabraUnitSpec::noise_conv, "noise_conv", "HIDDEN NO_SAVE NO_INHERIT CAT_Activation", "gaussian for convolution");
+  reg.Member(&LeabraUnitSpec::lrn_nxx1_fun, "lrn_nxx1_fun", "HIDDEN NO_SAVE NO_INHERIT CAT_Activation", "convolved gaussian and x/x+1 function as lookup table -- for learning act_lrn");
+  reg.Member(&LeabraUnitSpec::lrn_noise_conv, "lrn_noise_conv", "HIDDEN NO_SAVE NO_INHERIT CAT_Activation", "gaussian for convolution -- for learning act_lrn");
+  reg.Method(&LeabraUnitSpec::Compute_Conduct, "Compute_Conduct", "CAT_Activation", "compute input conductance values in the gc variables", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_Vm, "Compute_Vm", "CAT_Activation", "compute the membrane potential from input conductances", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_ActFmVm, "Compute_ActFmVm", "CAT_Activation", "compute the activation from membrane potential", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_ActFmVm_rate, "Compute_ActFmVm_rate", "CAT_Activation", "compute the activation from membrane potential -- rate code functions", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_ActLrnFmVm_rate, "Compute_ActLrnFmVm_rate", "CAT_Activation", "compute the learning activation from membrane potential -- rate code functions", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_ActValFmVmVal_rate, "Compute_ActValFmVmVal_rate", "CAT_Activation", "raw activation function: computes an activation value from given value subtracted from its relevant threshold value", {"val_sub_thr"});
+  reg.Method(&LeabraUnitSpec::Compute_ActFmVm_spike, "Compute_ActFmVm_spike", "CAT_Activation", "compute the activation from membrane potential -- discrete spiking", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_ClampSpike, "Compute_ClampSpike", "CAT_Activation", "compute spiking activation according to spike.clamp_type with given probability (typically spike.clamp_max_p * u->ext)", {"u", "net", "spike_p"});
+  reg.Method(&LeabraUnitSpec::Compute_HardClamp, "Compute_HardClamp", "CAT_Activation", "force units to external values provided by environment", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_HardClampNoClip, "Compute_HardClampNoClip", "CAT_Activation", "hard-clamp units without clipping values to clamp_range (use for second plus phase clamping to settled values)", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::ExtToComp, "ExtToComp", "CAT_Activation", "change external inputs to comparisons (remove input)", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::TargExtToComp, "TargExtToComp", "CAT_Activation", "change target & external inputs to comparisons (remove targ & input)", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_IThresh, "Compute_IThresh", "CAT_Activation", "compute inhibitory value that would place unit directly at threshold", {"u", "net"});
   reg.Method(&LeabraUnitSpec::BioParams, "BioParams", "BUTTON CAT_Activation",
              "set parameters based on biologically-based values, using the AdEx model by default",
              {"gelin", "norm_sec", "norm_volt", "volt_off", "norm_amp", "C_pF", "gbar_l_nS", "gbar_e_nS", "gbar_i_nS",

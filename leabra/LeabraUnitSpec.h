@@ -10,6 +10,7 @@
 #include "CIFERSpec.h"
 #include "DaModSpec.h"
 #include "DepressSpec.h"
+#include "FunLookup.h"
 #include "LeabraActAvgSpec.h"
 #include "LeabraActFunExSpec.h"
 #include "LeabraChannels.h"
@@ -72,12 +73,47 @@ class LeabraUnitSpec : public UnitSpec {
   NoiseAdaptSpec noise_adapt;   // how the noise variance changes over time
   Schedule noise_sched;         // noise multiplier by cycle or epoch
 
+  FunLookup nxx1_fun;           // noisy XX1 table for act (built, never saved)
+  FunLookup noise_conv;         // its Gaussian kernel
+  FunLookup lrn_nxx1_fun;       // noisy XX1 table for act_lrn
+  FunLookup lrn_noise_conv;     // its Gaussian kernel
+
   // not reflected: derived after every edit
   LeabraChannels e_rev_sub_thr;       // e_rev.c - act.thr per channel
   LeabraChannels lrn_e_rev_sub_thr;   // e_rev.c - act_lrn.thr per channel
   float thr_sub_e_rev_i = 0.0f;       // act.thr - e_rev.i
   float thr_sub_e_rev_e = 0.0f;       // act.thr - e_rev.e
   float lrn_thr_sub_e_rev_e = 0.0f;   // act_lrn.thr - e_rev.e
+
+  // --- membrane potential and activation (one unit per call; tables read-only while running)
+  void Compute_Act(Unit* u, Network* net, int thread_no = -1) override;
+  virtual void Compute_Conduct(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_Vm(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_ActFmVm(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_ActFmVm_rate(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_ActLrnFmVm_rate(LeabraUnit* u, LeabraNetwork* net);
+  virtual float Compute_ActValFmVmVal_rate_impl(float val_sub_thr, LeabraActFunSpec& act_spec, FunLookup& nxx1_fl);
+  float Compute_ActValFmVmVal_rate(float val_sub_thr) { return Compute_ActValFmVmVal_rate_impl(val_sub_thr, act, nxx1_fun); }
+  virtual void Compute_ActFmVm_spike(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_ClampSpike(LeabraUnit* u, LeabraNetwork* net, float spike_p);
+  virtual void Compute_HardClamp(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_HardClampNoClip(LeabraUnit* u, LeabraNetwork* net);
+  virtual void ExtToComp(LeabraUnit* u, LeabraNetwork* net);
+  virtual void TargExtToComp(LeabraUnit* u, LeabraNetwork* net);
+  virtual void CreateNXX1Fun(LeabraActFunSpec& act_spec, FunLookup& nxx1_fl, FunLookup& noise_fl);
+  float Compute_EqVm(LeabraUnit* u);
+
+  // --- threshold conductances
+  virtual float Compute_IThresh(LeabraUnit* u, LeabraNetwork* net);
+  float Compute_EThresh(LeabraUnit* u);
+  float Compute_EThreshLrn(LeabraUnit* u);
+  float Compute_IThreshStd(LeabraUnit* u, LeabraNetwork* net);
+  float Compute_IThreshNoA(LeabraUnit* u, LeabraNetwork* net);
+  float Compute_IThreshNoH(LeabraUnit* u, LeabraNetwork* net);
+  float Compute_IThreshNoAH(LeabraUnit* u, LeabraNetwork* net);
+  float Compute_IThreshAll(LeabraUnit* u, LeabraNetwork* net);
+  float Compute_IThreshNoAHB(LeabraUnit* u, LeabraNetwork* net);
+  float Compute_IThreshNetinOnly(float netin);
 
   // parameters from biological values of the adaptive exponential integrate-and-fire model
   virtual void BioParams(bool gelin = true, float norm_sec = 0.001f, float norm_volt = 0.1f, float volt_off = -0.1f,
@@ -121,6 +157,8 @@ class LeabraUnitSpec : public UnitSpec {
  private:
   void Defaults_init();
   void UpdateDerived();
+  void BuildTables();
+  float GeNoBias(const LeabraUnit* u) const;
   void Initialize();
   void Destroy() {}
 };
