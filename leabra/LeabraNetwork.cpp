@@ -350,11 +350,17 @@ void LeabraNetwork::Send_NetinDelta() {
   CheckInhibCons();
   // a thread count changed since the build needs as many rows as tasks
   if (netin_units_ != units_flat.size || netin_rows_ != std::max(1, NThreadTasks())) SizeNetinRows();
-  send_pct_n = send_pct_tot = 0;
+  sent_flags.assign(units_flat.size > 0 ? units_flat.size : 0, 0);
   const float lvl = (thread_flags & NETIN) ? 1.0f : -1.0f;   // below every threshold: calling thread
   UnitCallMeth send(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Send_NetinDelta));
   threads.Run(&send, lvl, false, false);
   netin_sent_threaded = threads.using_threads;
+  // counted on the calling thread from the units' own marks: the same for any thread count
+  send_pct_n = send_pct_tot = 0;
+  for (uint8_t f : sent_flags) {
+    send_pct_tot += f != 0;
+    send_pct_n += f == 2;
+  }
   UnitCallMeth post(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Send_NetinDelta_Post));
   threads.Run(&post, lvl, false, false);
   if (send_pct_tot > 0) send_pct = (float)send_pct_n / (float)send_pct_tot;

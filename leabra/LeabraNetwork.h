@@ -173,6 +173,12 @@ class LeabraNetwork : public Network {
     return (rnd_step << 20) ^ (uint64_t)++unit_rnd_ctr[fi];
   }
 
+  // not reflected: per flat unit, 1 when it took part in the last send (2 when it sent)
+  std::vector<uint8_t> sent_flags;
+  void NoteSent(int flat_idx, bool sent) {
+    if (flat_idx > 0 && flat_idx < (int)sent_flags.size()) sent_flags[flat_idx] = sent ? 2 : 1;
+  }
+
   bool RecvOwnsCons() override { return false; }
 
   // sets inhib_cons_used from the projections and keeps NETIN_PER_PRJN (and the rows) in step

@@ -219,24 +219,24 @@ void SendAll(LeabraUnit* u, LeabraNetwork* net, int thread_no, float d) {
 }  // namespace
 
 void LeabraUnitSpec::Send_NetinDelta(LeabraUnit* u, LeabraNetwork* net, int thread_no) {
-  const bool unthreaded = thread_no < 0;
-  if (unthreaded) {
-    net->send_pct_tot++;
-    if (net->NetinPerPrjn()) thread_no = 0;
-  }
+  if (thread_no < 0 && net->NetinPerPrjn()) thread_no = 0;
   const float act_ts = u->act;
+  bool sent = false;
   if (act_ts > opt_thresh.send) {
     const float d = act_ts - u->act_sent;
     if (std::fabs(d) > opt_thresh.delta) {
-      if (unthreaded) net->send_pct_n++;
       SendAll(u, net, thread_no, d);
       u->act_sent = act_ts;
+      sent = true;
     }
   } else if (u->act_sent > opt_thresh.send) {
-    if (unthreaded) net->send_pct_n++;
     SendAll(u, net, thread_no, -u->act_sent);
     u->act_sent = 0.0f;
+    sent = true;
   }
+  // each unit marks only its own entry; the network counts them after the run, so the
+  // sending percentage is the same whichever tasks sent
+  net->NoteSent(u->flat_idx, sent);
 }
 
 namespace {

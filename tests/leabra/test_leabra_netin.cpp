@@ -51,7 +51,10 @@ TEST(LeabraNetin, OneSenderAddsScaledWeightOnEveryPath) {
     LeabraUnit* su = f.U(in, 7);
     su->act = 0.3f;
     f.net->Send_NetinDelta();
-    EXPECT_EQ(f.net->send_pct_n, c.threads == 1 ? 1 : 0) << c.name;
+    // counted whatever thread sent: one sender of the 72 units that could
+    EXPECT_EQ(f.net->send_pct_n, 1) << c.name;
+    EXPECT_EQ(f.net->send_pct_tot, 72) << c.name;
+    EXPECT_FLOAT_EQ(f.net->send_pct, 1.0f / 72.0f) << c.name;
     for (int r = 0; r < out->units.leaves; ++r) {
       LeabraUnit* ru = f.U(out, r);
       auto* rg = static_cast<LeabraRecvCons*>(ru->recv.FastEl(0));
