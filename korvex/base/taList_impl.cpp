@@ -12,6 +12,8 @@ TA_TYPE_REG(taList_impl, taNBase, "an owning list of objects", "") {
   reg.Method(&taList_impl::RemoveName, "RemoveName", "", "remove the element of that name", {"nm"});
   reg.Method(&taList_impl::RemoveAll, "RemoveAll", "", "remove all elements");
   reg.Method(&taList_impl::Reset, "Reset", "", "remove all elements");
+  reg.Method(&taList_impl::NewEl_str, "NewEl", "", "make n new elements of the type named (the list's default type when \"\"); returns the last one made",
+             {"n", "type_name"}, {"1", "\"\""});
   reg.Method(&taList_impl::SetSize, "SetSize", "", "make or remove elements to reach sz", {"sz"});
   reg.Method(&taList_impl::FindNameIdx, "FindNameIdx", "", "index of the element of that name, or -1", {"nm"});
   reg.Method(&taList_impl::FindName_, "FindName", "", "the element of that name, or null", {"nm"});
@@ -101,6 +103,15 @@ taBase* taList_impl::New_(int n, TypeDef* typ, const taString& name) {
   }
   StructUpdate(false);
   return last;
+}
+
+taBase* taList_impl::NewEl_str(int n, const taString& type_name) {
+  TypeDef* typ = nullptr;
+  if (!type_name.empty()) {
+    typ = TypeDef::FindGlobalTypeName(type_name);
+    if (TestError(!typ || !typ->IsClass(), "NewEl", "no type named", type_name)) return nullptr;
+  }
+  return New_(n, typ);
 }
 
 taBase* taList_impl::FindMakeNameType_(const taString& nm, TypeDef* typ, bool& made_new) {

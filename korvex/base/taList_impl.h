@@ -28,6 +28,8 @@ class taList_impl : public taNBase {
   bool LinkUnique_(taBase* obj);
   // makes n new elements of typ (default el_typ); returns the last one made
   virtual taBase* New_(int n = 1, TypeDef* typ = nullptr, const taString& name = "(default name)");
+  // New_ for scripts, the type given by name ("" = el_typ): .projects.NewEl(1, "BpProject")
+  taBase* NewEl_str(int n = 1, const taString& type_name = "");
   // the element of that name, or a new one of typ (made_new tells which)
   taBase* FindMakeNameType_(const taString& nm, TypeDef* typ, bool& made_new);
   virtual void SetDefaultName_(taBase* obj);

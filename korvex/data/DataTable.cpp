@@ -472,6 +472,9 @@ TA_TYPE_REG(DataTable, taFBase, "a table of typed columns with the same number o
   reg.Method(&DataTable::LoadData, "LoadData", "BUTTON FILE_DIALOG_LOAD", "loads typed tab-separated text", {"fname"});
   reg.Method(&DataTable::ImportData, "ImportData", "BUTTON FILE_DIALOG_LOAD", "imports plain CSV or TSV",
              {"fname", "headers", "delim"}, {"true", "3"});
+  reg.Method(&DataTable::ExportData, "ExportData", "BUTTON FILE_DIALOG_SAVE",
+             "writes plain CSV or TSV with bare column names (matrix cells as name_0, name_1 ...) for other tools: tabs for .tsv/.txt, else commas (delim: 0 tab, 1 space, 2 comma, 3 from the name)",
+             {"fname", "delim"}, {"3"});
   reg.Method(&DataTable::LoadAnyData, "LoadAnyData", "BUTTON FILE_DIALOG_LOAD", "loads typed or plain text", {"fname"});
   reg.Method(&DataTable::GetDataText, "GetDataText", "", "the rows as typed tab-separated text");
   reg.Method(&DataTable::SetDataText, "SetDataText", "", "reads typed tab-separated text", {"txt", "src_name"}, {"(text)"});

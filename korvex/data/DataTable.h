@@ -32,6 +32,13 @@
 // line with a tab, commas otherwise), RFC 4180 quoting ("a, b" and "" for a quote). A
 // column whose non-empty fields are all integers becomes int, all numbers double, anything
 // else String; empty numeric fields read as 0.
+//
+// ExportData writes plain CSV/TSV that pandas, R or a spreadsheet read without help: a first
+// row of bare column names, a matrix column's cells as name_0, name_1 ... in flat order; one
+// line per row; numbers in the shortest text that reads back to the same value; a field
+// holding the delimiter, a quote or a line break in double quotes (a quote doubled). The
+// delimiter: AUTO_DELIM takes tabs for ".tsv"/".txt" and commas otherwise. Written aside and
+// renamed, so a failed export leaves an older file whole.
 
 #include "taFBase.h"
 #include "DataCol.h"
@@ -135,6 +142,8 @@ class DataTable : public taFBase {
   bool SaveData(const taString& fname);
   bool LoadData(const taString& fname);
   bool ImportData(const taString& fname, bool headers = true, Delimiters delim = AUTO_DELIM);
+  bool ExportData(const taString& fname, Delimiters delim = AUTO_DELIM);
+  bool ExportData_strm(std::ostream& strm, char delim) const;
   // typed format when the file starts with "_H:", plain CSV/TSV otherwise
   bool LoadAnyData(const taString& fname);
   bool SaveData_strm(std::ostream& strm) const;

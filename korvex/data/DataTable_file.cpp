@@ -1,7 +1,8 @@
-// DataTable's text files: the typed tab-separated format and plain CSV/TSV import (the
-// formats are described in DataTable.h).
+// DataTable's text files: the typed tab-separated format and plain CSV/TSV import and
+// export (the formats are described in DataTable.h).
 #include "DataTable.h"
 
+#include "taFiler.h"
 #include "taMisc.h"
 
 #include <cstdio>
@@ -472,4 +473,78 @@ bool DataTable::LoadAnyData(const taString& fname) {
   is.close();
   if (line.compare(0, 3, "_H:") == 0) return LoadData(fname);
   return ImportData(fname, true, AUTO_DELIM);
+}
+
+// ---------------------------------------------------------------- plain export
+
+namespace {
+taString PlainField(const taString& f, char delim) {
+  bool quote = false;
+  for (char c : f.str())
+    if (c == delim || c == '"' || c == '\n' || c == '\r') quote = true;
+  if (!quote) return f;
+  taString r = "\"";
+  for (char c : f.str()) {
+    if (c == '"') r += '"';
+    r += c;
+  }
+  return r + "\"";
+}
+}  // namespace
+
+bool DataTable::ExportData_strm(std::ostream& strm, char delim) const {
+  std::vector<const DataCol*> cols;
+  bool first = true;
+  for (const DataCol* dc : data) {
+    if (!TypeMark(dc->valtype)) continue;   // pointers mean nothing outside
+    cols.push_back(dc);
+    const int cs = dc->is_matrix ? dc->cell_size() : 1;
+    for (int c = 0; c < cs; ++c) {
+      if (!first) strm << delim;
+      first = false;
+      strm << PlainField(dc->is_matrix ? dc->name + "_" + taString(c) : dc->name, delim);
+    }
+  }
+  strm << '\n';
+  for (int r = 0; r < rows; ++r) {
+    first = true;
+    for (const DataCol* dc : cols) {
+      const int cs = dc->cell_size();
+      for (int c = 0; c < cs; ++c) {
+        if (!first) strm << delim;
+        first = false;
+        const int i = r * cs + c;
+        if (dc->valtype == VT_STRING || dc->valtype == VT_VARIANT)
+          strm << PlainField(dc->ar->SafeElAsVar_Flat(i).toString(), delim);
+        else
+          strm << dc->ar->SafeElAsStr_Flat(i);
+      }
+    }
+    strm << '\n';
+  }
+  return (bool)strm;
+}
+
+bool DataTable::ExportData(const taString& fname, Delimiters delim) {
+  if (TestError(fname.empty(), "ExportData", "no file name given")) return false;
+  char d = ',';
+  switch (delim) {
+    case TAB: d = '\t'; break;
+    case SPACE: d = ' '; break;
+    case COMMA: d = ','; break;
+    case AUTO_DELIM: {
+      taString lc = fname.downcase();
+      if (lc.endsWith(".gz")) lc = lc.before(lc.length() - 3);
+      if (lc.endsWith(".tsv") || lc.endsWith(".txt")) d = '\t';
+      break;
+    }
+  }
+  std::ostringstream os;
+  ExportData_strm(os, d);
+  taString err;
+  if (!taFiler::WriteFileAtomic(fname, os.str(), taFiler::IsGzName(fname), &err)) {
+    TestError(true, "ExportData", err);
+    return false;
+  }
+  return true;
 }

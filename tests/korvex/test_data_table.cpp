@@ -1,5 +1,5 @@
 // Data tables: columns by name/type/geometry, rows and row -1, read/write rows, cells,
-// FindVal, the typed tab-separated file and plain CSV/TSV import.
+// FindVal, the typed tab-separated file and plain CSV/TSV import and export.
 #include <gtest/gtest.h>
 
 #include "DataTable.h"
@@ -324,6 +324,49 @@ TEST(DataTable, ImportCsvAndTsvGuessesTypes) {
   ASSERT_EQ(cap.errors(), 1);
   EXPECT_TRUE(cap.Last().contains(csv + ":3:")) << cap.Last();
   EXPECT_EQ(dt.GetDataText(), before);
+  std::filesystem::remove(csv.chars());
+  std::filesystem::remove(tsv.chars());
+}
+
+TEST(DataTable, ExportWritesPlainCsvAndTsvThatImportReadsBack) {
+  DataTable dt;
+  MakeMixed(dt);
+  const taString csv = TempPath("out.csv");
+  const taString tsv = TempPath("out.tsv");
+  ASSERT_TRUE(dt.ExportData(csv));
+  ASSERT_TRUE(dt.ExportData(tsv));
+  std::ifstream in(csv.chars(), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // bare names, matrix cells numbered in flat order; quotes only where a field needs them
+  EXPECT_EQ(text.substr(0, text.find('\n')), "name,f,d,i,b,v,act_0,act_1,act_2,act_3,act_4,act_5");
+  EXPECT_NE(text.find("\nplain,0.1,0.3333333333333333,0,250,0,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ntab\there,-0,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n\"quote\"\"and\\slash\","), std::string::npos) << text;
+  EXPECT_NE(text.find("\n\"new\nline\","), std::string::npos) << text;
+  std::ifstream tin(tsv.chars(), std::ios::binary);
+  std::string ttext((std::istreambuf_iterator<char>(tin)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(ttext.substr(0, ttext.find('\n')), "name\tf\td\ti\tb\tv\tact_0\tact_1\tact_2\tact_3\tact_4\tact_5");
+  EXPECT_NE(ttext.find("\n\"tab\there\"\t-0\t"), std::string::npos) << ttext;
+
+  for (const taString& f : {csv, tsv}) {
+    SCOPED_TRACE(f.chars());
+    DataTable back;
+    ASSERT_TRUE(back.ImportData(f));
+    ASSERT_EQ(back.rows, dt.rows);
+    ASSERT_EQ(back.cols(), 12);
+    for (int r = 0; r < dt.rows; ++r) {
+      EXPECT_EQ(back.GetValAsString("name", r), dt.GetValAsString("name", r));
+      EXPECT_EQ((float)back.GetValAsDouble("f", r), dt.GetValAsFloat("f", r));
+      EXPECT_EQ(back.GetValAsDouble("d", r), dt.GetValAsDouble("d", r));
+      EXPECT_EQ(back.GetValAsInt("i", r), dt.GetValAsInt("i", r));
+      EXPECT_EQ(back.GetValAsInt("b", r), 250 + r);
+      for (int k = 0; k < 6; ++k)
+        EXPECT_EQ((float)back.GetValAsDouble("act_" + taString(k), r), dt.GetValAsFloatM("act", r, k));
+    }
+  }
+  taMsgCapture cap;
+  EXPECT_FALSE(dt.ExportData(TempPath("no_such_dir/x/out.csv")));
+  EXPECT_EQ(cap.errors(), 1);
   std::filesystem::remove(csv.chars());
   std::filesystem::remove(tsv.chars());
 }
