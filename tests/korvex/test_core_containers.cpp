@@ -10,6 +10,8 @@
 #include "String_Array.h"
 #include "taGroup.h"
 #include "taPtrList.h"
+#include "taList.h"
+#include "taMsgSink.h"
 
 #include <algorithm>
 #include <memory>
@@ -22,6 +24,15 @@ class CtrItem : public taNBase {
   void Destroy() {}
 };
 TA_TYPE_REG(CtrItem, taNBase, "a container element", "") {}
+
+class CtrSubItem : public CtrItem {
+ public:
+  TA_BASEFUNS_NOCOPY(CtrSubItem, CtrItem);
+ private:
+  void Initialize() {}
+  void Destroy() {}
+};
+TA_TYPE_REG(CtrSubItem, CtrItem, "a derived container element", "") {}
 
 namespace {
 taString leaf_names(const taGroup<CtrItem>& g) {
@@ -231,4 +242,26 @@ TEST(CoreContainers, NameVarArrayTextKeepsSeparatorsInValues) {
   ASSERT_EQ(b.size, 2);
   EXPECT_EQ(b.GetVal("cmd").toString(), "a=b;c");
   EXPECT_EQ(b.GetValInt("n"), 3);
+}
+
+TEST(CoreContainers, NewElMakesTheNamedTypeOrReportsWhyNot) {
+  taList<CtrItem> l;
+  EXPECT_EQ(l.NewEl_str(2, "CtrSubItem")->GetTypeDef(), CtrSubItem::StatTypeDef());
+  EXPECT_EQ(l.NewEl_str()->GetTypeDef(), CtrItem::StatTypeDef()) << "no name: the list's own type";
+  ASSERT_EQ(l.size, 3);
+  struct Case {
+    const char* type_name;
+    const char* msg;
+  } cases[] = {
+      {"NoSuchType", "NewEl no type named NoSuchType"},
+      {"int", "NewEl no type named int"},
+      {"taNBase", "New type taNBase does not fit a list of CtrItem"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type_name);
+    taMsgCapture cap;
+    EXPECT_EQ(l.NewEl_str(1, c.type_name), nullptr);
+    EXPECT_EQ(cap.Last(2), taString(c.msg));
+  }
+  EXPECT_EQ(l.size, 3);
 }
