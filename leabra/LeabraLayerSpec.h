@@ -1,0 +1,50 @@
+#pragma once
+// LeabraLayerSpec: the layer spec of Leabra layers -- how active a layer may be (k-winners-
+// take-all or feed-forward/feedback inhibition), how inhibition is shared among layers and
+// unit groups, clamping, decay, learning-rate modulation and adaptation.
+
+#include "LayerSpec.h"
+#include "AdaptISpec.h"
+#include "ClampSpec.h"
+#include "CosDiffLrateSpec.h"
+#include "CtLayerInhibMod.h"
+#include "DecaySpec.h"
+#include "GpInhibSpec.h"
+#include "KWTASpec.h"
+#include "KwtaTieBreak.h"
+#include "LayAbsNetAdaptSpec.h"
+#include "LeabraInhibSpec.h"
+
+class LeabraLayerSpec : public LayerSpec {
+ public:
+  enum InhibGroup {
+    ENTIRE_LAYER = 0,   // the whole layer is one inhibitory group, even with unit groups
+    UNIT_GROUPS = 1,    // each unit group is its own inhibitory group
+    LAY_AND_GPS = 2,    // layer and groups both; a group gets the larger inhibition
+  };
+
+  InhibGroup inhib_group;           // which sets of units form an inhibitory group
+  LeabraInhibSpec inhib;            // how inhibition is computed
+  KWTASpec kwta;                    // target activity of the whole layer
+  KWTASpec gp_kwta;                 // target activity of each unit group
+  GpInhibSpec lay_gp_inhib;         // pooling across the layers of a layer group
+  GpInhibSpec unit_gp_inhib;        // pooling across the unit groups of the layer
+  ClampSpec clamp;                  // hard or soft clamping of external input
+  DecaySpec decay;                  // decay of activation state between trials and phases
+  CosDiffLrateSpec cos_diff_lrate;  // learning-rate modulation by the cosine difference
+  CtLayerInhibMod ct_inhib_mod;     // layer-level inhibition modulation
+  KwtaTieBreak tie_brk;             // breaking of kWTA ties
+  AdaptISpec adapt_i;               // adaptation of the kWTA point or the inhibitory conductance
+  LayAbsNetAdaptSpec abs_net_adapt; // adaptation of the projections' absolute scale
+
+  void InitLinks() override;
+
+  TA_BASEFUNS(LeabraLayerSpec, LayerSpec);
+ public:
+  void Copy_(const LeabraLayerSpec& cp);
+ protected:
+  void UpdateAfterEdit_impl() override;
+ private:
+  void Initialize() { inhib_group = ENTIRE_LAYER; }
+  void Destroy() {}
+};
