@@ -1,5 +1,14 @@
 #include "LeabraLayerSpec.h"
 
+#include "LeabraLayer.h"
+
+TA_SPECPTR_REG(LeabraLayerSpec)
+
+void LeabraLayerSpec::Initialize() {
+  min_obj_type = LeabraLayer::StatTypeDef();
+  inhib_group = ENTIRE_LAYER;
+}
+
 void LeabraLayerSpec::InitLinks() {
   inherited::InitLinks();
   children.SetBaseType(LeabraLayerSpec::StatTypeDef());

@@ -4,6 +4,7 @@
 // unit groups, clamping, decay, learning-rate modulation and adaptation.
 
 #include "LayerSpec.h"
+#include "SpecPtr.h"
 #include "AdaptISpec.h"
 #include "ClampSpec.h"
 #include "CosDiffLrateSpec.h"
@@ -45,6 +46,8 @@ class LeabraLayerSpec : public LayerSpec {
  protected:
   void UpdateAfterEdit_impl() override;
  private:
-  void Initialize() { inhib_group = ENTIRE_LAYER; }
+  void Initialize();
   void Destroy() {}
 };
+
+TA_SPECPTR_DECL(LeabraLayerSpec)

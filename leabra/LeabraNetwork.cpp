@@ -366,6 +366,12 @@ void LeabraNetwork::Send_NetinDelta() {
   if (send_pct_tot > 0) send_pct = (float)send_pct_n / (float)send_pct_tot;
 }
 
+void LeabraNetwork::Compute_NetinInteg() {
+  const float lvl = (thread_flags & NETIN_INTEG) ? 1.0f : -1.0f;
+  UnitCallMeth m(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Compute_NetinInteg));
+  threads.Run(&m, lvl, false, false);
+}
+
 void LeabraNetwork::Compute_NetinScale(float savg) {
   Unit** flat = units_flat.Els();
   for (int i = 1; i < units_flat.size; ++i) {
@@ -527,6 +533,7 @@ TA_TYPE_REG(LeabraNetwork, Network, "network that uses the Leabra algorithms and
   reg.Method(&LeabraNetwork::SetLearnRule_ConSpecs, "SetLearnRule_ConSpecs", "CAT_Learning", "set the learning rule into every Leabra connection spec of the group and its children", {"spec_group"});
   reg.Method(&LeabraNetwork::SetCurLrate, "SetCurLrate", "CAT_Learning", "set the current learning rate of every projection's connection spec for the current epoch");
   reg.Method(&LeabraNetwork::Send_NetinDelta, "Send_NetinDelta", "CAT_Activation", "send the units' activation changes and sum them into the receivers' deltas");
+  reg.Method(&LeabraNetwork::Compute_NetinInteg, "Compute_NetinInteg", "CAT_Activation", "integrate the sent net input of every unit");
   reg.Method(&LeabraNetwork::Compute_NetinScale, "Compute_NetinScale", "CAT_Activation", "compute the projections' net input scales and copy them to the senders", {"savg"});
   reg.Method(&LeabraNetwork::Trial_NoiseInit, "Trial_NoiseInit", "CAT_Activation", "draw every unit's trial-level noise");
   reg.Method(&LeabraNetwork::GraphInhibMod, "GraphInhibMod", "MENU CAT_Statistic",

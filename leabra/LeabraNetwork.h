@@ -191,6 +191,8 @@ class LeabraNetwork : public Network {
   // the sender-based net-input step of a cycle: every unit sends its activation change, then
   // every unit collects its rows into net_delta / g_i_delta
   virtual void Send_NetinDelta();
+  // every unit integrates what was sent (threaded when NETIN_INTEG allows)
+  virtual void Compute_NetinInteg();
   // each unit's projection scales (savg: the sending layers' expected activity), then the
   // copies into the sending groups
   virtual void Compute_NetinScale(float savg);

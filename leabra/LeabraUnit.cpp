@@ -116,6 +116,11 @@ void LeabraUnit::Trial_NoiseInit(Network* net, int thread_no) {
     us->Trial_NoiseInit(this, static_cast<LeabraNetwork*>(net));
 }
 
+void LeabraUnit::Compute_NetinInteg(Network* net, int thread_no) {
+  if (LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(GetUnitSpec()))
+    us->Compute_NetinInteg(this, static_cast<LeabraNetwork*>(net), thread_no);
+}
+
 TA_TYPE_REG(LeabraUnit, Unit, "Leabra unit, point-neuron approximation", "DMEM_SHARE_SETS_5 CAT_Leabra") {
   reg.Member(&LeabraUnit::act_eq, "act_eq", "CAT_Activation VIEW_HOT", "rate-code equivalent activity value (time-averaged spikes or just act)");
   reg.Member(&LeabraUnit::act_nd, "act_nd", "CAT_Activation VIEW_HOT", "non-depressed rate-code equivalent activity value (time-averaged spikes or just act) -- used for final phase-based variables used in learning and performance computations (e.g., act_m, act_p)");
@@ -164,6 +169,7 @@ TA_TYPE_REG(LeabraUnit, Unit, "Leabra unit, point-neuron approximation", "DMEM_S
   reg.Member(&LeabraUnit::misc_1, "misc_1", "CAT_Activation NO_SAVE", "miscellaneous variable for other algorithms that need it");
   reg.Member(&LeabraUnit::spk_t, "spk_t", "CAT_Activation NO_SAVE", "time in ct_cycle units when spiking last occurred (-1 for not yet)");
   reg.Method(&LeabraUnit::Send_NetinDelta, "Send_NetinDelta", "CAT_Activation", "send netinput; sender based and only when act changes", {"net", "thread_no"});
+  reg.Method(&LeabraUnit::Compute_NetinInteg, "Compute_NetinInteg", "CAT_Activation", "integrate the sent net input", {"net", "thread_no"});
   reg.Method(&LeabraUnit::Trial_NoiseInit, "Trial_NoiseInit", "CAT_Activation", "draw the unit's noise for the trial", {"net", "thread_no"});
   reg.Method(&LeabraUnit::Send_NetinDelta_Post, "Send_NetinDelta_Post", "CAT_Activation", "sum the per-task net-input rows into the unit's deltas", {"net", "thread_no"});
 }

@@ -62,6 +62,7 @@ class LeabraUnit : public Unit {
   void Send_NetinDelta(Network* net, int thread_no);
   void Send_NetinDelta_Post(Network* net, int thread_no);
   void Trial_NoiseInit(Network* net, int thread_no);
+  void Compute_NetinInteg(Network* net, int thread_no);
 
   // u when it is a LeabraUnit, else null
   static LeabraUnit* FromUnit(Unit* u) { return u && u->InheritsFrom(StatTypeDef()) ? static_cast<LeabraUnit*>(u) : nullptr; }

@@ -381,6 +381,7 @@ TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron 
              "send netinput; sender based and only when act changes above a threshold", {"u", "net", "thread_no"});
   reg.Method(&LeabraUnitSpec::Send_NetinDelta_Post, "Send_NetinDelta_Post", "CAT_Activation",
              "post-processing of sender-based net input: sums the per-task rows into the unit", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_NetinInteg, "Compute_NetinInteg", "CAT_Activation", "integrate newly-computed netinput delta values into a resulting complete netinput value for the network (does time-averaging here)", {"u", "net", "thread_no"});
   reg.Method(&LeabraUnitSpec::Compute_NetinScale, "Compute_NetinScale", "CAT_Activation",
              "compute net input scaling values for the unit's receiving projections", {"u", "net", "savg"});
   reg.Method(&LeabraUnitSpec::Compute_NetinScale_Senders, "Compute_NetinScale_Senders", "CAT_Activation",

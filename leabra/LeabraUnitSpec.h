@@ -138,6 +138,9 @@ class LeabraUnitSpec : public UnitSpec {
   virtual void Send_NetinDelta(LeabraUnit* u, LeabraNetwork* net, int thread_no);
   // sums the task rows into the unit's deltas, after all senders
   virtual void Send_NetinDelta_Post(LeabraUnit* u, LeabraNetwork* net);
+  // integrates the sent deltas into net input and synaptic inhibition, adds bias, soft clamp,
+  // context and noise, and sets the kWTA threshold i_thr
+  virtual void Compute_NetinInteg(LeabraUnit* u, LeabraNetwork* net, int thread_no);
   // each receiving group's scale_eff, normalised by the summed rel of the unit's excitatory
   // (or inhibitory) projections; savg is the sending layers' expected activity
   virtual void Compute_NetinScale(LeabraUnit* u, LeabraNetwork* net, float savg);

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "LeabraLayer.h"
+#include "LeabraLayerSpec.h"
 #include "LeabraNetwork.h"
+#include "LeabraRecvCons.h"
 #include "LeabraUnit.h"
 #include "LeabraUnitSpec.h"
 #include "UnitRnd.h"
@@ -128,6 +130,43 @@ float LeabraUnitSpec::Compute_EThreshLrn(LeabraUnit* u) {
   return (lrn_e_rev_sub_thr.i * u->gc.i + lrn_e_rev_sub_thr.l * u->gc.l + lrn_e_rev_sub_thr.a * u->gc.a +
           lrn_e_rev_sub_thr.h * u->gc.h - u->adapt) /
          lrn_thr_sub_e_rev_e;
+}
+
+void LeabraUnitSpec::Compute_NetinInteg(LeabraUnit* u, LeabraNetwork* net, int thread_no) {
+  const Layer* ul = u->own_lay();
+  const LeabraLayer* lay =
+      ul && ul->InheritsFrom(LeabraLayer::StatTypeDef()) ? static_cast<const LeabraLayer*>(ul) : nullptr;
+  if (lay && lay->hard_clamped) return;
+  if (net->NetinPerPrjn()) {
+    for (int p = 0; p < u->recv.size; ++p) {
+      LeabraRecvCons* rg = static_cast<LeabraRecvCons*>(u->recv.FastEl(p));
+      rg->net_raw += rg->net_delta;
+      rg->net_delta = 0.0f;
+    }
+  }
+  if (net->inhib_cons_used) {
+    u->g_i_raw += u->g_i_delta;
+    if (act_fun == SPIKE) u->g_i_syn = std::max(u->g_i_syn, 0.0f);
+    else u->g_i_syn = std::max(0.0f, u->g_i_syn + dt.net * (u->g_i_raw - u->g_i_syn));
+  } else {
+    u->g_i_syn = u->g_i_raw = 0.0f;
+  }
+  u->net_raw += u->net_delta;
+  float tot = u->net_raw;
+  if (HasBiasWt(u)) tot += u->bias.OwnCn(0, BaseCons::WT) * u->bias_scale;
+  const LeabraLayerSpec* ls = lay ? lay->GetLeabraLayerSpec() : nullptr;
+  if (ls) {
+    if (u->HasExtFlag(Unit::EXT)) tot += ls->clamp.gain * u->ext;   // soft clamping
+    else if (u->HasExtFlag(Unit::TARG)) tot += ls->clamp.minus_targ_gain * u->targ;
+  }
+  if (net->ti_mode) tot += u->act_ctxt + u->deep5b_net;
+  if (cifer.on) tot *= 1.0f + cifer.super_gain * u->thal;
+  u->net_delta = 0.0f;
+  u->g_i_delta = 0.0f;
+  if (act_fun == SPIKE) u->net = std::max(tot, 0.0f);
+  else u->net = std::max(0.0f, u->net + dt.net * (tot - u->net));
+  if (noise_type == NETIN_NOISE && noise.type != Random::NONE && net->cycle >= 0) u->net += Compute_Noise(u, net);
+  u->i_thr = Compute_IThresh(u, net);
 }
 
 void LeabraUnitSpec::Compute_Act(Unit* un, Network* nt, int thread_no) {

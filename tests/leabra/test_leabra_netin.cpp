@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MTRnd.h"
+#include "LeabraLayerSpec.h"
 #include "LeabraRecvCons.h"
 #include "RandomPrjnSpec.h"
 #include "leabra_fixture.h"
@@ -192,4 +193,76 @@ TEST(LeabraNetin, BitIdenticalForAnyThreadCountAndBetweenRuns) {
       EXPECT_EQ(std::memcmp(got.data(), ref.data(), ref.size() * sizeof(float)), 0) << n << " threads, run " << run;
     }
   }
+}
+
+TEST(LeabraNetin, IntegrationAddsDeltaSoftClampAndClearsUnusedInhibition) {
+  LeabraFixture f;
+  Layer* in = f.AddLayer("in", 2);
+  Layer* out = f.AddLayer("out", 2);
+  f.AddLPrjn(out, in);
+  f.BuildAll();
+  f.net->Compute_NetinScale(0.5f);
+  LeabraUnit* ru = f.U(out, 0);
+  LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(ru->GetUnitSpec());
+  f.U(in, 0)->act = 0.5f;
+  f.net->Send_NetinDelta();
+  const float d = ru->net_delta;
+  ASSERT_GT(d, 0.0f);
+  ru->g_i_delta = 0.3f;   // nothing inhibitory in this network: dropped
+  f.net->Compute_NetinInteg();
+  EXPECT_FLOAT_EQ(ru->net, us->dt.net * d);
+  EXPECT_EQ(ru->net_raw, d);
+  EXPECT_EQ(ru->net_delta, 0.0f);
+  EXPECT_EQ(ru->g_i_syn, 0.0f);
+  EXPECT_EQ(ru->i_thr, us->Compute_IThresh(ru, f.net));
+  // soft clamping adds gain * ext; a hard-clamped layer is left alone
+  LeabraUnit* iu = f.U(in, 1);
+  iu->ext = 1.0f;
+  iu->ext_flag = Unit::EXT;
+  f.net->Compute_NetinInteg();
+  const float gain = static_cast<LeabraLayer*>(in)->GetLeabraLayerSpec()->clamp.gain;
+  EXPECT_FLOAT_EQ(iu->net, us->dt.net * gain);
+  static_cast<LeabraLayer*>(in)->hard_clamped = true;
+  const float before = iu->net;
+  f.net->Compute_NetinInteg();
+  EXPECT_EQ(iu->net, before);
+}
+
+namespace {
+
+// sends and integrations with net-input noise drawn afresh by every unit every cycle
+std::vector<float> RunNoisyNetin(int n_threads) {
+  LeabraFixture f(n_threads);
+  Layer* l[3];
+  for (int i = 0; i < 3; ++i) l[i] = f.AddLayer(taString::format("l%d", i).chars(), 10, 10);
+  f.AddLPrjn(l[1], l[0]);
+  f.AddLPrjn(l[2], l[1]);
+  f.BuildAll(21);
+  LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(l[0]->GetUnitSpec());
+  us->noise_type = LeabraUnitSpec::NETIN_NOISE;
+  us->noise_adapt.trial_fixed = false;
+  f.net->Compute_NetinScale(0.25f);
+  std::vector<float> out;
+  for (int c = 0; c < 5; ++c) {
+    f.net->cycle = c;
+    for (int i = 1; i < f.net->units_flat.size; ++i)
+      f.net->units_flat.FastEl(i)->act = (float)((i * 37 + c * 11) % 100) * 0.01f;
+    f.net->Send_NetinDelta();
+    f.net->Compute_NetinInteg();
+    for (int i = 1; i < f.net->units_flat.size; ++i) out.push_back(f.net->units_flat.FastEl(i)->net);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(LeabraNetin, NoisyIntegrationBitIdenticalForAnyThreadCount) {
+  const std::vector<float> ref = RunNoisyNetin(1);
+  const int all = (int)std::max(1u, std::thread::hardware_concurrency());
+  for (int n : {2, 4, 8, all}) {
+    const std::vector<float> got = RunNoisyNetin(n);
+    ASSERT_EQ(got.size(), ref.size());
+    EXPECT_EQ(std::memcmp(got.data(), ref.data(), ref.size() * sizeof(float)), 0) << n << " threads";
+  }
+  EXPECT_EQ(RunNoisyNetin(4), RunNoisyNetin(4));
 }
