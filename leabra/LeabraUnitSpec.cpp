@@ -287,24 +287,42 @@ void LeabraUnitSpec::Send_NetinDelta_Post(LeabraUnit* u, LeabraNetwork* net) {
 
 void LeabraUnitSpec::Compute_NetinScale(LeabraUnit* u, LeabraNetwork* net, float savg) {
   const bool plus = net->phase == LeabraNetwork::PLUS_PHASE;
+  auto active = [](LeabraRecvCons* rg, LeabraConSpec*& cs) {
+    Layer* from = rg->prjn ? rg->prjn->from.ptr() : nullptr;
+    cs = LeabraConSpec::FromSpec(rg->GetConSpec());
+    return rg->size > 0 && from && !from->lesioned() && cs;
+  };
   float sum_rel_e = 0.0f, sum_rel_i = 0.0f;
   for (int p = 0; p < u->recv.size; ++p) {
     LeabraRecvCons* rg = static_cast<LeabraRecvCons*>(u->recv.FastEl(p));
-    Layer* from = rg->prjn ? rg->prjn->from.ptr() : nullptr;
-    LeabraConSpec* cs = LeabraConSpec::FromSpec(rg->GetConSpec());
-    if (rg->size <= 0 || !from || from->lesioned() || !cs) continue;
-    cs->Compute_NetinScale(rg, from, savg, plus);
+    LeabraConSpec* cs;
+    if (!active(rg, cs)) continue;
+    cs->Compute_NetinScale(rg, rg->prjn->from.ptr(), savg, plus);
     (cs->inhib ? sum_rel_i : sum_rel_e) += cs->GetWtScale(plus).rel;
   }
+  u->net_scale = sum_rel_e;
+  if (u->bias.size > 0 && u->bias.OwnCons() && u->bias.NConVars() > 0) {
+    LeabraConSpec* bs = LeabraConSpec::FromSpec(bias_spec.SPtr());
+    u->bias_scale = bs ? bs->wt_scale.abs : 1.0f;
+    if (u->n_recv_cons > 0) u->bias_scale /= (float)u->n_recv_cons;
+  }
+  float ctxt = 0.0f;
   for (int p = 0; p < u->recv.size; ++p) {
     LeabraRecvCons* rg = static_cast<LeabraRecvCons*>(u->recv.FastEl(p));
-    Layer* from = rg->prjn ? rg->prjn->from.ptr() : nullptr;
-    LeabraConSpec* cs = LeabraConSpec::FromSpec(rg->GetConSpec());
-    if (rg->size <= 0 || !from || from->lesioned() || !cs) continue;
-    const float sum = cs->inhib ? sum_rel_i : sum_rel_e;
-    if (sum > 0.0f) rg->scale_eff /= sum;
+    LeabraConSpec* cs;
+    if (!active(rg, cs)) continue;
+    if (cs->inhib) {
+      if (sum_rel_i > 0.0f) rg->scale_eff /= sum_rel_i;
+    } else {
+      if (sum_rel_e > 0.0f) rg->scale_eff /= sum_rel_e;
+      if (cs->IsTICtxtCon()) ctxt += rg->scale_eff;
+    }
   }
-  u->net_scale = sum_rel_e;
+  // the context input keeps its size when the phases scale it differently
+  if (act.rescale_ctxt && u->ctxt_scale > 0.0f) {
+    if (ctxt > 0.0f) u->act_ctxt *= ctxt / u->ctxt_scale;
+  }
+  u->ctxt_scale = ctxt;
 }
 
 void LeabraUnitSpec::Compute_NetinScale_Senders(LeabraUnit* u, LeabraNetwork* net) {

@@ -201,9 +201,15 @@ TEST(LeabraNetin, IntegrationAddsDeltaSoftClampAndClearsUnusedInhibition) {
   Layer* out = f.AddLayer("out", 2);
   f.AddLPrjn(out, in);
   f.BuildAll();
+  // no bias input here (its weights are drawn by the generic bias spec until Leabra's own)
+  for (int i = 1; i < f.net->units_flat.size; ++i) {
+    Unit* u = f.net->units_flat.FastEl(i);
+    if (u->bias.size > 0) u->bias.OwnCn(0, BaseCons::WT) = 0.0f;
+  }
   f.net->Compute_NetinScale(0.5f);
   LeabraUnit* ru = f.U(out, 0);
   LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(ru->GetUnitSpec());
+  EXPECT_FLOAT_EQ(ru->bias_scale, 1.0f / 2.0f);   // abs 1 over the unit's 2 connections
   f.U(in, 0)->act = 0.5f;
   f.net->Send_NetinDelta();
   const float d = ru->net_delta;
