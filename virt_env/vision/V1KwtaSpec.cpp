@@ -1,0 +1,249 @@
+#include "V1KwtaSpec.h"
+
+#include <cmath>
+
+TA_TYPE_REG(V1KwtaSpec, taOBase,
+            "k-winners-take-all dynamics for v1 image processing stages -- based on Leabra dynamics with asymptotic "
+            "activation settling, using the gelin version of the NXX1 activation function -- see Leabra docs for more "
+            "info on various parameters (LeabraUnitSpec, LeabraLayerSpec)",
+            "STEM_BASE INLINE CAT_Image") {
+  reg.Enum<V1KwtaSpec::InhibMode>("InhibMode", {{"OFF", 0, "no inhibition"},
+                                                {"FFFB", 1, "feed-forward and feed-back inhibition"},
+                                                {"KWTA", 2, "kwta"},
+                                                {"NOT_LOADED", 3, "indication that this value was not loaded"}});
+  reg.Member(&V1KwtaSpec::on, "on", "",
+             "turn on the inhibitory competition (feed-forward and feed-back functions of net input and activation)");
+  reg.Member(&V1KwtaSpec::gi, "gi", "CONDSHOW_ON_on DEF_1.5:2", "overall inhibition at the unit-group level");
+  reg.Member(&V1KwtaSpec::lay_gi, "lay_gi", "CONDSHOW_ON_on DEF_1:2", "overall inhibition for the whole layer");
+  reg.Member(&V1KwtaSpec::ff, "ff", "HIDDEN NO_SAVE", "feed-forward contribution");
+  reg.Member(&V1KwtaSpec::fb, "fb", "HIDDEN NO_SAVE", "feed-back contribution");
+  reg.Member(&V1KwtaSpec::n_cyc, "n_cyc", "HIDDEN NO_SAVE", "maximum settling cycles");
+  reg.Member(&V1KwtaSpec::cycle, "cycle", "HIDDEN NO_SAVE", "current settling cycle");
+  reg.Member(&V1KwtaSpec::act_dt, "act_dt", "HIDDEN NO_SAVE", "time constant for integrating activations");
+  reg.Member(&V1KwtaSpec::fb_dt, "fb_dt", "HIDDEN NO_SAVE", "time constant for integrating the feed-back value");
+  reg.Member(&V1KwtaSpec::max_da, "max_da", "HIDDEN NO_SAVE", "largest activation change of the last pass");
+  reg.Member(&V1KwtaSpec::max_da_crit, "max_da_crit", "HIDDEN NO_SAVE", "stop settling once max_da falls below this");
+  reg.Member(&V1KwtaSpec::ff0, "ff0", "HIDDEN NO_SAVE", "feed-forward zero point in average net input");
+  reg.Member(&V1KwtaSpec::gain, "gain", "CONDSHOW_ON_on DEF_20;40;80", "gain of the NXX1 activation function");
+  reg.Member(&V1KwtaSpec::nvar, "nvar", "CONDSHOW_ON_on", "noise width with which x/(x+1) is convolved");
+  reg.Member(&V1KwtaSpec::g_bar_l, "g_bar_l", "CONDSHOW_ON_on DEF_0.1;0.3", "leak conductance");
+  reg.Member(&V1KwtaSpec::g_bar_e, "g_bar_e", "HIDDEN NO_SAVE", "excitatory conductance multiplier");
+  reg.Member(&V1KwtaSpec::e_rev_e, "e_rev_e", "HIDDEN NO_SAVE", "excitatory reversal potential");
+  reg.Member(&V1KwtaSpec::e_rev_l, "e_rev_l", "HIDDEN NO_SAVE", "leak (and inhibitory) reversal potential");
+  reg.Member(&V1KwtaSpec::thr, "thr", "HIDDEN NO_SAVE", "firing threshold");
+  reg.Member(&V1KwtaSpec::mode, "mode", "OBSOLETE NO_SAVE HIDDEN", "mode setting of older projects");
+  reg.Member(&V1KwtaSpec::nxx1_fun, "nxx1_fun", "HIDDEN NO_SAVE NO_INHERIT", "convolved x/(x+1) function");
+  reg.Member(&V1KwtaSpec::noise_conv, "noise_conv", "HIDDEN NO_SAVE NO_INHERIT", "Gaussian kernel of the convolution");
+  reg.Member(&V1KwtaSpec::gber_l, "gber_l", "READ_ONLY NO_SAVE", "g_bar_l * e_rev_l");
+  reg.Member(&V1KwtaSpec::e_rev_sub_thr_e, "e_rev_sub_thr_e", "READ_ONLY NO_SAVE HIDDEN", "");
+  reg.Member(&V1KwtaSpec::e_rev_sub_thr_i, "e_rev_sub_thr_i", "READ_ONLY NO_SAVE HIDDEN", "");
+  reg.Member(&V1KwtaSpec::gbl_e_rev_sub_thr_l, "gbl_e_rev_sub_thr_l", "READ_ONLY NO_SAVE HIDDEN", "");
+  reg.Member(&V1KwtaSpec::thr_sub_e_rev_i, "thr_sub_e_rev_i", "READ_ONLY NO_SAVE HIDDEN", "");
+  reg.Member(&V1KwtaSpec::thr_sub_e_rev_e, "thr_sub_e_rev_e", "READ_ONLY NO_SAVE HIDDEN", "");
+  reg.Method(&V1KwtaSpec::On, "On", "", "is inhibition turned on?");
+  reg.Method(&V1KwtaSpec::Compute_IThresh, "Compute_IThresh", "", "inhibition that puts a unit at threshold", {"gc_e"});
+  reg.Method(&V1KwtaSpec::Compute_EThresh, "Compute_EThresh", "", "excitation that puts a unit at threshold", {"gc_i"});
+  reg.Method(&V1KwtaSpec::CreateNXX1Fun, "CreateNXX1Fun", "", "rebuild the noisy x/(x+1) lookup");
+}
+
+void V1KwtaSpec::Initialize() {
+  on = true;
+  gi = 2.0f;
+  lay_gi = 1.5f;
+  ff = 1.0f;
+  fb = 0.5f;
+  n_cyc = 20;
+  cycle = 0;
+  act_dt = 0.3f;
+  fb_dt = 0.7f;
+  max_da = 0.0f;
+  max_da_crit = 0.005f;
+  ff0 = 0.1f;
+  gain = 80.0f;
+  nvar = 0.01f;
+  g_bar_l = 0.1f;
+  g_bar_e = 0.5f;
+  e_rev_e = 1.0f;
+  e_rev_l = 0.3f;
+  thr = 0.5f;
+  mode = NOT_LOADED;
+  nxx1_fun.x_range.Set(-0.03f, 1.0f);
+  nxx1_fun.res = 0.001f;
+  noise_conv.x_range.Set(-0.05f, 0.05f);
+  noise_conv.res = 0.001f;
+  UpdateDerived_();
+  CreateNXX1Fun();
+}
+
+void V1KwtaSpec::UpdateDerived_() {
+  g_bar_e = 0.5f;
+  e_rev_e = 1.0f;
+  e_rev_l = 0.3f;
+  thr = 0.5f;
+  gber_l = g_bar_l * e_rev_l;
+  e_rev_sub_thr_e = e_rev_e - thr;
+  e_rev_sub_thr_i = e_rev_l - thr;
+  gbl_e_rev_sub_thr_l = g_bar_l * (e_rev_l - thr);
+  thr_sub_e_rev_i = thr - e_rev_l;
+  thr_sub_e_rev_e = thr - e_rev_e;
+}
+
+void V1KwtaSpec::UpdateAfterEdit_impl() {
+  inherited::UpdateAfterEdit_impl();
+  if (mode != NOT_LOADED) {
+    on = mode != OFF;
+    mode = NOT_LOADED;
+  }
+  UpdateDerived_();
+  CreateNXX1Fun();
+}
+
+void V1KwtaSpec::CreateNXX1Fun() {
+  nxx1_fun.x_range.max = 1.0f;
+  nxx1_fun.res = 0.001f;
+  nxx1_fun.UpdateAfterEdit_NoGui();
+  float ns_rng = 3.0f * nvar;
+  if (ns_rng < nxx1_fun.res) ns_rng = nxx1_fun.res;
+  nxx1_fun.x_range.min = -ns_rng;
+  nxx1_fun.x_range.UpdateAfterEdit_NoGui();
+  noise_conv.x_range.Set(-ns_rng, ns_rng);
+  noise_conv.res = nxx1_fun.res;
+  noise_conv.UpdateAfterEdit_NoGui();
+  noise_conv.AllocForRange();
+  const float var = std::max(nvar, 1e-6f);
+  double tot = 0.0;
+  for (int i = 0; i < noise_conv.size; ++i) {
+    const float x = noise_conv.Xval(i);
+    noise_conv.FastEl(i) = std::exp(-(x * x) / (var * var));
+    tot += noise_conv.FastEl(i);
+  }
+  for (int i = 0; i < noise_conv.size; ++i) noise_conv.FastEl(i) = (float)(noise_conv.FastEl(i) / tot);
+  FunLookup fun;
+  fun.x_range.Set(noise_conv.x_range.min + nxx1_fun.x_range.min, noise_conv.x_range.max + nxx1_fun.x_range.max);
+  fun.res = nxx1_fun.res;
+  fun.UpdateAfterEdit_NoGui();
+  fun.AllocForRange();
+  for (int i = 0; i < fun.size; ++i) {
+    const float x = fun.Xval(i);
+    fun.FastEl(i) = x > 0.0f ? (x * gain) / (x * gain + 1.0f) : 0.0f;
+  }
+  nxx1_fun.Convolve(fun, noise_conv);
+}
+
+namespace {
+bool FourD(V1KwtaSpec* s, float_Matrix& in) {
+  return !s->TestError(in.dims() != 4, "Compute_Kwta", "input matrix must have 4 dimensions: gp x,y, outer (image) x,y");
+}
+}  // namespace
+
+bool V1KwtaSpec::Settle_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra) {
+  if (!FourD(this, inputs)) return false;
+  if (!on) return false;
+  if (TestError(outputs.geom != inputs.geom, "Compute_Kwta", "output matrix must have the shape of the input",
+                inputs.geom.ToString(), "-- has", outputs.geom.ToString()))
+    return false;
+  if (extra && TestError(extra->geom != inputs.geom, "Compute_Kwta",
+                         "extra inhibition matrix must have the shape of the input"))
+    return false;
+  outputs.InitVals(0.0f);
+  cycle = 0;
+  gc_i_mat.SetGeom(3, inputs.dim(2), inputs.dim(3), 4);
+  gc_i_mat.InitVals(0.0f);
+  for (int i = 0; i < n_cyc; ++i) {
+    Compute_FFFB(inputs, outputs, gc_i_mat);
+    if (extra) Compute_Act_Extra(inputs, outputs, gc_i_mat, *extra);
+    else Compute_Act(inputs, outputs, gc_i_mat);
+    ++cycle;
+    if (max_da < max_da_crit) break;
+  }
+  return true;
+}
+
+bool V1KwtaSpec::Compute_Inhib(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat) {
+  return Settle_(inputs, outputs, gc_i_mat, nullptr);
+}
+
+bool V1KwtaSpec::Compute_Inhib_Extra(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat,
+                                     float_Matrix& extra_inh) {
+  return Settle_(inputs, outputs, gc_i_mat, &extra_inh);
+}
+
+void V1KwtaSpec::Compute_FFFB(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat) {
+  if (inputs.dims() != 4) return;
+  const int nu = inputs.dim(0) * inputs.dim(1);
+  const int ng = inputs.dim(2) * inputs.dim(3);
+  if (nu == 0 || ng == 0) return;
+  float* gi_p = gc_i_mat.el;             // plane 0, group g at g
+  float* fbi_p = gc_i_mat.el + ng;       // plane 1
+  float* net_p = gc_i_mat.el + 2 * ng;   // plane 2
+  float* lay_p = gc_i_mat.el + 3 * ng;   // plane 3, element 0
+  const float* in = inputs.el;
+  const float* act = outputs.el;
+  float sum_act = 0.0f, sum_net = 0.0f;
+  const float inv_nu = 1.0f / (float)nu;
+  // groups are contiguous runs of nu units, group x fastest: the flat group order is y outer, x inner
+  for (int g = 0; g < ng; ++g) {
+    const float* gin = in + g * nu;
+    const float* gact = act + g * nu;
+    float avg_net;
+    if (cycle == 0) {
+      float s = 0.0f;
+      for (int u = 0; u < nu; ++u) s += gin[u];
+      avg_net = s * inv_nu;
+      net_p[g] = avg_net;
+    } else {
+      avg_net = net_p[g];
+    }
+    float sa = 0.0f;
+    for (int u = 0; u < nu; ++u) sa += gact[u];
+    const float avg_act = sa * inv_nu;
+    const float ffi = FFInhib(avg_net);
+    const float fbi = fb * avg_act;
+    fbi_p[g] = fb_dt * fbi + (1.0f - fb_dt) * fbi_p[g];
+    gi_p[g] = gi * (ffi + fbi);
+    sum_act += avg_act;
+    sum_net += avg_net;
+  }
+  const float lay_net = sum_net / (float)ng, lay_act = sum_act / (float)ng;
+  const float lay_ffi = FFInhib(lay_net), lay_fbi = fb * lay_act;
+  lay_p[0] = fb_dt * lay_fbi + (1.0f - fb_dt) * lay_p[0];
+  const float lay_inhib = lay_gi * (lay_ffi + lay_fbi);
+  for (int g = 0; g < ng; ++g) gi_p[g] = std::max(gi_p[g], lay_inhib);
+}
+
+void V1KwtaSpec::Compute_Act(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat) {
+  max_da = 0.0f;
+  const int nu = inputs.dim(0) * inputs.dim(1), ng = inputs.dim(2) * inputs.dim(3);
+  float* act = outputs.el;
+  const float* in = inputs.el;
+  float mda = 0.0f;
+  for (int g = 0; g < ng; ++g) {
+    const float eth = Compute_EThresh(gc_i_mat.el[g]);
+    for (int u = g * nu; u < (g + 1) * nu; ++u) {
+      const float nw = NXX1(in[u] * g_bar_e - eth);
+      mda = std::max(mda, std::fabs(nw - act[u]));
+      act[u] = act_dt * nw + (1.0f - act_dt) * act[u];
+    }
+  }
+  max_da = mda;
+}
+
+void V1KwtaSpec::Compute_Act_Extra(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat,
+                                   float_Matrix& extra_inh) {
+  max_da = 0.0f;
+  const int nu = inputs.dim(0) * inputs.dim(1), ng = inputs.dim(2) * inputs.dim(3);
+  float* act = outputs.el;
+  const float* in = inputs.el;
+  const float* ex = extra_inh.el;
+  float mda = 0.0f;
+  for (int g = 0; g < ng; ++g) {
+    const float gig = gc_i_mat.el[g];
+    for (int u = g * nu; u < (g + 1) * nu; ++u) {
+      const float ginh = std::max(gig, gi * FFInhib(ex[u]));
+      const float nw = NXX1(in[u] * g_bar_e - Compute_EThresh(ginh));
+      mda = std::max(mda, std::fabs(nw - act[u]));
+      act[u] = act_dt * nw + (1.0f - act_dt) * act[u];
+    }
+  }
+  max_da = mda;
+}

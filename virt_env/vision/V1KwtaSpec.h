@@ -1,0 +1,77 @@
+#pragma once
+// V1KwtaSpec: k-winners-take-all inhibition of a four-dimensional filter output
+// [unit x][unit y][group x][group y]: feed-forward and feed-back inhibition per group
+// (filter position) and for the whole layer, and activations settling through a noisy
+// x/(x+1) function. Runs on the calling thread; one spec serves one call at a time
+// (cycle and max_da describe the last call). Every call settles from zero activation.
+
+#include "taOBase.h"
+#include "FunLookup.h"
+#include "float_Matrix.h"
+
+class V1KwtaSpec : public taOBase {
+ public:
+  enum InhibMode { OFF = 0, FFFB = 1, KWTA = 2, NOT_LOADED = 3 };
+
+  bool on;
+  float gi;        // group-level inhibition
+  float lay_gi;    // layer-level inhibition: a group's is the larger of this and its own
+  float ff;
+  float fb;
+  int n_cyc;
+  int cycle;
+  float act_dt;
+  float fb_dt;
+  float max_da;
+  float max_da_crit;
+  float ff0;
+  float gain;
+  float nvar;
+  float g_bar_l;
+  float g_bar_e;
+  float e_rev_e;
+  float e_rev_l;
+  float thr;
+  InhibMode mode;           // older projects' setting, converted on load
+  FunLookup nxx1_fun;
+  FunLookup noise_conv;
+  float gber_l;
+  float e_rev_sub_thr_e;
+  float e_rev_sub_thr_i;
+  float gbl_e_rev_sub_thr_l;
+  float thr_sub_e_rev_i;
+  float thr_sub_e_rev_e;
+
+  bool On() const { return on; }
+  virtual bool Compute_Inhib(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat);
+  virtual bool Compute_Inhib_Extra(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat,
+                                   float_Matrix& extra_inh);
+  virtual void Compute_FFFB(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat);
+  virtual void Compute_Act(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat);
+  virtual void Compute_Act_Extra(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat,
+                                 float_Matrix& extra_inh);
+  virtual void CreateNXX1Fun();
+
+  float FFInhib(float netin) const { return netin > ff0 ? (netin - ff0) * ff : 0.0f; }
+  float FBInhib(float act) const { return act * fb; }
+  float Compute_IThresh(float gc_e) const { return (gc_e * e_rev_sub_thr_e + gbl_e_rev_sub_thr_l) / thr_sub_e_rev_i; }
+  float Compute_EThresh(float gc_i) const { return (gc_i * e_rev_sub_thr_i + gbl_e_rev_sub_thr_l) / thr_sub_e_rev_e; }
+  float Compute_EqVm(float gc_e, float gc_i) const {
+    return (gc_e * e_rev_e + gber_l + gc_i * e_rev_l) / (gc_e + g_bar_l + gc_i);
+  }
+  float NXX1(float x) const {
+    if (x <= nxx1_fun.x_range.min) return 0.0f;
+    if (x >= nxx1_fun.x_range.max) { const float g = x * gain; return g / (g + 1.0f); }
+    return nxx1_fun.Eval(x);
+  }
+  float Compute_ActFmVm_nxx1(float val, float thr_val) const { return NXX1(val - thr_val); }
+  float Compute_ActFmIn(float gc_e, float gc_i) const { return NXX1(gc_e - Compute_EThresh(gc_i)); }
+
+  void UpdateAfterEdit_impl() override;
+  TA_SIMPLE_BASEFUNS(V1KwtaSpec, taOBase);
+ private:
+  void UpdateDerived_();
+  bool Settle_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra);
+  void Initialize();
+  void Destroy() {}
+};
