@@ -33,7 +33,8 @@ bool LeabraLayer::SetLayerSpec(LayerSpec* sp) {
 }
 
 TA_TYPE_REG(LeabraLayer, Layer, "Leabra Layer: implicit inhibition for soft kWTA behavior",
-            "EXT_lay COMPRESS CAT_Network SCOPE_Network HAS_CONDTREE CAT_Leabra") {
+            "EXT_lay COMPRESS CAT_Network SCOPE_Network HAS_CONDTREE CAT_Leabra MULT_INHERIT STEM_BASE") {
+  LEABRA_INHIB_REG(LeabraLayer);
   reg.Member(&LeabraLayer::spec, "spec", "CAT_Structure", "the spec for this layer: controls all behavior of layer");
   reg.Method(&LeabraLayer::CheckSpecs, "CheckSpecs", "CAT_Structure", "check for NULL spec pointers and fix them");
   reg.Method(&LeabraLayer::SetLayerSpec, "SetLayerSpec", "BUTTON DROP1 DYN1 CAT_Structure INIT_ARGVAL_ON_spec.spec", "set the layer specification", {"sp"});

@@ -8,6 +8,8 @@
 #include "AvgMaxVals.h"
 #include "InhibVals.h"
 #include "KWTAVals.h"
+#include "LeabraLayer.h"
+#include "TypeDef.h"
 
 TEST(LeabraStatRecords, AvgMaxPassAndGroups) {
   AvgMaxVals a;
@@ -72,4 +74,27 @@ TEST(LeabraStatRecords, KwtaFractionAndResets) {
   AdaptIVals ai;
   EXPECT_EQ(ai.g_bar_i, 1.0f);
   EXPECT_EQ(ai.g_bar_l, 0.1f);
+}
+
+// the layer's inhibition block: its start values, what a new settle resets, and that
+// reflection reaches its members inside the layer
+TEST(LeabraStatRecords, LayerInhibitionBlock) {
+  LeabraLayer lay;
+  EXPECT_EQ(lay.kwta.k, 1);
+  EXPECT_EQ(lay.phase_dif_ratio, 1.0f);
+  EXPECT_FALSE(lay.un_g_i.cmpt);
+  lay.kwta.k = 7;
+  lay.kwta.k_ithr = 0.4f;
+  lay.i_val.g_i = 0.3f;
+  lay.acts_p.avg = 0.2f;
+  lay.maxda = 0.5f;
+  lay.Inhib_Init_Acts(nullptr);
+  EXPECT_EQ(lay.kwta.k, 7);
+  EXPECT_EQ(lay.kwta.k_ithr, 0.0f);
+  EXPECT_EQ(lay.i_val.g_i, 0.0f);
+  EXPECT_EQ(lay.acts_p.avg, 0.2f);   // phase statistics stay
+  EXPECT_EQ(lay.maxda, 0.0f);
+  MemberDef* md = lay.GetTypeDef()->FindMemberName("kwta");
+  ASSERT_NE(md, nullptr);
+  EXPECT_EQ(md->GetOff(&lay), (void*)&lay.kwta);
 }
