@@ -27,6 +27,7 @@ docs: build
 	@$(BUILD)/bin/calvetra_refdoc docs/reference
 
 bench: deps
+	@bash bench/vision/install-peer.sh
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@bash bench/run.sh $(BUILD)

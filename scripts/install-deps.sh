@@ -12,6 +12,8 @@ packages=(
   libode-dev
   libnifti-dev
   libopenblas-dev
+  # libopencv-dev (the vision bench's filter2D peer, never linked into the product) and
+  # python3-torch (a bench table peer) are installed by `make bench` itself
   libxcb1-dev
   xvfb xauth
 )

@@ -62,7 +62,16 @@ class V1KwtaSpec : public taOBase {
   float NXX1(float x) const {
     if (x <= nxx1_fun.x_range.min) return 0.0f;
     if (x >= nxx1_fun.x_range.max) { const float g = x * gain; return g / (g + 1.0f); }
-    return nxx1_fun.Eval(x);
+    // FunLookup::Eval, inline: the settling calls it for every unit in every cycle
+    const int n = nxx1_fun.size;
+    if (n == 0) return 0.0f;
+    const float p = (x - nxx1_fun.x_range.min) * nxx1_fun.res_inv;
+    const float* d = nxx1_fun.el();
+    if (!(p > 0.0f)) return d[0];
+    const int i = (int)p;
+    if (i >= n - 1) return d[n - 1];
+    const float f = p - (float)i;
+    return d[i] + f * (d[i + 1] - d[i]);
   }
   float Compute_ActFmVm_nxx1(float val, float thr_val) const { return NXX1(val - thr_val); }
   float Compute_ActFmIn(float gc_e, float gc_i) const { return NXX1(gc_e - Compute_EThresh(gc_i)); }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 TA_TYPE_REG(V1RegionSpec, VisRegionSpecBase, "V1 region: simple, motion and polarity-invariant cells over a retina image",
             "CAT_Image STEM_BASE") {
@@ -47,6 +49,42 @@ TA_TYPE_REG(V1RegionSpec, VisRegionSpecBase, "V1 region: simple, motion and pola
 
 namespace {
 inline int R(float v) { return (int)std::floor(v + 0.5f); }
+
+// sums of 8 neighbouring positions for na (<= 4) angles: out[a * stride + l] for position l
+// of the block and angle a; the taps of each position are added kernel row by row. Lanes are
+// positions, so every position is the same sequence of single-precision mul-then-add as the
+// one-position loops (no fused multiply-add on the baseline target).
+typedef float v4f __attribute__((vector_size(16)));
+inline v4f Load4(const float* p) { v4f v; std::memcpy(&v, p, sizeof(v)); return v; }
+inline void Store4(float* p, v4f v) { std::memcpy(p, &v, sizeof(v)); }
+
+void ConvBlock8(const float* const* rows, int xoff, const float* __restrict kern, int ss, int s, int na,
+                float* __restrict out, int stride) {
+  v4f a0l = {}, a0h = {}, a1l = {}, a1h = {}, a2l = {}, a2h = {}, a3l = {}, a3h = {};
+  const float* k1 = kern + (na > 1 ? ss : 0);
+  const float* k2 = kern + (na > 2 ? 2 * ss : 0);
+  const float* k3 = kern + (na > 3 ? 3 * ss : 0);
+  for (int fy = 0; fy < s; ++fy) {
+    if (!rows[fy]) continue;   // a kernel row outside the image under CLIP
+    const float* row = rows[fy] + xoff;
+    const int t0 = fy * s;
+    for (int fx = 0; fx < s; ++fx) {
+      const v4f vl = Load4(row + fx), vh = Load4(row + fx + 4);
+      const int t = t0 + fx;
+      const float c0 = kern[t], c1 = k1[t], c2 = k2[t], c3 = k3[t];
+      a0l += c0 * vl; a0h += c0 * vh;
+      a1l += c1 * vl; a1h += c1 * vh;
+      a2l += c2 * vl; a2h += c2 * vh;
+      a3l += c3 * vl; a3h += c3 * vh;
+    }
+  }
+  const v4f lo[4] = {a0l, a1l, a2l, a3l}, hi[4] = {a0h, a1h, a2h, a3h};
+  for (int i = 0; i < na; ++i) {
+    Store4(out + i * stride, lo[i]);
+    Store4(out + i * stride + 4, hi[i]);
+  }
+}
+
 inline void One(taMatrix& m) { m.SetGeom(1, 1); }
 inline void Shape4(taMatrix& m, int a, int b, int c, int d) { m.SetGeom(4, a, b, c, d); }
 inline bool Has4(const float_Matrix& m, int a, int b, int c, int d) {
@@ -558,44 +596,75 @@ void V1RegionSpec::V1SimpleFilter_Static_thread(int thr_no) {
     if (rgb_img) chan_img[c] = GetImageForChan((ColorChannel)c) ? GetImageForChan((ColorChannel)c)->el : nullptr;
     else chan_img[c] = c == 0 ? cur_img->el : nullptr;   // a grey image gives no colour response
   }
+  // positions whose kernel lies inside the image horizontally: their sums are computed for
+  // blocks of 8 neighbouring positions and up to 4 angles at once, in registers (the adds of
+  // each position keep the order of the edge path: kernel rows outer, columns inner, so both
+  // give the same bits)
+  int x_lo = stx >= 0 ? 0 : (-stx + sp - 1) / sp;
+  int x_hi = (W - s - stx) >= 0 ? (W - s - stx) / sp + 1 : 0;
+  x_lo = std::min(x_lo, Sx);
+  x_hi = std::clamp(x_hi, x_lo, Sx);
+  thread_local std::vector<float> acc_buf;
+  if ((int)acc_buf.size() < A * Sx) acc_buf.resize(A * Sx);
+  float* __restrict acc_all = acc_buf.data();
+  thread_local std::vector<float> patch_buf;
+  thread_local std::vector<char> ok_buf;
+  thread_local std::vector<const float*> rows_buf;
+  if ((int)patch_buf.size() < ss) { patch_buf.resize(ss); ok_buf.resize(ss); }
+  if ((int)rows_buf.size() < s) rows_buf.resize(s);
+  float* patch = patch_buf.data();
+  char* patch_ok = ok_buf.data();
+  const float** rowp = rows_buf.data();
   for (int y = yst; y < yed; ++y) {
     const int oy = sty + sp * y;
-    for (int x = 0; x < Sx; ++x) {
-      const int ox = stx + sp * x;
-      const bool inside = ox >= 0 && oy >= 0 && ox + s <= W && oy + s <= H;
-      for (int c = 0; c < nc; ++c) {
-        const float* img = chan_img[c];
-        const int on_row = cur_filter_row + 2 * c;
-        for (int i = 0; i < A; ++i) {
-          float sum = 0.0f;
-          if (img) {
-            const float* k = kern + i * ss;
-            if (inside) {
-              for (int fy = 0; fy < s; ++fy) {
-                const float* row = img + ox + (oy + fy) * W;
-                const float* kr = k + fy * s;
-                for (int fx = 0; fx < s; ++fx) sum += kr[fx] * row[fx];
-              }
-            } else {
-              for (int fy = 0; fy < s; ++fy) {
-                int iy = oy + fy;
-                if (iy < 0 || iy >= H) {
-                  if (!wrap) continue;
-                  iy = Wrap(iy, H);
-                }
-                const float* kr = k + fy * s;
-                for (int fx = 0; fx < s; ++fx) {
-                  int ix = ox + fx;
-                  if (ix < 0 || ix >= W) {
-                    if (!wrap) continue;
-                    ix = Wrap(ix, W);
-                  }
-                  sum += kr[fx] * img[ix + iy * W];
-                }
-              }
-            }
-            sum *= g;
+    for (int c = 0; c < nc; ++c) {
+      const float* img = chan_img[c];
+      const int on_row = cur_filter_row + 2 * c;
+      if (img) {
+        // the kernel's rows for this grid row: wrapped, or null when outside under CLIP
+        for (int fy = 0; fy < s; ++fy) {
+          int iy = oy + fy;
+          if (iy < 0 || iy >= H) {
+            if (!wrap) { rowp[fy] = nullptr; continue; }
+            iy = Wrap(iy, H);
           }
+          rowp[fy] = img + iy * W + stx;
+        }
+        int x = x_lo;
+        if (sp == 1)
+          for (int i0 = 0; i0 < A; i0 += 4) {
+            const int na = std::min(4, A - i0);
+            for (x = x_lo; x + 8 <= x_hi; x += 8) ConvBlock8(rowp, x, kern + i0 * ss, ss, s, na, acc_all + i0 * Sx + x, Sx);
+          }
+        for (int xx = 0; xx < Sx; ++xx) {
+          if (xx >= x_lo && xx < x) continue;   // done in blocks
+          const int ox = stx + sp * xx;
+          // the position's patch, gathered once for all angles (ok: the pixel takes part)
+          for (int fy = 0; fy < s; ++fy)
+            for (int fx = 0; fx < s; ++fx) {
+              const int t = fx + fy * s;
+              int ix = ox + fx;
+              bool in = rowp[fy] != nullptr;
+              if (in && (ix < 0 || ix >= W)) {
+                if (wrap) ix = Wrap(ix, W);
+                else in = false;
+              }
+              patch_ok[t] = in;
+              patch[t] = in ? rowp[fy][ix - stx] : 0.0f;
+            }
+          for (int i = 0; i < A; ++i) {
+            const float* k = kern + i * ss;
+            float sum = 0.0f;
+            for (int t = 0; t < ss; ++t)
+              if (patch_ok[t]) sum += k[t] * patch[t];
+            acc_all[i * Sx + xx] = sum;
+          }
+        }
+      }
+      for (int i = 0; i < A; ++i) {
+        const float* acc = acc_all + i * Sx;
+        for (int x = 0; x < Sx; ++x) {
+          const float sum = img ? acc[x] * g : 0.0f;
           const int on_idx = i + A * (on_row + P * (x + Sx * y));
           const int off_idx = on_idx + A;
           if (sum >= 0.0f) {

@@ -186,3 +186,36 @@ TEST(V1Simple, SameBitsForAnyThreadCount) {
     EXPECT_GT(*std::max_element(ref_s.begin(), ref_s.end()), 0.0f);
   }
 }
+
+TEST(V1Simple, ConvolutionEqualsTheKernelSumAtEveryKindOfPosition) {
+  for (auto em : {VisRegionParams::WRAP, VisRegionParams::CLIP}) {
+    SCOPED_TRACE(em == VisRegionParams::WRAP ? "wrap" : "clip");
+    auto sp = Small(40);
+    sp->v1s_kwta.on = false;
+    sp->region.edge_mode = em;
+    sp->UpdateAfterEdit();
+    float_Matrix img = Image(40, 40, [](int x, int y) { return 0.5f + 0.5f * std::sin(0.37f * x - 0.23f * y * y); });
+    ASSERT_TRUE(sp->FilterImage(&img));
+    const float_Matrix& k = sp->v1s_gabor_filters;
+    // corners, edges, interior positions inside and outside the 8-wide blocks
+    for (int y : {0, 2, 5, 20, 37, 39})
+      for (int x : {0, 3, 4, 11, 12, 30, 36, 37, 39})
+        for (int i = 0; i < 4; ++i) {
+          float sum = 0.0f;
+          for (int fy = 0; fy < 8; ++fy)
+            for (int fx = 0; fx < 8; ++fx) {
+              int ix = x - 4 + fx, iy = y - 4 + fy;
+              if (ix < 0 || ix >= 40 || iy < 0 || iy >= 40) {
+                if (em == VisRegionParams::CLIP) continue;
+                ix = (ix + 40) % 40;
+                iy = (iy + 40) % 40;
+              }
+              sum += k.FastEl3d(fx, fy, i) * img.FastEl2d(ix, iy);
+            }
+          sum *= 2.0f;
+          const float on = sp->v1s_out_r.FastEl4d(i, 0, x, y), off = sp->v1s_out_r.FastEl4d(i, 1, x, y);
+          EXPECT_EQ(on, sum > 0 ? sum : 0.0f) << x << "," << y << " angle " << i;
+          EXPECT_EQ(off, sum < 0 ? -sum : 0.0f) << x << "," << y << " angle " << i;
+        }
+  }
+}

@@ -1,0 +1,174 @@
+// V1 simple cells of one default retina image (144 x 144, four 8 x 8 Gabor kernels, WRAP):
+//   conv/ours/T:    the simple-cell convolution stage alone (V1SimpleFilter_Static with k-WTA
+//                   off: convolution, gain and polarity split into the on/off rows) on T threads;
+//   conv/filter2D/T: the peer: OpenCV filter2D with the same four kernels, BORDER_WRAP, on
+//                   OpenCV's own threads limited to T (then the same polarity split);
+//   image/mono|colour/T: the whole default simple stage per image (FilterImage: colour
+//                   planes, convolution, neighbour inhibition, k-WTA, polarity invariance),
+//                   images per second, with allocs_per_image (operator new calls per image);
+//   stage/...:      the calling-thread and per-stage parts of one image on all threads.
+// Items are images, so items_per_second is images per second.
+
+#include <benchmark/benchmark.h>
+
+#include "V1RegionSpec.h"
+#include "taThreadMgr.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#ifdef CALVETRA_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+std::atomic<long> g_allocs{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+int AllThreads() { return taThreadMgr::DefaultNThreads(); }
+
+float_Matrix TestImage(bool colour) {
+  float_Matrix m;
+  if (colour) m.SetGeom(3, 144, 144, 3); else m.SetGeom(2, 144, 144);
+  const int planes = colour ? 3 : 1;
+  for (int c = 0; c < planes; ++c)
+    for (int y = 0; y < 144; ++y)
+      for (int x = 0; x < 144; ++x)
+        m.FastEl_Flat(x + 144 * (y + 144 * c)) =
+            0.5f + 0.5f * std::sin(0.21f * x * (c + 1) + 0.13f * y) * std::cos(0.07f * (x - y));
+  return m;
+}
+
+std::unique_ptr<V1RegionSpec> Region(int threads, bool colour, bool kwta) {
+  auto sp = std::make_unique<V1RegionSpec>();
+  sp->threads.n_threads = threads;
+  sp->v1s_kwta.on = kwta;
+  if (colour) sp->region.color = VisRegionParams::COLOR;
+  sp->UpdateAfterEdit();
+  sp->Init();
+  sp->threads.InitAll();
+  return sp;
+}
+
+int ThreadArg(const benchmark::State& st) { return st.range(0) > 0 ? (int)st.range(0) : AllThreads(); }
+
+void BM_ConvOurs(benchmark::State& st) {
+  auto sp = Region(ThreadArg(st), false, false);
+  float_Matrix img = TestImage(false);
+  for (auto _ : st) {
+    sp->V1SimpleFilter_Static(&img, &sp->v1s_raw_r, &sp->v1s_out_r, &sp->v1s_adapt_r);
+    benchmark::DoNotOptimize(sp->v1s_out_r.el[0]);
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_ConvOurs)->Name("conv/ours")->Arg(1)->Arg(0)->UseRealTime();
+
+#ifdef CALVETRA_HAVE_OPENCV
+void BM_ConvFilter2D(benchmark::State& st) {
+  auto sp = Region(1, false, false);   // only for the kernels
+  const int n = ThreadArg(st);
+  cv::setNumThreads(n);
+  float_Matrix img = TestImage(false);
+  cv::Mat src(144, 144, CV_32F, img.el);   // row y = image y, x fastest: the same layout
+  std::vector<cv::Mat> kerns;
+  for (int i = 0; i < 4; ++i)
+    kerns.emplace_back(8, 8, CV_32F, sp->v1s_gabor_filters.el + i * 64);
+  std::vector<cv::Mat> dst(4);
+  float_Matrix out;
+  out.SetGeom(4, 4, 2, 144, 144);
+  const float g = sp->v1s_specs.gain;
+  // filter2D refuses BORDER_WRAP itself: the image is wrapped into a padded copy and the
+  // filter runs on the ROI of the original pixels, reading the padding as its neighbours
+  cv::Mat padded;
+  for (auto _ : st) {
+    cv::copyMakeBorder(src, padded, 4, 3, 4, 3, cv::BORDER_WRAP);
+    const cv::Mat roi = padded(cv::Rect(4, 4, 144, 144));
+    for (int i = 0; i < 4; ++i)
+      cv::filter2D(roi, dst[i], CV_32F, kerns[i], cv::Point(4, 4), 0.0, cv::BORDER_CONSTANT);
+    for (int y = 0; y < 144; ++y)
+      for (int x = 0; x < 144; ++x)
+        for (int i = 0; i < 4; ++i) {
+          const float s = dst[i].at<float>(y, x) * g;
+          out.FastEl4d(i, 0, x, y) = s > 0 ? s : 0;
+          out.FastEl4d(i, 1, x, y) = s < 0 ? -s : 0;
+        }
+    benchmark::DoNotOptimize(out.el[0]);
+  }
+  st.SetItemsProcessed(st.iterations());
+  cv::setNumThreads(-1);
+}
+BENCHMARK(BM_ConvFilter2D)->Name("conv/filter2D")->Arg(1)->Arg(0)->UseRealTime();
+#endif
+
+void BM_Image(benchmark::State& st, bool colour) {
+  auto sp = Region(ThreadArg(st), colour, true);
+  float_Matrix img = TestImage(colour);
+  sp->FilterImage(&img);   // first call may size what Init left
+  const long a0 = g_allocs.load();
+  for (auto _ : st) {
+    sp->FilterImage(&img);
+    benchmark::DoNotOptimize(sp->v1s_out_r.el[0]);
+  }
+  st.counters["allocs_per_image"] = (double)(g_allocs.load() - a0) / (double)st.iterations();
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK_CAPTURE(BM_Image, mono, false)->Name("image/mono")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Image, colour, true)->Name("image/colour")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime();
+
+void BM_StageColour(benchmark::State& st) {
+  auto sp = Region(AllThreads(), true, true);
+  float_Matrix img = TestImage(true);
+  for (auto _ : st) {
+    sp->PrecomputeColor(&img, false);
+    benchmark::DoNotOptimize(sp->cur_img_grey);
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_StageColour)->Name("stage/colour_opponents")->UseRealTime();
+
+void BM_StageNeighKwta(benchmark::State& st, bool kwta_only) {
+  auto sp = Region(AllThreads(), false, true);
+  float_Matrix img = TestImage(false);
+  sp->FilterImage(&img);   // raw output in place
+  sp->cur_in = &sp->v1s_raw_r;
+  sp->wrap = true;
+  for (auto _ : st) {
+    if (kwta_only) sp->v1s_kwta.Compute_Inhib_Extra(sp->v1s_raw_r, sp->v1s_out_r, sp->v1s_gci, sp->v1s_nimax);
+    else sp->RunThreads(&V1RegionSpec::V1SimpleFilter_Static_neighinhib_thread);
+    benchmark::DoNotOptimize(sp->v1s_out_r.el[0]);
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK_CAPTURE(BM_StageNeighKwta, neigh, false)->Name("stage/neigh_inhib")->UseRealTime();
+BENCHMARK_CAPTURE(BM_StageNeighKwta, kwta, true)->Name("stage/kwta")->UseRealTime();
+
+// the pool's cost of one dispatch of an empty band method, all threads
+class Empty : public V1RegionSpec {
+ public:
+  void Nothing_thread(int) {}
+};
+void BM_Dispatch(benchmark::State& st) {
+  Empty e;
+  e.threads.n_threads = AllThreads();
+  e.threads.InitAll();
+  for (auto _ : st) e.RunThreads(&Empty::Nothing_thread);
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Dispatch)->Name("stage/pool_dispatch")->UseRealTime();
+
+}  // namespace
