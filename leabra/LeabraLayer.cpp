@@ -1,6 +1,7 @@
 #include "LeabraLayer.h"
 
 #include "LeabraPrjn.h"
+#include "LeabraUnGpData.h"
 #include "LeabraUnit.h"
 #include "LeabraUnitSpec.h"
 
@@ -10,10 +11,63 @@ void LeabraLayer::Initialize() {
   unit_spec.SetBaseType(LeabraUnitSpec::StatTypeDef());
   spec.SetBaseType(LeabraLayerSpec::StatTypeDef());
   hard_clamped = false;
+  avg_l_avg = dav = sev = 0.0f;
+  avg_netin_n = 0;
+  norm_err = cos_err = cos_diff = cos_diff_avg = 0.0f;
+  cos_diff_lrate = 1.0f;
+  cos_err_prv = cos_err_vs_prv = avg_act_diff = trial_cos_diff = 0.0f;
+  da_updt = 0;
+}
+
+void LeabraLayer::Copy_(const LeabraLayer& cp) {
+  Inhib_Copy_(cp);
+  spec = cp.spec;
+  hard_clamped = cp.hard_clamped;
+  sravg_vals = cp.sravg_vals;
+  avg_l_avg = cp.avg_l_avg;
+  dav = cp.dav;
+  sev = cp.sev;
+  avg_netin = cp.avg_netin;
+  avg_netin_sum = cp.avg_netin_sum;
+  avg_netin_n = cp.avg_netin_n;
+  norm_err = cp.norm_err;
+  cos_err = cp.cos_err;
+  cos_diff = cp.cos_diff;
+  cos_diff_avg = cp.cos_diff_avg;
+  cos_diff_lrate = cp.cos_diff_lrate;
+  cos_err_prv = cp.cos_err_prv;
+  cos_err_vs_prv = cp.cos_err_vs_prv;
+  avg_act_diff = cp.avg_act_diff;
+  trial_cos_diff = cp.trial_cos_diff;
+  da_updt = cp.da_updt;
+  unit_idxs = cp.unit_idxs;   // ungp_data and the sort buffers are not copied: rebuilt
+}
+
+void LeabraLayer::ResetSortBuf() {
+  lay_kbuffs.ResetAllBuffs();
+  gp_kbuffs.ResetAllBuffs();
+}
+
+void LeabraLayer::BuildKwtaBuffs() {
+  ResetSortBuf();
+  lay_kbuffs.AllocAllBuffs(flat_geom.n, 1);
+  gp_kbuffs.AllocAllBuffs(un_geom.n, gp_geom.n);
+  ungp_data.Reset();
+  LeabraLayerSpec* ls = spec.SPtr();
+  ungp_data.SetBaseType(ls ? ls->UnGpDataType() : LeabraUnGpData::StatTypeDef());
+  ungp_data.SetSize(gp_geom.n);
+}
+
+void LeabraLayer::BuildUnits() {
+  ResetSortBuf();
+  inherited::BuildUnits();
+  BuildKwtaBuffs();
 }
 
 void LeabraLayer::InitLinks() {
   inherited::InitLinks();
+  lay_kbuffs.CreateStdBuffs();
+  gp_kbuffs.CreateStdBuffs();
   spec.SetDefaultSpec(this, LeabraLayerSpec::StatTypeDef());
 }
 
@@ -39,6 +93,29 @@ TA_TYPE_REG(LeabraLayer, Layer, "Leabra Layer: implicit inhibition for soft kWTA
   reg.Method(&LeabraLayer::CheckSpecs, "CheckSpecs", "CAT_Structure", "check for NULL spec pointers and fix them");
   reg.Method(&LeabraLayer::SetLayerSpec, "SetLayerSpec", "BUTTON DROP1 DYN1 CAT_Structure INIT_ARGVAL_ON_spec.spec", "set the layer specification", {"sp"});
   reg.Method(&LeabraLayer::GetLayerSpec, "GetLayerSpec", "CAT_Structure", "get the layer spec for this layer (if used)");
+  reg.Member(&LeabraLayer::sravg_vals, "sravg_vals", "NO_SAVE CAT_Learning", "sender-receiver average computation values, e.g., for normalizing sravg values");
+  reg.Member(&LeabraLayer::avg_l_avg, "avg_l_avg", "NO_SAVE READ_ONLY EXPERT CAT_Activation", "layer-wise average of avg_l values in the layers");
+  reg.Member(&LeabraLayer::dav, "dav", "NO_SAVE READ_ONLY EXPERT CAT_Learning", "dopamine-like modulatory value (where applicable)");
+  reg.Member(&LeabraLayer::sev, "sev", "NO_SAVE READ_ONLY EXPERT CAT_Learning", "serotonin-like modulatory value (where applicable)");
+  reg.Member(&LeabraLayer::avg_netin, "avg_netin", "NO_SAVE READ_ONLY EXPERT CAT_Activation", "net input values for the layer, averaged over an epoch-level timescale");
+  reg.Member(&LeabraLayer::avg_netin_sum, "avg_netin_sum", "NO_SAVE READ_ONLY EXPERT DMEM_AGG_SUM CAT_Activation", "sum of net input values for the layer, for computing average over an epoch-level timescale");
+  reg.Member(&LeabraLayer::avg_netin_n, "avg_netin_n", "NO_SAVE READ_ONLY EXPERT DMEM_AGG_SUM CAT_Activation", "number of times sum is updated for computing average");
+  reg.Member(&LeabraLayer::norm_err, "norm_err", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic", "normalized binary error value for this layer, computed subject to the parameters on the network");
+  reg.Member(&LeabraLayer::cos_err, "cos_err", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic", "cosine (normalized dot product) error on this trial for this layer, comparing targ vs. act_m");
+  reg.Member(&LeabraLayer::cos_diff, "cos_diff", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic", "cosine (normalized dot product) difference between act_p and act_m activations on this trial for this layer");
+  reg.Member(&LeabraLayer::cos_diff_avg, "cos_diff_avg", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic", "running average of cosine (normalized dot product) difference between act_p and act_m");
+  reg.Member(&LeabraLayer::cos_diff_lrate, "cos_diff_lrate", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic", "learning rate multiplier computed from cos_diff and cos_diff_avg");
+  reg.Member(&LeabraLayer::cos_err_prv, "cos_err_prv", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic", "cosine error of the previous trial's p_act_p against this trial's targets");
+  reg.Member(&LeabraLayer::cos_err_vs_prv, "cos_err_vs_prv", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic", "cos_err - cos_err_prv");
+  reg.Member(&LeabraLayer::avg_act_diff, "avg_act_diff", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic", "average act_diff (act_p - act_m) for this layer");
+  reg.Member(&LeabraLayer::trial_cos_diff, "trial_cos_diff", "NO_SAVE GUI_READ_ONLY SHOW CAT_Statistic", "cosine (normalized dot product) trial-level difference between act_p and p_act_p");
+  reg.Member(&LeabraLayer::da_updt, "da_updt", "NO_SAVE READ_ONLY EXPERT CAT_Learning", "true if da triggered an update (either + to store or - reset)");
+  reg.Member(&LeabraLayer::ungp_data, "ungp_data", "NO_SAVE NO_COPY TREE_SHOW HIDDEN CAT_Activation", "unit group data (for kwta computation and other things) -- allows actual unit groups to be virtual (virt_groups flag)");
+  reg.Member(&LeabraLayer::unit_idxs, "unit_idxs", "NO_SAVE HIDDEN CAT_Activation", "unit indexes -- used for random selection of units");
+  reg.Member(&LeabraLayer::lay_kbuffs, "lay_kbuffs", "NO_SAVE HIDDEN NO_COPY CAT_Activation", "layer-wide kwta computation buffers");
+  reg.Member(&LeabraLayer::gp_kbuffs, "gp_kbuffs", "NO_SAVE HIDDEN NO_COPY CAT_Activation", "unit-group-wise kwta computation buffers");
+  reg.Method(&LeabraLayer::ResetSortBuf, "ResetSortBuf", "CAT_Activation", "reset the sort buffers");
+  reg.Method(&LeabraLayer::UnGpData, "UnGpData", "CAT_Activation", "get unit group data structure for given unit group index", {"gpidx"});
   reg.Member(&LeabraLayer::hard_clamped, "hard_clamped", "NO_SAVE READ_ONLY SHOW CAT_Activation",
              "if true, indicates that this layer was actually hard clamped -- this is normally set by the Compute_HardClamp function called by Settle_Init() or NewInputData_Init() -- it is used to provide more efficient processing by skipping net input computations for units in hard-clamped layers");
 }

@@ -4,11 +4,46 @@
 #include "Layer.h"
 #include "LeabraInhib.h"
 #include "LeabraLayerSpec_SPtr.h"
+#include "CtSRAvgVals.h"
+#include "KwtaSortBuff_List.h"
+#include "LeabraUnGpData_List.h"
+#include "int_Array.h"
 
 class LeabraLayer : public Layer, public LeabraInhib {
  public:
   LeabraLayerSpec_SPtr spec;   // the layer spec
   bool hard_clamped;   // the layer's input is clamped exactly this settle (set by the layer spec)
+  CtSRAvgVals sravg_vals;       // sender-receiver average accumulation values of the layer
+  float avg_l_avg;              // layer-wise average of the units' avg_l
+  float dav;                    // dopamine-like modulatory value
+  float sev;                    // serotonin-like modulatory value
+  AvgMaxVals avg_netin;         // net input averaged over an epoch-level time scale
+  AvgMaxVals avg_netin_sum;     // its sum
+  int avg_netin_n;              // number of updates of the sum
+  float norm_err;               // normalised binary error of the layer
+  float cos_err;                // cosine error of this trial
+  float cos_diff;               // cosine of act_p against act_m this trial
+  float cos_diff_avg;           // running average of cos_diff
+  float cos_diff_lrate;         // learning-rate multiplier from cos_diff and its average
+  float cos_err_prv;            // cosine error of the previous trial's p_act_p against the targets
+  float cos_err_vs_prv;         // cos_err - cos_err_prv
+  float avg_act_diff;           // average act_p - act_m over the layer
+  float trial_cos_diff;         // cosine of act_p against p_act_p
+  int da_updt;                  // dopamine triggered an update
+  LeabraUnGpData_List ungp_data;  // one record per unit group
+  int_Array unit_idxs;          // unit indexes for permuted selection
+  KwtaSortBuff_List lay_kbuffs; // layer-wide kWTA sort buffers
+  KwtaSortBuff_List gp_kbuffs;  // unit-group kWTA sort buffers
+
+  // sort buffers and unit-group data shaped for the current geometry
+  virtual void BuildKwtaBuffs();
+  virtual void ResetSortBuf();
+  KwtaSortBuff_List* SortBuffList(AccessMode acc_md) { return acc_md == ACC_GP ? &gp_kbuffs : &lay_kbuffs; }
+  KwtaSortBuff* SortBuff(AccessMode acc_md, KwtaSortBuff_List::StdSortBuffs buff) {
+    return SortBuffList(acc_md)->FastEl(buff);
+  }
+  LeabraUnGpData* UnGpData(int gpidx) { return ungp_data.SafeEl(gpidx); }
+  void BuildUnits() override;
 
   void CheckSpecs() override;
   bool SetLayerSpec(LayerSpec* sp) override;
@@ -20,11 +55,7 @@ class LeabraLayer : public Layer, public LeabraInhib {
 
   TA_BASEFUNS(LeabraLayer, Layer);
  public:
-  void Copy_(const LeabraLayer& cp) {
-    Inhib_Copy_(cp);
-    spec = cp.spec;
-    hard_clamped = cp.hard_clamped;
-  }
+  void Copy_(const LeabraLayer& cp);
  private:
   void Initialize();
   void Destroy() {}

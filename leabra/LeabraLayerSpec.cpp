@@ -1,6 +1,7 @@
 #include "LeabraLayerSpec.h"
 
 #include "LeabraLayer.h"
+#include "LeabraUnGpData.h"
 
 TA_SPECPTR_REG(LeabraLayerSpec)
 
@@ -8,6 +9,8 @@ void LeabraLayerSpec::Initialize() {
   min_obj_type = LeabraLayer::StatTypeDef();
   inhib_group = ENTIRE_LAYER;
 }
+
+TypeDef* LeabraLayerSpec::UnGpDataType() { return LeabraUnGpData::StatTypeDef(); }
 
 void LeabraLayerSpec::InitLinks() {
   inherited::InitLinks();

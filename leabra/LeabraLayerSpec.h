@@ -38,6 +38,9 @@ class LeabraLayerSpec : public LayerSpec {
   AdaptISpec adapt_i;               // adaptation of the kWTA point or the inhibitory conductance
   LayAbsNetAdaptSpec abs_net_adapt; // adaptation of the projections' absolute scale
 
+  // the type of the per-group records a layer of this spec makes
+  virtual TypeDef* UnGpDataType();
+
   void InitLinks() override;
 
   TA_BASEFUNS(LeabraLayerSpec, LayerSpec);

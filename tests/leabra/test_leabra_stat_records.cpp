@@ -9,6 +9,7 @@
 #include "InhibVals.h"
 #include "KWTAVals.h"
 #include "LeabraLayer.h"
+#include "leabra_fixture.h"
 #include "TypeDef.h"
 
 TEST(LeabraStatRecords, AvgMaxPassAndGroups) {
@@ -97,4 +98,30 @@ TEST(LeabraStatRecords, LayerInhibitionBlock) {
   MemberDef* md = lay.GetTypeDef()->FindMemberName("kwta");
   ASSERT_NE(md, nullptr);
   EXPECT_EQ(md->GetOff(&lay), (void*)&lay.kwta);
+}
+
+TEST(LeabraStatRecords, BuildShapesSortBuffersAndGroupData) {
+  LeabraFixture f;
+  Layer* lay = f.net->layers.New(1, LeabraLayer::StatTypeDef());
+  lay->SetName("g");
+  lay->un_geom.x = 3;
+  lay->un_geom.y = 1;
+  lay->unit_groups = true;
+  lay->gp_geom.x = 2;
+  lay->gp_geom.y = 2;
+  lay->UpdateAfterEdit();
+  f.BuildAll();
+  LeabraLayer* ll = static_cast<LeabraLayer*>(lay);
+  ASSERT_EQ(ll->lay_kbuffs.size, KwtaSortBuff_List::N_BUFFS);
+  EXPECT_EQ(ll->lay_kbuffs.FastEl(0)->kbuff.dim(0), 12);
+  KwtaSortBuff* gb = ll->SortBuff(Layer::ACC_GP, KwtaSortBuff_List::INACT);
+  EXPECT_EQ(gb->kbuff.dim(0), 3);
+  EXPECT_EQ(gb->kbuff.dim(1), 4);
+  ASSERT_EQ(ll->ungp_data.size, 4);
+  EXPECT_NE(ll->UnGpData(3), nullptr);
+  EXPECT_EQ(ll->UnGpData(4), nullptr);
+  EXPECT_EQ(ll->UnGpData(0)->kwta.k, 1);
+  gb->Add(static_cast<LeabraUnit*>(lay->units.Leaf(0)), 2);
+  ll->ResetSortBuf();
+  EXPECT_EQ(gb->Size(2), 0);
 }
