@@ -205,6 +205,28 @@ int BaseCons::ConnectUnits(Unit* our_un, Unit* oth_un, BaseCons* oth_cons, bool 
   return con;
 }
 
+int BaseCons::ConnectUnitsBulk(Unit* our_un, Unit* const* oth, BaseCons* const* oth_cons, int n) {
+  if (!our_un || our_un->flat_idx == 0) return 0;
+  const int my_fi = our_un->flat_idx;
+  int k = 0;
+  for (; k < n; ++k) {
+    Unit* ou = oth[k];
+    BaseCons* oc = oth_cons[k];
+    if (!ou || ou->flat_idx == 0 || !oc || oc->OwnCons() == OwnCons()) break;
+    BaseCons* own = OwnCons() ? this : oc;
+    BaseCons* ptr = OwnCons() ? oc : this;
+    if (own->size >= own->alloc_size || ptr->size >= ptr->alloc_size) break;
+    const int con = own->size++;
+    own->unit_flat_idx_[con] = OwnCons() ? ou->flat_idx : my_fi;
+    ptr->cons_idx_[ptr->size] = con;
+    ptr->unit_flat_idx_[ptr->size] = OwnCons() ? my_fi : ou->flat_idx;
+    ++ptr->size;
+    oc->IdxChanged_();
+  }
+  IdxChanged_();
+  return k;
+}
+
 // --- removing
 
 bool BaseCons::RemoveConIdx(int i, Unit* myun, Network* net) {

@@ -106,6 +106,10 @@ class BaseCons : public taOBase {
                            bool set_init_wt = false, float init_wt = 0.0f);
   virtual int ConnectUnOwnCn(Unit* un, bool ignore_alloc_errs = false, bool allow_null_unit = false);
   virtual bool ConnectUnPtrCn(Unit* un, int con_idx, bool ignore_alloc_errs = false);
+  // ConnectUnits(our_un, oth[i], oth_cons[i]) for i = 0 .. n-1 while both sides have room,
+  // straight into the arrays; returns how many were made (the caller connects the rest one
+  // by one, which reports a full group)
+  int ConnectUnitsBulk(Unit* our_un, Unit* const* oth, BaseCons* const* oth_cons, int n);
   virtual void ConnectAllocInc(int inc_n = 1) { size += inc_n; }
   virtual void AllocConsFmSize() { AllocCons(size); }
   virtual bool SetConType(TypeDef* cn_tp);

@@ -1,7 +1,6 @@
 #include "Unit.h"
 
 #include "ConRemover.h"
-
 #include "Connection.h"
 #include "Layer.h"
 #include "Network.h"
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 void Unit::Initialize() {
   flags = UF_NONE;
@@ -291,6 +291,26 @@ int Unit::ConnectFrom(Unit* su, Projection* prjn, bool alloc_send, bool ignore_a
   int con = rg->ConnectUnits(this, su, sg, ignore_alloc_errs, set_init_wt, init_wt);
   if (con >= 0) ++n_recv_cons;
   return con;
+}
+
+int Unit::ConnectFromAll(Unit* const* sus, int n, Projection* prjn) {
+  if (!prjn || n <= 0) return 0;
+  RecvCons* rg = FindMakeRecvCons(prjn);
+  if (!rg) return 0;
+  if (rg->other_idx < 0) rg->other_idx = prjn->send_idx;
+  thread_local std::vector<BaseCons*> sgs;
+  sgs.resize(n);
+  for (int i = 0; i < n; ++i) {
+    SendCons* sg = sus[i] ? sus[i]->FindMakeSendCons(prjn) : nullptr;
+    if (sg && sg->other_idx < 0) sg->other_idx = prjn->recv_idx;
+    sgs[i] = sg;
+  }
+  int made = rg->ConnectUnitsBulk(this, sus, sgs.data(), n);
+  n_recv_cons += made;
+  // what the bulk pass could not take (a full group, a missing unit) goes the usual way
+  for (int i = made; i < n; ++i)
+    if (ConnectFrom(sus[i], prjn) >= 0) ++made;
+  return made;
 }
 
 int Unit::ConnectFromCk(Unit* su, Projection* prjn, bool ignore_alloc_errs, bool set_init_wt, float init_wt) {

@@ -123,6 +123,10 @@ class Unit : public taNBase {
   // ConnectFrom that refuses an existing connection from su (expensive: searches the group)
   virtual int ConnectFromCk(Unit* su, Projection* prjn, bool ignore_alloc_errs = false, bool set_init_wt = false,
                             float init_wt = 0.0f);
+  // ConnectFrom(sus[i], prjn) for i = 0 .. n-1 in one pass over both sides' arrays (the
+  // full projection's connect): the same connections in the same order, without the
+  // per-connection lookups; returns the number made
+  int ConnectFromAll(Unit* const* sus, int n, Projection* prjn);
   virtual bool DisConnectFrom(Unit* su, Projection* prjn = nullptr);
   virtual void DisConnectAll();
   virtual int CountRecvCons();

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "BpLayer.h"
@@ -75,11 +75,10 @@ double Best(const std::function<void()>& f, int reps = 5, double min_s = 0.3) {
   return best;
 }
 
-long RssBytes() {
-  std::ifstream f("/proc/self/statm");
-  long pages = 0, rss = 0;
-  f >> pages >> rss;
-  return rss * sysconf(_SC_PAGESIZE);
+// bytes the allocator has handed out and not taken back (heap and mapped blocks)
+long HeapBytes() {
+  struct mallinfo2 mi = mallinfo2();
+  return (long)(mi.uordblks + mi.hblkhd);
 }
 
 // ------------------------------------------------------------------ table
@@ -129,8 +128,7 @@ NetT* MakeChain(Owned& o, const std::vector<int>& sizes, int n_threads) {
     }
     prev = lay;
   }
-  net->Build();
-  net->Connect();
+  net->Build();   // builds the units and connects
   MTRnd::GetRnd()->seed(3);
   net->Init_Weights();
   return net;
@@ -315,13 +313,13 @@ void BuildRows() {
   long bytes = 0;
   {
     Owned o;
-    const long rss0 = RssBytes();
+    const long heap0 = HeapBytes();
     const double t0 = Now();
     Network* net = MakeChain<Network, Layer>(o, {N, N}, 1);
     t_build = Now() - t0;
-    bytes = RssBytes() - rss0;
+    bytes = HeapBytes() - heap0;
     t_init = Best([&] { net->Init_Weights(); }, 3);
-    t_build -= t_init;   // MakeChain initialised once too
+    t_build -= t_init;   // MakeChain initialised the weights once
   }
   // the floor: allocate and fill the stored variables (wt, dwt) and the indices, per group
   const double t_bare = Best([&] {

@@ -5,6 +5,8 @@
 #include "Unit.h"
 #include "int_Array.h"
 
+#include <vector>
+
 void FullPrjnSpec::Connect_impl(Projection* prjn) {
   if (!prjn || !prjn->from.ptr() || !prjn->layer) return;
   Layer* rlay = prjn->layer;
@@ -20,11 +22,19 @@ void FullPrjnSpec::Connect_impl(Projection* prjn) {
   }
   rlay->RecvConsPreAlloc(recv_no, prjn);
   slay->SendConsPreAlloc(send_no, prjn);
+  std::vector<Unit*> sus;
+  sus.reserve(slay->units.leaves);
+  FOREACH_LEAF(Unit, su, slay->units) sus.push_back(su);
+  std::vector<Unit*> others;
   FOREACH_LEAF(Unit, ru, rlay->units) {
-    FOREACH_LEAF(Unit, su, slay->units) {
-      if (skip_self && su == ru) continue;
-      ru->ConnectFrom(su, prjn);
+    if (!skip_self) {
+      ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
+      continue;
     }
+    others.clear();
+    for (Unit* su : sus)
+      if (su != ru) others.push_back(su);
+    ru->ConnectFromAll(others.data(), (int)others.size(), prjn);
   }
 }
 
