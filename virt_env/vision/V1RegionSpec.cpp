@@ -53,14 +53,17 @@ inline int R(float v) { return (int)std::floor(v + 0.5f); }
 // sums of 8 neighbouring positions for na (<= 4) angles: out[a * stride + l] for position l
 // of the block and angle a; the taps of each position are added kernel row by row. Lanes are
 // positions, so every position is the same sequence of single-precision mul-then-add as the
-// one-position loops (no fused multiply-add on the baseline target).
-typedef float v4f __attribute__((vector_size(16)));
-inline v4f Load4(const float* p) { v4f v; std::memcpy(&v, p, sizeof(v)); return v; }
-inline void Store4(float* p, v4f v) { std::memcpy(p, &v, sizeof(v)); }
+// one-position loops.
+typedef float v8f __attribute__((vector_size(32)));
 
+// built for AVX2 and the baseline (chosen at load time); neither uses fused multiply-add,
+// so the bits do not depend on the processor
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void ConvBlock8(const float* const* rows, int xoff, const float* __restrict kern, int ss, int s, int na,
                 float* __restrict out, int stride) {
-  v4f a0l = {}, a0h = {}, a1l = {}, a1h = {}, a2l = {}, a2h = {}, a3l = {}, a3h = {};
+  v8f a0 = {}, a1 = {}, a2 = {}, a3 = {};
   const float* k1 = kern + (na > 1 ? ss : 0);
   const float* k2 = kern + (na > 2 ? 2 * ss : 0);
   const float* k3 = kern + (na > 3 ? 3 * ss : 0);
@@ -69,22 +72,22 @@ void ConvBlock8(const float* const* rows, int xoff, const float* __restrict kern
     const float* row = rows[fy] + xoff;
     const int t0 = fy * s;
     for (int fx = 0; fx < s; ++fx) {
-      const v4f vl = Load4(row + fx), vh = Load4(row + fx + 4);
+      v8f v;
+      std::memcpy(&v, row + fx, sizeof(v));
       const int t = t0 + fx;
-      const float c0 = kern[t], c1 = k1[t], c2 = k2[t], c3 = k3[t];
-      a0l += c0 * vl; a0h += c0 * vh;
-      a1l += c1 * vl; a1h += c1 * vh;
-      a2l += c2 * vl; a2h += c2 * vh;
-      a3l += c3 * vl; a3h += c3 * vh;
+      a0 += kern[t] * v;
+      a1 += k1[t] * v;
+      a2 += k2[t] * v;
+      a3 += k3[t] * v;
     }
   }
-  const v4f lo[4] = {a0l, a1l, a2l, a3l}, hi[4] = {a0h, a1h, a2h, a3h};
-  for (int i = 0; i < na; ++i) {
-    Store4(out + i * stride, lo[i]);
-    Store4(out + i * stride + 4, hi[i]);
-  }
+  const v8f acc[4] = {a0, a1, a2, a3};
+  for (int i = 0; i < na; ++i) std::memcpy(out + i * stride, &acc[i], sizeof(v8f));
 }
 
+}  // namespace
+
+namespace {
 inline void One(taMatrix& m) { m.SetGeom(1, 1); }
 inline void Shape4(taMatrix& m, int a, int b, int c, int d) { m.SetGeom(4, a, b, c, d); }
 inline bool Has4(const float_Matrix& m, int a, int b, int c, int d) {
@@ -608,12 +611,10 @@ void V1RegionSpec::V1SimpleFilter_Static_thread(int thr_no) {
   if ((int)acc_buf.size() < A * Sx) acc_buf.resize(A * Sx);
   float* __restrict acc_all = acc_buf.data();
   thread_local std::vector<float> patch_buf;
-  thread_local std::vector<char> ok_buf;
   thread_local std::vector<const float*> rows_buf;
-  if ((int)patch_buf.size() < ss) { patch_buf.resize(ss); ok_buf.resize(ss); }
+  if ((int)patch_buf.size() < ss) patch_buf.resize(ss);
   if ((int)rows_buf.size() < s) rows_buf.resize(s);
   float* patch = patch_buf.data();
-  char* patch_ok = ok_buf.data();
   const float** rowp = rows_buf.data();
   for (int y = yst; y < yed; ++y) {
     const int oy = sty + sp * y;
@@ -639,24 +640,23 @@ void V1RegionSpec::V1SimpleFilter_Static_thread(int thr_no) {
         for (int xx = 0; xx < Sx; ++xx) {
           if (xx >= x_lo && xx < x) continue;   // done in blocks
           const int ox = stx + sp * xx;
-          // the position's patch, gathered once for all angles (ok: the pixel takes part)
+          // the position's patch, gathered once for all angles; a pixel that takes no part
+          // (outside under CLIP) is 0: adding its +-0 product leaves every sum's bits as
+          // skipping it would (a sum that starts at +0 never becomes -0)
           for (int fy = 0; fy < s; ++fy)
             for (int fx = 0; fx < s; ++fx) {
-              const int t = fx + fy * s;
               int ix = ox + fx;
               bool in = rowp[fy] != nullptr;
               if (in && (ix < 0 || ix >= W)) {
                 if (wrap) ix = Wrap(ix, W);
                 else in = false;
               }
-              patch_ok[t] = in;
-              patch[t] = in ? rowp[fy][ix - stx] : 0.0f;
+              patch[fx + fy * s] = in ? rowp[fy][ix - stx] : 0.0f;
             }
           for (int i = 0; i < A; ++i) {
             const float* k = kern + i * ss;
             float sum = 0.0f;
-            for (int t = 0; t < ss; ++t)
-              if (patch_ok[t]) sum += k[t] * patch[t];
+            for (int t = 0; t < ss; ++t) sum += k[t] * patch[t];
             acc_all[i * Sx + xx] = sum;
           }
         }
