@@ -2,12 +2,72 @@
 
 #include "LeabraLayer.h"
 #include "LeabraUnGpData.h"
+#include "LeabraNetwork.h"
+#include "LeabraUnit.h"
+
+#include <limits>
 
 TA_SPECPTR_REG(LeabraLayerSpec)
 
 void LeabraLayerSpec::Initialize() {
   min_obj_type = LeabraLayer::StatTypeDef();
   inhib_group = ENTIRE_LAYER;
+}
+
+void LeabraLayerSpec::Compute_NetinStats_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx,
+                                             LeabraInhib* thr, LeabraNetwork* net) {
+  const int st = LayerStatsStartUnitIdx();
+  const float lowest = -std::numeric_limits<float>::max();
+  thr->netin.avg = 0.0f;
+  thr->netin.max = lowest;
+  thr->i_thrs.avg = 0.0f;
+  thr->i_thrs.max = lowest;
+  const int n = lay->units.leaves;   // the layer as one group
+  for (int i = st; i < n; ++i) {
+    LeabraUnit* u = static_cast<LeabraUnit*>(lay->units.Leaf(i));
+    if (u->lesioned()) continue;
+    thr->netin.UpdtVals(u->net, i);
+    thr->i_thrs.UpdtVals(u->i_thr, i);
+  }
+  thr->netin.CalcAvg(n - st);
+  thr->i_thrs.CalcAvg(n - st);
+  if (thr->netin_top_k.cmpt) {
+    thr->netin_top_k.InitVals();
+    const int k = thr->kwta.k;
+    KwtaSortBuff* act = lay->SortBuff(acc_md, KwtaSortBuff_List::ACTIVE);
+    if (k >= 1 && act && act->Size(gpidx) == k) {
+      for (int j = 0; j < k; ++j) thr->netin_top_k.UpdtVals(act->Un(j, gpidx)->net, j);
+      thr->netin_top_k.CalcAvg(k);
+    }
+  }
+}
+
+void LeabraLayerSpec::Compute_Inhib_FfFb(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                         LeabraNetwork* net, LeabraInhibSpec& is) {
+  const float ffi = thr->netin.avg > is.ff0 ? (thr->netin.avg - is.ff0) * is.ff : 0.0f;
+  thr->kwta.ffi = ffi;
+  const float fb_new = thr->acts.avg * is.fb;
+  if (is.up_immed && fb_new > thr->kwta.fbi) thr->kwta.fbi = fb_new;
+  else thr->kwta.fbi = is.dt * fb_new + (1.0f - is.dt) * thr->kwta.fbi;
+  thr->kwta.k_ithr = thr->kwta.k1_ithr = 0.0f;
+  thr->i_val.kwta =
+      is.gi * (is.prv_phs_ff * thr->kwta.prv_phs_ffi + is.prv_trl_ff * thr->kwta.prv_trl_ffi + ffi + thr->kwta.fbi);
+}
+
+void LeabraLayerSpec::Compute_ApplyInhib_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                             LeabraNetwork* net) {
+  const float g = thr->i_val.g_i;
+  const bool pooled = unit_gp_inhib.on && inhib_group != ENTIRE_LAYER && lay->unit_groups;
+  const float g_eff = pooled ? g * unit_gp_inhib.self_g : g;
+  const bool fffb = inhib.type == LeabraInhibSpec::FF_FB_INHIB;
+  const int n = lay->units.leaves;
+  for (int i = 0; i < n; ++i) {
+    LeabraUnit* u = static_cast<LeabraUnit*>(lay->units.Leaf(i));
+    if (u->lesioned()) continue;
+    if (fffb) u->g_i_self = inhib.dt * inhib.self_fb * u->act_eq + (1.0f - inhib.dt) * u->g_i_self;
+    const float part = (thr->kwta.tie_brk == 1 && u->i_thr < thr->kwta.k_ithr) ? g * thr->kwta.eff_loser_gain : g_eff;
+    u->gc.i = part + u->g_i_syn + u->g_i_self;
+  }
 }
 
 TypeDef* LeabraLayerSpec::UnGpDataType() { return LeabraUnGpData::StatTypeDef(); }

@@ -4,6 +4,7 @@
 // unit groups, clamping, decay, learning-rate modulation and adaptation.
 
 #include "LayerSpec.h"
+#include "Layer.h"
 #include "SpecPtr.h"
 #include "AdaptISpec.h"
 #include "ClampSpec.h"
@@ -15,6 +16,10 @@
 #include "KwtaTieBreak.h"
 #include "LayAbsNetAdaptSpec.h"
 #include "LeabraInhibSpec.h"
+
+class LeabraLayer;
+class LeabraInhib;
+class LeabraNetwork;
 
 class LeabraLayerSpec : public LayerSpec {
  public:
@@ -37,6 +42,19 @@ class LeabraLayerSpec : public LayerSpec {
   KwtaTieBreak tie_brk;             // breaking of kWTA ties
   AdaptISpec adapt_i;               // adaptation of the kWTA point or the inhibitory conductance
   LayAbsNetAdaptSpec abs_net_adapt; // adaptation of the projections' absolute scale
+
+  // first unit of each group that statistics include (value-coding layers skip theirs)
+  virtual int LayerStatsStartUnitIdx() { return 0; }
+  // net input and threshold statistics of the layer's units into thr (the layer's record)
+  virtual void Compute_NetinStats_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                      LeabraNetwork* net);
+  // feed-forward inhibition from the average net input plus integrated feedback inhibition
+  // from the average activation, into thr->i_val.kwta
+  virtual void Compute_Inhib_FfFb(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                  LeabraNetwork* net, LeabraInhibSpec& ispec);
+  // thr's inhibition into every non-lesioned unit's inhibitory conductance
+  virtual void Compute_ApplyInhib_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                      LeabraNetwork* net);
 
   // the type of the per-group records a layer of this spec makes
   virtual TypeDef* UnGpDataType();

@@ -66,3 +66,45 @@ TEST(LeabraLayerSpec, OlderGroupInhibitionIsConverted) {
   EXPECT_TRUE(ls->GetUnique("lay_gp_inhib"));
   EXPECT_EQ(ls->unit_gp_inhib.act_pct_mult, 0.25f);
 }
+
+TEST(LeabraLayerSpec, FfFbInhibitionFromLayerStatistics) {
+  LeabraFixture f;
+  Layer* l = f.AddLayer("l", 4);
+  f.BuildAll();
+  LeabraLayer* lay = static_cast<LeabraLayer*>(l);
+  LeabraLayerSpec* ls = lay->GetLeabraLayerSpec();
+  ASSERT_NE(ls, nullptr);
+  const float nets[] = {0.1f, 0.3f, 0.5f, 0.3f};
+  for (int i = 0; i < 4; ++i) f.U(l, i)->net = nets[i];
+  f.U(l, 3)->SetUnitFlag(Unit::LESIONED);
+  ls->Compute_NetinStats_ugp(lay, Layer::ACC_LAY, 0, lay, f.net);
+  EXPECT_FLOAT_EQ(lay->netin.avg, 0.9f / 4.0f);   // a lesioned unit is skipped but counted in n
+  EXPECT_EQ(lay->netin.max_i, 2);
+  f.U(l, 3)->ClearUnitFlag(Unit::LESIONED);
+  struct Case {
+    float netin_avg, acts_avg;
+    bool up_immed;
+    float ffi, fbi;
+  } cases[] = {{0.05f, 0.2f, false, 0.0f, 0.7f * 0.1f},    // below ff0: no feed-forward part
+               {0.3f, 0.2f, false, 0.2f, 0.7f * 0.1f},
+               {0.3f, 0.4f, true, 0.2f, 0.2f}};            // a rise is taken at once
+  for (const Case& c : cases) {
+    lay->kwta.fbi = 0.0f;
+    lay->netin.avg = c.netin_avg;
+    lay->acts.avg = c.acts_avg;
+    ls->inhib.up_immed = c.up_immed;
+    ls->Compute_Inhib_FfFb(lay, Layer::ACC_LAY, 0, lay, f.net, ls->inhib);
+    EXPECT_FLOAT_EQ(lay->kwta.ffi, c.ffi);
+    EXPECT_FLOAT_EQ(lay->kwta.fbi, c.fbi);
+    EXPECT_FLOAT_EQ(lay->i_val.kwta, 2.0f * (c.ffi + c.fbi));
+  }
+  // falling feedback decays at dt even with up_immed
+  lay->acts.avg = 0.0f;
+  ls->Compute_Inhib_FfFb(lay, Layer::ACC_LAY, 0, lay, f.net, ls->inhib);
+  EXPECT_FLOAT_EQ(lay->kwta.fbi, 0.3f * 0.2f);
+  lay->i_val.g_i = 0.6f;
+  LeabraUnit* u = f.U(l, 0);
+  u->g_i_syn = 0.05f;
+  ls->Compute_ApplyInhib_ugp(lay, Layer::ACC_LAY, 0, lay, f.net);
+  EXPECT_FLOAT_EQ(u->gc.i, 0.65f);
+}
