@@ -45,7 +45,11 @@ class LeabraLayerSpec : public LayerSpec {
 
   // first unit of each group that statistics include (value-coding layers skip theirs)
   virtual int LayerStatsStartUnitIdx() { return 0; }
-  // net input and threshold statistics of the layer's units into thr (the layer's record)
+  // net input and threshold statistics of the layer, from its groups when they inhibit apart
+  virtual void Compute_NetinStats(LeabraLayer* lay, LeabraNetwork* net);
+  // the computed inhibition into the units, per group when groups inhibit apart
+  virtual void Compute_ApplyInhib(LeabraLayer* lay, LeabraNetwork* net);
+  // net input and threshold statistics of one access unit (the layer or a unit group) into thr
   virtual void Compute_NetinStats_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
                                       LeabraNetwork* net);
   // feed-forward inhibition from the average net input plus integrated feedback inhibition

@@ -108,3 +108,33 @@ TEST(LeabraLayerSpec, FfFbInhibitionFromLayerStatistics) {
   ls->Compute_ApplyInhib_ugp(lay, Layer::ACC_LAY, 0, lay, f.net);
   EXPECT_FLOAT_EQ(u->gc.i, 0.65f);
 }
+
+TEST(LeabraLayerSpec, UnitGroupsKeepTheirOwnStatisticsAndInhibition) {
+  LeabraFixture f;
+  Layer* l = f.net->layers.New(1, LeabraLayer::StatTypeDef());
+  l->SetName("g");
+  l->un_geom.x = 2;
+  l->un_geom.y = 1;
+  l->unit_groups = true;
+  l->gp_geom.x = 2;
+  l->gp_geom.y = 1;
+  l->UpdateAfterEdit();
+  f.BuildAll();
+  LeabraLayer* lay = static_cast<LeabraLayer*>(l);
+  LeabraLayerSpec* ls = lay->GetLeabraLayerSpec();
+  ls->inhib_group = LeabraLayerSpec::UNIT_GROUPS;
+  const float nets[] = {0.1f, 0.3f, 0.6f, 0.2f};
+  for (int i = 0; i < 4; ++i) f.U(l, i)->net = nets[i];
+  ls->Compute_NetinStats(lay, f.net);
+  EXPECT_FLOAT_EQ(lay->UnGpData(0)->netin.avg, 0.2f);
+  EXPECT_FLOAT_EQ(lay->UnGpData(1)->netin.avg, 0.4f);
+  EXPECT_EQ(lay->UnGpData(1)->netin.max_i, 0);   // index within the group
+  EXPECT_FLOAT_EQ(lay->netin.avg, 0.3f);
+  EXPECT_EQ(lay->netin.max, 0.6f);
+  EXPECT_EQ(lay->netin.max_i, 1);                // the group holding the maximum
+  lay->UnGpData(0)->i_val.g_i = 0.5f;
+  lay->UnGpData(1)->i_val.g_i = 0.9f;
+  ls->Compute_ApplyInhib(lay, f.net);
+  EXPECT_FLOAT_EQ(f.U(l, 1)->gc.i, 0.5f);
+  EXPECT_FLOAT_EQ(f.U(l, 2)->gc.i, 0.9f);
+}
