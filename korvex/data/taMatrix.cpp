@@ -1,5 +1,7 @@
 #include "taMatrix.h"
 
+#include <climits>
+
 #include "taMisc.h"
 
 #include <algorithm>
@@ -46,13 +48,22 @@ int taMatrix::FrameSize() const {
 bool taMatrix::ApplyGeom_(const MatrixGeom& g) {
   if (TestError(isSlice(), "SetGeom", "a slice of another matrix cannot change its geometry"))
     return false;
+  // the geometry's text only when there is something to report: rows are added one at a time
   for (int i = 0; i < g.dims(); ++i) {
-    if (TestError(g.FastEl(i) < 0, "SetGeom", "dimension", taString(i), "is negative:", g.ToString()))
+    if (g.FastEl(i) < 0) {
+      TestError(true, "SetGeom", "dimension", taString(i), "is negative:", g.ToString());
       return false;
+    }
   }
   const int n = g.Product();
-  if (TestError(n < 0, "SetGeom", "geometry", g.ToString(), "has too many elements")) return false;
-  if (TestError(!Alloc_(n), "SetGeom", "not enough memory for geometry", g.ToString())) return false;
+  if (n < 0) {
+    TestError(true, "SetGeom", "geometry", g.ToString(), "has too many elements");
+    return false;
+  }
+  if (!Alloc_(n)) {
+    TestError(true, "SetGeom", "not enough memory for geometry", g.ToString());
+    return false;
+  }
   geom.Copy(g);
   size = n;
   UpdateSlices_();
@@ -73,6 +84,23 @@ bool taMatrix::SetGeomN(const MatrixGeom& g) {
 
 bool taMatrix::EnforceFrames(int n) {
   if (TestError(n < 0, "EnforceFrames", "negative number of frames:", taString(n))) return false;
+  // tables grow a row at a time: only the outermost dimension changes, so the storage grows
+  // (amortised) without a new geometry object and its checks
+  const int nd = dims();
+  if (nd > 0 && !isSlice()) {
+    if (geom.FastEl(nd - 1) == n) return true;
+    const long long total = (long long)FrameSize() * n;
+    if (total <= INT_MAX) {
+      if (!Alloc_((int)total)) {
+        TestError(true, "SetGeom", "not enough memory for", taString(n), "frames");
+        return false;
+      }
+      geom.Set(nd - 1, n);
+      size = (int)total;
+      UpdateSlices_();
+      return true;
+    }
+  }
   MatrixGeom g;
   g.Copy(geom);
   if (g.dims() == 0) g.SetGeom(1, n);

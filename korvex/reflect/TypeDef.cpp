@@ -432,11 +432,13 @@ thread_local int fill_depth = 0;   // DoFill calls running on this thread
 }
 
 void TypeDef::Fill() const {
+  if (fill_done_.load(std::memory_order_acquire)) return;
   std::call_once(filled_, [this] {
     ++fill_depth;
     const_cast<TypeDef*>(this)->DoFill();
     --fill_depth;
   });
+  fill_done_.store(true, std::memory_order_release);
 }
 
 // A nested enum gets its values when its enclosing class registers, and nothing leads from the

@@ -184,6 +184,9 @@ class TypeDef {
   std::vector<size_t> inline_obj_offs_;
   std::vector<size_t> smartref_offs_;
   mutable std::once_flag filled_;
+  // set once the fill has run: the common path then skips call_once, whose every call
+  // goes through thread-local storage (it is made on each object's construction)
+  mutable std::atomic<bool> fill_done_{false};
 };
 
 class MemberDef {
