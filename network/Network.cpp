@@ -1,4 +1,5 @@
 #include "Network.h"
+#include "ControlPanel.h"
 
 #include "DataTable.h"
 #include "Layer.h"
@@ -917,6 +918,9 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
   reg.Method(&Network::WeightsToTable, "WeightsToTable", "MENU MENU_ON_State NULL_OK_0 NULL_TEXT_0_NewTable CAT_Statistics",
              "send entire set of weights from sending layer to given table (e.g., for analysis), with one row per receiving unit, and the pattern in the event reflects the weights into that unit",
              {"dt", "recv_lay", "send_lay"});
+  reg.Method(&Network::NetControlPanel, "NetControlPanel", "MENU MENU_ON_ControlPanels CAT_Display",
+             "add the network's counters and statistics to a control panel (a new one in the project when none is given)",
+             {"ctrl_panel", "extra_label", "sub_gp_nm"}, {"NULL", "", ""});
   reg.Method(&Network::NetTextUserData, "NetTextUserData", "CAT_Display",
              "make user data flags for each VIEW member of the network, which the network view shows as text");
   reg.Method(&Network::SetViewVar, "SetViewVar", "CAT_Display",

@@ -36,6 +36,7 @@ class LayerSpec;
 class ProjectionSpec;
 class Projection;
 class ProjectBase;
+class ControlPanel;
 class DataTable;
 class NetMonitor;
 class NetView;
@@ -251,6 +252,11 @@ class Network : public taFBase {
   virtual DataTable* WeightsToTable(DataTable* dt, Layer* recv_lay, Layer* send_lay);
   // one user-data flag per VIEW member (true when missing): which members the view shows
   virtual void NetTextUserData();
+  // adds the VIEW members (counters, statistics) to ctrl_panel, last to first, skipping
+  // those whose user-data flag is off; a new panel in the project when ctrl_panel is null
+  // (null after "cannot find project" outside one); extra_label is not used
+  virtual ControlPanel* NetControlPanel(ControlPanel* ctrl_panel = nullptr, const taString& extra_label = "",
+                                        const taString& sub_gp_nm = "");
   // view openers: without a GUI there is no view, so these find and make nothing
   virtual NetView* NewView(T3Panel* fr = nullptr);
   virtual NetView* FindMakeView(T3Panel* fr = nullptr);

@@ -3,6 +3,8 @@
 // Without a GUI there are no views: the view openers find and make nothing.
 
 #include "Network.h"
+#include "ControlPanel.h"
+#include "taProject.h"
 
 #include "DataTable.h"
 #include "Layer.h"
@@ -242,6 +244,24 @@ void Network::NetTextUserData() {
     // an existing item keeps its value: the user may have turned the member off
     if (!GetUserDataItem(md->name)) SetUserData(md->name, Variant(true), true);
   }
+}
+
+ControlPanel* Network::NetControlPanel(ControlPanel* ctrl_panel, const taString& extra_label,
+                                       const taString& sub_gp_nm) {
+  if (!ctrl_panel) {
+    auto* prj = static_cast<taProject*>(GetOwner(taProject::StatTypeDef()));
+    if (TestError(!prj, "NetControlPanel", "cannot find project")) return nullptr;
+    ctrl_panel = static_cast<ControlPanel*>(prj->ctrl_panels.New_(1, ControlPanel::StatTypeDef()));
+  }
+  // last to first, as the network text lists them; a member the user turned off stays off
+  const auto& mds = GetTypeDef()->members();
+  for (int i = (int)mds.size() - 1; i >= 0; --i) {
+    MemberDef* md = mds[i];
+    if (!md->HasOption("VIEW")) continue;
+    if (HasUserData(md->name) && !GetUserDataAsBool(md->name)) continue;
+    ctrl_panel->AddMember(this, md, "", sub_gp_nm, "", false);
+  }
+  return ctrl_panel;
 }
 
 // ---------------------------------------------------------------- views (none headless)

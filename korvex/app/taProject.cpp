@@ -12,6 +12,13 @@ void taProject::Copy_(const taProject& cp) {
   wizards.Copy(cp.wizards);
   data.Copy(cp.data);
   programs.Copy(cp.programs);
+  // control panels are not copied: their entries point at the other project's objects
+}
+
+ControlPanel* taProject::FindMakeControlPanel(const taString& name) {
+  if (auto* cp = static_cast<ControlPanel*>(ctrl_panels.FindLeafName_(name))) return cp;
+  auto* cp = static_cast<ControlPanel*>(ctrl_panels.New_(1, ControlPanel::StatTypeDef(), name.empty() ? taString("(default name)") : name));
+  return cp;
 }
 
 void taProject::InitLinks() {
@@ -82,6 +89,7 @@ TA_TYPE_REG(taProject, taFBase, "a project: data tables, control programs and wi
   reg.Member(&taProject::wizards, "wizards", "", "set-up assistants");
   reg.Member(&taProject::data, "data", "", "data tables");
   reg.Member(&taProject::programs, "programs", "", "control programs");
+  reg.Member(&taProject::ctrl_panels, "ctrl_panels", "", "panels of the members that matter for a run");
   reg.Method(&taProject::GetNewInputDataTable, "GetNewInputDataTable", "",
              "a new table in the InputData group", {"nw_nm", "select"}, {"\"\"", "false"});
   reg.Method(&taProject::GetNewOutputDataTable, "GetNewOutputDataTable", "",
@@ -90,6 +98,8 @@ TA_TYPE_REG(taProject, taFBase, "a project: data tables, control programs and wi
              "a new table in the AnalysisData group", {"nw_nm", "select"}, {"\"\"", "false"});
   reg.Method(&taProject::RemoveDataTable, "RemoveDataTable", "", "removes a data table by name", {"nm"});
   reg.Method(&taProject::GetNewProgram, "GetNewProgram", "", "a new program", {"nw_nm"}, {"\"\""});
+  reg.Method(&taProject::FindMakeControlPanel, "FindMakeControlPanel", "",
+             "the control panel of that name, made when there is none", {"name"});
   reg.Method(&taProject::RunStartupProgs, "RunStartupProgs", "",
              "applies the command-line settings and runs the start-up programs");
 }

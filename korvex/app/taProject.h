@@ -18,6 +18,7 @@
 #include "DataTable_Group.h"
 #include "Program_Group.h"
 #include "taWizard.h"
+#include "ControlPanel_Group.h"
 
 class taProject : public taFBase {
  public:
@@ -26,6 +27,10 @@ class taProject : public taFBase {
   taList<taWizard> wizards;      // set-up assistants
   DataTable_Group data;          // data tables
   Program_Group programs;        // control programs
+  ControlPanel_Group ctrl_panels;  // panels of the members that matter for a run
+
+  // the control panel of that name, made when there is none
+  ControlPanel* FindMakeControlPanel(const taString& name);
 
   // a new table in one of the standard data groups; select: show it in the browser (GUI)
   DataTable* GetNewInputDataTable(const taString& nw_nm = "", bool select = false);

@@ -23,6 +23,7 @@ class MemberDef;
 class UserDataItem;
 class UserDataItemBase;
 class UserDataItem_List;
+class ControlPanel;
 
 // Signals sent to the clients of an object's signal link.
 enum SigLinkSignal {
@@ -213,6 +214,12 @@ class taBase {
   UserDataItemBase* GetUserDataItem(const taString& key) const;
   UserDataItem* SetUserData(const taString& key, const Variant& value, bool notify = true);
   bool RemoveUserData(const taString& key);
+
+  // --- control panels: adds this object's member (by name, dotted paths allowed) to panel;
+  // the label is extra_label + "_" + member when extra_label is given (defined in korvex/app)
+  bool AddToControlPanelNm(const taString& member, ControlPanel* panel, const taString& extra_label = "",
+                           const taString& sub_gp = "", const taString& desc = "",
+                           bool short_label = false);
 
   // --- enable state and configuration checks
   virtual bool GetEnabled() const { return true; }

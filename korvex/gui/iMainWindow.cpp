@@ -1,5 +1,7 @@
 #include "iMainWindow.h"
+#include "ControlPanel.h"
 #include "Program.h"
+#include "iControlPanelEditor.h"
 #include "iObjectBrowser.h"
 #include "iProgramEditor.h"
 #include "iPropertyEditor.h"
@@ -34,6 +36,8 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
   editor_ = new iPropertyEditor(tabs_);
   prog_editor_ = new iProgramEditor(tabs_);
   prog_editor_->hide();   // a tab only while a program is edited
+  panel_editor_ = new iControlPanelEditor(tabs_);
+  panel_editor_->hide();  // a tab only while a control panel is selected
   tabs_->addTab(editor_, "Properties");
   setCentralWidget(tabs_);
 
@@ -114,6 +118,17 @@ void iMainWindow::EditObject(taBase* obj) {
     tabs_->removeTab(pi);
     prog_editor_->hide();
     prog_editor_->SetProgram(nullptr);
+  }
+  auto* panel = dynamic_cast<ControlPanel*>(obj);
+  const int ci = tabs_->indexOf(panel_editor_);
+  if (panel) {
+    panel_editor_->SetPanel(panel);
+    if (ci < 0) tabs_->insertTab(0, panel_editor_, "Control Panel");
+    tabs_->setCurrentWidget(panel_editor_);
+  } else if (ci >= 0) {
+    tabs_->removeTab(ci);
+    panel_editor_->hide();
+    panel_editor_->SetPanel(nullptr);
   }
   status_obj_->setText(obj ? toQ(obj->GetPathNames()) : QString());
 }

@@ -2,7 +2,7 @@
 // iMainWindow: the application window over the root: menus (File, Edit, View, Help), a tool
 // bar, the object browser docked on the left, the toolbox docked on the right, the selected
 // object's property panel in the middle (with the program editor beside it for programs) and
-// a status bar. Projects are opened, saved and closed from here.
+// a status bar; a control panel shows as its own editor beside its properties. Projects are opened, saved and closed from here.
 
 #include "taString.h"
 
@@ -11,6 +11,7 @@
 class QAction;
 class QLabel;
 class QTabWidget;
+class iControlPanelEditor;
 class iObjectBrowser;
 class iProgramEditor;
 class iPropertyEditor;
@@ -26,6 +27,7 @@ class iMainWindow : public QMainWindow {
   iObjectBrowser* browser() const { return browser_; }
   iPropertyEditor* editor() const { return editor_; }
   iProgramEditor* programEditor() const { return prog_editor_; }
+  iControlPanelEditor* panelEditor() const { return panel_editor_; }
   iToolBoxDock* toolbox() const { return toolbox_; }
   QTabWidget* centerTabs() const { return tabs_; }
   // selects obj in the browser and edits it
@@ -50,6 +52,7 @@ class iMainWindow : public QMainWindow {
   iObjectBrowser* browser_;
   iPropertyEditor* editor_;
   iProgramEditor* prog_editor_;
+  iControlPanelEditor* panel_editor_;
   iToolBoxDock* toolbox_;
   QTabWidget* tabs_;
   QLabel* status_obj_;

@@ -66,11 +66,7 @@ bool ask_args(QWidget* par, const MethodDef* mth, std::vector<Variant>& args) {
 iPropertyEditor::iPropertyEditor(QWidget* parent) : QWidget(parent) {
   setObjectName("iPropertyEditor");
   auto* lay = new QVBoxLayout(this);
-  title_ = new QLabel(this);
-  QFont f = title_->font();
-  f.setBold(true);
-  f.setPointSizeF(f.pointSizeF() * 1.2);
-  title_->setFont(f);
+  title_ = taiMisc::MakeTitleLabel(this);
   lay->addWidget(title_);
   meth_bar_ = new QWidget(this);
   meth_lay_ = new QHBoxLayout(meth_bar_);

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -129,6 +130,15 @@ QIcon taiMisc::AppIcon() {
     for (int i = 0; i < n[l]; ++i) p.drawEllipse(QPoint(xs[l][i], ys[l]), 6, 6);
   p.end();
   return QIcon(pm);
+}
+
+QLabel* taiMisc::MakeTitleLabel(QWidget* parent) {
+  auto* l = new QLabel(parent);
+  QFont f = l->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 1.2);
+  l->setFont(f);
+  return l;
 }
 
 QString taiMisc::ToolTipPreProcess(const taString& text) {

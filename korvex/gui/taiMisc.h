@@ -32,6 +32,8 @@ class taiMisc {
   // the application's window icon (an application may set its own before the GUI starts)
   static QIcon AppIcon();
 
+  // the bold heading of a panel
+  static class QLabel* MakeTitleLabel(class QWidget* parent);
   // a help text as a tool tip (rich text, so that long texts wrap)
   static QString ToolTipPreProcess(const taString& text);
 

@@ -19,6 +19,10 @@
 #include "UnitSpec.h"
 #include "iBrowserNode.h"
 #include "iMainWindow.h"
+#include "ControlPanel.h"
+#include "iControlPanelEditor.h"
+#include "taiWidgetField.h"
+#include <QLineEdit>
 #include "iObjectBrowser.h"
 #include "iProgramEditor.h"
 #include "iPropertyEditor.h"
@@ -136,6 +140,43 @@ TEST_F(MainWindowTest, BrowserCallsFromTheModelSelectAndExpand) {
   EXPECT_EQ(win->browser()->SelectedObject(), out);
   EXPECT_EQ(win->editor()->Base(), out);
   taiMisc::main_window = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, AControlPanelEditsTheMembersOfItsObjects) {
+  ControlPanel* cp = prj->FindMakeControlPanel("Run");
+  auto* spec = static_cast<UnitSpec*>(net->specs.FindName_("HiddenUnits"));
+  ASSERT_NE(spec, nullptr);
+  net->AddToControlPanelNm("epoch", cp, "", "Counters");
+  spec->AddToControlPanelNm("sse_tol", cp, "hid", "Specs");
+  ASSERT_TRUE(win->SelectObject(cp));
+  iControlPanelEditor* pe = win->panelEditor();
+  EXPECT_EQ(win->centerTabs()->currentWidget(), pe);
+  ASSERT_EQ(pe->n_rows(), 2);
+  auto* tol = dynamic_cast<taiWidgetField*>(pe->RowWidget("hid_sse_tol"));
+  ASSERT_NE(tol, nullptr);   // a plain editor: a panel has no spec parent to inherit from
+  tol->rep()->setText("0.3");
+  emit tol->rep()->textEdited("0.3");
+  EXPECT_TRUE(pe->dirty());
+  ASSERT_TRUE(pe->Apply());
+  EXPECT_FLOAT_EQ(spec->sse_tol, 0.3f);
+  tol->rep()->setText("much");
+  emit tol->rep()->textEdited("much");
+  EXPECT_FALSE(pe->Apply());   // refused, not written
+  EXPECT_FLOAT_EQ(spec->sse_tol, 0.3f);
+  pe->Revert();
+  // the rows follow their objects, and a new entry shows once idle
+  net->epoch = 12;
+  net->UpdateAfterEdit();
+  auto* ep = dynamic_cast<taiWidgetField*>(pe->RowWidget("Network_0 epoch"));
+  ASSERT_NE(ep, nullptr);
+  EXPECT_EQ(ep->rep()->text(), "12");
+  net->AddToControlPanelNm("trial", cp);
+  QApplication::processEvents();
+  EXPECT_EQ(pe->n_rows(), 3);
 }
 
 }  // namespace
