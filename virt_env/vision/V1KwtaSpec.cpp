@@ -1,6 +1,7 @@
 #include "V1KwtaSpec.h"
 
 #include <cmath>
+#include <cstring>
 
 TA_TYPE_REG(V1KwtaSpec, taOBase,
             "k-winners-take-all dynamics for v1 image processing stages -- based on Leabra dynamics with asymptotic "
@@ -211,9 +212,149 @@ void V1KwtaSpec::Compute_FFFB(float_Matrix& inputs, float_Matrix& outputs, float
   for (int g = 0; g < ng; ++g) gi_p[g] = std::max(gi_p[g], lay_inhib);
 }
 
+namespace {
+// One settling pass over every unit, the same arithmetic as NXX1 and Compute_EThresh per unit
+// but with the lookup's branches as selects and the spec's values in locals, so the compiler
+// vectorises it (gathers for the table on AVX2; no FMA on either build: same bits).
+struct ActPassArgs {
+  const float* in;
+  const float* ex;      // extra inhibition per unit, or null
+  const float* gig;     // group inhibition, one per group
+  float* act;
+  int nu, ng;
+  float g_bar_e, gi, ff0, ff, a, b, c;  // EThresh(g) = (g * a + b) / c
+  float act_dt, omdt;
+  float mn, mx, rinv, gain;
+  const float* d;
+  int n;
+};
+
+typedef float v8f __attribute__((vector_size(32)));
+typedef int v8i __attribute__((vector_size(32)));
+
+inline v8f Sel(v8i m, v8f t, v8f f) { return m ? t : f; }
+
+// Eight units of one group at a time (groups of a multiple of 8 units; the others go unit by
+// unit through the same selects), the table read lane by lane.
+template <bool kExtra>
+__attribute__((target_clones("avx2", "default"))) float ActPass(const ActPassArgs& A) {
+  const float* __restrict in = A.in;
+  const float* __restrict ex = A.ex;
+  float* __restrict act = A.act;
+  const float* __restrict d = A.d;
+  const int n = A.n, nu = A.nu, ng = A.ng;
+  const v8f g_bar_e = A.g_bar_e + v8f{}, gi = A.gi + v8f{}, ff0 = A.ff0 + v8f{}, ff = A.ff + v8f{};
+  const v8f a = A.a + v8f{}, b = A.b + v8f{}, c = A.c + v8f{}, act_dt = A.act_dt + v8f{}, omdt = A.omdt + v8f{};
+  const v8f mn = A.mn + v8f{}, mx = A.mx + v8f{}, rinv = A.rinv + v8f{}, gain = A.gain + v8f{};
+  const v8f zero = v8f{}, one = 1.0f + v8f{}, lastf = (float)(n - 1) + v8f{};
+  const v8f dlast = d[n - 1] + v8f{}, d0 = d[0] + v8f{};
+  const v8i n1 = (n - 1) + v8i{}, n2 = (n - 2) + v8i{}, absmask = 0x7fffffff + v8i{};
+  const int nvec = nu % 8 == 0 ? nu : 0;
+  v8f mv = zero;
+  float mda = 0.0f;
+  for (int g = 0; g < ng; ++g) {
+    const float gs = A.gig[g];
+    const v8f gg = gs + v8f{};
+    const v8f ethg = (gg * a + b) / c;
+    const int base = g * nu;
+    for (int k = 0; k < nvec; k += 8) {
+      const int u = base + k;
+      v8f inv, av;
+      std::memcpy(&inv, in + u, sizeof inv);
+      std::memcpy(&av, act + u, sizeof av);
+      v8f eth = ethg;
+      if constexpr (kExtra) {
+        v8f exv;
+        std::memcpy(&exv, ex + u, sizeof exv);
+        const v8f fe = Sel(exv > ff0, (exv - ff0) * ff, zero);
+        const v8f gfe = gi * fe;
+        const v8f ginh = Sel(gg < gfe, gfe, gg);
+        eth = (ginh * a + b) / c;
+      }
+      const v8f x = inv * g_bar_e - eth;
+      const v8f p = (x - mn) * rinv;
+      v8f pc = Sel(p > zero, p, zero);
+      pc = Sel(pc < lastf, pc, lastf);
+      const v8i i = __builtin_convertvector(pc, v8i);
+      const v8i ii = i < n2 ? i : n2;
+      const v8f f = p - __builtin_convertvector(i, v8f);
+      v8f di, dn;
+      for (int l = 0; l < 8; ++l) {
+        di[l] = d[ii[l]];
+        dn[l] = d[ii[l] + 1];
+      }
+      v8f r = di + f * (dn - di);
+      r = Sel(i >= n1, dlast, r);
+      r = Sel(p > zero, r, d0);
+      const v8f gx = x * gain;
+      r = Sel(x >= mx, gx / (gx + one), r);
+      r = Sel(x <= mn, zero, r);
+      const v8f da = (v8f)((v8i)(r - av) & absmask);
+      mv = Sel(mv < da, da, mv);
+      const v8f an = act_dt * r + omdt * av;
+      std::memcpy(act + u, &an, sizeof an);
+    }
+    for (int k = nvec; k < nu; ++k) {
+      const int u = base + k;
+      float eth = ethg[0];
+      if constexpr (kExtra) {
+        const float fe = ex[u] > A.ff0 ? (ex[u] - A.ff0) * A.ff : 0.0f;
+        eth = (std::max(gs, A.gi * fe) * A.a + A.b) / A.c;
+      }
+      const float x = in[u] * A.g_bar_e - eth;
+      const float p = (x - A.mn) * A.rinv;
+      float r;
+      if (x <= A.mn) r = 0.0f;
+      else if (x >= A.mx) { const float gx = x * A.gain; r = gx / (gx + 1.0f); }
+      else if (!(p > 0.0f)) r = d[0];
+      else {
+        const int i = (int)p;
+        if (i >= n - 1) r = d[n - 1];
+        else r = d[i] + (p - (float)i) * (d[i + 1] - d[i]);
+      }
+      mda = std::max(mda, std::fabs(r - act[u]));
+      act[u] = A.act_dt * r + A.omdt * act[u];
+    }
+  }
+  for (int l = 0; l < 8; ++l) mda = std::max(mda, mv[l]);
+  return mda;
+}
+
+ActPassArgs PassArgs(const V1KwtaSpec& s, float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat,
+                     const float* ex) {
+  ActPassArgs A;
+  A.in = inputs.el;
+  A.ex = ex;
+  A.gig = gc_i_mat.el;
+  A.act = outputs.el;
+  A.nu = inputs.dim(0) * inputs.dim(1);
+  A.ng = inputs.dim(2) * inputs.dim(3);
+  A.g_bar_e = s.g_bar_e;
+  A.gi = s.gi;
+  A.ff0 = s.ff0;
+  A.ff = s.ff;
+  A.a = s.e_rev_sub_thr_i;
+  A.b = s.gbl_e_rev_sub_thr_l;
+  A.c = s.thr_sub_e_rev_e;
+  A.act_dt = s.act_dt;
+  A.omdt = 1.0f - s.act_dt;
+  A.mn = s.nxx1_fun.x_range.min;
+  A.mx = s.nxx1_fun.x_range.max;
+  A.rinv = s.nxx1_fun.res_inv;
+  A.gain = s.gain;
+  A.d = s.nxx1_fun.el();
+  A.n = s.nxx1_fun.size;
+  return A;
+}
+}  // namespace
+
 void V1KwtaSpec::Compute_Act(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat) {
   max_da = 0.0f;
   const int nu = inputs.dim(0) * inputs.dim(1), ng = inputs.dim(2) * inputs.dim(3);
+  if (nxx1_fun.size >= 2) {
+    max_da = ActPass<false>(PassArgs(*this, inputs, outputs, gc_i_mat, nullptr));
+    return;
+  }
   float* act = outputs.el;
   const float* in = inputs.el;
   float mda = 0.0f;
@@ -232,6 +373,10 @@ void V1KwtaSpec::Compute_Act_Extra(float_Matrix& inputs, float_Matrix& outputs, 
                                    float_Matrix& extra_inh) {
   max_da = 0.0f;
   const int nu = inputs.dim(0) * inputs.dim(1), ng = inputs.dim(2) * inputs.dim(3);
+  if (nxx1_fun.size >= 2) {
+    max_da = ActPass<true>(PassArgs(*this, inputs, outputs, gc_i_mat, extra_inh.el));
+    return;
+  }
   float* act = outputs.el;
   const float* in = inputs.el;
   const float* ex = extra_inh.el;

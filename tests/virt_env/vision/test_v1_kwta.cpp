@@ -77,3 +77,41 @@ TEST(V1Kwta, OneCycleAndStrongestFeatureWins) {
   EXPECT_GT(out.el[0], 0.1f);
   EXPECT_LT(out.el[3], 1e-4f);
 }
+
+// The settling pass runs eight units at a time; every unit must get the bits of the plain
+// per-unit formulas, in every region of the lookup (below it, inside, past its end) and for
+// groups that are not a multiple of eight units.
+TEST(V1Kwta, VectorPassEqualsThePerUnitFormulas) {
+  for (int ux : {4, 3}) {
+    for (bool extra : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "units " << ux * 2 << (extra ? " extra" : ""));
+      V1KwtaSpec k;
+      float_Matrix in, out, gci, ex;
+      in.SetGeom(4, ux, 2, 7, 5);
+      for (int i = 0; i < in.size; ++i) in.el[i] = i % 7 == 0 ? 40.0f + 0.1f * (float)(i % 5) : 0.05f * (float)((i * 37) % 41) - 0.3f;  // past the table, inside, below
+      ex.SetGeomN(in.geom);
+      for (int i = 0; i < ex.size; ++i) ex.el[i] = 0.04f * (float)((i * 13) % 29);
+      out.SetGeomN(in.geom);
+      ASSERT_TRUE(extra ? k.Compute_Inhib_Extra(in, out, gci, ex) : k.Compute_Inhib(in, out, gci));
+      const int cycles = k.cycle;
+      // replay with the plain formulas: same FFFB pass, then every unit through NXX1
+      V1KwtaSpec r;
+      float_Matrix act, g2;
+      act.SetGeomN(in.geom);
+      act.InitVals(0.0f);
+      g2.SetGeom(3, 7, 5, 4);
+      g2.InitVals(0.0f);
+      const int nu = ux * 2;
+      for (r.cycle = 0; r.cycle < cycles; ++r.cycle) {
+        r.Compute_FFFB(in, act, g2);
+        for (int g = 0; g < 35; ++g)
+          for (int u = g * nu; u < (g + 1) * nu; ++u) {
+            const float gi = extra ? std::max(g2.el[g], r.gi * r.FFInhib(ex.el[u])) : g2.el[g];
+            const float nw = r.NXX1(in.el[u] * r.g_bar_e - r.Compute_EThresh(gi));
+            act.el[u] = r.act_dt * nw + (1.0f - r.act_dt) * act.el[u];
+          }
+      }
+      for (int i = 0; i < out.size; ++i) ASSERT_EQ(out.el[i], act.el[i]) << "unit " << i;
+    }
+  }
+}
