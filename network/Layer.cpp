@@ -9,6 +9,8 @@
 #include "DataTable.h"
 #include "DataCol.h"
 #include "taMatrix.h"
+
+#include <climits>
 #include "Random.h"
 #include "SimpleMathSpec.h"
 #include "taMisc.h"
@@ -485,6 +487,22 @@ void Layer::RecomputeGeometry() {
   if (gp_geom.y < 1) gp_geom.y = 1;
   un_geom.UpdateAfterEdit_NoGui();
   gp_geom.UpdateAfterEdit_NoGui();
+  // every count and extent below must fit in an int: a geometry from a file or a script that
+  // does not is refused, before anything is sized by it
+  auto too_big = [&]() {
+    if (!un_geom.FitsInt() || (unit_groups && !gp_geom.FitsInt())) return true;
+    if (!unit_groups) return false;
+    const long long sx = (long long)un_geom.x + gp_spc.x, sy = (long long)un_geom.y + gp_spc.y;
+    return (long long)gp_geom.n * un_geom.n > INT_MAX || (long long)gp_geom.x * sx > INT_MAX ||
+           (long long)gp_geom.y * sy > INT_MAX;
+  };
+  if (too_big()) {
+    TestError(true, "Geometry", "layer", name, "of", taString(un_geom.x) + " x " + taString(un_geom.y), "units",
+              unit_groups ? "in " + taString(gp_geom.x) + " x " + taString(gp_geom.y) + " groups" : taString(),
+              "holds more units than can be counted (at most 2147483647) -- set to 1 x 1");
+    un_geom.Set(1, 1);
+    gp_geom.Set(1, 1);
+  }
   if (unit_groups) {
     flat_geom.x = gp_geom.x * un_geom.x;
     flat_geom.y = gp_geom.y * un_geom.y;

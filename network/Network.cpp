@@ -208,15 +208,36 @@ void Network::UpdateAfterEdit_impl() {
 // ---------------------------------------------------------------- build sequence
 
 void Network::Build() {
+  // the units the layers ask for must fit before any is made
+  double unit_bytes = 0;
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned()) continue;
+    lay->RecomputeGeometry();
+    TypeDef* ut = lay->units.el_typ ? lay->units.el_typ : Unit::StatTypeDef();
+    unit_bytes += (double)lay->flat_geom.n * (double)std::max<size_t>(ut->size, sizeof(Unit));
+  }
+  if (TestError(!taMisc::FitsInMemory(unit_bytes), "Build", "not enough memory to build network", name + ":",
+                "its units alone would take", taString::format("%.0f", unit_bytes / 1048576.0), "MB -- nothing was built"))
+    return;
+  const int busy0 = taMisc::busy_count(), expand0 = taMisc::no_auto_expand;
   taMisc::Busy(true);
   ++taMisc::no_auto_expand;
   StructUpdate(true);
-  CheckSpecs();
-  BuildLayers();
-  BuildUnits();
-  BuildPrjns();
-  if (cons_loaded) ConnectNotLoaded();
-  else Connect();
+  try {
+    CheckSpecs();
+    BuildLayers();
+    BuildUnits();
+    BuildPrjns();
+    if (cons_loaded) ConnectNotLoaded();
+    else Connect();
+  } catch (const std::bad_alloc&) {
+    // the steps under way did not close their brackets
+    while (taMisc::busy_count() > busy0 + 1) taMisc::Busy(false);
+    taMisc::no_auto_expand = expand0 + 1;
+    // what was made goes again: a network without units is consistent, a half-built one not
+    RemoveUnits();
+    TestError(true, "Build", "not enough memory to build network", name, "-- its units and connections were removed");
+  }
   StructUpdate(false);
   --taMisc::no_auto_expand;
   taMisc::Busy(false);

@@ -23,6 +23,13 @@ std::vector<taPreferences::Entry>& taPreferences::entries() {
     u.kind = P_BOOL;
     u.addr = &taMisc::undo;
     v.push_back(u);
+    Entry m;
+    m.key = "max_alloc_mb";
+    m.desc = "the most memory, in MB, that one object made from a file or a script may take (0 = the machine's memory)";
+    m.kind = P_INT;
+    m.addr = &taMisc::max_alloc_mb;
+    m.min_int = 0;
+    v.push_back(m);
     return v;
   }();
   return e;

@@ -3,6 +3,8 @@
 
 #include "taGroup_impl.h"
 
+#include <typeinfo>
+
 template <class T> class taGroup : public taGroup_impl {
  public:
   T* FastEl(int i) const { return static_cast<T*>(el_[i]); }
@@ -34,6 +36,16 @@ template <class T> class taGroup : public taGroup_impl {
   int FindEl(const T* obj) const { return FindEl_(obj); }
 
   taGroup() { el_base = el_typ = T::StatTypeDef(); }
+
+ protected:
+  // a bare taGroup<T> has no type of its own: its sub-groups are made as taGroup<T> too, so
+  // that FastGp and NewGp hand out what they claim
+  taGroup_impl* MakeGp_(TypeDef* typ) override {
+    if (typ == GetTypeDef() && typeid(*this) == typeid(taGroup<T>)) return new taGroup<T>;
+    return taGroup_impl::MakeGp_(typ);
+  }
+
+ public:
   taGroup(const taGroup& cp) : taGroup_impl(cp) {}
   taGroup& operator=(const taGroup& cp) { taGroup_impl::Copy(cp); return *this; }
 };

@@ -12,6 +12,13 @@ TA_TYPE_REG(taGroup_impl, taList_impl, "a list with sub-groups", "") {
 
 void taSubGroup::Initialize() { el_base = el_typ = taGroup_impl::StatTypeDef(); }
 
+const TypeDef* taSubGroup::ReqElType() const {
+  auto* g = dynamic_cast<const taGroup_impl*>(GetOwner());
+  return g ? g->GetTypeDef() : el_base;
+}
+
+taGroup_impl* taGroup_impl::MakeGp_(TypeDef* typ) { return static_cast<taGroup_impl*>(typ->MakeToken()); }
+
 taGroup_impl* taGroup_impl::root_gp() const {
   const taGroup_impl* g = this;
   while (g->super_gp) g = g->super_gp;
@@ -31,12 +38,13 @@ void taGroup_impl::SigEmit(int sls, void* op1, void* op2) {
 
 taGroup_impl* taGroup_impl::NewGp_(int n, TypeDef* typ, const taString& name) {
   if (!typ) typ = GetTypeDef();
-  if (TestError(!typ->InheritsFrom(taGroup_impl::StatTypeDef()), "NewGp", "type", typ->name, "is not a group type"))
+  if (TestError(!typ->InheritsFrom(GetTypeDef()), "NewGp", "type", typ->name, "is not a group of type",
+                GetTypeDef()->name))
     return nullptr;
   taGroup_impl* last = nullptr;
   StructUpdate(true);
   for (int i = 0; i < n; ++i) {
-    auto* g = static_cast<taGroup_impl*>(typ->MakeToken());
+    taGroup_impl* g = MakeGp_(typ);
     if (!g) break;
     g->el_base = el_base;
     g->el_typ = el_typ;

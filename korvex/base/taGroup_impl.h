@@ -8,6 +8,9 @@
 class taGroup_impl;
 class taSubGroup : public taList<taGroup_impl> {
  public:
+  // sub-groups are groups of their group's own type: a group of tables inside a group of
+  // networks would hand tables to whoever walks the networks
+  const TypeDef* ReqElType() const override;
   TA_BASEFUNS_NOCOPY(taSubGroup, taList<taGroup_impl>);
  private:
   void Initialize();
@@ -57,6 +60,8 @@ class taGroup_impl : public taList_impl {
  public:
   void Copy_(const taGroup_impl& cp);
  protected:
+  // a new sub-group of typ (one that fits this group)
+  virtual taGroup_impl* MakeGp_(TypeDef* typ);
   void SigEmit(int sls, void* op1 = nullptr, void* op2 = nullptr) override;
  private:
   void Initialize() {}

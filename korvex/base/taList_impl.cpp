@@ -55,10 +55,15 @@ void taList_impl::UpdateIndexes_(int from) {
 
 bool taList_impl::Add_(taBase* obj) { return Insert_(obj, -1); }
 
+bool taList_impl::ElTypeFits(const TypeDef* td) const {
+  const TypeDef* req = ReqElType();
+  return !req || (td && td->InheritsFrom(req));
+}
+
 bool taList_impl::Insert_(taBase* obj, int idx) {
   if (!obj) return false;
-  if (TestError(el_base && !obj->InheritsFrom(el_base), "Add", "object of type",
-                obj->GetTypeDef()->name, "does not fit a list of", el_base->name))
+  if (TestError(!ElTypeFits(obj->GetTypeDef()), "Add", "object of type",
+                obj->GetTypeDef()->name, "does not fit a list of", ReqElType()->name))
     return false;
   if (FindEl_(obj) >= 0) return false;
   Insert_impl(obj, idx, true);
@@ -67,8 +72,8 @@ bool taList_impl::Insert_(taBase* obj, int idx) {
 
 bool taList_impl::Link_(taBase* obj) {
   if (!obj) return false;
-  if (TestError(el_base && !obj->InheritsFrom(el_base), "Link", "object of type",
-                obj->GetTypeDef()->name, "does not fit a list of", el_base->name))
+  if (TestError(!ElTypeFits(obj->GetTypeDef()), "Link", "object of type",
+                obj->GetTypeDef()->name, "does not fit a list of", ReqElType()->name))
     return false;
   Insert_impl(obj, -1, false);
   return true;
@@ -86,9 +91,9 @@ void taList_impl::SetDefaultName_(taBase* obj) {
 
 taBase* taList_impl::New_(int n, TypeDef* typ, const taString& name) {
   if (!typ) typ = el_typ ? el_typ : el_base;
-  if (TestError(!typ || (el_base && !typ->InheritsFrom(el_base)), "New", "type",
+  if (TestError(!typ || !ElTypeFits(typ), "New", "type",
                 typ ? typ->name : taString("(none)"), "does not fit a list of",
-                el_base ? el_base->name : taString("?")))
+                ReqElType() ? ReqElType()->name : taString("?")))
     return nullptr;
   if (TestError(!typ->factory, "New", "type", typ->name, "cannot be made (it is abstract)"))
     return nullptr;
@@ -141,8 +146,8 @@ bool taList_impl::Transfer_(taBase* obj) {
   auto* src = dynamic_cast<taList_impl*>(obj->GetOwner());
   if (!src) return false;
   if (src == this) return true;
-  if (TestError(el_base && !obj->InheritsFrom(el_base), "Transfer", "object of type", obj->GetTypeDef()->name,
-                "does not fit a list of", el_base->name))
+  if (TestError(!ElTypeFits(obj->GetTypeDef()), "Transfer", "object of type", obj->GetTypeDef()->name,
+                "does not fit a list of", ReqElType()->name))
     return false;
   int idx = src->FindEl_(obj);
   if (idx < 0) return false;
@@ -199,6 +204,9 @@ bool taList_impl::SwapIdx(int a, int b) {
 
 bool taList_impl::ReplaceIdx_(int idx, taBase* obj) {
   if (!InRange(idx) || !obj) return false;
+  if (TestError(!ElTypeFits(obj->GetTypeDef()), "Replace", "object of type", obj->GetTypeDef()->name,
+                "does not fit a list of", ReqElType()->name))
+    return false;
   StructUpdate(true);
   Remove_impl(idx);
   Insert_impl(obj, idx, true);

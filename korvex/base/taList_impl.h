@@ -22,6 +22,10 @@ class taList_impl : public taNBase {
   const std::vector<taBase*>& els() const { return el_; }
 
   // --- adding
+  // the type every element must inherit from: el_base, or narrower where the list says so
+  // (a group's sub-groups are groups of the group's own type); null = any
+  virtual const TypeDef* ReqElType() const { return el_base; }
+  bool ElTypeFits(const TypeDef* td) const;
   virtual bool Add_(taBase* obj);            // owns obj
   bool Insert_(taBase* obj, int idx);         // owns obj at idx (-1 = at the end)
   bool Link_(taBase* obj);                    // references obj without owning it

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <unistd.h>
 
 taString taMisc::app_name = "korvex";
 taString taMisc::app_prefs_key = "korvex";
@@ -38,6 +39,7 @@ int taMisc::dmem_proc = 0;
 int taMisc::indent = 0;
 bool taMisc::err_cancel = false;
 int taMisc::thread_defaults_n_threads = 0;
+int taMisc::max_alloc_mb = 0;
 taString taMisc::LexBuf;
 taBase* tabMisc::root = nullptr;
 
@@ -347,4 +349,10 @@ void taMisc::SREAssignment(const taBase* obj, const MemberDef* md) {
   }
   RecordScript(obj->GetPath() + "." + md->name + " = " + ScopedEnumText(md->type, md->GetValStr(obj)) +
                ";\n");
+}
+
+bool taMisc::FitsInMemory(double bytes) {
+  static const double machine = (double)sysconf(_SC_PHYS_PAGES) * (double)sysconf(_SC_PAGESIZE);
+  double limit = max_alloc_mb > 0 ? (double)max_alloc_mb * 1024.0 * 1024.0 : machine;
+  return bytes >= 0 && bytes <= limit;
 }

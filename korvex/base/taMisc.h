@@ -61,6 +61,11 @@ class taMisc {
   // --- preferences that the core reads
   static int thread_defaults_n_threads;   // 0 = the machine's cores
 
+  // --- memory: a size that a file or a script asks for is checked before it is made, so
+  // that a hostile size is refused with a report instead of ending the process
+  static int max_alloc_mb;                // the most one object may take; 0 = the machine's memory
+  static bool FitsInMemory(double bytes);
+
   // --- messages
   static void Error(const taString& a, const taString& b = "", const taString& c = "",
                     const taString& d = "", const taString& e = "", const taString& f = "",

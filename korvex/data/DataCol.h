@@ -31,7 +31,7 @@ class DataCol : public taNBase {
   DataTable* dataTable() const;
   taString GetDesc() const override { return desc; }
   // the table column index of this column, or -1
-  int GetIndex() const;
+  int GetIndex() const override;
 
   // sets the type and shape and remakes the values with n rows, all zero
   void Init(ValType vt, bool matrix, const MatrixGeom& cgeom, int n_rows);

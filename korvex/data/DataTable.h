@@ -21,7 +21,8 @@
 // this (unknown mark, bad geometry, wrong field count, a value that is not of its column's
 // type, a missing _H: line) is reported with its name and line and the table is left as it
 // was: the file is read into a new table that replaces the contents only when all of it
-// was read. SaveData writes a file aside ("<name>.part") and renames it over the target.
+// was read. SaveData writes a file aside, syncs it and renames it over the target, so a
+// failed save leaves the previous file as it was.
 //
 // In a dump file (SaveAs / Load, Save_strm / Load_strm) each column is its own record with
 // its values matrix inside; after loading, a column whose values do not fit its type, cell

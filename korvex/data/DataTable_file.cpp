@@ -5,6 +5,7 @@
 #include "taFiler.h"
 #include "taMisc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -138,22 +139,10 @@ taString DataTable::GetDataText() const {
 
 bool DataTable::SaveData(const taString& fname) {
   if (TestError(fname.empty(), "SaveData", "no file name given")) return false;
-  const taString tmp = fname + ".part";
-  {
-    std::ofstream os(tmp.chars(), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (TestError(!os, "SaveData", "cannot write file", tmp)) return false;
-    bool ok = SaveData_strm(os);
-    os.close();
-    if (TestError(!ok || !os, "SaveData", "writing file", tmp, "failed")) {
-      std::remove(tmp.chars());
-      return false;
-    }
-  }
-  if (TestError(std::rename(tmp.chars(), fname.chars()) != 0, "SaveData", "cannot rename", tmp,
-                "to", fname)) {
-    std::remove(tmp.chars());
-    return false;
-  }
+  std::ostringstream os;
+  if (TestError(!SaveData_strm(os), "SaveData", "forming the text of", fname, "failed")) return false;
+  taString err;
+  if (TestError(!taFiler::WriteFileAtomic(fname, os.str(), false, &err), "SaveData", err)) return false;
   file_name = fname;
   return true;
 }
@@ -321,6 +310,21 @@ void DataTable::TakeContents_(DataTable& src) {
 void DataTable::Dump_Load_post() {
   inherited::Dump_Load_post();
   if (TestError(rows < 0, "Load", "table", name, "has a row count of", taString(rows), "-- set to 0")) rows = 0;
+  // a row count that the columns cannot be made to hold gives way to the rows they have, so
+  // that every column and the count agree (reads and writes would miss the table otherwise)
+  double row_bytes = 0;
+  int col_rows = 0;
+  for (int c = 0; c < data.size; ++c) {
+    DataCol* dc = data.FastEl(c);
+    if (!dc->ar) continue;
+    row_bytes += (double)std::max(dc->cell_geom.dims() > 0 ? dc->cell_geom.Product() : 1, 1) * (double)dc->ar->El_SizeOf();
+    col_rows = std::max(col_rows, dc->ar->Frames());
+  }
+  if (rows != col_rows && !taMisc::FitsInMemory((double)rows * row_bytes)) {
+    TestError(true, "Load", "table", name, "claims " + taString(rows) + " rows, more than fit in memory;",
+              "its columns hold", taString(col_rows), "-- the table keeps", taString(col_rows));
+    rows = col_rows;
+  }
   for (int c = 0; c < data.size; ++c) {
     DataCol* dc = data.FastEl(c);
     if (dc->is_matrix != (dc->cell_geom.dims() > 0)) dc->is_matrix = dc->cell_geom.dims() > 0;
@@ -339,7 +343,11 @@ void DataTable::Dump_Load_post() {
     if (same_cells) {
       TestError(true, "Load", "column", dc->name, "holds", taString(dc->ar->Frames()),
                 "rows, the table", taString(rows), "-- the column is made to fit");
-      dc->ar->EnforceFrames(rows);
+      if (!dc->ar->EnforceFrames(rows)) {
+        // no memory for the rows the file claims: every column shrinks to what this one holds
+        rows = dc->ar->Frames();
+        for (int k = 0; k < c; ++k) data.FastEl(k)->ar->EnforceFrames(rows);
+      }
     } else {
       TestError(true, "Load", "column", dc->name, "holds values of shape", dc->ar->geom.ToString(),
                 "where its cells and rows make", want.ToString(), "-- its cells are reset");

@@ -60,7 +60,8 @@ bool taMatrix::ApplyGeom_(const MatrixGeom& g) {
     TestError(true, "SetGeom", "geometry", g.ToString(), "has too many elements");
     return false;
   }
-  if (!Alloc_(n)) {
+  // a size from a file or a script is refused before the allocation is tried
+  if (!taMisc::FitsInMemory((double)n * (double)El_SizeOf()) || !Alloc_(n)) {
     TestError(true, "SetGeom", "not enough memory for geometry", g.ToString());
     return false;
   }

@@ -30,6 +30,7 @@ class taMatrix : public taNBase {
 
   // --- type
   virtual TypeDef* El_TypeDef() const = 0;
+  virtual size_t El_SizeOf() const = 0;      // bytes of one element
   virtual ValType GetDataValType() const = 0;
   bool isNumeric() const;                     // int, float, double, byte
   bool isString() const { return GetDataValType() == VT_STRING; }

@@ -42,7 +42,11 @@ template <class T> struct taMatrixElOps {
     else if constexpr (std::is_same_v<T, int>) {
       taString t = s.trim();
       int v = t.toInt(&ok);
-      if (!ok) { double d = t.toDouble(&ok); v = (int)d; }   // "3.0" from other tools
+      if (!ok) {   // "3.0" from other tools, when it fits
+        double d = t.toDouble(&ok);
+        ok = ok && d > -2147483649.0 && d < 2147483648.0;
+        if (ok) v = (int)d;
+      }
       if (ok) out = v;
     } else if constexpr (std::is_same_v<T, uint8_t>) {
       int v = s.trim().toInt(&ok);
@@ -121,6 +125,7 @@ template <class T> class taMatrixT : public taMatrix {
 
   // --- untyped access
   TypeDef* El_TypeDef() const override { return TypeOf<T>(); }
+  size_t El_SizeOf() const override { return sizeof(T); }
   ValType GetDataValType() const override {
     if constexpr (std::is_same_v<T, uint8_t>) return VT_BYTE;
     else if constexpr (std::is_same_v<T, void*>) return VT_VOIDPTR;

@@ -70,6 +70,10 @@ class Parser {
   const std::string& s_;
   size_t p_ = 0;
   int line_ = 1;
+  int depth_ = 0;
+  // far above any real file (a project nests some twenty records deep), far below what
+  // the recursive parse, check, load and teardown of the tree can take on a thread's stack
+  static constexpr int kMaxDepth = 256;
 
   std::unique_ptr<DNode> Fail(const taString& msg) {
     if (err.empty()) err = "line " + taString(line_) + ": " + msg;
@@ -190,10 +194,17 @@ class Parser {
   bool ParseRecordAfterType(DNode& nd, const taString& type) {
     nd.type = type;
     nd.line = line_;
+    if (depth_ >= kMaxDepth) {
+      err = "nested too deeply (line " + taString(line_) + ")";
+      return false;
+    }
     SkipWs();
     if (Peek() == '"' && !ReadQuoted(nd.name)) return false;
     if (!Expect('{', "to open the record of " + type)) return false;
-    if (!ParseBody(nd)) return false;
+    ++depth_;
+    bool ok = ParseBody(nd);
+    --depth_;
+    if (!ok) return false;
     return Expect(';', "after the '}' that closes the record of " + type);
   }
 
@@ -454,6 +465,9 @@ class Loader {
   template <class... P> void Warn(int line, const P&... p) {
     taMisc::Warning("Load: " + (src_.empty() ? taString() : src_ + ": ") + "line " + taString(line) + ":", taString(p)...);
   }
+  template <class... P> void Error(int line, const P&... p) {
+    taMisc::Error("Load: " + (src_.empty() ? taString() : src_ + ": ") + "line " + taString(line) + ":", taString(p)...);
+  }
 
   void FixGroup(taGroup_impl* g) {
     // sub-groups were filled before they knew their super-group: set the links and counts
@@ -622,6 +636,13 @@ class Loader {
         continue;
       }
       TypeDef* td = it->node->td;
+      if (!l->ElTypeFits(td)) {
+        // checked before anything is made: a wrong type here would be taken for the right
+        // one by every walk over the list
+        Error(it->line, "an element of type", td->name, "does not fit a list of", l->ReqElType()->name + ":",
+              "the record is refused");
+        continue;
+      }
       taBase* cur = pos < l->size ? l->FastEl_(pos) : nullptr;
       taBase* el = cur;
       if (!cur || cur->GetTypeDef() != td) {
@@ -632,6 +653,15 @@ class Loader {
           taBase::Ref(el);
           taBase::unRefDone(el);
           continue;
+        }
+      }
+      if (auto* sg = dynamic_cast<taSubGroup*>(l)) {
+        // a sub-group made anew takes its group's element types, as NewGp gives them
+        auto* g = static_cast<taGroup_impl*>(el);
+        auto* owner = dynamic_cast<taGroup_impl*>(sg->GetOwner());
+        if (owner && owner->el_base && (!g->el_base || owner->el_base->InheritsFrom(g->el_base))) {
+          g->el_base = owner->el_base;
+          g->el_typ = owner->el_typ;
         }
       }
       Apply(*it->node, el);
@@ -854,20 +884,31 @@ std::unique_ptr<DNode> parse_checked(taString& text, const taString& src, taVers
 }
 
 bool run_load(const DNode& nd, taBase* obj, const taString& src, const taVersion& file_version) {
-  bool prev_loading = taMisc::is_loading;
-  taVersion prev_version = taMisc::loading_version;
-  taMisc::is_loading = true;
-  taMisc::loading_version = file_version;
-  obj->StructUpdate(true);
-  Loader ld(obj, src);
-  ld.Apply(nd, obj);
-  ld.Resolve();
-  ld.FixGroups();
-  ld.RunExtras();
-  ld.Post();
-  taMisc::is_loading = prev_loading;
-  taMisc::loading_version = prev_version;
-  obj->StructUpdate(false);
+  // the loading state is restored however the load ends (lack of memory throws through it)
+  struct LoadState {
+    bool prev_loading = taMisc::is_loading;
+    taVersion prev_version = taMisc::loading_version;
+    taBase* obj;
+    explicit LoadState(taBase* o, const taVersion& v) : obj(o) {
+      taMisc::is_loading = true;
+      taMisc::loading_version = v;
+      obj->StructUpdate(true);
+    }
+    ~LoadState() {
+      taMisc::is_loading = prev_loading;
+      taMisc::loading_version = prev_version;
+      obj->StructUpdate(false);
+    }
+  };
+  {
+    LoadState st(obj, file_version);
+    Loader ld(obj, src);
+    ld.Apply(nd, obj);
+    ld.Resolve();
+    ld.FixGroups();
+    ld.RunExtras();
+    ld.Post();
+  }
   obj->SigEmitUpdated();
   return true;
 }
@@ -876,6 +917,16 @@ bool run_load(const DNode& nd, taBase* obj, const taString& src, const taVersion
 
 bool DumpFile::LoadText(const taString& text_in, taBase* obj, const taString& src) {
   if (!obj) return false;
+  try {
+    return LoadText_impl(text_in, obj, src);
+  } catch (const std::bad_alloc&) {
+    taMisc::Error("Load:", src.empty() ? taString() : src + ":", "not enough memory to load", obj->GetTypeDef()->name,
+                  obj->GetDisplayName(), "-- the load stopped part way");
+    return false;
+  }
+}
+
+bool DumpFile::LoadText_impl(const taString& text_in, taBase* obj, const taString& src) {
   taString text = text_in;
   taVersion fv;
   std::unique_ptr<DNode> top = parse_checked(text, src, fv);
@@ -902,7 +953,13 @@ taBase* DumpFile::LoadNew(std::istream& strm, const taString& src) {
   std::string raw((std::istreambuf_iterator<char>(strm)), std::istreambuf_iterator<char>());
   taString text(std::move(raw));
   taVersion fv;
-  std::unique_ptr<DNode> top = parse_checked(text, src, fv);
+  std::unique_ptr<DNode> top;
+  try {
+    top = parse_checked(text, src, fv);
+  } catch (const std::bad_alloc&) {
+    taMisc::Error("Load:", src, "not enough memory to read the file -- nothing was loaded");
+    return nullptr;
+  }
   if (!top) return nullptr;
   if (!top->td->factory) {
     taMisc::Error("Load:", src, "type", top->td->name, "cannot be made (it is abstract)");
@@ -915,6 +972,13 @@ taBase* DumpFile::LoadNew(std::istream& strm, const taString& src) {
   taBase* obj = top->td->MakeToken();
   taMisc::is_loading = prev_loading;
   taMisc::loading_version = prev_version;
-  run_load(*top, obj, src, fv);
+  try {
+    run_load(*top, obj, src, fv);
+  } catch (const std::bad_alloc&) {
+    taMisc::Error("Load:", src, "not enough memory to load", top->td->name, "-- nothing was loaded");
+    taBase::Ref(obj);
+    taBase::unRefDone(obj);
+    return nullptr;
+  }
   return obj;
 }

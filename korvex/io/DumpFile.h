@@ -63,6 +63,9 @@ class DumpFile {
   static bool LoadText(const taString& text, taBase* obj, const taString& src_name = "");
   // makes a new object of the type the file holds (owned by the caller, refn 0)
   static taBase* LoadNew(std::istream& strm, const taString& src_name = "");
+ private:
+  static bool LoadText_impl(const taString& text, taBase* obj, const taString& src_name);
+ public:
 
   // --- pieces for Dump_Save_Value overrides
   static void SaveRecord(std::ostream& strm, const taBase* obj, int indent);

@@ -22,6 +22,7 @@ class XYNGeom : public taVector2i {
   void Set(int xx, int yy, int nn = -1);   // nn < 0: x * y
   // a near-square layout for nn items
   void FitN(int nn);
+  bool FitsInt() const;   // x * y can be counted in an int
   void UpdateAfterEdit_impl() override;
   bool Dump_QuerySaveMember(MemberDef* md) override;
 

@@ -4,6 +4,7 @@
 #include "DynEnumType.h"
 #include "zsc/ZscScript.h"
 #include "zsc/ZscVarSlot.h"
+#include "taInterrupt.h"
 #include "taMisc.h"
 
 #include <algorithm>
@@ -224,7 +225,7 @@ void Program::Stop() {
   stop_all_ = true;
 }
 
-bool Program::StopRequested() const { return stop_req_ || stop_all_; }
+bool Program::StopRequested() const { return stop_req_ || stop_all_ || taInterrupt::Requested(); }
 
 bool Program::IsStepProg() const { return step_prog_ == this; }
 

@@ -3,6 +3,7 @@
 #include "InitProcRegistrar.h"
 #include "NamedURL.h"
 #include "ViewColor_List.h"
+#include "taInterrupt.h"
 #include "taMisc.h"
 #include "zscMisc.h"
 
@@ -53,6 +54,8 @@ int CalvetraMisc::Main(int& argc, const char** argv) {
   taMisc::wiki1_url.Set("calvetra", "https://calvetra.org/wiki/");
   taMisc::wiki2_url.Set("textbook", "https://calvetra.org/textbook/");
 
+  // a batch run stops its programs between statements on SIGINT or SIGTERM
+  taInterrupt::InstallSignalHandlers();
   if (!taRootBase::Startup_Main(argc, argv, CalvetraRoot::StatTypeDef())) return 1;
   if (!taRootBase::Startup_CheckWork()) return 1;
   // the window icon is set by the GUI library when it starts (CalvetraGui)
@@ -62,10 +65,13 @@ int CalvetraMisc::Main(int& argc, const char** argv) {
   taString rc = StartupScriptPath();
   if (!rc.empty()) zscMisc::GetTopShell()->CompileRunClear(rc);
 
+  if (taInterrupt::Signal()) return taInterrupt::ExitCode();   // during the start-up script
   // any error reported from here on -- by a script, a start-up program or an operation they
   // called (a save or load that failed) -- fails the run, even where the caller went on
   const int errors_before = taMisc::ErrorCount();
   const bool ok = taRootBase::Startup_Run();
+  // an interrupted run ends as the shell expects of a signal (130 for SIGINT, 143 for SIGTERM)
+  if (int code = taInterrupt::ExitCode()) return code;
   return ok && taMisc::ErrorCount() == errors_before ? 0 : 2;
 }
 

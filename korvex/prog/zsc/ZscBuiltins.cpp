@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <new>
+
 namespace {
 
 taString Arg(std::vector<Variant>& a, size_t i) { return i < a.size() ? a[i].toString() : taString(); }
@@ -78,7 +80,11 @@ const ZscStringMethod kStringMethods[] = {
   {"downcase", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.downcase()); }},
   {"capitalize", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.capitalize()); }},
   {"reverse", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.reverse()); }},
-  {"repeat", 1, 1, false, [](taString& s, std::vector<Variant>& a) { return Variant(s.repeat(IntArg(a, 0, 0))); }},
+  {"repeat", 1, 1, false, [](taString& s, std::vector<Variant>& a) {
+     const int n = IntArg(a, 0, 0);
+     if (!taMisc::FitsInMemory((double)s.length() * (double)n)) throw std::bad_alloc();   // reported by the run
+     return Variant(s.repeat(n));
+   }},
   {"quoted", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.quoted()); }},
   {"toInt", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.toInt()); }},
   {"toFloat", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.toFloat()); }},

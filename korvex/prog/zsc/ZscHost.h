@@ -9,6 +9,7 @@
 // valid until the script is cleared or recompiled.
 
 #include "ZscVarSlot.h"
+#include "taInterrupt.h"
 #include "taString.h"
 
 class taBase;
@@ -26,7 +27,7 @@ class ZscHost {
   // the object a leading "." path starts from (".projects[0]")
   virtual taBase* RootObj();
   // polled between statements: true stops the script
-  virtual bool StopRequested() { return false; }
+  virtual bool StopRequested() { return taInterrupt::Requested(); }
   // the name that errors carry: the program's or the file's
   virtual taString ScriptName() { return "script"; }
   // a trace line for the script's line, printed by hosts with a verbose trace; the engine

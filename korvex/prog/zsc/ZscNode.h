@@ -65,6 +65,7 @@ class ZscNode {
   MethodDef* meth = nullptr;        // static call
   const ZscBuiltinFun* builtin = nullptr;
   std::vector<std::unique_ptr<ZscNode>> kids;
+  int height = 1;                   // levels of the tree from here down, bounded by the parser
 
   // per-node lookup caches, keyed by the type of the object last seen here
   mutable const TypeDef* cache_td = nullptr;
@@ -74,6 +75,9 @@ class ZscNode {
 
   ZscNode(Kind k, int ln) : kind(k), line(ln) {}
   ZscNode* Kid(size_t i) const { return i < kids.size() ? kids[i].get() : nullptr; }
-  void Add(std::unique_ptr<ZscNode> n) { kids.push_back(std::move(n)); }
+  void Add(std::unique_ptr<ZscNode> n) {
+    if (n && n->height >= height) height = n->height + 1;
+    kids.push_back(std::move(n));
+  }
   void AddNull() { kids.emplace_back(); }
 };

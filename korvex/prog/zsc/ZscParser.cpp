@@ -18,6 +18,12 @@ struct DepthGuard {
   ~DepthGuard() { --d; }
 };
 
+// operator and call chains grow the tree in a loop, not by recursion: their height counts
+// against the same bound, so that walking and freeing the tree cannot exhaust the stack
+void CheckHeight(int depth, const ZscNode& n) {
+  if (depth + n.height > kMaxDepth) throw ZscError(n.line, "expression nested too deeply: split it into several statements");
+}
+
 int BinPrec(ZscToken::Kind k) {
   switch (k) {
     case ZscToken::T_OROR: return 1;
@@ -405,6 +411,7 @@ std::unique_ptr<ZscNode> ZscParser::Binary(int prec) {
     n->op = k;
     n->Add(std::move(lhs));
     n->Add(std::move(rhs));
+    CheckHeight(depth_, *n);
     lhs = std::move(n);
   }
 }
@@ -472,6 +479,7 @@ std::unique_ptr<ZscNode> ZscParser::Postfix(NodeP base) {
     } else {
       return base;
     }
+    CheckHeight(depth_, *base);
   }
 }
 

@@ -69,8 +69,8 @@ class ZscParser {
   const std::vector<ZscToken>& toks_;
   ZscHost* host_;
   size_t pos_ = 0;
-  int depth_ = 0;
-  int loop_depth_ = 0;   // break and continue need an enclosing loop   // nesting, bounded so that a pathological script cannot exhaust the stack
+  int depth_ = 0;        // nesting, bounded so that a pathological script cannot exhaust the stack
+  int loop_depth_ = 0;   // break and continue need an enclosing loop
   std::vector<std::vector<std::pair<taString, int>>> scopes_;
   std::vector<TypeDef*> slot_types_;
   const std::vector<std::pair<taString, taString>>* settings_ = nullptr;

@@ -13,6 +13,8 @@
 #include "taMisc.h"
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -76,6 +78,9 @@ class ZscRunner {
   ZscHost* host_;
   std::vector<Variant> frame_;
   unsigned stmt_count_ = 0;
+ public:
+  int cur_line_ = 0;   // of the statement under way, for a report that has no node at hand
+ private:
 };
 
 // --- statements
@@ -94,6 +99,7 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
   // one stop check per statement; the GUI gets its events now and then
   if ((++stmt_count_ & 1023) == 0) taMisc::ProcessEvents();
   if (host_ && host_->StopRequested()) throw ZscStop();
+  cur_line_ = n->line;
   switch (n->kind) {
     case ZscNode::S_EMPTY: return F_NORMAL;
     case ZscNode::S_EXPR: {
@@ -601,7 +607,10 @@ Variant ZscRunner::Binary(const ZscNode* n, int op, const Variant& a, const Vari
       taString os = ob ? ob->GetPath() : taString("NULL");
       return Variant(IsObjLike(a) ? os + b.toString() : a.toString() + os);
     }
-    return Variant(a.toString() + b.toString());
+    taString as = a.toString(), bs = b.toString();
+    if (!taMisc::FitsInMemory((double)as.length() + (double)bs.length()))
+      Fail(n, "not enough memory to join strings of " + taString(as.length()) + " and " + taString(bs.length()) + " characters");
+    return Variant(as + bs);
   }
   if (!IsNum(a) || !IsNum(b)) {
     taString ot = ZscToken::KindText((ZscToken::Kind)op);
@@ -681,6 +690,7 @@ bool ZscScript::Compile(const taString& text, ZscHost* host) {
   err_line_ = 0;
   err_msg_ = "";
   try {
+    // (a script too large to parse in memory ends as not enough memory, below)
     std::vector<ZscToken> toks = ZscLexer::Tokenize(text);
     ZscParser p(toks, host);
     top_settings_used.assign(top_settings.size(), false);
@@ -691,6 +701,10 @@ bool ZscScript::Compile(const taString& text, ZscHost* host) {
     return true;
   } catch (const ZscError& e) {
     Report(e.line, e.msg);
+    return false;
+  } catch (const std::bad_alloc&) {
+    Clear();
+    Report(0, "not enough memory to compile the script");
     return false;
   }
 }
@@ -709,14 +723,21 @@ ZscScript::RunStatus ZscScript::Run() {
   err_msg_ = "";
   ++running_;
   RunStatus st = RUN_OK;
+  ZscRunner r(*this);
   try {
-    ZscRunner r(*this);
     r.Exec(root_.get());
   } catch (const ZscError& e) {
     Report(e.line, e.msg);
     st = RUN_ERROR;
   } catch (const ZscStop&) {
     st = RUN_STOPPED;
+  } catch (const std::bad_alloc&) {
+    // what the statement made is freed as the exception unwinds; the process goes on
+    Report(r.cur_line_, "not enough memory to run the script: the statement asked for more than there is");
+    st = RUN_ERROR;
+  } catch (const std::length_error&) {
+    Report(r.cur_line_, "not enough memory to run the script: the statement asked for more than there is");
+    st = RUN_ERROR;
   }
   --running_;
   return st;

@@ -5,6 +5,7 @@
 // objects by name, an optional `this`, and a stop flag another thread may set.
 
 #include "ZscHost.h"
+#include "taInterrupt.h"
 #include "Variant.h"
 
 #include <atomic>
@@ -37,7 +38,7 @@ class ZscStandaloneHost : public ZscHost {
   bool FindVar(const taString& nm, ZscVarSlot& slot) override;
   taBase* FindGlobalObj(const taString& nm) override;
   taBase* RootObj() override;
-  bool StopRequested() override { return stop_.load(std::memory_order_relaxed); }
+  bool StopRequested() override { return stop_.load(std::memory_order_relaxed) || taInterrupt::Requested(); }
   taString ScriptName() override { return script_name_; }
 
  private:

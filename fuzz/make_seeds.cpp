@@ -1,0 +1,80 @@
+// Writes the fuzz targets' first inputs with the project's own save functions:
+//   make_seeds <out-dir> [script.zsc ...]
+// <out-dir>/dump: a project (network, program, table), and the network, the program and the
+// table alone; weights: the network's weights as text and binary; table: a typed table file
+// and CSV/TSV text; zsc: the scripts given; prefs: a preferences file.
+#include "DataTable.h"
+#include "DumpFile.h"
+#include "FuzzEnv.h"
+#include "Network.h"
+#include "ProjectBase.h"
+#include "UserScript.h"
+#include "taPreferences.h"
+#include "taMisc.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: make_seeds <out-dir> [script.zsc ...]\n";
+    return 1;
+  }
+  fs::path out = fs::absolute(argv[1]);
+  std::vector<fs::path> scripts;
+  for (int i = 2; i < argc; ++i) scripts.push_back(fs::absolute(argv[i]));
+  for (const char* d : {"dump", "weights", "table", "zsc", "prefs"}) fs::create_directories(out / d);
+  FuzzEnv::Init();
+  Network* net = FuzzEnv::SmallNetwork();
+  auto* prj = static_cast<ProjectBase*>(net->GetOwner(ProjectBase::StatTypeDef()));
+  bool ok = true;
+
+  DataTable* dt = prj->GetNewInputDataTable("Patterns");
+  dt->NewCol(taBase::VT_STRING, "name");
+  dt->NewColMatrix(taBase::VT_FLOAT, "Input", 2, 2, 2);
+  dt->NewCol(taBase::VT_INT, "count");
+  for (int r = 0; r < 3; ++r) {
+    dt->AddBlankRow();
+    dt->SetValAsString("p" + taString(r), 0, r);
+    for (int k = 0; k < 4; ++k) dt->SetValAsFloatM(0.25f * (r + k), 1, r, k);
+    dt->SetValAsInt(r * 7, 2, r);
+  }
+  dt->data_flags |= DataTable::SAVE_ROWS;
+
+  Program* prog = prj->programs.New(1, Program::StatTypeDef(), "Startup");
+  prog->vars.New(1, nullptr, "n")->SetInt(3);
+  static_cast<UserScript*>(prog->prog_code.New(1, UserScript::StatTypeDef()))->script =
+      "for (int i = 0; i < n; i++) {\n  String s = \"x\" + i;\n  n = n;\n}\n";
+  prog->SetProgFlag(Program::STARTUP_RUN);
+
+  // uncompressed, as the fuzzer mutates the text (a project is saved with gzip otherwise)
+  for (auto [obj, nm] : {std::pair<taBase*, const char*>{prj, "project.proj"}, {net, "network.net"},
+                         {dt, "table.dtbl"}, {prog, "program.prog"}}) {
+    std::ofstream os(out / "dump" / nm, std::ios::binary);
+    ok &= DumpFile::Save(os, obj);
+  }
+
+  for (auto [fmt, nm] : {std::pair{Network::TEXT, "text.wts"}, std::pair{Network::BINARY, "binary.wts"}}) {
+    std::ofstream os(out / "weights" / nm, std::ios::binary);
+    ok &= net->SaveWeights_strm(os, fmt);
+  }
+
+  ok &= dt->SaveData((out / "table" / "typed.dat").c_str());
+  std::ofstream(out / "table" / "plain.csv") << "name,x,y\n\"a, b\",1,2.5\nc,,3\n";
+  std::ofstream(out / "table" / "plain.tsv") << "name\tx\ty\na\t1\t2.5\n\"q\"\"t\"\t4\t-1e3\n";
+
+  for (const fs::path& s : scripts) fs::copy_file(s, out / "zsc" / s.filename(), fs::copy_options::overwrite_existing);
+  std::ofstream(out / "zsc" / "chains.zsc")
+      << "String s = \"abc\";\nint t = 1 + 2 * 3 - (4 % 3);\ns = s.trim() + s.after(\"a\");\n"
+         "int_Array a;\na.SetSize(3);\nfor (int i = 0; i < a.size; i++) a[i] = i * t;\n"
+         "if (a[2] > 1 && !s.empty()) taMisc::Info(s, a[2]); else taMisc::Warning(\"no\");\n";
+
+  ok &= taPreferences::Save((out / "prefs" / "prefs").c_str());
+
+  if (!ok) std::cerr << "make_seeds: a save failed\n";
+  return ok ? 0 : 1;
+}

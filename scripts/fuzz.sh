@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for a given time:  fuzz.sh BUILD SECONDS [JOBS]
+# The corpus of each target grows in BUILD/corpus/<target>, started from seeds that the
+# project's own save functions write (BUILD/seeds). An input that crashes, leaks or hangs is
+# kept in BUILD/findings/<target>/; copy it into tests/data/crashes/ once it is mended, so that
+# `make test` replays it. Ends non-zero when a target found something.
+set -uo pipefail
+build=${1:?build folder}
+secs=${2:-180}
+jobs=${3:-5}
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$build" && pwd)
+targets=(dump weights table zsc prefs)
+
+rm -rf "$build/seeds"
+"$build/bin/fuzz_make_seeds" "$build/seeds" "$here"/demos/*.zsc >/dev/null 2>&1 || {
+  echo "fuzz: writing the seeds failed"; exit 1; }
+
+run_one() {
+  local t=$1 corpus="$build/corpus/$1" found="$build/findings/$1" log="$build/fuzz-$1.log"
+  mkdir -p "$corpus" "$found"
+  cp -n "$build/seeds/$t"/* "$corpus/" 2>/dev/null
+  # one block past 512 MB is refused by the library; the limits catch what is not
+  ( cd "$found" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 \
+    "$build/bin/fuzz_$t" "$corpus" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2560 \
+      -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1 -artifact_prefix="$found/" \
+      >"$log" 2>&1 )
+}
+
+pids=()
+running=0
+for t in "${targets[@]}"; do
+  run_one "$t" &
+  pids+=($!)
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then wait -n; running=$((running - 1)); fi
+done
+wait
+
+status=0
+for t in "${targets[@]}"; do
+  log="$build/fuzz-$t.log"
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*')
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*')
+  n_found=$(find "$build/findings/$t" -type f | wc -l)
+  printf 'fuzz_%-8s runs %-10s execs/s %-7s coverage %-6s features %-7s findings %s\n' \
+    "$t" "${runs:-?}" "${speed:-?}" "${cov:-?}" "${ft:-?}" "$n_found"
+  [ "$n_found" -gt 0 ] && status=1
+done
+[ "$status" -ne 0 ] && echo "fuzz: findings are in $build/findings/ (logs: $build/fuzz-*.log)"
+exit $status

@@ -1,0 +1,269 @@
+// Files and scripts made to break the toolkit: nesting past any real file, type confusion in
+// groups, sizes that do not fit, a table whose row count disagrees with its columns, saves
+// that fail, and interrupts. Each is refused with a report and the process goes on.
+#include <gtest/gtest.h>
+
+#include "DataTable.h"
+#include "DataTable_Group.h"
+#include "DumpFile.h"
+#include "Program.h"
+#include "Program_Group.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
+#include "taGroup.h"
+#include "taInterrupt.h"
+#include "taMisc.h"
+#include "taMsgSink.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+taString SaveText(taBase* obj) {
+  std::ostringstream os;
+  EXPECT_TRUE(obj->Save_strm(os));
+  return taString(os.str());
+}
+
+taString Sub(taString s, const taString& pat, const taString& with) { return s.repl(pat, with); }
+
+taString Repeat(const char* s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return taString(r);
+}
+
+// ((1+1+...)+1+...)+...: each level adds a chain on top of the one inside
+taString Nested(int levels) {
+  taString t = "1";
+  for (int i = 0; i < levels; ++i) t = "(" + t + Repeat("+1", 20) + ")";
+  return t;
+}
+
+// a larger limit than the tests need, far below this machine's memory
+struct MemLimit {
+  int prev = taMisc::max_alloc_mb;
+  explicit MemLimit(int mb) { taMisc::max_alloc_mb = mb; }
+  ~MemLimit() { taMisc::max_alloc_mb = prev; }
+};
+
+}  // namespace
+
+TEST(HostileDump, NestingPastTheLimitIsReportedAndLoadsNothing) {
+  // 40,000 nested records: the recursive parse would overflow the stack
+  taString text = Repeat("taList_impl {\n", 40000) + Repeat("};\n", 40000);
+  DataTable dt;
+  dt.name = "keep";
+  taMsgCapture cap;
+  std::istringstream is(text.str());
+  EXPECT_FALSE(dt.Load_strm(is, "deep.dump"));
+  EXPECT_TRUE(cap.Contains("nested too deeply (line 257) -- nothing was loaded")) << cap.Last();
+  EXPECT_EQ(dt.name, "keep");
+
+  // a real depth of groups in groups loads as before
+  taGroup<DataTable> g;
+  taGroup_impl* at = &g;
+  for (int i = 0; i < 60; ++i) at = at->NewGp_(1);
+  at->New_(1, DataTable::StatTypeDef());
+  taGroup<DataTable> h;
+  std::istringstream is2(SaveText(&g).str());
+  cap.Clear();
+  ASSERT_TRUE(h.Load_strm(is2, "groups.dump")) << cap.Last();
+  EXPECT_EQ(h.leaves, 1);
+}
+
+TEST(HostileDump, SubGroupsAndElementsOfAnotherTypeAreRefusedWithTheirLine) {
+  DataTable_Group tables;
+  tables.NewGp(1, nullptr, "sub")->New(1);
+  tables.New(1)->name = "top_table";
+  const taString good = SaveText(&tables);
+  struct Case {
+    const char* what;
+    taString text;
+  } cases[] = {
+      {"a program group as a sub-group of tables", Sub(good, "DataTable_Group \"sub\"", "Program_Group \"sub\"")},
+      {"a program among the tables", Sub(good, "DataTable \"top_table\"", "Program \"top_table\"")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.text, good);
+    DataTable_Group back;
+    taMsgCapture cap;
+    std::istringstream is(c.text.str());
+    back.Load_strm(is, "tables.dump");
+    EXPECT_TRUE(cap.Contains("does not fit a list of")) << cap.Last();
+    EXPECT_TRUE(cap.Contains("line ")) << cap.Last();
+    // every leaf is a table: a walk over the group sees nothing else
+    FOREACH_LEAF(DataTable, t, back) EXPECT_TRUE(t->InheritsFrom(DataTable::StatTypeDef()));
+    for (int i = 0; i < back.gp.size; ++i) EXPECT_TRUE(back.gp.FastEl(i)->InheritsFrom(DataTable_Group::StatTypeDef()));
+  }
+
+  // made in code: a sub-group must be of the group's own type, and a bare typed group makes
+  // sub-groups of its own C++ type
+  taMsgCapture cap;
+  EXPECT_EQ(tables.NewGp_(1, Program_Group::StatTypeDef()), nullptr);
+  EXPECT_TRUE(cap.Contains("is not a group of type DataTable_Group")) << cap.Last();
+  taGroup<DataTable> bare;
+  taGroup<DataTable>* sub = bare.NewGp(1);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(typeid(*sub), typeid(taGroup<DataTable>));
+}
+
+TEST(HostileDump, TableRowCountThatCannotBeHeldGivesWayToItsColumns) {
+  DataTable dt;
+  dt.name = "t";
+  dt.NewCol(taBase::VT_FLOAT, "x");
+  dt.NewColMatrix(taBase::VT_INT, "m", 2, 2, 2);
+  dt.AddRows(3);
+  dt.SetValAsFloat(2.5f, 0, 2);
+  dt.data_flags |= DataTable::SAVE_ROWS;
+  const taString good = SaveText(&dt);
+  ASSERT_TRUE(good.contains("rows = 3;"));
+  struct Case {
+    const char* rows;
+    int want;
+  } cases[] = {{"2000000000", 3}, {"5", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    DataTable back;
+    taMsgCapture cap;
+    std::istringstream is(Sub(good, "rows = 3;", taString("rows = ") + c.rows + ";").str());
+    back.Load_strm(is, "t.dump");
+    EXPECT_GE(cap.errors(), 1);
+    EXPECT_EQ(back.rows, c.want);
+    for (int k = 0; k < back.cols(); ++k) EXPECT_EQ(back.data.FastEl(k)->ar->Frames(), c.want);
+    EXPECT_FLOAT_EQ(back.GetValAsFloat(0, 2), 2.5f);
+    ASSERT_TRUE(back.SetValAsFloat(7.0f, 0, -1));
+    EXPECT_FLOAT_EQ(back.GetValAsFloat(0, c.want - 1), 7.0f);
+  }
+}
+
+TEST(HostileData, MatrixSizesPastMemoryAreRefusedAndTheMatrixIsUnchanged) {
+  MemLimit lim(64);
+  DataTable dt;
+  dt.NewCol(taBase::VT_DOUBLE, "x");
+  dt.AddRows(2);
+  taMsgCapture cap;
+  EXPECT_FALSE(dt.AddRows(100000000));   // 800 MB of doubles
+  EXPECT_TRUE(cap.Contains("not enough memory")) << cap.Last();
+  EXPECT_EQ(dt.data.FastEl(0)->ar->Frames(), 2);
+}
+
+TEST(HostileData, SaveDataFailuresNameTheReasonAndKeepThePreviousFile) {
+  fs::path dir = fs::path(::testing::TempDir()) / ("hostile_save_" + std::to_string(getpid()));
+  fs::create_directories(dir / "a_dir");
+  DataTable dt;
+  dt.NewCol(taBase::VT_INT, "n");
+  dt.AddRows(2);
+  struct Case {
+    fs::path target;
+    const char* reason;
+  } cases[] = {{dir / "missing" / "t.dat", "No such file or directory"}, {dir / "a_dir", "Is a directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target.string());
+    taMsgCapture cap;
+    EXPECT_FALSE(dt.SaveData(c.target.c_str()));
+    EXPECT_TRUE(cap.Contains(c.reason)) << cap.Last();
+  }
+  // nothing written aside is left behind, and the directory is still one
+  int n = 0;
+  for (auto& e : fs::directory_iterator(dir)) n += e.path().filename() != "a_dir";
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(fs::is_directory(dir / "a_dir"));
+  fs::remove_all(dir);
+}
+
+TEST(HostileScript, ExpressionChainsPastTheDepthLimitAreCompileErrors) {
+  struct Case {
+    const char* what;
+    taString text;
+    bool compiles;
+  } cases[] = {
+      {"50,000 additions", "int x = " + Repeat("1+", 50000) + "1;\n", false},
+      {"50,000 calls", "String s = \"a\"" + Repeat(".trim()", 50000) + ";\n", false},
+      {"50,000 indexes", "int_Array* a = NULL;\nint x = a" + Repeat("[0]", 50000) + ";\n", false},
+      {"chains in parentheses", "int x = " + Nested(60) + ";\n", false},
+      {"300 additions", "int x = " + Repeat("1+", 299) + "1;\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZscStandaloneHost host;
+    ZscScript s;
+    taMsgCapture cap;
+    EXPECT_EQ(s.Compile(c.text, &host), c.compiles) << cap.Last();
+    if (c.compiles) {
+      EXPECT_EQ(s.Run(), ZscScript::RUN_OK);
+    } else {
+      EXPECT_TRUE(s.error_msg().contains("nested too deeply")) << s.error_msg();
+      EXPECT_GE(s.error_line(), 1);
+    }
+  }
+}
+
+TEST(HostileScript, ScriptsThatAskForTooMuchMemoryAreRunErrorsWithTheirLine) {
+  MemLimit lim(64);
+  struct Case {
+    const char* what;
+    const char* text;
+    int line;
+  } cases[] = {
+      {"repeat", "int n = 1;\nString s = \"abcd\".repeat(1000000000);\n", 2},
+      {"doubling", "String s = \"ab\";\nfor (int i = 0; i < 64; i++)\n  s = s + s;\n", 3},
+      {"doubling with +=", "String s = \"ab\";\nwhile (true) s += s;\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZscStandaloneHost host;
+    ZscScript s;
+    taMsgCapture cap;
+    ASSERT_TRUE(s.Compile(c.text, &host)) << cap.Last();
+    EXPECT_EQ(s.Run(), ZscScript::RUN_ERROR);
+    EXPECT_TRUE(s.error_msg().contains("not enough memory")) << s.error_msg();
+    EXPECT_EQ(s.error_line(), c.line);
+  }
+}
+
+TEST(HostileScript, InterruptStopsScriptsAndProgramsBetweenStatements) {
+  ZscStandaloneHost host;
+  ZscScript s;
+  ASSERT_TRUE(s.Compile("int i = 0;\nwhile (true) i++;\n", &host));
+  taInterrupt::SetStatementBudget(1000);
+  EXPECT_EQ(s.Run(), ZscScript::RUN_STOPPED);
+  EXPECT_TRUE(taInterrupt::Requested());
+  Program prog;
+  EXPECT_TRUE(prog.StopRequested());
+  taInterrupt::Clear();
+  EXPECT_FALSE(prog.StopRequested());
+  EXPECT_EQ(taInterrupt::ExitCode(), 0);
+}
+
+TEST(HostileScript, FirstSignalAsksToStopAndTheSecondEndsTheProcess) {
+  struct Case {
+    int sig;
+    int code;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sig);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      taInterrupt::InstallSignalHandlers();
+      raise(c.sig);
+      // the first one only asks: we are still here, with the request and its exit code
+      if (!taInterrupt::Requested() || taInterrupt::ExitCode() != c.code) _exit(3);
+      raise(c.sig);
+      _exit(4);   // not reached: the second one ends the process
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+    EXPECT_EQ(WEXITSTATUS(st), c.code);
+  }
+}

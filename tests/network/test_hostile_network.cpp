@@ -1,0 +1,48 @@
+// Networks made to break the build: unit counts past what an int counts, and networks past
+// memory. Each is refused with a report and leaves a network that still works.
+#include <gtest/gtest.h>
+
+#include "net_fixture.h"
+#include "taMisc.h"
+#include "taMsgSink.h"
+
+TEST(HostileNetwork, GeometryPastAnIntIsRefusedBeforeAnythingIsSized) {
+  struct Case {
+    const char* what;
+    int x, y, gx, gy;
+  } cases[] = {
+      {"100,000 x 100,000 units", 100000, 100000, 0, 0},
+      {"groups of units", 1000, 1000, 3000, 1000},
+      {"group extent past an int", 2, 1, 1100000000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NetFixture f;
+    taMsgCapture cap;
+    Layer* lay = f.AddLayer("big", c.x, c.y, c.gx, c.gy);
+    EXPECT_TRUE(cap.Contains("holds more units than can be counted")) << cap.Last();
+    EXPECT_EQ(lay->un_geom.n, 1);
+    EXPECT_EQ(lay->flat_geom.n, 1);
+    f.net->Build();
+    EXPECT_EQ(f.net->n_units, 1);
+  }
+}
+
+TEST(HostileNetwork, NetworkPastMemoryIsNotBuiltAndBuildsOnceItFits) {
+  int prev = taMisc::max_alloc_mb;
+  taMisc::max_alloc_mb = 64;
+  NetFixture f;
+  Layer* a = f.AddLayer("a", 40000, 40000);   // 1.6e9 units: counted, but not to be made
+  f.AddLayer("b", 2, 2);
+  taMsgCapture cap;
+  f.net->Build();
+  EXPECT_TRUE(cap.Contains("not enough memory to build network net")) << cap.Last();
+  EXPECT_EQ(f.net->n_units, 0);
+  EXPECT_EQ(a->units.leaves, 0);
+  a->SetLayerUnitGeom(3, 2);
+  cap.Clear();
+  f.net->Build();
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  EXPECT_EQ(f.net->n_units, 10);
+  taMisc::max_alloc_mb = prev;
+}
