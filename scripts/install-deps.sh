@@ -16,6 +16,7 @@ packages=(
   # python3-torch (a bench table peer) are installed by `make bench` itself
   libxcb1-dev
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -192,7 +192,7 @@ bool DataCol::SetValAsFloatM(float val, int row, int cell) {
   return i >= 0 && ar->SetFmFloat_Flat(val, i);
 }
 
-taMatrix* DataCol::GetValAsMatrix(int row) {
+taMatrixPtr DataCol::GetValAsMatrix(int row) {
   const int r = IndexOfRow(row);
   if (r < 0) return nullptr;
   return ar->GetFrameSlice(r);
@@ -272,7 +272,7 @@ TA_TYPE_REG(DataCol, taNBase, "a column of a data table: values of one type, one
   reg.Method(&DataCol::SetValAsStringM, "SetValAsStringM", "", "sets an element of a matrix cell from text", {"val", "row", "cell"});
   reg.Method(&DataCol::GetValAsFloatM, "GetValAsFloatM", "", "element of a matrix cell as a float", {"row", "cell"});
   reg.Method(&DataCol::SetValAsFloatM, "SetValAsFloatM", "", "sets an element of a matrix cell", {"val", "row", "cell"});
-  reg.Method(&DataCol::GetValAsMatrix, "GetValAsMatrix", "", "the cell of a row, sharing the column's data", {"row"});
+  reg.Method(&DataCol::GetValAsMatrix_script, "GetValAsMatrix", "", "the cell of a row, sharing the column's data", {"row"});
   reg.Method(&DataCol::SetValAsMatrix, "SetValAsMatrix", "", "copies a matrix into the cell of a row", {"mat", "row"});
   reg.Method(&DataCol::GetMatrixFlatVal, "GetMatrixFlatVal", "", "value at a flat index of the whole column", {"idx"});
   reg.Method(&DataCol::SetMatrixFlatVal, "SetMatrixFlatVal", "", "sets a value at a flat index of the whole column", {"val", "idx"});

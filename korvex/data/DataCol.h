@@ -63,7 +63,7 @@ class DataCol : public taNBase {
   bool SetValAsFloatM(float val, int row, int cell);
   // the cell of a row as a matrix that shares the column's data (writes go into the
   // table); unreferenced: keep it in a taMatrixPtr or Variant. Null out of range.
-  taMatrix* GetValAsMatrix(int row);
+  taMatrixPtr GetValAsMatrix(int row);
   // copies the values of m (with the cell's element count) into the cell of row
   bool SetValAsMatrix(const taMatrix* m, int row);
   // flat access to the whole value matrix
@@ -81,6 +81,8 @@ class DataCol : public taNBase {
   TA_BASEFUNS(DataCol, taNBase);
  public:
   void Copy_(const DataCol& cp);
+  // scripts take the cell through a Variant, which holds it
+  taMatrix* GetValAsMatrix_script(int row) { return GetValAsMatrix(row).release(); }
  private:
   void Initialize();
   void Destroy();

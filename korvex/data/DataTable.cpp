@@ -377,7 +377,7 @@ bool DataTable::SetValAsFloatM(float val, const Variant& col, int row, int cell)
   return dc && CellInRange(this, "SetValAsFloatM", dc, cell) && dc->SetValAsFloatM(val, r, cell);
 }
 
-taMatrix* DataTable::GetValAsMatrix(const Variant& col, int row) {
+taMatrixPtr DataTable::GetValAsMatrix(const Variant& col, int row) {
   int r;
   DataCol* dc = CellCol_("GetValAsMatrix", col, row, r);
   return dc ? dc->GetValAsMatrix(r) : nullptr;
@@ -444,7 +444,7 @@ TA_TYPE_REG(DataTable, taFBase, "a table of typed columns with the same number o
   reg.Method(&DataTable::WriteClose, "WriteClose", "", "ends a round of writes");
   reg.Method(&DataTable::GetData, "GetData", "", "value of a column at the read row", {"col"});
   reg.Method(&DataTable::SetData, "SetData", "", "sets a column at the write row", {"val", "col"});
-  reg.Method(&DataTable::GetMatrixData, "GetMatrixData", "", "the cell of a column at the read row", {"col"});
+  reg.Method(&DataTable::GetMatrixData_script, "GetMatrixData", "", "the cell of a column at the read row", {"col"});
   reg.Method(&DataTable::SetMatrixData, "SetMatrixData", "", "sets a matrix cell at the write row", {"mat", "col"});
   reg.Method(&DataTable::GetVal, "GetVal", "", "value of a cell (row -1 = last)", {"col", "row"});
   reg.Method(&DataTable::SetVal, "SetVal", "", "sets a cell (row -1 = last)", {"val", "col", "row"});
@@ -464,7 +464,7 @@ TA_TYPE_REG(DataTable, taFBase, "a table of typed columns with the same number o
   reg.Method(&DataTable::SetValAsStringM, "SetValAsStringM", "", "sets an element of a matrix cell from text", {"val", "col", "row", "cell"});
   reg.Method(&DataTable::GetValAsFloatM, "GetValAsFloatM", "", "element of a matrix cell as a float", {"col", "row", "cell"});
   reg.Method(&DataTable::SetValAsFloatM, "SetValAsFloatM", "", "sets an element of a matrix cell", {"val", "col", "row", "cell"});
-  reg.Method(&DataTable::GetValAsMatrix, "GetValAsMatrix", "", "a cell as a matrix sharing the table's data", {"col", "row"});
+  reg.Method(&DataTable::GetValAsMatrix_script, "GetValAsMatrix", "", "a cell as a matrix sharing the table's data", {"col", "row"});
   reg.Method(&DataTable::SetValAsMatrix, "SetValAsMatrix", "", "copies a matrix into a cell", {"mat", "col", "row"});
   reg.Method(&DataTable::FindVal, "FindVal", "", "first row from st_row whose cell equals val, or -1",
              {"val", "col", "st_row", "not_found_err"}, {"0", "false"});

@@ -111,7 +111,7 @@ class DataTable : public taFBase {
   void WriteClose();
   Variant GetData(const Variant& col) const { return GetVal(col, rd_itr); }
   bool SetData(const Variant& val, const Variant& col) { return SetVal(val, col, wr_itr); }
-  taMatrix* GetMatrixData(const Variant& col) { return GetValAsMatrix(col, rd_itr); }
+  taMatrixPtr GetMatrixData(const Variant& col) { return GetValAsMatrix(col, rd_itr); }
   bool SetMatrixData(const taMatrix* m, const Variant& col) { return SetValAsMatrix(m, col, wr_itr); }
 
   // --- cells (reported when the column or row does not exist)
@@ -134,7 +134,7 @@ class DataTable : public taFBase {
   float GetValAsFloatM(const Variant& col, int row, int cell) const;
   bool SetValAsFloatM(float val, const Variant& col, int row, int cell);
   // the cell as a matrix sharing the table's data (see DataCol::GetValAsMatrix)
-  taMatrix* GetValAsMatrix(const Variant& col, int row);
+  taMatrixPtr GetValAsMatrix(const Variant& col, int row);
   bool SetValAsMatrix(const taMatrix* m, const Variant& col, int row);
   // the first row from st_row whose cell (element 0) equals val, or -1
   int FindVal(const Variant& val, const Variant& col, int st_row = 0, bool not_found_err = false) const;
@@ -161,6 +161,9 @@ class DataTable : public taFBase {
   TA_BASEFUNS(DataTable, taFBase);
  public:
   void Copy_(const DataTable& cp);
+  // scripts take the cell through a Variant, which holds it
+  taMatrix* GetMatrixData_script(const Variant& col) { return GetMatrixData(col).release(); }
+  taMatrix* GetValAsMatrix_script(const Variant& col, int row) { return GetValAsMatrix(col, row).release(); }
  private:
   DataCol* CellCol_(const char* fun, const Variant& col, int row, int& r) const;
   // replaces columns and rows with those of src (a table read from a file)

@@ -155,7 +155,9 @@ void taMatrix::UpdateSlices_() {
   }
 }
 
-taMatrix* taMatrix::GetFrameSlice(int frame) {
+taMatrix* taMatrix::GetFrameSlice_script(int frame) { return GetFrameSlice(frame).release(); }
+
+taMatrixPtr taMatrix::GetFrameSlice(int frame) {
   const int fr = Frames();
   if (frame < 0) frame += fr;
   if (TestError(frame < 0 || frame >= fr, "GetFrameSlice", "frame", taString(frame),
@@ -171,7 +173,7 @@ taMatrix* taMatrix::GetFrameSlice(int frame) {
   return GetSlice(frame * FrameSize(), g);
 }
 
-taMatrix* taMatrix::GetSlice(int st, const MatrixGeom& g) {
+taMatrixPtr taMatrix::GetSlice(int st, const MatrixGeom& g) {
   const int n = g.Product();
   if (TestError(n <= 0 || st < 0 || st + n > size, "GetSlice", "a slice of", taString(n),
                 "elements from", taString(st), "does not fit in", taString(size)))
@@ -347,7 +349,7 @@ TA_TYPE_REG(taMatrix, taNBase, "an n-dimensional block of elements, innermost di
   reg.Method(&taMatrix::FindVal_Flat, "FindVal_Flat", "", "flat index of the first element equal to val, or -1",
              {"val", "st"}, {"0"});
   reg.Method(&taMatrix::InitValsFmVar, "InitValsFmVar", "", "sets every element to val", {"val"});
-  reg.Method(&taMatrix::GetFrameSlice, "GetFrameSlice", "", "a view of one outermost frame", {"frame"});
+  reg.Method(&taMatrix::GetFrameSlice_script, "GetFrameSlice", "", "a view of one outermost frame", {"frame"});
   reg.Method(&taMatrix::GetDataAsText, "GetDataAsText", "", "geometry and values as text");
   reg.Method(&taMatrix::SetDataFromText, "SetDataFromText", "", "sets geometry and values from text", {"txt"});
 }

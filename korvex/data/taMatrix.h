@@ -11,8 +11,8 @@
 // when the parent grows. A slice cannot change its own geometry; when the parent shrinks
 // below the slice's range, the slice becomes empty.
 //
-// Matrices are ref-counted: a new slice comes back with no reference; keep it in a
-// taMatrixPtr or a Variant (which Ref it), or Own it.
+// Matrices are ref-counted: a new slice comes back held by a taMatrixPtr, so that dropping
+// the result frees it (scripts get it through a Variant, which holds its own reference).
 //
 // Text form (GetDataAsText / SetDataFromText, for the dump file): the geometry, then the
 // elements in flat order separated by single spaces; text elements are quoted:
@@ -22,6 +22,8 @@
 #include "MatrixGeom.h"
 
 #include <vector>
+
+class taMatrixPtr;
 
 class taMatrix : public taNBase {
  public:
@@ -94,10 +96,11 @@ class taMatrix : public taNBase {
   // every element set to val, converted to the element type
   virtual void InitValsFmVar(const Variant& val) = 0;
 
-  // --- slices (new, unreferenced; null and reported when out of range)
-  taMatrix* GetFrameSlice(int frame);
+  // --- slices (new and held; null and reported when out of range)
+  taMatrixPtr GetFrameSlice(int frame);
   // a view of g.Product() elements from flat index st, shaped g
-  taMatrix* GetSlice(int st, const MatrixGeom& g);
+  taMatrixPtr GetSlice(int st, const MatrixGeom& g);
+  taMatrix* GetFrameSlice_script(int frame);   // for scripts: their Variant holds the slice
 
   // --- text form of the whole matrix (see above); SetDataFromText is all or nothing
   virtual taString GetDataAsText() const;
@@ -127,3 +130,5 @@ class taMatrix : public taNBase {
   void Initialize();
   void Destroy();
 };
+
+#include "taMatrixPtr.h"   // the holder the slice calls return

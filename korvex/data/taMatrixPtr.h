@@ -21,6 +21,13 @@ class taMatrixPtr {
     taBase::unRefDone(old);
   }
   taMatrix* ptr() const { return ptr_; }
+  // hands the matrix on without a reference (for a script call, whose Variant takes one)
+  taMatrix* release() {
+    taMatrix* m = ptr_;
+    ptr_ = nullptr;
+    taBase::unRef(m);
+    return m;
+  }
   taMatrix* operator->() const { return ptr_; }
   taMatrix& operator*() const { return *ptr_; }
   explicit operator bool() const { return ptr_ != nullptr; }

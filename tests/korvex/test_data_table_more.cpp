@@ -100,7 +100,7 @@ TEST(DataTableDump, FileRoundTripIsBitForBit) {
   EXPECT_EQ(back.file_name, path);
   // the loaded table works as a table: rows can be added to every column
   EXPECT_EQ(back.AddBlankRow(), kRows);
-  EXPECT_EQ(back.GetValAsMatrix("act", -1)->size, 6);
+  EXPECT_EQ(back.GetValAsMatrix("act", -1)->size, 6);   // the held slice goes with the statement
   std::filesystem::remove(path.chars());
 }
 

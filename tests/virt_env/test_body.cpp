@@ -95,7 +95,7 @@ TEST(VEBodyChecks, UnusableSizesMassesAndPosesAreReportedAndODEIsLeftAsItWas) {
       {"inf position", [](VEBody* b) { b->init_pos.x = INFINITY; }, "must be finite numbers"},
       {"far position", [](VEBody* b) { b->init_pos.z = 1e12f; }, "positions within 1e9"},
       {"huge radius", [](VEBody* b) { b->radius = 1e20f; }, "must be numbers from 1e-6 to 1e9"},
-      {"bad long axis", [](VEBody* b) { b->shape = VEBody::CAPSULE; b->long_axis = (VEBody::LongAxis)7; }, "long_axis must be"},
+      {"bad long axis", [](VEBody* b) { b->shape = VEBody::CAPSULE; b->long_axis = (VEBody::LongAxis)0; }, "long_axis must be"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
