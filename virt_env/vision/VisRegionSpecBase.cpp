@@ -238,8 +238,9 @@ bool VisRegionSpecBase::PrecomputeColor(float_Matrix* img, bool grey_only) {
   if (!opp_slices_[6] || was != cur_img_opp.geom) {
     ReleaseSlices_();
     for (int i = 0; i < 7; ++i) {
-      opp_slices_[i] = static_cast<float_Matrix*>(cur_img_opp.GetFrameSlice(i));
-      taBase::Ref(opp_slices_[i]);
+      taMatrixPtr slice = cur_img_opp.GetFrameSlice(i);
+      opp_slices_[i] = slice.as<float_Matrix>();
+      taBase::Ref(opp_slices_[i]);   // kept past the holder, released in ReleaseSlices_
     }
   }
   cur_img_L_c = opp_slices_[0];
