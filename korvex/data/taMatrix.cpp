@@ -92,7 +92,7 @@ bool taMatrix::EnforceFrames(int n) {
     if (geom.FastEl(nd - 1) == n) return true;
     const long long total = (long long)FrameSize() * n;
     if (total <= INT_MAX) {
-      if (!Alloc_((int)total)) {
+      if (!taMisc::FitsInMemory((double)total * (double)El_SizeOf()) || !Alloc_((int)total)) {
         TestError(true, "SetGeom", "not enough memory for", taString(n), "frames");
         return false;
       }
