@@ -236,8 +236,14 @@ inline v8f Sel(v8i m, v8f t, v8f f) { return m ? t : f; }
 
 // Eight units of one group at a time (groups of a multiple of 8 units; the others go unit by
 // unit through the same selects), the table read lane by lane.
+// clang does not clone function templates per target: it builds the baseline one
+#if defined(__clang__)
+#define V1_KWTA_CLONES
+#else
+#define V1_KWTA_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 template <bool kExtra>
-__attribute__((target_clones("avx2", "default"))) float ActPass(const ActPassArgs& A) {
+V1_KWTA_CLONES float ActPass(const ActPassArgs& A) {
   const float* __restrict in = A.in;
   const float* __restrict ex = A.ex;
   float* __restrict act = A.act;
