@@ -10,7 +10,7 @@ packages=(
   qtbase5-dev libqt5svg5-dev qtmultimedia5-dev
   libcoin-dev libsoqt520-dev
   libode-dev
-  libnifti-dev
+  libnifti-dev python3-nibabel
   libopenblas-dev
   # libopencv-dev (the vision bench's filter2D peer, never linked into the product) and
   # python3-torch (a bench table peer) are installed by `make bench` itself

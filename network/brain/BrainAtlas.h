@@ -1,0 +1,27 @@
+#pragma once
+// BrainAtlas: the in-memory atlas interface: header strings, labels selected by regular
+// expression (case-sensitive, matching anywhere in the label text), the world coordinates
+// of the voxels of selected labels, and saving.
+
+#include <QList>
+#include <QString>
+
+#include "BrainAtlasLabel.h"
+#include "taVector3f.h"
+
+class BrainAtlas {
+ public:
+  BrainAtlas() = default;
+  BrainAtlas(const BrainAtlas&) = default;
+  BrainAtlas& operator=(const BrainAtlas&) = default;
+  virtual ~BrainAtlas() = default;
+
+  virtual QString Name() const = 0;
+  virtual QString AtlasFilename() const = 0;
+  virtual QString Description() const = 0;
+  virtual QString ImageFilename() const = 0;
+  virtual QList<BrainAtlasLabel> Labels(const QString& regexp) const = 0;
+  virtual QList<taVector3f> VoxelCoordinates(const QString& regexp) const = 0;
+  virtual void SetLabels(const QList<BrainAtlasLabel>& labels) = 0;
+  virtual bool Save(const QString& file_name) = 0;
+};

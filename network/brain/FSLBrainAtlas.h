@@ -1,0 +1,42 @@
+#pragma once
+// FSLBrainAtlas: a brain atlas read from an FSL-layout XML file, owning its labels by value.
+// The label volume is read once and kept until its file changes (path, size or time), so
+// repeated voxel queries cost one scan each, not one file read each.
+
+#include <memory>
+
+#include "BrainAtlas.h"
+
+class NiftiReader;
+
+class FSLBrainAtlas : public BrainAtlas {
+ public:
+  explicit FSLBrainAtlas(const QString& file_name);
+  ~FSLBrainAtlas() override;
+
+  QString Name() const override { return name; }
+  QString AtlasFilename() const override { return atlas_filename; }
+  QString Description() const override { return description; }
+  QString ImageFilename() const override { return image_filename; }
+  QList<BrainAtlasLabel> Labels(const QString& regexp) const override;
+  QList<taVector3f> VoxelCoordinates(const QString& regexp) const override;
+  void SetLabels(const QList<BrainAtlasLabel>& l) override;
+  bool Save(const QString& file_name) override;
+  // false when the file could not be opened or parsed (the atlas is then empty)
+  bool Loaded() const { return loaded; }
+
+ private:
+  QString name;
+  QString atlas_filename;
+  QString description;
+  QString image_filename;
+  QList<BrainAtlasLabel> labels;
+  bool loaded = false;
+
+  // the label volume and what identified its file when it was read
+  mutable std::shared_ptr<NiftiReader> volume;
+  mutable QString volume_path;
+  mutable qint64 volume_size = -1;
+  mutable qint64 volume_mtime = -1;
+  const NiftiReader* Volume() const;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// NiftiReader: one NIfTI-1 volume (a brain template or an atlas label volume) read through
+// niftilib, with its grid size, display calibration, voxel values, index/world conversion
+// through the sform and single-slice copies in the three anatomical planes.
+//
+// Reading decisions:
+// - The header is read first and checked against the file before any voxel memory is
+//   allocated: three dimensions of at least 1, a voxel count below kMaxVoxels, a known
+//   integer voxel type, and (for an uncompressed file) a file long enough for the data.
+// - niftilib here reads gzip volumes (".nii.gz"), so they are accepted.
+// - Voxels keep the volume's own integer type for label queries (Value, ForEachValue), so
+//   label indexes above 32767 in a 16-bit unsigned or 32-bit volume are found.
+// - The reader's display voxel type is signed 16 bits: Data() and CopySlice give int16.
+//   Integer volumes of other types are converted when every value fits; when one does not,
+//   Data() is null (with a warning) and only label queries work.
+// - Floating-point, complex and colour volumes are refused with a warning naming the path.
+// - Value scaling (scl_slope, scl_inter) is not applied: values are the stored numbers. Only
+//   the first nx*ny*nz voxels are addressed in volumes with a time dimension.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "taString.h"
+#include "taVector3f.h"
+#include "taVector3i.h"
+
+class NiftiReader {
+ public:
+  static constexpr std::uint64_t kMaxVoxels = std::uint64_t(1) << 30;
+
+  explicit NiftiReader(const taString& path);
+  virtual ~NiftiReader();
+  NiftiReader(const NiftiReader&) = delete;
+  NiftiReader& operator=(const NiftiReader&) = delete;
+
+  bool IsValid() const { return image != nullptr; }
+  taVector3i Dimensions() const;
+  float CalMin() const;
+  float CalMax() const;
+  float CalRange() const { return CalMax() - CalMin(); }
+  // signed 16-bit voxels, x fastest; null when invalid or when values do not fit 16 bits
+  const std::int16_t* Data() const;
+  std::size_t VoxelCount() const { return n_vox; }
+  int DataType() const;
+  // voxel value in the volume's own integer type, flat index x + nx*(y + ny*z)
+  std::int64_t Value(std::size_t flat) const;
+  // calls f(flat, value) for every voxel in storage order, typed once per call
+  template <class F> void ForEachValue(F&& f) const;
+
+  taVector3f IndexToWorld(const taVector3f& ijk) const;
+  taVector3f WorldToIndex(const taVector3f& xyz) const;
+  // plane: 0 axial, 1 sagittal, 2 coronal; slice is 1-based; dest must hold SliceSize
+  // voxels. Returns false (and copies nothing) for a slice out of range or no 16-bit data.
+  bool CopySlice(int plane, int slice, std::int16_t* dest) const;
+  std::size_t SliceSize(int plane) const;
+
+ private:
+  void* image = nullptr;             // the niftilib nifti_image, owned
+  std::size_t n_vox = 0;             // nx*ny*nz
+  std::vector<std::int16_t> conv;    // converted voxels when the file's type is not int16
+  bool data16 = false;               // Data() is available
+  const void* raw() const;
+};
+
+#include "NiftiReader_impl.h"

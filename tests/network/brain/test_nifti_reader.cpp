@@ -1,0 +1,215 @@
+// NiftiReader on volumes the tests write, and against nibabel on those and its sample images.
+
+#include <QProcess>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include "NiftiReader.h"
+#include "brain_fixture.h"
+#include "taMsgSink.h"
+
+using namespace brain_test;
+
+namespace {
+// 4 x 3 x 2 volume whose voxel value is its flat index
+std::vector<std::int16_t> Ramp(int n) {
+  std::vector<std::int16_t> v(n);
+  std::iota(v.begin(), v.end(), 0);
+  return v;
+}
+}  // namespace
+
+TEST(NiftiReader, MissingFileWarnsOnceNamingThePath) {
+  taMsgCapture cap;
+  NiftiReader r("/no/such/dir/vol_1mm.nii");
+  EXPECT_FALSE(r.IsValid());
+  EXPECT_EQ(cap.warnings(), 1);
+  EXPECT_TRUE(cap.Contains("Failed to load NIfTI file:"));
+  EXPECT_TRUE(cap.Contains("/no/such/dir/vol_1mm.nii"));
+  EXPECT_EQ(r.IndexToWorld(taVector3f(1, 2, 3)), taVector3f(0, 0, 0));
+}
+
+TEST(NiftiReader, IndexToWorldAndBackForAxisAlignedVolumes) {
+  QTemporaryDir dir;
+  Sform s;
+  const float m[3][4] = {{-1, 0, 0, 90}, {0, 1, 0, -126}, {0, 0, 1, -72}};
+  std::memcpy(s.m, m, sizeof m);
+  WriteNifti(dir.filePath("v.nii"), 4, 3, 2, DT_INT16, Ramp(24), s);
+  NiftiReader r(dir.filePath("v.nii").toStdString());
+  ASSERT_TRUE(r.IsValid());
+  EXPECT_EQ(r.Dimensions(), taVector3i(4, 3, 2));
+  EXPECT_EQ(r.IndexToWorld(taVector3f(0, 0, 0)), taVector3f(90, -126, -72));
+  EXPECT_EQ(r.IndexToWorld(taVector3f(3, 2, 1)), taVector3f(87, -124, -71));
+  for (const taVector3f& v : {taVector3f(0, 0, 0), taVector3f(3, 2, 1), taVector3f(1.5f, 0.25f, 1)})
+    EXPECT_EQ(r.WorldToIndex(r.IndexToWorld(v)), v);
+}
+
+TEST(NiftiReader, SlicesHaveTheShapeOfTheirPlaneAndRefuseOutOfRange) {
+  QTemporaryDir dir;
+  WriteNifti(dir.filePath("v.nii"), 4, 3, 2, DT_INT16, Ramp(24));
+  NiftiReader r(dir.filePath("v.nii").toStdString());
+  ASSERT_TRUE(r.IsValid());
+  std::vector<std::int16_t> out(12, -1);
+  // axial: slice 2 is the second block of nx*ny voxels, the last one
+  ASSERT_TRUE(r.CopySlice(0, 2, out.data()));
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(out[i], 12 + i);
+  EXPECT_FALSE(r.CopySlice(0, 3, out.data()));
+  EXPECT_FALSE(r.CopySlice(0, 0, out.data()));
+  // coronal y = 1: nz rows of nx, row z at z*nx
+  ASSERT_EQ(r.SliceSize(2), 8u);
+  ASSERT_TRUE(r.CopySlice(2, 2, out.data()));
+  for (int z = 0; z < 2; ++z)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(out[z * 4 + x], x + 4 * (1 + 3 * z));
+  EXPECT_FALSE(r.CopySlice(2, 4, out.data()));
+  // sagittal x = 3: nz rows of ny, voxel (y, z) at z*ny + y
+  ASSERT_EQ(r.SliceSize(1), 6u);
+  ASSERT_TRUE(r.CopySlice(1, 4, out.data()));
+  for (int z = 0; z < 2; ++z)
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(out[z * 3 + y], 3 + 4 * (y + 3 * z));
+  EXPECT_FALSE(r.CopySlice(1, 5, out.data()));
+}
+
+TEST(NiftiReader, WiderAndNarrowerVoxelsConvertOrAreRefused) {
+  QTemporaryDir dir;
+  taMsgCapture cap;
+  // 8-bit labels convert to 16 bits
+  WriteNifti(dir.filePath("u8.nii"), 2, 1, 1, DT_UINT8, std::vector<std::uint8_t>{7, 200});
+  NiftiReader u8(dir.filePath("u8.nii").toStdString());
+  ASSERT_TRUE(u8.IsValid());
+  ASSERT_NE(u8.Data(), nullptr);
+  EXPECT_EQ(u8.Data()[1], 200);
+  // 32-bit values that fit convert; the slice copy moves 2 bytes per voxel
+  WriteNifti(dir.filePath("i32.nii"), 2, 2, 1, DT_INT32, std::vector<std::int32_t>{1, -2, 3, 30000});
+  NiftiReader i32(dir.filePath("i32.nii").toStdString());
+  std::vector<std::int16_t> sl(5, 99);
+  ASSERT_TRUE(i32.CopySlice(0, 1, sl.data()));
+  EXPECT_EQ(sl, (std::vector<std::int16_t>{1, -2, 3, 30000, 99}));
+  EXPECT_EQ(cap.warnings(), 0);
+  // 16-bit unsigned above 32767: label queries keep the value, slices are not offered
+  WriteNifti(dir.filePath("u16.nii"), 2, 1, 1, DT_UINT16, std::vector<std::uint16_t>{40000, 1});
+  NiftiReader u16(dir.filePath("u16.nii").toStdString());
+  ASSERT_TRUE(u16.IsValid());
+  EXPECT_EQ(u16.Value(0), 40000);
+  EXPECT_EQ(u16.Data(), nullptr);
+  EXPECT_FALSE(u16.CopySlice(0, 1, sl.data()));
+  EXPECT_EQ(cap.warnings(), 1);
+  // floats are refused
+  WriteNifti(dir.filePath("f.nii"), 2, 1, 1, DT_FLOAT32, std::vector<float>{0.5f, 1});
+  NiftiReader f(dir.filePath("f.nii").toStdString());
+  EXPECT_FALSE(f.IsValid());
+  EXPECT_TRUE(cap.Last(1).contains("not an integer type"));
+}
+
+TEST(NiftiReader, HeaderPromisingMoreDataThanTheFileHoldsIsRefusedBeforeReading) {
+  QTemporaryDir dir;
+  WriteNifti(dir.filePath("t.nii"), 8, 8, 8, DT_INT16, std::vector<std::int16_t>(512, 1));
+  QFile::resize(dir.filePath("t.nii"), 352 + 100);
+  // a header claiming a huge grid: the file is the same small one
+  QFile f(dir.filePath("big.nii"));
+  {
+    QFile src(dir.filePath("t.nii"));
+    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+    QByteArray b = src.readAll();
+    std::int16_t dim[4] = {3, 30000, 30000, 30000};
+    b.replace(40, int(sizeof dim), QByteArray(reinterpret_cast<const char*>(dim), int(sizeof dim)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+  }
+  f.close();
+  taMsgCapture cap;
+  NiftiReader t(dir.filePath("t.nii").toStdString());
+  EXPECT_FALSE(t.IsValid());
+  EXPECT_TRUE(cap.Last(1).contains("fewer bytes"));
+  NiftiReader big(dir.filePath("big.nii").toStdString());
+  EXPECT_FALSE(big.IsValid());
+  EXPECT_EQ(cap.warnings(), 2);
+}
+
+TEST(NiftiReader, ReadsGzipVolumes) {
+  QTemporaryDir dir;
+  WriteNifti(dir.filePath("g.nii.gz"), 4, 3, 2, DT_INT16, Ramp(24));
+  NiftiReader r(dir.filePath("g.nii.gz").toStdString());
+  ASSERT_TRUE(r.IsValid());
+  EXPECT_EQ(r.Data()[23], 23);
+}
+
+namespace {
+// dims, the three sform rows, and a position-weighted sum of the first nx*ny*nz voxels
+QString Signature(const NiftiReader& r) {
+  const taVector3i d = r.Dimensions();
+  QString s = QString("%1 %2 %3").arg(d.x).arg(d.y).arg(d.z);
+  for (int row = 0; row < 3; ++row) {
+    taVector3f o = r.IndexToWorld(taVector3f(0, 0, 0));
+    taVector3f ex = r.IndexToWorld(taVector3f(1, 0, 0)) - o, ey = r.IndexToWorld(taVector3f(0, 1, 0)) - o,
+               ez = r.IndexToWorld(taVector3f(0, 0, 1)) - o;
+    const float* cols[4] = {&ex.x, &ey.x, &ez.x, &o.x};
+    for (int c = 0; c < 4; ++c) {
+      const double v = cols[c][row];
+      s += QString(" %1").arg(std::fabs(v) < 5e-4 ? 0.0 : v, 0, 'f', 3);
+    }
+  }
+  long long sum = 0;
+  r.ForEachValue([&](std::size_t i, std::int64_t v) { sum += v * (long long)(i % 97 + 1); });
+  return s + QString(" %1").arg(sum);
+}
+
+const char* kNibabelScript = R"PY(
+import sys, numpy as np, nibabel as nib
+img = nib.load(sys.argv[1])
+d = img.shape[:3]
+if img.get_data_dtype().kind not in 'iu':
+    print('float'); sys.exit(0)
+a = np.asarray(img.dataobj.get_unscaled())
+flat = a.reshape(-1, order='F')[: d[0] * d[1] * d[2]].astype(np.int64)
+s = img.get_sform()
+out = '%d %d %d' % d
+for row in range(3):
+    for c in range(4):
+        v = s[row][c]
+        out += ' %.3f' % (0.0 if abs(v) < 5e-4 else v)
+w = (np.arange(flat.size) % 97 + 1).astype(np.int64)
+print(out + ' %d' % int((flat * w).sum()))
+)PY";
+
+QString Nibabel(const QString& path) {
+  QProcess p;
+  p.start("/usr/bin/python3", {"-c", kNibabelScript, path});
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+}  // namespace
+
+TEST(NiftiReader, AgreesWithNibabel) {
+  QProcess probe;
+  probe.start("/usr/bin/python3", {"-c", "import nibabel, os; print(os.path.dirname(nibabel.__file__))"});
+  probe.waitForFinished(60000);
+  const QString nib_dir = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+  ASSERT_FALSE(nib_dir.isEmpty()) << "python3-nibabel is missing: run scripts/install-deps.sh";
+  QTemporaryDir dir;
+  Sform s;
+  const float m[3][4] = {{-1, 0, 0, 90}, {0, 1, 0, -126}, {0, 0, 1, -72}};
+  std::memcpy(s.m, m, sizeof m);
+  WriteNifti(dir.filePath("ramp.nii"), 5, 4, 3, DT_INT16, Ramp(60), s);
+  WriteNifti(dir.filePath("labels.nii.gz"), 3, 2, 2, DT_UINT16,
+             std::vector<std::uint16_t>{0, 1, 40000, 2, 2, 0, 65535, 3, 3, 1, 0, 0}, s);
+  QStringList files = {dir.filePath("ramp.nii"), dir.filePath("labels.nii.gz")};
+  for (const char* f : {"anatomical.nii", "example4d.nii.gz", "standard.nii.gz", "functional.nii"})
+    files << nib_dir + "/tests/data/" + f;
+  int compared = 0;
+  for (const QString& f : files) {
+    SCOPED_TRACE(f.toStdString());
+    if (!QFile::exists(f)) continue;
+    taMsgCapture cap;
+    NiftiReader r(f.toStdString());
+    const QString theirs = Nibabel(f);
+    if (theirs == "float") {
+      EXPECT_FALSE(r.IsValid());
+      continue;
+    }
+    ASSERT_TRUE(r.IsValid());
+    EXPECT_EQ(Signature(r).toStdString(), theirs.toStdString());
+    ++compared;
+  }
+  EXPECT_GE(compared, 3);
+}
