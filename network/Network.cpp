@@ -12,12 +12,17 @@
 #include "UnitSpec.h"
 #include "taMisc.h"
 #include "NetMonitor.h"
+#include "Network_Group.h"
+#include "taBrainAtlas_List.h"
 
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
 
+taBrainAtlas_List* Network::brain_atlases = nullptr;
+
 void Network::Initialize() {
+  if (!brain_atlases) brain_atlases = &Network_Group::BrainAtlases();
   specs.SetBaseType(BaseSpec::StatTypeDef());
   layers.SetBaseType(Layer::StatTypeDef());
   flags = NF_NONE;
@@ -62,6 +67,16 @@ void Network::InitLinks() {
   TypeDef* ptd = TypeDef::FindGlobalTypeName("ProjectBase");
   proj = ptd ? reinterpret_cast<ProjectBase*>(GetOwner(ptd)) : nullptr;
   NetTextUserData();
+  brain_atlas.Init(this);
+  if (!brain_atlas.ptr() && brain_atlases) {
+    for (int i = 0; i < brain_atlases->size; ++i) {
+      taBrainAtlas* a = brain_atlases->SafeEl(i);
+      if (a && a->name.contains("Talairach")) {
+        brain_atlas = a;
+        break;
+      }
+    }
+  }
 }
 
 void Network::CutLinks() {
@@ -203,7 +218,13 @@ void Network::UpdateAfterEdit_impl() {
   // NET_FMT defers to the network's format: the network's own cannot defer to itself
   if (wt_save_fmt == NET_FMT) wt_save_fmt = TEXT;
   ClearNetFlag(SAVE_UNITS_FORCE);
+  if (taMisc::is_loading) {
+    brain_atlas = brain_atlases ? brain_atlases->FindName(brain_atlas_name) : nullptr;
+  } else if (brain_atlas.ptr()) {
+    brain_atlas_name = brain_atlas->name;
+  }
 }
+
 
 // ---------------------------------------------------------------- build sequence
 
@@ -230,6 +251,7 @@ void Network::Build() {
     BuildPrjns();
     if (cons_loaded) ConnectNotLoaded();
     else Connect();
+    if (taMisc::gui_active) AssignVoxels();
   } catch (const std::bad_alloc&) {
     // the steps under way did not close their brackets
     while (taMisc::busy_count() > busy0 + 1) taMisc::Busy(false);
@@ -627,6 +649,8 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
   reg.Member(&Network::flags, "flags", "CAT_Structure", "flags controlling various aspects of network function");
   reg.Member(&Network::auto_build, "auto_build", "CAT_Structure", "whether to automatically build the network (make units and connections) after loading or not");
   reg.Member(&Network::brain_atlas_name, "brain_atlas_name", "HIDDEN", "the name of the brain atlas that we're using -- this is what is actually saved, b/c the ref is not saveable");
+  reg.Member(&Network::brain_atlas, "brain_atlas", "FROM_GROUP_brain_atlases NO_SAVE",
+             " The name of the atlas to use for brain view rendering.  Labels from this atlas can be applied to layers' brain_area member.");
   reg.Member(&Network::train_mode, "train_mode", "CAT_Learning", "training mode -- determines whether weights are updated or not (and other algorithm-dependent differences as well).  TEST turns off learning");
   reg.Member(&Network::wt_update, "wt_update", "CAT_Learning CONDSHOW_ON_train_mode:TRAIN", "weight update mode: when are weights updated (only applicable if train_mode = TRAIN)");
   reg.Member(&Network::small_batch_n, "small_batch_n", "CONDSHOW_ON_wt_update:SMALL_BATCH CAT_Learning",

@@ -13,6 +13,9 @@
 
 #include "taFBase.h"
 #include "taSmartRef.h"
+#include "taBrainAtlas.h"
+
+class taBrainAtlas_List;
 #include "BaseSpec_Group.h"
 #include "UnitPtrList.h"
 #include "Layer_Group.h"
@@ -69,6 +72,9 @@ class Network : public taFBase {
   NetFlags flags;              // network flags
   AutoBuildMode auto_build;    // whether the network is built after its project is loaded
   taString brain_atlas_name;   // saved name of the brain atlas
+  taBrainAtlasRef brain_atlas; // the atlas for brain views (not saved: found again by name)
+  // the process-wide atlas list (Network_Group::BrainAtlases())
+  static taBrainAtlas_List* brain_atlases;
   TrainMode train_mode;        // TEST turns learning off
   WtUpdate wt_update;          // when weights are updated
   int small_batch_n;           // trials per weight update in SMALL_BATCH mode

@@ -4,11 +4,15 @@
 
 #include "taGroup.h"
 #include "Network.h"
+#include "taBrainAtlas_List.h"
 
 class Network_Group : public taGroup<Network> {
  public:
   void RestorePanels();
   static void (*open_edit_panel)(taBase* obj);
+  // the atlases found at start-up, loaded by the first network group that is linked
+  static taBrainAtlas_List& BrainAtlases();
+  void InitLinks() override;
 
   taString GetTypeDecoKey() const override { return "Network"; }
 

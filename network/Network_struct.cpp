@@ -4,6 +4,7 @@
 
 #include "Network.h"
 #include "ControlPanel.h"
+#include "NetworkVoxelMapper.h"
 #include "taProject.h"
 
 #include "DataTable.h"
@@ -280,4 +281,5 @@ BrainView* Network::NewBrainView(T3Panel* fr) {
   AssignVoxels();
   return nullptr;
 }
-void Network::AssignVoxels() {}
+// gives the units of the layers that name a brain_area voxels of that atlas area
+void Network::AssignVoxels() { NetworkVoxelMapper(this).AssignVoxels(); }

@@ -15,6 +15,8 @@
 #include "NetMonitor.h"
 
 #include <algorithm>
+
+#include "Voxel_List.h"
 #include <cmath>
 #include <vector>
 
@@ -32,6 +34,15 @@ void Unit::Initialize() {
   idx = -1;
   flat_idx = 0;
   m_unit_spec = nullptr;
+  voxels = nullptr;
+}
+
+void Unit::Destroy() {
+  if (voxels) taBase::DelPointer(&voxels);
+}
+
+void Unit::MakeVoxelsList() {
+  if (!voxels) taBase::OwnPointer(&voxels, new Voxel_List, this);
 }
 
 void Unit::InitLinks() {
@@ -46,6 +57,7 @@ void Unit::CutLinks() {
   idx = -1;
   m_unit_spec = nullptr;
   flat_idx = 0;
+  if (voxels) taBase::DelPointer(&voxels);
   inherited::CutLinks();
 }
 
@@ -612,6 +624,8 @@ TA_TYPE_REG(Unit, taNBase, "Generic unit -- basic computational unit of a neural
   reg.Member(&Unit::idx, "idx", "CAT_Structure READ_ONLY HIDDEN NO_COPY NO_SAVE", "index of this unit within containing unit group");
   reg.Member(&Unit::flat_idx, "flat_idx", "CAT_Structure READ_ONLY HIDDEN NO_COPY NO_SAVE",
              "index of this unit in a flat array of units (used by parallel threading) -- 0 is special null case -- real idx's start at 1");
+  reg.Member(&Unit::voxels, "voxels", "CAT_Structure READ_ONLY HIDDEN NO_COPY NO_SAVE NO_VIEW",
+             "Voxels assigned to this unit in a brain view.");
 
   reg.Method(&Unit::SetUnitFlag, "SetUnitFlag", "", "set flag state on", {"flg"});
   reg.Method(&Unit::ClearUnitFlag, "ClearUnitFlag", "", "clear flag state (set off)", {"flg"});

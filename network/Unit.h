@@ -22,6 +22,7 @@ class Random;
 class SimpleMathSpec;
 class DataTable;
 class NetMonitor;
+class Voxel_List;
 
 class Unit : public taNBase {
  public:
@@ -57,6 +58,7 @@ class Unit : public taNBase {
   taVector3i pos;       // position relative to the owning unit group or layer
   int idx;              // index in the containing unit group
   int flat_idx;         // index in the network's flat unit table; 0 = the null unit
+  Voxel_List* voxels;   // owned brain-view voxels; null until MakeVoxelsList
 
   // --- flags
   void SetUnitFlag(UnitFlags flg) { flags = (UnitFlags)(flags | flg); }
@@ -76,6 +78,9 @@ class Unit : public taNBase {
   // the network's UpdtAfterNetMod, unless a structure update is open on the group, the
   // layer or the network (then the outermost change updates the network once)
   virtual void UpdtAfterNetModIfNecc();
+
+  // makes the owned voxel list when there is none
+  virtual void MakeVoxelsList();
 
   // --- place in the network
   Layer* own_lay() const;
@@ -201,7 +206,7 @@ class Unit : public taNBase {
  private:
   UnitSpec* m_unit_spec;   // set by the layer for all its units; not owned
   void Initialize();
-  void Destroy() {}
+  void Destroy();
 };
 
 using UnitRef = taSmartRefT<Unit>;

@@ -4,6 +4,8 @@
 #include "taSmartRef.h"
 #include "TypeDef.h"
 
+#include <filesystem>
+#include <cstdlib>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -13,6 +15,26 @@
 
 taString taMisc::app_name = "korvex";
 taString taMisc::app_prefs_key = "korvex";
+
+namespace {
+// $CALVETRA_APP_DIR, else the folder above the one holding the executable (<prefix>/bin)
+taString DefaultAppDir() {
+  if (const char* env = std::getenv("CALVETRA_APP_DIR"); env && *env) return env;
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return taString();
+  return taString(exe.parent_path().parent_path().string());
+}
+// $CALVETRA_USER_DIR, else ~/calvetra
+taString DefaultUserDir() {
+  if (const char* env = std::getenv("CALVETRA_USER_DIR"); env && *env) return env;
+  const char* home = std::getenv("HOME");
+  return home && *home ? taString(std::string(home) + "/calvetra") : taString();
+}
+}  // namespace
+
+taString taMisc::app_dir = DefaultAppDir();
+taString taMisc::user_dir = DefaultUserDir();
 taString taMisc::version = "0.0.0";
 taVersion taMisc::version_bin;
 taString taMisc::svn_rev;

@@ -27,6 +27,8 @@ class taMisc {
   // --- identity and run mode
   static taString app_name;          // set by the launcher
   static taString app_prefs_key;     // key of the user's preferences
+  static taString app_dir;           // the application folder (shared data: data/atlases ...)
+  static taString user_dir;          // the user's own folder for the same kinds of data
   static taString version;           // version text
   static taVersion version_bin;      // parsed version
   static taString svn_rev;
