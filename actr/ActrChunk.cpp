@@ -377,26 +377,30 @@ ActrChunkType* ActrChunk::CommonChunkType(ActrChunkType* other) {
   return chunk_type.ptr() ? chunk_type->CommonChunkType(other) : nullptr;
 }
 
-bool ActrChunk::MatchesProd(ActrProduction& prod, ActrChunk* other, bool exact, bool why_not) {
-  if (!other) {
-    if (why_not) taMisc::Info("chunk:", GetDisplayName(), "comparison chunk is null");
-    return false;
-  }
+// the type both chunks share, or null (said when why_not) when either has none or they share none
+ActrChunkType* ActrChunk::CommonTypeWith(ActrChunk* other, bool why_not, const char* mismatch) {
   if (!chunk_type.ptr()) {
     if (why_not) taMisc::Info("chunk:", GetDisplayName(), "our chunk type is NULL -- must set chunk_type");
-    return false;
+    return nullptr;
   }
   if (!other->chunk_type.ptr()) {
     if (why_not)
       taMisc::Info("for chunk:", GetDisplayName(), "comparison chunk type is NULL -- must set chunk_type",
                    other->GetDisplayName());
-    return false;
+    return nullptr;
   }
   ActrChunkType* ct = chunk_type->CommonChunkType(other->chunk_type.ptr());
-  if (!ct) {
-    if (why_not) taMisc::Info("chunk:", GetDisplayName(), "type mismatch");
+  if (!ct && why_not) taMisc::Info("chunk:", GetDisplayName(), mismatch);
+  return ct;
+}
+
+bool ActrChunk::MatchesProd(ActrProduction& prod, ActrChunk* other, bool exact, bool why_not) {
+  if (!other) {
+    if (why_not) taMisc::Info("chunk:", GetDisplayName(), "comparison chunk is null");
     return false;
   }
+  ActrChunkType* ct = CommonTypeWith(other, why_not, "type mismatch");
+  if (!ct) return false;
   for (int i = 0; i < ct->slots.size; ++i) {
     ActrSlot* mine = slots.SafeEl(i);
     if (!mine || i >= slots.size) return false;
@@ -408,21 +412,8 @@ bool ActrChunk::MatchesProd(ActrProduction& prod, ActrChunk* other, bool exact, 
 
 bool ActrChunk::MatchesMem(ActrChunk* other, bool exact, bool why_not) {
   if (!other) return false;
-  if (!chunk_type.ptr()) {
-    if (why_not) taMisc::Info("chunk:", GetDisplayName(), "our chunk type is NULL -- must set chunk_type");
-    return false;
-  }
-  if (!other->chunk_type.ptr()) {
-    if (why_not)
-      taMisc::Info("for chunk:", GetDisplayName(), "comparison chunk type is NULL -- must set chunk_type",
-                   other->GetDisplayName());
-    return false;
-  }
-  ActrChunkType* ct = chunk_type->CommonChunkType(other->chunk_type.ptr());
-  if (!ct) {
-    if (why_not) taMisc::Info("chunk:", GetDisplayName(), "type mismatch -- no common parent type");
-    return false;
-  }
+  ActrChunkType* ct = CommonTypeWith(other, why_not, "type mismatch -- no common parent type");
+  if (!ct) return false;
   const std::pair<const ActrChunk*, const ActrChunk*> key(this, other);
   if (std::find(mem_cmp_stack.begin(), mem_cmp_stack.end(), key) != mem_cmp_stack.end()) return true;
   mem_cmp_stack.push_back(key);
