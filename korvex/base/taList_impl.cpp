@@ -65,7 +65,9 @@ bool taList_impl::Insert_(taBase* obj, int idx) {
   if (TestError(!ElTypeFits(obj->GetTypeDef()), "Add", "object of type",
                 obj->GetTypeDef()->name, "does not fit a list of", ReqElType()->name))
     return false;
-  if (FindEl_(obj) >= 0) return false;
+  // every list that holds an object holds a reference on it, so an unreferenced (new)
+  // object needs no search: adding n new objects stays linear
+  if (obj->GetRefn() > 0 && FindEl_(obj) >= 0) return false;
   Insert_impl(obj, idx, true);
   return true;
 }

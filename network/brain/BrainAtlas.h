@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "BrainAtlasLabel.h"
 #include "taVector3f.h"
@@ -22,6 +23,13 @@ class BrainAtlas {
   virtual QString ImageFilename() const = 0;
   virtual QList<BrainAtlasLabel> Labels(const QString& regexp) const = 0;
   virtual QList<taVector3f> VoxelCoordinates(const QString& regexp) const = 0;
+  // the voxels of several selections at once, element i for regexps[i]; an atlas that can
+  // answer them in one pass over its volume overrides this
+  virtual QList<QList<taVector3f>> VoxelCoordinates(const QStringList& regexps) const {
+    QList<QList<taVector3f>> out;
+    for (const QString& re : regexps) out.append(VoxelCoordinates(re));
+    return out;
+  }
   virtual void SetLabels(const QList<BrainAtlasLabel>& labels) = 0;
   virtual bool Save(const QString& file_name) = 0;
 };

@@ -3,7 +3,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegExp>
-#include <unordered_set>
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "FSLBrainAtlasFileComposer.h"
 #include "FSLBrainAtlasFileParser.h"
@@ -46,28 +50,88 @@ const NiftiReader* FSLBrainAtlas::Volume() const {
 }
 
 QList<taVector3f> FSLBrainAtlas::VoxelCoordinates(const QString& regexp) const {
-  QList<taVector3f> out;
-  const QList<BrainAtlasLabel> sel = Labels(regexp);
-  if (sel.isEmpty()) return out;
-  // indexes compared as 64-bit numbers against the volume's own values, so an index above
-  // 32767 is found in a wide volume and never aliases a negative 16-bit value
-  std::unordered_set<std::int64_t> want;
-  for (const BrainAtlasLabel& l : sel) want.insert(std::int64_t(l.Index()));
+  return VoxelCoordinates(QStringList{regexp}).value(0);
+}
+
+QList<QList<taVector3f>> FSLBrainAtlas::VoxelCoordinates(const QStringList& regexps) const {
+  const int na = int(regexps.size());
+  QList<QList<taVector3f>> out;
+  for (int a = 0; a < na; ++a) out.append(QList<taVector3f>());
+  // label indexes compared as 64-bit numbers against the volume's own values, so an index
+  // above 32767 is found in a wide volume and never aliases a negative 16-bit value
+  std::vector<std::vector<std::int64_t>> want(na);
+  std::int64_t lo = INT64_MAX, hi = INT64_MIN;
+  for (int a = 0; a < na; ++a) {
+    for (const BrainAtlasLabel& l : Labels(regexps[a])) {
+      const std::int64_t v = std::int64_t(l.Index());
+      want[a].push_back(v);
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  if (lo > hi) return out;
   const NiftiReader* rd = Volume();
   if (!rd || !rd->IsValid()) return out;
+
+  // value -> slot of the areas that select it; most values select one area, so a slot is
+  // an area number and values shared by several areas get slots past na
+  std::vector<std::vector<int>> shared;   // slot - na -> its areas
+  auto slot_of = [&](std::vector<int>& areas) -> int {
+    if (areas.size() == 1) return areas[0];
+    for (std::size_t s = 0; s < shared.size(); ++s)
+      if (shared[s] == areas) return na + int(s);
+    shared.push_back(areas);
+    return na + int(shared.size() - 1);
+  };
+  std::map<std::int64_t, std::vector<int>> areas_of;
+  for (int a = 0; a < na; ++a)
+    for (std::int64_t v : want[a]) {
+      auto& l = areas_of[v];
+      if (l.empty() || l.back() != a) l.push_back(a);
+    }
+  // the scan only records (voxel, slot) of hits, so it stays a tight loop; a table over the
+  // selected index range when it is small (atlas indexes are), else a map
+  std::vector<std::size_t> hit_voxel;
+  std::vector<int> hit_slot;
+  constexpr std::uint64_t kMaxTable = std::uint64_t(1) << 20;
+  if (std::uint64_t(hi - lo) < kMaxTable) {
+    std::vector<int> table(std::size_t(hi - lo) + 1, -1);
+    for (auto& [v, areas] : areas_of) table[std::size_t(v - lo)] = slot_of(areas);
+    const int* tb = table.data();
+    rd->ForEachValueInRange(lo, hi, [&](std::size_t i, std::int64_t v) {
+      const int slot = tb[std::size_t(v - lo)];
+      if (slot >= 0) {
+        hit_voxel.push_back(i);
+        hit_slot.push_back(slot);
+      }
+    });
+  } else {
+    std::unordered_map<std::int64_t, int> table;
+    for (auto& [v, areas] : areas_of) table[v] = slot_of(areas);
+    rd->ForEachValueInRange(lo, hi, [&](std::size_t i, std::int64_t v) {
+      auto it = table.find(v);
+      if (it != table.end()) {
+        hit_voxel.push_back(i);
+        hit_slot.push_back(it->second);
+      }
+    });
+  }
+  std::vector<std::vector<std::size_t>> hits(na);
+  for (std::size_t h = 0; h < hit_voxel.size(); ++h) {
+    const int slot = hit_slot[h];
+    if (slot < na) hits[slot].push_back(hit_voxel[h]);
+    else for (int a : shared[slot - na]) hits[a].push_back(hit_voxel[h]);
+  }
+
   const taVector3i dims = rd->Dimensions();
   const std::size_t nx = dims.x, nxy = std::size_t(dims.x) * dims.y;
-  std::vector<std::size_t> hits;
-  if (want.size() == 1) {
-    const std::int64_t w = *want.begin();
-    rd->ForEachValue([&](std::size_t i, std::int64_t v) { if (v == w) hits.push_back(i); });
-  } else {
-    rd->ForEachValue([&](std::size_t i, std::int64_t v) { if (want.count(v)) hits.push_back(i); });
-  }
-  out.reserve(int(hits.size()));
-  for (std::size_t i : hits) {
-    const float x = float(i % nx), y = float((i / nx) % dims.y), z = float(i / nxy);
-    out.append(rd->IndexToWorld(taVector3f(x, y, z)));
+  for (int a = 0; a < na; ++a) {
+    QList<taVector3f>& o = out[a];
+    o.reserve(int(hits[a].size()));
+    for (std::size_t i : hits[a]) {
+      const float x = float(i % nx), y = float((i / nx) % dims.y), z = float(i / nxy);
+      o.append(rd->IndexToWorld(taVector3f(x, y, z)));
+    }
   }
   return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // FSLBrainAtlas: a brain atlas read from an FSL-layout XML file, owning its labels by value.
 // The label volume is read once and kept until its file changes (path, size or time), so
-// repeated voxel queries cost one scan each, not one file read each.
+// repeated voxel queries cost one scan each, not one file read each; several selections
+// asked together share one scan.
 
 #include <memory>
 
@@ -20,6 +21,8 @@ class FSLBrainAtlas : public BrainAtlas {
   QString ImageFilename() const override { return image_filename; }
   QList<BrainAtlasLabel> Labels(const QString& regexp) const override;
   QList<taVector3f> VoxelCoordinates(const QString& regexp) const override;
+  // one scan of the label volume for all selections
+  QList<QList<taVector3f>> VoxelCoordinates(const QStringList& regexps) const override;
   void SetLabels(const QList<BrainAtlasLabel>& l) override;
   bool Save(const QString& file_name) override;
   // false when the file could not be opened or parsed (the atlas is then empty)

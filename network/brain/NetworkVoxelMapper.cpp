@@ -34,17 +34,27 @@ void NetworkVoxelMapper::AssignVoxels() {
     if (it == layer_map.end()) layer_map.push_back({lay->brain_area, {lay}});
     else it->second.insert(it->second.begin(), lay);
   }
-  for (const auto& [area, layers] : layer_map) AssignArea(area, layers);
+  // all areas' voxels in one pass over the label volume
+  QStringList areas;
+  for (const auto& entry : layer_map)
+    if (!entry.first.empty()) areas.append(QString::fromStdString(entry.first.str()));
+  QList<QList<taVector3f>> area_voxels;
+  if (!areas.isEmpty()) {
+    BrainAtlas* atlas = brain_atlas->Atlas();
+    if (!atlas) {   // reported by Atlas()
+      network->StructUpdate(false);
+      return;
+    }
+    area_voxels = atlas->VoxelCoordinates(areas);
+  }
+  int ai = 0;
+  for (const auto& [area, layers] : layer_map)
+    AssignArea(area, layers, area.empty() ? QList<taVector3f>() : area_voxels.value(ai++));
   network->StructUpdate(false);
 }
 
-void NetworkVoxelMapper::AssignArea(const taString& area, const std::vector<Layer*>& layers) {
-  QList<taVector3f> voxels;
-  if (!area.empty()) {
-    BrainAtlas* atlas = brain_atlas->Atlas();
-    if (!atlas) return;   // reported by Atlas()
-    voxels = atlas->VoxelCoordinates(QString::fromStdString(area.str()));
-  }
+void NetworkVoxelMapper::AssignArea(const taString& area, const std::vector<Layer*>& layers,
+                                    const QList<taVector3f>& voxels) {
   const std::uint64_t n = std::uint64_t(voxels.size());
   if (n == 0 || area.empty()) {
     if (!area.empty())

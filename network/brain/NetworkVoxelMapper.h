@@ -15,7 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include <QList>
+
 #include "taString.h"
+#include "taVector3f.h"
 
 class Network;
 class Layer;
@@ -49,6 +52,6 @@ class NetworkVoxelMapper {
   taBrainAtlas* brain_atlas;
   std::vector<LayerInfo> layer_infos;
 
-  void AssignArea(const taString& area, const std::vector<Layer*>& layers);
+  void AssignArea(const taString& area, const std::vector<Layer*>& layers, const QList<taVector3f>& voxels);
   static void ClearVoxels(Layer* lay);
 };

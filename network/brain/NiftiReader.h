@@ -47,6 +47,8 @@ class NiftiReader {
   std::int64_t Value(std::size_t flat) const;
   // calls f(flat, value) for every voxel in storage order, typed once per call
   template <class F> void ForEachValue(F&& f) const;
+  // the same for the voxels whose value lies in [lo, hi] only
+  template <class F> void ForEachValueInRange(std::int64_t lo, std::int64_t hi, F&& f) const;
 
   taVector3f IndexToWorld(const taVector3f& ijk) const;
   taVector3f WorldToIndex(const taVector3f& xyz) const;

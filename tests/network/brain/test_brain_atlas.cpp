@@ -164,6 +164,33 @@ TEST(BrainAtlas, VoxelCoordinatesCompareInTheVolumesOwnType) {
   EXPECT_EQ(atlas.VoxelCoordinates("no such area").size(), 0);
 }
 
+// several selections answered by one scan: each as if asked alone, a voxel shared by
+// overlapping selections in both, on a table of indexes and on a sparse wide range
+TEST(BrainAtlas, SeveralSelectionsInOneScanMatchSeparateQueries) {
+  for (const bool sparse : {false, true}) {
+    SCOPED_TRACE(sparse ? "sparse indexes" : "small indexes");
+    QTemporaryDir dir;
+    const unsigned big = sparse ? 5000000u : 7u;
+    const std::vector<Lab> labels = {
+        {"A/x/*/*/*", 1, "#ff0000", 0, 0, 0}, {"B/x/*/*/*", 2, "#ff0000", 0, 0, 0},
+        {"C/y/*/*/*", big, "#ff0000", 0, 0, 0}};
+    WriteText(dir.filePath("t.xml"), AtlasXml("T", {"/t_1mm.nii"}, labels));
+    WriteNifti(dir.filePath("t_1mm.nii"), 4, 2, 1, DT_INT32,
+               std::vector<std::int32_t>{1, 2, std::int32_t(big), 0, 2, 9, 1, std::int32_t(big)});
+    FSLBrainAtlas atlas(dir.filePath("t.xml"));
+    const QStringList sel = {"A/", "/x/", "C/", "nothing", "[", "B|C"};
+    const QList<QList<taVector3f>> all = atlas.VoxelCoordinates(sel);
+    ASSERT_EQ(all.size(), sel.size());
+    for (int i = 0; i < sel.size(); ++i) EXPECT_EQ(all[i], atlas.VoxelCoordinates(sel[i])) << sel[i].toStdString();
+    EXPECT_EQ(all[0].size(), 2);
+    EXPECT_EQ(all[1].size(), 4);   // A and B
+    EXPECT_EQ(all[2], (QList<taVector3f>{taVector3f(2, 0, 0), taVector3f(3, 1, 0)}));
+    EXPECT_TRUE(all[3].isEmpty());
+    EXPECT_TRUE(all[4].isEmpty());   // an invalid expression selects nothing
+    EXPECT_EQ(all[5].size(), 4);
+  }
+}
+
 TEST(BrainAtlas, LabelVolumeIsReadAgainWhenItsFileChanges) {
   AtlasDir a;
   const QString vol = a.dir.filePath("labels_1mm.nii");
