@@ -115,6 +115,7 @@ taRootBase::GuiHooks taRootBase::gui_hooks;
 void taRootBase::Initialize() {
   version = taMisc::version;
   projects.SetBaseType(taProject::StatTypeDef());
+  colorspecs.MakeStandardColorScales();
 }
 
 void taRootBase::About() {
@@ -350,6 +351,7 @@ taProject* taRootBase::LoadProject(const taString& fname) {
 TA_TYPE_REG(taRootBase, taNBase, "the root of the object tree", "CAT_Project") {
   reg.Member(&taRootBase::version, "version", "READ_ONLY NO_SAVE", "the application's version");
   reg.Member(&taRootBase::projects, "projects", "", "the open projects");
+  reg.Member(&taRootBase::colorspecs, "colorspecs", "NO_SAVE", "the colour-scale palettes");
   reg.Method(&taRootBase::About, "About", "MENU MENU_ON_Object", "information about the application");
   reg.StaticMethod(&taRootBase::StartupArgCount, "StartupArgCount", "",
                    "number of command-line arguments (with the program)");

@@ -31,6 +31,7 @@
 
 #include "taNBase.h"
 #include "taProject_Group.h"
+#include "ColorScaleSpec_Group.h"
 
 #include <vector>
 #include <utility>
@@ -39,6 +40,7 @@ class taRootBase : public taNBase {
  public:
   taString version;            // the application's version text
   taProject_Group projects;    // the open projects
+  ColorScaleSpec_Group colorspecs;   // the colour-scale palettes (the standard ones at start)
 
   // shows the application's information: a dialog when interactive, else printed
   virtual void About();
@@ -89,7 +91,7 @@ class taRootBase : public taNBase {
 
   TA_BASEFUNS(taRootBase, taNBase);
  public:
-  void Copy_(const taRootBase& cp) { projects.Copy(cp.projects); }
+  void Copy_(const taRootBase& cp) { projects.Copy(cp.projects); colorspecs.Copy(cp.colorspecs); }
  private:
   void Initialize();
   void Destroy() {}
