@@ -131,6 +131,8 @@ TA_TYPE_REG(VEBody, taNBase, "virtual environment body (rigid structural element
   reg.Method(&VEBody::Init_FiniteRotation, "Init_FiniteRotation", "EXPERT CAT_ODE", "initialize finite rotation mode");
   reg.Method(&VEBody::Init_Gravity, "Init_Gravity", "EXPERT CAT_ODE", "initialize gravity mode");
   reg.Method(&VEBody::Init_Damping, "Init_Damping", "EXPERT CAT_ODE", "initialize damping");
+  reg.Method(&VEBody::SetLength, "SetLength", "EXPERT CAT_ODE",
+             "set the length of a capsule or cylinder and resize its live geometry, keeping pose, velocity and mass", {"len"});
   reg.Method(&VEBody::Step_pre, "Step_pre", "EXPERT CAT_ODE", "computations before the physics step (a hook for special bodies)");
   reg.Method(&VEBody::CurToODE, "CurToODE", "BUTTON CAT_ODE", "set the current values to ODE (after they were changed outside the physics)");
   reg.Method(&VEBody::CurToODE_Pos, "CurToODE_Pos", "EXPERT CAT_ODE", "set current position to ODE");
@@ -352,6 +354,14 @@ void VEBody::Init_Shape() {
   SetBodyFlagState(CUR_FM_FILE, HasBodyFlag(FM_FILE));
   if (body_id) dGeomSetBody(g, BID(body_id));
   dGeomSetData(g, static_cast<taBase*>(this));
+}
+
+void VEBody::SetLength(float len) {
+  if (!std::isfinite(len) || len <= 0.0f) return;
+  length = len;
+  if (!geom_id || created_shape != shape) return;
+  if (shape == CAPSULE) dGeomCapsuleSetParams(GID(geom_id), radius, CapLen(length, radius));
+  else if (shape == CYLINDER) dGeomCylinderSetParams(GID(geom_id), radius, length);
 }
 
 void VEBody::Init_Pos() {

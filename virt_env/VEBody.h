@@ -145,6 +145,9 @@ class VEBody : public taNBase {
   virtual void Init_FiniteRotation();
   virtual void Init_Gravity();
   virtual void Init_Damping();
+  // a new length for a capsule or cylinder: the live geometry is resized in place, while
+  // pose, velocity and mass stay (a muscle's body follows the muscle this way every step)
+  void SetLength(float len);
   virtual void Step_pre() {}
   virtual void CurToODE();
   virtual void CurToODE_Pos();
