@@ -4,6 +4,9 @@
 #include "LeabraUnGpData.h"
 #include "LeabraUnit.h"
 #include "LeabraUnitSpec.h"
+#include "LeabraNetwork.h"
+
+#include <algorithm>
 
 void LeabraLayer::Initialize() {
   projections.SetBaseType(LeabraPrjn::StatTypeDef());
@@ -42,6 +45,30 @@ void LeabraLayer::Copy_(const LeabraLayer& cp) {
   da_updt = cp.da_updt;
   unit_idxs = cp.unit_idxs;   // ungp_data and the sort buffers are not copied: rebuilt
 }
+
+LeabraLayer::GroupUnits LeabraLayer::UnitsOf(Network* net, AccessMode acc_md, int gpidx) const {
+  GroupUnits gu;
+  gu.lay = this;
+  if (acc_md == ACC_GP && unit_groups) {
+    gu.n = un_geom.n;
+    gu.st = gpidx * gu.n;
+    if (gu.st + gu.n > units.leaves) gu.n = std::max(0, units.leaves - gu.st);
+  } else {
+    gu.n = units.leaves;
+  }
+  const int fi = units_flat_idx;
+  if (net && units.leaves > 0 && fi > 0 && fi + units.leaves <= net->units_flat.size &&
+      net->units_flat.FastEl(fi) == units.Leaf(0)) {
+    gu.flat = net->units_flat.Els() + fi;
+  }
+  return gu;
+}
+
+void LeabraLayer::Compute_Active_K(LeabraNetwork* net) { spec->Compute_Active_K(this, net); }
+void LeabraLayer::Compute_NetinStats(LeabraNetwork* net) { spec->Compute_NetinStats(this, net); }
+void LeabraLayer::Compute_Inhib(LeabraNetwork* net) { spec->Compute_Inhib(this, net); }
+void LeabraLayer::Compute_LayInhibToGps(LeabraNetwork* net) { spec->Compute_LayInhibToGps(this, net); }
+void LeabraLayer::Compute_ApplyInhib(LeabraNetwork* net) { spec->Compute_ApplyInhib(this, net); }
 
 void LeabraLayer::ResetSortBuf() {
   lay_kbuffs.ResetAllBuffs();

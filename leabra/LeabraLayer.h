@@ -6,8 +6,12 @@
 #include "LeabraLayerSpec_SPtr.h"
 #include "CtSRAvgVals.h"
 #include "KwtaSortBuff_List.h"
+#include "LeabraUnGpData.h"
 #include "LeabraUnGpData_List.h"
+#include "LeabraUnit.h"
 #include "int_Array.h"
+
+class LeabraNetwork;
 
 class LeabraLayer : public Layer, public LeabraInhib {
  public:
@@ -43,7 +47,34 @@ class LeabraLayer : public Layer, public LeabraInhib {
     return SortBuffList(acc_md)->FastEl(buff);
   }
   LeabraUnGpData* UnGpData(int gpidx) { return ungp_data.SafeEl(gpidx); }
+  // the record of one access unit: the layer itself, or unit group gpidx
+  LeabraInhib* InhibOf(AccessMode acc_md, int gpidx) {
+    if (acc_md == ACC_GP && unit_groups) return ungp_data.SafeEl(gpidx);
+    return this;
+  }
+
+  // the units of one access unit (the layer, or unit group gpidx) by position. The network's
+  // flat table holds a layer's leaves contiguously in leaf order, so once the layer is in it a
+  // position is one indexed load; before that the group walk finds it.
+  struct GroupUnits {
+    Unit* const* flat = nullptr;
+    const LeabraLayer* lay = nullptr;
+    int st = 0;
+    int n = 0;
+    LeabraUnit* operator[](int i) const {
+      return static_cast<LeabraUnit*>(flat ? flat[st + i] : lay->units.Leaf(st + i));
+    }
+  };
+  GroupUnits UnitsOf(Network* net, AccessMode acc_md, int gpidx) const;
+
   void BuildUnits() override;
+
+  // --- forwarders to the layer spec (a spec is required)
+  void Compute_Active_K(LeabraNetwork* net);
+  void Compute_NetinStats(LeabraNetwork* net);
+  void Compute_Inhib(LeabraNetwork* net);
+  void Compute_LayInhibToGps(LeabraNetwork* net);
+  void Compute_ApplyInhib(LeabraNetwork* net);
 
   void CheckSpecs() override;
   bool SetLayerSpec(LayerSpec* sp) override;

@@ -5,124 +5,12 @@
 #include "LeabraNetwork.h"
 #include "LeabraUnit.h"
 
-#include <algorithm>
-#include <limits>
 
 TA_SPECPTR_REG(LeabraLayerSpec)
 
 void LeabraLayerSpec::Initialize() {
   min_obj_type = LeabraLayer::StatTypeDef();
   inhib_group = ENTIRE_LAYER;
-}
-
-namespace {
-
-// the leaves of one access unit: the whole layer, or unit group gpidx (groups are laid out
-// one after another in leaf order, virtual or not)
-void GroupRange(const LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, int& st, int& n) {
-  if (acc_md == Layer::ACC_GP && lay->unit_groups) {
-    n = lay->un_geom.n;
-    st = gpidx * n;
-    if (st + n > lay->units.leaves) n = std::max(0, lay->units.leaves - st);
-  } else {
-    st = 0;
-    n = lay->units.leaves;
-  }
-}
-
-}  // namespace
-
-void LeabraLayerSpec::Compute_NetinStats(LeabraLayer* lay, LeabraNetwork* net) {
-  if (lay->hard_clamped) return;
-  if (inhib_group == ENTIRE_LAYER || !lay->unit_groups) {
-    Compute_NetinStats_ugp(lay, Layer::ACC_LAY, 0, lay, net);
-    return;
-  }
-  const int st = LayerStatsStartUnitIdx();
-  lay->netin.InitVals();
-  lay->i_thrs.InitVals();
-  lay->netin_top_k.InitVals();
-  const int n_gps = lay->gp_geom.n;
-  const int per = lay->un_geom.n;
-  for (int g = 0; g < n_gps; ++g) {
-    LeabraUnGpData* gd = lay->UnGpData(g);
-    if (!gd) continue;
-    Compute_NetinStats_ugp(lay, Layer::ACC_GP, g, gd, net);
-    lay->netin.UpdtFmAvgMax(gd->netin, per - st, g);
-    lay->i_thrs.UpdtFmAvgMax(gd->i_thrs, per - st, g);
-    lay->netin_top_k.UpdtFmAvgMax(gd->netin_top_k, 1, g);
-  }
-  lay->netin.CalcAvg(lay->units.leaves - st * n_gps);
-  lay->i_thrs.CalcAvg(lay->units.leaves - st * n_gps);
-  lay->netin_top_k.CalcAvg(n_gps);
-}
-
-void LeabraLayerSpec::Compute_ApplyInhib(LeabraLayer* lay, LeabraNetwork* net) {
-  if (lay->hard_clamped && net->cycle >= 0) return;
-  if (inhib_group != ENTIRE_LAYER && lay->unit_groups) {
-    for (int g = 0; g < lay->gp_geom.n; ++g)
-      if (LeabraUnGpData* gd = lay->UnGpData(g)) Compute_ApplyInhib_ugp(lay, Layer::ACC_GP, g, gd, net);
-  } else {
-    Compute_ApplyInhib_ugp(lay, Layer::ACC_LAY, 0, lay, net);
-  }
-}
-
-void LeabraLayerSpec::Compute_NetinStats_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx,
-                                             LeabraInhib* thr, LeabraNetwork* net) {
-  const int st = LayerStatsStartUnitIdx();
-  const float lowest = -std::numeric_limits<float>::max();
-  thr->netin.avg = 0.0f;
-  thr->netin.max = lowest;
-  thr->i_thrs.avg = 0.0f;
-  thr->i_thrs.max = lowest;
-  int g0, n;
-  GroupRange(lay, acc_md, gpidx, g0, n);
-  for (int i = st; i < n; ++i) {
-    LeabraUnit* u = static_cast<LeabraUnit*>(lay->units.Leaf(g0 + i));
-    if (u->lesioned()) continue;
-    thr->netin.UpdtVals(u->net, i);
-    thr->i_thrs.UpdtVals(u->i_thr, i);
-  }
-  thr->netin.CalcAvg(n - st);
-  thr->i_thrs.CalcAvg(n - st);
-  if (thr->netin_top_k.cmpt) {
-    thr->netin_top_k.InitVals();
-    const int k = thr->kwta.k;
-    KwtaSortBuff* act = lay->SortBuff(acc_md, KwtaSortBuff_List::ACTIVE);
-    if (k >= 1 && act && act->Size(gpidx) == k) {
-      for (int j = 0; j < k; ++j) thr->netin_top_k.UpdtVals(act->Un(j, gpidx)->net, j);
-      thr->netin_top_k.CalcAvg(k);
-    }
-  }
-}
-
-void LeabraLayerSpec::Compute_Inhib_FfFb(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
-                                         LeabraNetwork* net, LeabraInhibSpec& is) {
-  const float ffi = thr->netin.avg > is.ff0 ? (thr->netin.avg - is.ff0) * is.ff : 0.0f;
-  thr->kwta.ffi = ffi;
-  const float fb_new = thr->acts.avg * is.fb;
-  if (is.up_immed && fb_new > thr->kwta.fbi) thr->kwta.fbi = fb_new;
-  else thr->kwta.fbi = is.dt * fb_new + (1.0f - is.dt) * thr->kwta.fbi;
-  thr->kwta.k_ithr = thr->kwta.k1_ithr = 0.0f;
-  thr->i_val.kwta =
-      is.gi * (is.prv_phs_ff * thr->kwta.prv_phs_ffi + is.prv_trl_ff * thr->kwta.prv_trl_ffi + ffi + thr->kwta.fbi);
-}
-
-void LeabraLayerSpec::Compute_ApplyInhib_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
-                                             LeabraNetwork* net) {
-  const float g = thr->i_val.g_i;
-  const bool pooled = unit_gp_inhib.on && inhib_group != ENTIRE_LAYER && lay->unit_groups;
-  const float g_eff = pooled ? g * unit_gp_inhib.self_g : g;
-  const bool fffb = inhib.type == LeabraInhibSpec::FF_FB_INHIB;
-  int g0, n;
-  GroupRange(lay, acc_md, gpidx, g0, n);
-  for (int i = 0; i < n; ++i) {
-    LeabraUnit* u = static_cast<LeabraUnit*>(lay->units.Leaf(g0 + i));
-    if (u->lesioned()) continue;
-    if (fffb) u->g_i_self = inhib.dt * inhib.self_fb * u->act_eq + (1.0f - inhib.dt) * u->g_i_self;
-    const float part = (thr->kwta.tie_brk == 1 && u->i_thr < thr->kwta.k_ithr) ? g * thr->kwta.eff_loser_gain : g_eff;
-    u->gc.i = part + u->g_i_syn + u->g_i_self;
-  }
 }
 
 TypeDef* LeabraLayerSpec::UnGpDataType() { return LeabraUnGpData::StatTypeDef(); }

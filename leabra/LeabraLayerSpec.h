@@ -20,6 +20,7 @@
 class LeabraLayer;
 class LeabraInhib;
 class LeabraNetwork;
+class KwtaSortBuff;
 
 class LeabraLayerSpec : public LayerSpec {
  public:
@@ -45,20 +46,66 @@ class LeabraLayerSpec : public LayerSpec {
 
   // first unit of each group that statistics include (value-coding layers skip theirs)
   virtual int LayerStatsStartUnitIdx() { return 0; }
+  // true when the layer's unit groups are inhibitory groups of their own under this spec
+  bool GroupsApart(const LeabraLayer* lay) const;
+
+  // --- target activity: k and the expected activity pct of the layer and its groups
+  virtual void Compute_Active_K(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_Active_K_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                    KWTASpec& kwtspec);
+  // live units of the group whose input value reaches kwta.pat_q
+  virtual int Compute_Pat_K(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr);
+
+  // --- per cycle: statistics, inhibition, application
   // net input and threshold statistics of the layer, from its groups when they inhibit apart
   virtual void Compute_NetinStats(LeabraLayer* lay, LeabraNetwork* net);
-  // the computed inhibition into the units, per group when groups inhibit apart
-  virtual void Compute_ApplyInhib(LeabraLayer* lay, LeabraNetwork* net);
   // net input and threshold statistics of one access unit (the layer or a unit group) into thr
   virtual void Compute_NetinStats_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
                                       LeabraNetwork* net);
+  // the inhibition of the layer and its groups (nothing for a hard-clamped layer)
+  virtual void Compute_Inhib(LeabraLayer* lay, LeabraNetwork* net);
+  // one group by inhib.type, into thr->i_val
+  virtual void Compute_Inhib_impl(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                  LeabraNetwork* net, LeabraInhibSpec& ispec);
   // feed-forward inhibition from the average net input plus integrated feedback inhibition
   // from the average activation, into thr->i_val.kwta
   virtual void Compute_Inhib_FfFb(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
                                   LeabraNetwork* net, LeabraInhibSpec& ispec);
+  // inhibition between the k-th and (k+1)-th highest thresholds
+  virtual void Compute_Inhib_kWTA(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                  LeabraNetwork* net, LeabraInhibSpec& ispec);
+  // inhibition between the average threshold of the top k and that of the rest
+  virtual void Compute_Inhib_kWTA_Avg(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                      LeabraNetwork* net, LeabraInhibSpec& ispec);
+  // partitions the group's live units by i_thr: the k_eff highest into act_buf, the rest into
+  // inact_buf, repairing last cycle's partition when it still holds every live unit; returns
+  // the lowest winner's i_thr in k_net and its position in k_idx
+  virtual void Compute_Inhib_kWTA_Sort(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, int nunits,
+                                       LeabraInhib* thr, KwtaSortBuff& act_buf, KwtaSortBuff& inact_buf,
+                                       int& k_eff, float& k_net, int& k_idx);
+  // the sort shared by both kWTA forms: k + extra winners wanted; false (with the kWTA point
+  // as the inhibition) for a group of one unit or fewer than min_win winners
+  bool SortForKwta(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr, LeabraNetwork* net,
+                   LeabraInhibSpec& ispec, int extra, int min_win, int& k_idx);
+  // lowers k1_ithr when the k-th and (k+1)-th thresholds nearly tie
+  virtual void Compute_Inhib_BreakTie(LeabraInhib* thr);
+  // the layer's inhibition shared down to its unit groups
+  virtual void Compute_LayInhibToGps(LeabraLayer* lay, LeabraNetwork* net);
+  // the continuous-time burst, ringing and final-phase modulation of the computed inhibition
+  virtual void Compute_CtDynamicInhib(LeabraLayer* lay, LeabraNetwork* net);
+  // the computed inhibition into the units, per group when groups inhibit apart
+  virtual void Compute_ApplyInhib(LeabraLayer* lay, LeabraNetwork* net);
   // thr's inhibition into every non-lesioned unit's inhibitory conductance
   virtual void Compute_ApplyInhib_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
                                       LeabraNetwork* net);
+  // average and maximum of the units' gc.i into un_g_i
+  virtual void Compute_UnitInhib_AvgMax(LeabraLayer* lay, LeabraNetwork* net);
+
+  // --- slow adaptation
+  virtual void AdaptKWTAPt(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void AdaptKWTAPt_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                               LeabraNetwork* net);
+  virtual void AdaptGBarI(LeabraLayer* lay, LeabraNetwork* net);
 
   // the type of the per-group records a layer of this spec makes
   virtual TypeDef* UnGpDataType();

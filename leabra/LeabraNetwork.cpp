@@ -7,6 +7,7 @@
 #include "LeabraCon.h"
 #include "LeabraConSpec.h"
 #include "LeabraLayer.h"
+#include "LeabraLayerSpec.h"
 #include "LeabraPrjn.h"
 #include "LeabraRecvCons.h"
 #include "LeabraSendCons.h"
@@ -333,6 +334,70 @@ void LeabraNetwork::BuildUnits_Threads() {
   CheckInhibCons();
   inherited::BuildUnits_Threads();
   SizeNetinRows();
+  unit_lay.assign(units_flat.size > 0 ? units_flat.size : 0, nullptr);
+  FOREACH_LEAF(Layer, l, layers) {
+    if (l->lesioned() || !l->InheritsFrom(LeabraLayer::StatTypeDef())) continue;
+    for (int i = 0; i < l->units.leaves; ++i) {
+      const int fi = l->units_flat_idx + i;
+      if (fi > 0 && fi < (int)unit_lay.size()) unit_lay[fi] = static_cast<LeabraLayer*>(l);
+    }
+  }
+}
+
+LeabraLayer* LeabraNetwork::LayerOfUnit_slow(const Unit* u) {
+  Layer* l = u->own_lay();
+  return l && l->InheritsFrom(LeabraLayer::StatTypeDef()) ? static_cast<LeabraLayer*>(l) : nullptr;
+}
+
+void LeabraNetwork::Compute_Active_K() {
+  ForLeabraLayers([this](LeabraLayer* lay, LeabraLayerSpec* ls) { ls->Compute_Active_K(lay, this); });
+}
+
+void LeabraNetwork::Compute_NetinStats() {
+  ForLeabraLayers([this](LeabraLayer* lay, LeabraLayerSpec* ls) { ls->Compute_NetinStats(lay, this); });
+}
+
+void LeabraNetwork::Compute_Inhib() {
+  bool pool = false;
+  ForLeabraLayers([this, &pool](LeabraLayer* lay, LeabraLayerSpec* ls) {
+    ls->Compute_Inhib(lay, this);
+    pool = pool || ls->lay_gp_inhib.on;
+  });
+  if (pool && layers.gp.size > 0) Compute_Inhib_LayGps();
+}
+
+void LeabraNetwork::Compute_Inhib_LayGps() {
+  // only the layers held directly in each first-level sub-group share their inhibition
+  for (int g = 0; g < layers.gp.size; ++g) {
+    Layer_Group* lg = static_cast<Layer_Group*>(layers.gp.FastEl(g));
+    auto pooled_layer = [](Layer* l) -> LeabraLayer* {
+      if (l->lesioned() || !l->InheritsFrom(LeabraLayer::StatTypeDef())) return nullptr;
+      LeabraLayer* lay = static_cast<LeabraLayer*>(l);
+      LeabraLayerSpec* ls = lay->GetLeabraLayerSpec();
+      return ls && ls->lay_gp_inhib.on ? lay : nullptr;
+    };
+    float pooled = 0.0f;
+    for (int i = 0; i < lg->size; ++i) {
+      if (LeabraLayer* lay = pooled_layer(lg->FastEl(i)))
+        pooled = std::max(pooled, lay->i_val.g_i * lay->GetLeabraLayerSpec()->lay_gp_inhib.gp_g);
+    }
+    if (!(pooled > 0.0f)) continue;
+    for (int i = 0; i < lg->size; ++i) {
+      LeabraLayer* lay = pooled_layer(lg->FastEl(i));
+      if (!lay) continue;
+      lay->i_val.gp_g_i = pooled;
+      lay->i_val.g_i = std::max(pooled, lay->i_val.g_i);
+      if (lay->unit_groups) lay->GetLeabraLayerSpec()->Compute_LayInhibToGps(lay, this);
+    }
+  }
+}
+
+void LeabraNetwork::Compute_ApplyInhib() {
+  ForLeabraLayers([this](LeabraLayer* lay, LeabraLayerSpec* ls) { ls->Compute_ApplyInhib(lay, this); });
+}
+
+void LeabraNetwork::AdaptKWTAPt() {
+  ForLeabraLayers([this](LeabraLayer* lay, LeabraLayerSpec* ls) { ls->AdaptKWTAPt(lay, this); });
 }
 
 void LeabraNetwork::SetProjectionDefaultTypes(Projection* prjn) {

@@ -20,6 +20,8 @@
 #include "LeabraNetMisc.h"
 
 class DataTable;
+class LeabraLayer;
+class LeabraLayerSpec;
 class LeabraUnit;
 
 class LeabraNetwork : public Network {
@@ -179,6 +181,17 @@ class LeabraNetwork : public Network {
     if (flat_idx > 0 && flat_idx < (int)sent_flags.size()) sent_flags[flat_idx] = sent ? 2 : 1;
   }
 
+  // not reflected: each flat unit's layer (null for the null unit), kept with the flat table
+  std::vector<LeabraLayer*> unit_lay;
+  LeabraLayer* LayerOfUnit(const Unit* u) const {
+    const int fi = u->flat_idx;
+    return fi > 0 && fi < (int)unit_lay.size() && fi < units_flat.size && units_flat.FastEl(fi) == u ? unit_lay[fi]
+                                                                                           : LayerOfUnit_slow(u);
+  }
+
+  // calls f(layer, spec) for every non-lesioned Leabra layer with a layer spec, in leaf order
+  template <class F> void ForLeabraLayers(F&& f);
+
   bool RecvOwnsCons() override { return false; }
 
   // sets inhib_cons_used from the projections and keeps NETIN_PER_PRJN (and the rows) in step
@@ -196,6 +209,14 @@ class LeabraNetwork : public Network {
   // each unit's projection scales (savg: the sending layers' expected activity), then the
   // copies into the sending groups
   virtual void Compute_NetinScale(float savg);
+
+  // --- inhibition, each layer through its spec
+  virtual void Compute_Active_K();
+  virtual void Compute_NetinStats();
+  // every layer's inhibition, then the pooling across the layers of each first-level layer group
+  virtual void Compute_Inhib();
+  virtual void Compute_ApplyInhib();
+  virtual void AdaptKWTAPt();
 
   // trial start of the noise: every unit's trial noise from the next step of the stream
   virtual void Trial_NoiseInit();
@@ -218,6 +239,18 @@ class LeabraNetwork : public Network {
   int netin_prjns_ = 1;
   int netin_units_ = 0;
   void SizeNetinRows();
+  static LeabraLayer* LayerOfUnit_slow(const Unit* u);
+  void Compute_Inhib_LayGps();
   void Initialize();
   void Destroy() {}
 };
+
+#include "LeabraLayer.h"
+
+template <class F> void LeabraNetwork::ForLeabraLayers(F&& f) {
+  FOREACH_LEAF(Layer, l, layers) {
+    if (l->lesioned() || !l->InheritsFrom(LeabraLayer::StatTypeDef())) continue;
+    LeabraLayer* lay = static_cast<LeabraLayer*>(l);
+    if (LeabraLayerSpec* ls = lay->GetLeabraLayerSpec()) f(lay, ls);
+  }
+}

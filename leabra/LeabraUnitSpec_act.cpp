@@ -16,9 +16,9 @@ namespace {
 
 inline bool HasBiasWt(const Unit* u) { return u->bias.size > 0 && u->bias.OwnCons() && u->bias.NConVars() > 0; }
 
-inline bool LayerHardClamped(const Unit* u) {
-  const Layer* lay = u->own_lay();
-  return lay && lay->InheritsFrom(LeabraLayer::StatTypeDef()) && static_cast<const LeabraLayer*>(lay)->hard_clamped;
+inline bool LayerHardClamped(const Unit* u, const LeabraNetwork* net) {
+  const LeabraLayer* lay = net->LayerOfUnit(u);
+  return lay && lay->hard_clamped;
 }
 
 }  // namespace
@@ -133,9 +133,7 @@ float LeabraUnitSpec::Compute_EThreshLrn(LeabraUnit* u) {
 }
 
 void LeabraUnitSpec::Compute_NetinInteg(LeabraUnit* u, LeabraNetwork* net, int thread_no) {
-  const Layer* ul = u->own_lay();
-  const LeabraLayer* lay =
-      ul && ul->InheritsFrom(LeabraLayer::StatTypeDef()) ? static_cast<const LeabraLayer*>(ul) : nullptr;
+  const LeabraLayer* lay = net->LayerOfUnit(u);
   if (lay && lay->hard_clamped) return;
   if (net->NetinPerPrjn()) {
     for (int p = 0; p < u->recv.size; ++p) {
@@ -172,7 +170,7 @@ void LeabraUnitSpec::Compute_NetinInteg(LeabraUnit* u, LeabraNetwork* net, int t
 void LeabraUnitSpec::Compute_Act(Unit* un, Network* nt, int thread_no) {
   LeabraUnit* u = static_cast<LeabraUnit*>(un);
   LeabraNetwork* net = static_cast<LeabraNetwork*>(nt);
-  if (net->cycle >= 0 && LayerHardClamped(u)) {
+  if (net->cycle >= 0 && LayerHardClamped(u, net)) {
     if (act_fun == SPIKE) Compute_ClampSpike(u, net, spike_misc.clamp_max_p * u->ext);
     return;
   }
@@ -182,8 +180,17 @@ void LeabraUnitSpec::Compute_Act(Unit* un, Network* nt, int thread_no) {
 }
 
 void LeabraUnitSpec::Compute_Conduct(LeabraUnit* u, LeabraNetwork* net) {
-  u->gc.l = g_bar.l;
-  u->gc.i *= g_bar.i;
+  float gbl = g_bar.l;
+  float gbi = g_bar.i;
+  // a layer that adapts its inhibition keeps its own maximal conductances
+  if (const LeabraLayer* lay = net->LayerOfUnit(u)) {
+    const LeabraLayerSpec* ls = lay->GetLeabraLayerSpec();
+    const AdaptISpec::AdaptType at = ls ? ls->adapt_i.type : AdaptISpec::NONE;
+    if (at == AdaptISpec::G_BAR_I || at == AdaptISpec::G_BAR_IL) gbi = lay->adapt_i.g_bar_i;
+    if (at == AdaptISpec::G_BAR_IL) gbl = lay->adapt_i.g_bar_l;
+  }
+  u->gc.l = gbl;
+  u->gc.i *= gbi;
   u->gc.h = g_bar.h * u->vcb.g_h;
   u->gc.a = g_bar.a * u->vcb.g_a;
 }
