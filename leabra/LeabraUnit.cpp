@@ -1,5 +1,7 @@
 #include "LeabraUnit.h"
 
+#include "LeabraSendCons.h"
+
 #include "LeabraCon.h"
 #include "LeabraNetwork.h"
 #include "LeabraUnitSpec.h"
@@ -119,6 +121,28 @@ void LeabraUnit::Trial_NoiseInit(Network* net, int thread_no) {
 void LeabraUnit::Compute_NetinInteg(Network* net, int thread_no) {
   if (LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(GetUnitSpec()))
     us->Compute_NetinInteg(this, static_cast<LeabraNetwork*>(net), thread_no);
+}
+
+#define LEABRA_UNIT_STEP(NAME, CALL)                                            \
+  void LeabraUnit::NAME(Network* net, int thread_no) {                          \
+    if (LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(GetUnitSpec())) us->CALL; \
+  }
+LEABRA_UNIT_STEP(Trial_Init_Unit, Trial_Init_Unit(this, static_cast<LeabraNetwork*>(net), thread_no))
+LEABRA_UNIT_STEP(Settle_Init_Unit, Settle_Init_Unit(this, static_cast<LeabraNetwork*>(net), thread_no))
+LEABRA_UNIT_STEP(Settle_DecayState, Settle_DecayState(this, static_cast<LeabraNetwork*>(net)))
+LEABRA_UNIT_STEP(Compute_NetinScale, Compute_NetinScale(this, static_cast<LeabraNetwork*>(net)))
+LEABRA_UNIT_STEP(Compute_NetinScale_Senders, Compute_NetinScale_Senders(this, static_cast<LeabraNetwork*>(net)))
+LEABRA_UNIT_STEP(Compute_SRAvg, Compute_SRAvg(this, static_cast<LeabraNetwork*>(net), thread_no))
+LEABRA_UNIT_STEP(Compute_dWt_FirstMinus, Compute_dWt_FirstMinus(this, static_cast<LeabraNetwork*>(net), thread_no))
+LEABRA_UNIT_STEP(Compute_dWt_FirstPlus, Compute_dWt_FirstPlus(this, static_cast<LeabraNetwork*>(net), thread_no))
+LEABRA_UNIT_STEP(Compute_dWt_Nothing, Compute_dWt_Nothing(this, static_cast<LeabraNetwork*>(net), thread_no))
+LEABRA_UNIT_STEP(Compute_dWt_Norm, Compute_dWt_Norm(this, static_cast<LeabraNetwork*>(net), thread_no))
+LEABRA_UNIT_STEP(Compute_StableWeights, Compute_StableWeights(this, static_cast<LeabraNetwork*>(net), thread_no))
+#undef LEABRA_UNIT_STEP
+
+void LeabraUnit::Compute_CycSynDep(Network* net, int thread_no) {
+  for (int i = 0; i < send.size; ++i)
+    static_cast<LeabraSendCons*>(send.FastEl(i))->Compute_CycSynDep(this, static_cast<LeabraNetwork*>(net));
 }
 
 TA_TYPE_REG(LeabraUnit, Unit, "Leabra unit, point-neuron approximation", "DMEM_SHARE_SETS_5 CAT_Leabra") {

@@ -63,6 +63,19 @@ class LeabraUnit : public Unit {
   void Send_NetinDelta_Post(Network* net, int thread_no);
   void Trial_NoiseInit(Network* net, int thread_no);
   void Compute_NetinInteg(Network* net, int thread_no);
+  // the schedule's other unit-call entries
+  void Trial_Init_Unit(Network* net, int thread_no);
+  void Settle_Init_Unit(Network* net, int thread_no);
+  void Settle_DecayState(Network* net, int thread_no);
+  void Compute_NetinScale(Network* net, int thread_no);
+  void Compute_NetinScale_Senders(Network* net, int thread_no);
+  void Compute_CycSynDep(Network* net, int thread_no);
+  void Compute_SRAvg(Network* net, int thread_no);
+  void Compute_dWt_FirstMinus(Network* net, int thread_no);
+  void Compute_dWt_FirstPlus(Network* net, int thread_no);
+  void Compute_dWt_Nothing(Network* net, int thread_no);
+  void Compute_dWt_Norm(Network* net, int thread_no);
+  void Compute_StableWeights(Network* net, int thread_no);
 
   // u when it is a LeabraUnit, else null
   static LeabraUnit* FromUnit(Unit* u) { return u && u->InheritsFrom(StatTypeDef()) ? static_cast<LeabraUnit*>(u) : nullptr; }

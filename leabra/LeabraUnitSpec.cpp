@@ -297,7 +297,10 @@ void LeabraUnitSpec::Compute_NetinScale(LeabraUnit* u, LeabraNetwork* net, float
     LeabraRecvCons* rg = static_cast<LeabraRecvCons*>(u->recv.FastEl(p));
     LeabraConSpec* cs;
     if (!active(rg, cs)) continue;
-    cs->Compute_NetinScale(rg, rg->prjn->from.ptr(), savg, plus);
+    Layer* from = rg->prjn->from.ptr();
+    float sa = savg;
+    if (sa < 0.0f) sa = from->InheritsFrom(LeabraLayer::StatTypeDef()) ? static_cast<LeabraLayer*>(from)->kwta.pct : 0.25f;
+    cs->Compute_NetinScale(rg, from, sa, plus);
     (cs->inhib ? sum_rel_i : sum_rel_e) += cs->GetWtScale(plus).rel;
   }
   u->net_scale = sum_rel_e;
@@ -400,7 +403,7 @@ TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron 
   reg.Method(&LeabraUnitSpec::Send_NetinDelta_Post, "Send_NetinDelta_Post", "CAT_Activation",
              "post-processing of sender-based net input: sums the per-task rows into the unit", {"u", "net"});
   reg.Method(&LeabraUnitSpec::Compute_NetinInteg, "Compute_NetinInteg", "CAT_Activation", "integrate newly-computed netinput delta values into a resulting complete netinput value for the network (does time-averaging here)", {"u", "net", "thread_no"});
-  reg.Method(&LeabraUnitSpec::Compute_NetinScale, "Compute_NetinScale", "CAT_Activation",
+  reg.Method(static_cast<void (LeabraUnitSpec::*)(LeabraUnit*, LeabraNetwork*, float)>(&LeabraUnitSpec::Compute_NetinScale), "Compute_NetinScale", "CAT_Activation",
              "compute net input scaling values for the unit's receiving projections", {"u", "net", "savg"});
   reg.Method(&LeabraUnitSpec::Compute_NetinScale_Senders, "Compute_NetinScale_Senders", "CAT_Activation",
              "copy the receiving projections' net input scales to the sending groups", {"u", "net"});

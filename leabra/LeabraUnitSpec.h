@@ -142,10 +142,36 @@ class LeabraUnitSpec : public UnitSpec {
   // context and noise, and sets the kWTA threshold i_thr
   virtual void Compute_NetinInteg(LeabraUnit* u, LeabraNetwork* net, int thread_no);
   // each receiving group's scale_eff, normalised by the summed rel of the unit's excitatory
-  // (or inhibitory) projections; savg is the sending layers' expected activity
+  // (or inhibitory) projections; savg is the sending layers' expected activity, or below 0 for
+  // each sending layer's own (its kwta.pct)
   virtual void Compute_NetinScale(LeabraUnit* u, LeabraNetwork* net, float savg);
+  void Compute_NetinScale(LeabraUnit* u, LeabraNetwork* net) { Compute_NetinScale(u, net, -1.0f); }
   // copies the receiving groups' scales into the sending groups that feed them
   virtual void Compute_NetinScale_Senders(LeabraUnit* u, LeabraNetwork* net);
+
+  // --- phase steps: initialisation, decay, trial and settle starts, end of a settle
+  void Init_Acts(Unit* u, Network* net) override;
+  virtual void Init_Netins(LeabraUnit* u, LeabraNetwork* net);
+  // decay 0: none, 1: back to the initial state
+  virtual void DecayState(LeabraUnit* u, LeabraNetwork* net, float decay);
+  virtual void Trial_Init_Unit(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+  virtual void Trial_DecayState(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Settle_Init_Unit(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+  virtual void Settle_Init_TargFlags(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Settle_DecayState(LeabraUnit* u, LeabraNetwork* net);
+  // the phase activations (act_m, act_p, ...) by the network's phase order
+  virtual void PostSettle(LeabraUnit* u, LeabraNetwork* net);
+  virtual void EncodeState(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_MidMinus(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_SelfReg_Trial(LeabraUnit* u, LeabraNetwork* net);
+  // --- learning hooks the schedule calls (the learning rules fill them in)
+  virtual void Trial_Init_SRAvg(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_SRAvg(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+  virtual void Compute_dWt_FirstMinus(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+  virtual void Compute_dWt_FirstPlus(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+  virtual void Compute_dWt_Nothing(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+  virtual void Compute_dWt_Norm(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+  virtual void Compute_StableWeights(LeabraUnit* u, LeabraNetwork* net, int thread_no);
 
   taString GetTypeDecoKey() const override { return "UnitSpec"; }
   void InitLinks() override;
