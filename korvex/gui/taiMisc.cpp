@@ -1,4 +1,5 @@
 #include "taiMisc.h"
+#include "taiRegexpMember.h"
 #include "DataTable.h"
 #include "TypeDef.h"
 #include "iDialogObjChooser.h"
@@ -59,6 +60,9 @@ void taiMisc::Install() {
     if (QApplication::instance()) QTimer::singleShot(0, QApplication::instance(), &QApplication::quit);
   };
   iGuiDialog::InstallHooks();
+  static bool editors_added = false;
+  if (!editors_added) taiMember::AddMemberEditor(new taiRegexpMember);
+  editors_added = true;
 }
 
 bool taiMisc::CanOpenDisplay(taString& why) {

@@ -8,9 +8,11 @@
 #include "BrainAtlasInfo.h"
 #include "BrainAtlasUtils.h"
 #include "FSLBrainAtlas.h"
+#include "ColorScale.h"
 #include "String_Matrix.h"
 #include "float_Matrix.h"
 #include "int_Matrix.h"
+#include "taColor_List.h"
 #include "taMisc.h"
 
 void (*taBrainAtlas::edit_atlas_hook)(taBrainAtlas* atlas) = nullptr;
@@ -27,6 +29,8 @@ TA_TYPE_REG(taBrainAtlas, taNBase,
   reg.Method(&taBrainAtlas::Index, "Index", cat, "the index of a label (exact text)", {"label"});
   reg.Method(&taBrainAtlas::ColorForIndex, "ColorForIndex", cat, "the colour of an index, as #rrggbb", {"index"});
   reg.Method(&taBrainAtlas::ColorForLabel, "ColorForLabel", cat, "the colour of a label, as #rrggbb", {"label"});
+  reg.Method(&taBrainAtlas::Colors, "Colors", cat, "the colours of the labels that match the expression, in label order",
+             {"colors", "labels_regexp"}, {"", ".*"});
   reg.Method(&taBrainAtlas::Labels, "Labels", cat, "the texts of the labels that match the expression",
              {"labels", "labels_regexp"}, {"", ".*"});
   reg.Method(&taBrainAtlas::Indexes, "Indexes", cat, "the indexes of the labels that match the expression",
@@ -34,6 +38,9 @@ TA_TYPE_REG(taBrainAtlas, taNBase,
   reg.Method(&taBrainAtlas::VoxelCoordinates, "VoxelCoordinates", cat,
              "world coordinates (3 x n) of every voxel of the labels that match the expression",
              {"voxels", "label_regexp"});
+  reg.Method(&taBrainAtlas::SetColorValue, "SetColorValue", cat,
+             "colour the labels that match the expression with the colour scale's colour for a value",
+             {"labels_regexp", "val", "color_scale"});
   reg.Method(&taBrainAtlas::SetColorString, "SetColorString", cat,
              "colour the labels that match the expression (#rrggbb or a colour name)", {"labels_regexp", "color"});
   reg.Method(&taBrainAtlas::EditAtlas, "EditAtlas", "CAT_BrainAtlas BUTTON NO_BUSY", "edit the labels and their colours");
@@ -119,6 +126,16 @@ taString taBrainAtlas::ColorForIndex(int index) {
 
 taString taBrainAtlas::ColorForLabel(const taString& label) { return ColorForIndex(Index(label)); }
 
+void taBrainAtlas::Colors(taColor_List* colors, const taString& labels_regexp) {
+  BrainAtlas* a = Atlas();
+  if (!colors || !a) return;
+  colors->Reset();
+  for (const QColor& c : BrainAtlasUtils::Colors(*a, Q(labels_regexp))) {
+    taColor* tc = colors->New(1, nullptr, "(default name)");
+    if (tc) tc->Set(float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF()));
+  }
+}
+
 void taBrainAtlas::Labels(String_Matrix* labels, const taString& labels_regexp) {
   BrainAtlas* a = Atlas();
   if (!labels || !a) return;
@@ -145,6 +162,15 @@ void taBrainAtlas::VoxelCoordinates(float_Matrix* voxels, const taString& label_
     voxels->FastEl_Flat(3 * i + 1) = v[i].y;
     voxels->FastEl_Flat(3 * i + 2) = v[i].z;
   }
+}
+
+void taBrainAtlas::SetColorValue(const taString& labels_regexp, float val, ColorScale* color_scale) {
+  if (TestError(!color_scale, "SetColorValue", "no colour scale given: pass the ColorScale whose colour for",
+                taString(val), "the labels should take"))
+    return;
+  float sc_val = 0.0f;
+  const iColor c = color_scale->GetColor(val, sc_val);
+  SetColor(labels_regexp, "#" + c.toString());
 }
 
 void taBrainAtlas::SetColorString(const taString& labels_regexp, const taString& color) {

@@ -15,6 +15,8 @@ struct BrainAtlasInfo;
 class String_Matrix;
 class int_Matrix;
 class float_Matrix;
+class ColorScale;
+class taColor_List;
 
 class taBrainAtlas : public taNBase {
  public:
@@ -32,9 +34,13 @@ class taBrainAtlas : public taNBase {
   // colours as "#rrggbb" text
   virtual taString ColorForIndex(int index);
   virtual taString ColorForLabel(const taString& label);
+  // empties the list, then one colour per matching label, in label order
+  virtual void Colors(taColor_List* colors, const taString& labels_regexp = ".*");
   virtual void Labels(String_Matrix* labels, const taString& labels_regexp = ".*");
   virtual void Indexes(int_Matrix* indexes, const taString& labels_regexp = ".*");
   virtual void VoxelCoordinates(float_Matrix* voxels, const taString& label_regexp);
+  // the colour scale's colour for val, then as SetColor
+  virtual void SetColorValue(const taString& labels_regexp, float val, ColorScale* color_scale);
   virtual void SetColorString(const taString& labels_regexp, const taString& color);
   // colours the first label of every index that the expression selects
   virtual void SetColor(const taString& labels_regexp, const taString& color);

@@ -1,5 +1,8 @@
 #include "CalvetraGui.h"
 #include "BaseSpec_Group.h"
+#include "BrainAtlasRegexpPopulator.h"
+#include "iBrainViewEditDialog.h"
+#include "taBrainAtlas.h"
 #include "iMainWindow.h"
 #include "taiMisc.h"
 #include "taiSpecMember.h"
@@ -14,6 +17,9 @@ void CalvetraGui::Install() {
   done = true;
   taiMisc::Install();
   taiMember::AddMemberEditor(new taiSpecMember);
+  // atlas labels for the brain_area fields, and the atlas editor
+  BrainAtlasRegexpPopulator::Register();
+  taBrainAtlas::edit_atlas_hook = &iBrainViewEditDialog::EditAtlas;
   taiMisc::app_gui_init = [] { QApplication::setWindowIcon(CalvetraGui::AppIcon()); };
   // pinned specs open in the main window's panel
   BaseSpec_Group::open_edit_panel = [](taBase* obj) {

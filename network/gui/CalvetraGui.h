@@ -1,7 +1,7 @@
 #pragma once
-// CalvetraGui: hooks calvetra's GUI pieces into korvex's GUI library: the spec member editor
-// and the application's window icon. The launcher calls Install before start-up; a batch run
-// opens no display all the same.
+// CalvetraGui: hooks calvetra's GUI pieces into korvex's GUI library: the spec member editor,
+// the atlas label dialogs and the application's window icon. The launcher calls Install
+// before start-up; a batch run opens no display all the same.
 
 #include <QIcon>
 

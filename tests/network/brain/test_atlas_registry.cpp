@@ -7,6 +7,8 @@
 #include "BrainAtlas.h"
 #include "BrainAtlasInfo.h"
 #include "BrainAtlasUtils.h"
+#include "ColorScale.h"
+#include "ColorScaleSpec.h"
 #include "FSLBrainAtlas.h"
 #include "String_Matrix.h"
 #include "brain_fixture.h"
@@ -14,6 +16,7 @@
 #include "net_fixture.h"
 #include "taBrainAtlas.h"
 #include "taBrainAtlas_List.h"
+#include "taColor_List.h"
 #include "taMisc.h"
 #include "taMsgSink.h"
 
@@ -118,6 +121,39 @@ TEST(taBrainAtlas, QueriesLoadsAndSaves) {
   EXPECT_FALSE(upper->SaveAtlas());
   EXPECT_EQ(cap.errors(), 1);   // made once, reported once
   EXPECT_TRUE(cap.Contains("does not end in \".xml\""));
+}
+
+// colours read into a colour list (replacing what it held) and set from a colour scale
+TEST(taBrainAtlas, ColorsIntoAListAndFromAColourScale) {
+  Folders f;
+  WriteText(f.App("a.xml"), AtlasXml("A", {"/a_1mm.nii"}, kTwo));
+  BrainAtlasInfo info;
+  info.name = "A";
+  info.atlas_filename = f.App("a.xml");
+  taBrainAtlas_List list;
+  taBrainAtlas* at = new taBrainAtlas(info);
+  list.Add(at);
+  taColor_List colors;
+  colors.New(3);
+  at->Colors(&colors);
+  ASSERT_EQ(colors.size, 2);
+  EXPECT_EQ(iColor(*colors.SafeEl(0)), iColor(255, 0, 0));
+  EXPECT_EQ(iColor(*colors.SafeEl(1)), iColor(0, 255, 0));
+  at->Colors(&colors, "Right");
+  ASSERT_EQ(colors.size, 1);
+
+  ColorScale scale;
+  ColorScaleSpec spec;
+  spec.SetKeyColors({iColor(0, 0, 0), iColor(255, 255, 255)});
+  scale.SetColorSpec(&spec);
+  scale.SetMinMax(0.0f, 1.0f);
+  at->SetColorValue("Right", 1.0f, &scale);
+  EXPECT_EQ(at->ColorForLabel("Right/Lobe/G/T/C"), "#" + scale.GetColor(1.0f).toString());
+  EXPECT_EQ(at->ColorForLabel("Left/Lobe/G/T/C"), "#ff0000");
+  taMsgCapture cap;
+  at->SetColorValue("Left", 0.5f, nullptr);
+  EXPECT_TRUE(cap.Contains("no colour scale given"));
+  EXPECT_EQ(at->ColorForLabel("Left/Lobe/G/T/C"), "#ff0000");
 }
 
 TEST(taBrainAtlas, NetworkFindsItsAtlasByNameAfterSaveAndLoad) {
