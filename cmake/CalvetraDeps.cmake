@@ -47,3 +47,8 @@ find_path(NIFTI_INC nifti1_io.h PATH_SUFFIXES nifti REQUIRED)
 add_library(calvetra::nifti UNKNOWN IMPORTED)
 set_target_properties(calvetra::nifti PROPERTIES IMPORTED_LOCATION ${NIFTI_LIB}
   INTERFACE_INCLUDE_DIRECTORIES ${NIFTI_INC} INTERFACE_LINK_LIBRARIES ${ZNZ_LIB})
+
+# sound files (WAV, AIFF, FLAC ...) for korvex's taSound
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+add_library(calvetra::sndfile INTERFACE IMPORTED)
+target_link_libraries(calvetra::sndfile INTERFACE PkgConfig::SNDFILE)

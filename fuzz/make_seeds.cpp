@@ -2,7 +2,8 @@
 //   make_seeds <out-dir> [script.zsc ...]
 // <out-dir>/dump: a project (network, program, table), and the network, the program and the
 // table alone; weights: the network's weights as text and binary; table: a typed table file
-// and CSV/TSV text; zsc: the scripts given; prefs: a preferences file.
+// and CSV/TSV text; zsc: the scripts given; prefs: a preferences file; sound: short sounds
+// in each format taSound writes.
 #include "DataTable.h"
 #include "DumpFile.h"
 #include "FuzzEnv.h"
@@ -11,6 +12,9 @@
 #include "UserScript.h"
 #include "taPreferences.h"
 #include "taMisc.h"
+#include "taSound.h"
+
+#include <cmath>
 
 #include <filesystem>
 #include <fstream>
@@ -27,7 +31,7 @@ int main(int argc, char** argv) {
   fs::path out = fs::absolute(argv[1]);
   std::vector<fs::path> scripts;
   for (int i = 2; i < argc; ++i) scripts.push_back(fs::absolute(argv[i]));
-  for (const char* d : {"dump", "weights", "table", "zsc", "prefs"}) fs::create_directories(out / d);
+  for (const char* d : {"dump", "weights", "table", "zsc", "prefs", "sound"}) fs::create_directories(out / d);
   FuzzEnv::Init();
   Network* net = FuzzEnv::SmallNetwork();
   auto* prj = static_cast<ProjectBase*>(net->GetOwner(ProjectBase::StatTypeDef()));
@@ -74,6 +78,12 @@ int main(int argc, char** argv) {
          "if (a[2] > 1 && !s.empty()) taMisc::Info(s, a[2]); else taMisc::Warning(\"no\");\n";
 
   ok &= taPreferences::Save((out / "prefs" / "prefs").c_str());
+
+  taSound snd;
+  ok &= snd.InitBuffer(64, 16000, 2);
+  for (int i = 0; i < 128; ++i) taSound::WriteFloatAtIdx(0.5f * std::sin(0.3f * i), snd.SampleData(), i, 1, 16);
+  for (const char* ext : {"wav", "aiff", "au", "flac"})
+    ok &= snd.SaveSound((out / "sound" / (std::string("two.") + ext)).c_str());
 
   if (!ok) std::cerr << "make_seeds: a save failed\n";
   return ok ? 0 : 1;

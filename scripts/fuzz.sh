@@ -10,7 +10,7 @@ secs=${2:-180}
 jobs=${3:-5}
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$build" && pwd)
-targets=(dump weights table zsc prefs)
+targets=(dump weights table zsc prefs sound)
 
 rm -rf "$build/seeds"
 "$build/bin/fuzz_make_seeds" "$build/seeds" "$here"/demos/*.zsc >/dev/null 2>&1 || {
@@ -20,9 +20,12 @@ run_one() {
   local t=$1 corpus="$build/corpus/$1" found="$build/findings/$1" log="$build/fuzz-$1.log"
   mkdir -p "$corpus" "$found"
   cp -n "$build/seeds/$t"/* "$corpus/" 2>/dev/null
+  # a target's dictionary of format words, when it has one
+  local dict=()
+  [ -f "$here/fuzz/$t.dict" ] && dict=(-dict="$here/fuzz/$t.dict")
   # one block past 512 MB is refused by the library; the limits catch what is not
   ( cd "$found" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 \
-    "$build/bin/fuzz_$t" "$corpus" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2560 \
+    "$build/bin/fuzz_$t" "$corpus" "${dict[@]}" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2560 \
       -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1 -artifact_prefix="$found/" \
       >"$log" 2>&1 )
 }

@@ -12,6 +12,9 @@ packages=(
   libode-dev
   libnifti-dev python3-nibabel
   libopenblas-dev
+  libsndfile1-dev sox
+  # libfftw3-dev (the audio bench's FFT peer, never linked into the product) is installed by
+  # `make bench` itself
   # libopencv-dev (the vision bench's filter2D peer, never linked into the product) and
   # python3-torch (a bench table peer) are installed by `make bench` itself
   libxcb1-dev

@@ -1,4 +1,5 @@
 #include "taMath_float.h"
+#include "FftPlan.h"
 #include "Aggregate.h"
 #include "MTRnd.h"
 #include "Random.h"
@@ -195,14 +196,9 @@ bool taMath_float::fft_real(complex_float_Matrix* out, const float_Matrix* in) {
     return false;
   }
   const int n = in->size;
-  std::vector<std::complex<double>> x(n);
-  for (int i = 0; i < n; ++i) x[i] = in->el[i];
-  ta_math_t::dft_any(x);
-  if (!out->SetComplexSize(n)) return false;
-  for (int k = 0; k < n; ++k) {
-    out->el[2 * k] = (float)x[k].real();
-    out->el[2 * k + 1] = (float)x[k].imag();
-  }
+  if (out->dims() != 2 || out->dim(0) != 2 || out->dim(1) != n)
+    if (!out->SetComplexSize(n)) return false;
+  FftPlan::RealForward(in->el, n, out->el, true);
   return true;
 }
 
@@ -211,15 +207,6 @@ bool taMath_float::dct(float_Matrix* m) {
     taMisc::Error("taMath_float::dct: needs a matrix");
     return false;
   }
-  const int n = m->size;
-  if (n == 0) return true;
-  std::vector<double> r(n, 0.0);
-  const double s0 = std::sqrt(1.0 / n), sk = std::sqrt(2.0 / n);
-  for (int k = 0; k < n; ++k) {
-    double acc = 0.0;
-    for (int j = 0; j < n; ++j) acc += (double)m->el[j] * std::cos(3.14159265358979323846 * (j + 0.5) * k / n);
-    r[k] = (k == 0 ? s0 : sk) * acc;
-  }
-  for (int k = 0; k < n; ++k) m->el[k] = (float)r[k];
+  FftPlan::Dct2(m->el, m->size);
   return true;
 }

@@ -211,11 +211,15 @@ class taMath_float : public taMath {
   // measured from the centre ((sx - 1) / 2, (sy - 1) / 2); a sigma <= 0 keeps only the
   // centre line of that axis. Not normalised.
   static void vec_kern2d_gauss(float_Matrix* m, int sx, int sy, float sig_x, float sig_y);
-  // the discrete Fourier transform of the n values of in (any n, flat order):
-  // X_k = sum_j x_j e^(-2 pi i j k / n), k = 0 .. n-1, unscaled; out becomes [2][n]
+  // the discrete Fourier transform of the n values of in (any n, flat order), in single
+  // precision: X_k = sum_j x_j e^(-2 pi i j k / n), k = 0 .. n-1, unscaled (forward sign, no
+  // 1/n); out becomes [2][n] (re, im per value; the upper half mirrors the lower one). Mixed
+  // radix 2, 3, 4, 5 stages, Bluestein's method for lengths with other prime factors
+  // (FftPlan); a length seen before allocates nothing
   static bool fft_real(complex_float_Matrix* out, const float_Matrix* in);
   // in place over the flat values: the orthonormal DCT-II,
   // X_k = s_k sum_j x_j cos(pi (j + 0.5) k / n), s_0 = sqrt(1/n), s_k = sqrt(2/n)
+  // (so the inverse is the transpose), through a real DFT of the same length
   static bool dct(float_Matrix* m);
 
   TA_BASEFUNS_NOCOPY(taMath_float, taMath);
