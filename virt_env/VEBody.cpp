@@ -133,6 +133,8 @@ TA_TYPE_REG(VEBody, taNBase, "virtual environment body (rigid structural element
   reg.Method(&VEBody::Init_Damping, "Init_Damping", "EXPERT CAT_ODE", "initialize damping");
   reg.Method(&VEBody::SetLength, "SetLength", "EXPERT CAT_ODE",
              "set the length of a capsule or cylinder and resize its live geometry, keeping pose, velocity and mass", {"len"});
+  reg.Method(&VEBody::SetKinematic, "SetKinematic", "EXPERT CAT_ODE",
+             "a kinematic body is moved only by setting its position: forces, gravity and contacts do not act on it", {"on"});
   reg.Method(&VEBody::Step_pre, "Step_pre", "EXPERT CAT_ODE", "computations before the physics step (a hook for special bodies)");
   reg.Method(&VEBody::CurToODE, "CurToODE", "BUTTON CAT_ODE", "set the current values to ODE (after they were changed outside the physics)");
   reg.Method(&VEBody::CurToODE_Pos, "CurToODE_Pos", "EXPERT CAT_ODE", "set current position to ODE");
@@ -362,6 +364,13 @@ void VEBody::SetLength(float len) {
   if (!geom_id || created_shape != shape) return;
   if (shape == CAPSULE) dGeomCapsuleSetParams(GID(geom_id), radius, CapLen(length, radius));
   else if (shape == CYLINDER) dGeomCylinderSetParams(GID(geom_id), radius, length);
+}
+
+void VEBody::SetKinematic(bool on) {
+  if (!body_id) return;
+  dBodyID b = BID(body_id);
+  if (on == (dBodyIsKinematic(b) != 0)) return;
+  if (on) dBodySetKinematic(b); else dBodySetDynamic(b);
 }
 
 void VEBody::Init_Pos() {

@@ -148,6 +148,8 @@ class VEBody : public taNBase {
   // a new length for a capsule or cylinder: the live geometry is resized in place, while
   // pose, velocity and mass stay (a muscle's body follows the muscle this way every step)
   void SetLength(float len);
+  // a kinematic body is moved only by its owner: forces, gravity and contacts leave it be
+  void SetKinematic(bool on);
   virtual void Step_pre() {}
   virtual void CurToODE();
   virtual void CurToODE_Pos();

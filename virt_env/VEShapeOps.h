@@ -39,14 +39,16 @@ template <class T> void ScaleShape(T* s, float sx, float sy, float sz) {
 // the quarter turn that lays ODE's Z-long capsules and cylinders along long_axis (sign -1
 // applies it, +1 undoes it); the angle is 1.5708, not pi/2 exactly
 constexpr double kLongTurn = 1.5708;
-// q = r * q for the quarter turn r about X (axis 0) or Y (axis 1), without trigonometry:
-// bodies apply it to every read-back
+// q = q * r for the quarter turn r about X (axis 0) or Y (axis 1), without trigonometry:
+// bodies apply it to every read-back. The turn acts in the body's own frame (first), so a
+// rotated LONG_Y capsule lies along its rotated y axis, and the user's rotation read back
+// from a turned body is the one that was set.
 inline void QuarterTurn(taQuaternion& q, int axis, double sign) {
   static const double c = std::cos(0.5 * kLongTurn), s0 = std::sin(0.5 * kLongTurn);
   const double s = sign * s0;
   const double w = q.w, x = q.x, y = q.y, z = q.z;
-  if (axis == 0) q.Set(c * w - s * x, c * x + s * w, c * y - s * z, c * z + s * y);
-  else q.Set(c * w - s * y, c * x + s * z, c * y + s * w, c * z - s * x);
+  if (axis == 0) q.Set(c * w - s * x, c * x + s * w, c * y + s * z, c * z - s * y);
+  else q.Set(c * w - s * y, c * x - s * z, c * y + s * w, c * z + s * x);
 }
 template <class T> void LongAxisTurn(const T* s, taQuaternion& q, double sign) {
   if (s->shape != T::CAPSULE && s->shape != T::CYLINDER) return;
