@@ -1,6 +1,7 @@
 #include "LeabraConSpec.h"
 
 #include "ConKernels.h"
+#include "DataTable.h"
 #include "Layer.h"
 #include "LeabraCon.h"
 #include "LeabraNetwork.h"
@@ -23,6 +24,7 @@ void LeabraConSpec::Initialize() {
   ignore_unlearnable = true;
   in_uae_ = false;
   Defaults_init();
+  Initialize_learn();
 }
 
 void LeabraConSpec::Defaults_impl() { Defaults_init(); }
@@ -42,6 +44,7 @@ void LeabraConSpec::InitLinks() {
   inherited::InitLinks();
   children.SetBaseType(LeabraConSpec::StatTypeDef());
   children.el_typ = GetTypeDef();
+  CreateWtSigFun();
   if (taMisc::is_loading || taMisc::is_duplicating) return;
   if (LeabraNetwork* net = GetMyOwner<LeabraNetwork>()) SetLearnRule(net);
 }
@@ -60,6 +63,7 @@ void LeabraConSpec::Copy_(const LeabraConSpec& cp) {
   lrate_sched = cp.lrate_sched;
   ignore_unlearnable = cp.ignore_unlearnable;
   rel_net_adapt = cp.rel_net_adapt;
+  Copy_learn(cp);
 }
 
 void LeabraConSpec::UpdateAfterEdit_impl() {
@@ -68,6 +72,7 @@ void LeabraConSpec::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
   lrate_sched.UpdateAfterEdit_NoGui();
   rel_net_adapt.UpdateAfterEdit_NoGui();
+  UpdateAfterEdit_learn();
   if (LeabraNetwork* net = GetMyOwner<LeabraNetwork>()) {
     SetLearnRule(net);
     // an inhibitory spec needs net input kept per projection: keep the network in step
@@ -153,6 +158,7 @@ float LeabraConSpec::Compute_Netin(RecvCons* cg, Unit* ru, Network* net) {
 }
 
 void LeabraConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
+  nan_dwt_n_.store(0, std::memory_order_relaxed);
   inherited::Init_Weights(cg, ru, net);
   if (wt_scale_init.init) {
     wt_scale.abs = wt_scale_init.abs;
@@ -164,16 +170,22 @@ void LeabraConSpec::SetLearnRule(LeabraNetwork* net) {
   if (!net || (int)learn_rule == (int)net->learn_rule) return;
   learn_rule = (LearnRule)net->learn_rule;
   const bool exact = GetTypeDef() == LeabraConSpec::StatTypeDef();
-  if (exact) {
-    if (learn_rule == LEABRA_CHL && lrate == 0.02f) lrate = 0.01f;
-    else if (learn_rule != LEABRA_CHL && lrate == 0.01f) lrate = 0.02f;
+  if (learn_rule == LEABRA_CHL) {
+    if (wt_sig.off == 1.0f) wt_sig.off = 1.25f;
+    if (exact && lrate == 0.02f) lrate = 0.01f;
+  } else {
+    if (wt_sig.off == 1.25f) wt_sig.off = 1.0f;
+    if (exact && lrate == 0.01f) lrate = 0.02f;
   }
   UpdateAfterEdit();
 }
 
 void LeabraConSpec::SetCurLrate(LeabraNetwork* net, int epoch) {
   cur_lrate = lrate;
-  if (lrs_value == NO_LRS || !net) return;
+  if (!net) return;
+  if (wt_sig.dwt_norm) net->dwt_norm_pending = true;
+  if (stable_mix.cos_diff_lrate || xcal.l_mix == XCalLearnSpec::X_COS_DIFF) net->cos_diff_auto_pending = true;
+  if (lrs_value == NO_LRS) return;
   if (lrs_value == EXT_REW_AVG) {
     // no reward layer spec exists to read from
     TestWarning(true, "SetCurLrate", "appropriate ExtRew layer not found for EXT_REW_AVG, reverting to EPOCH!");
@@ -251,9 +263,29 @@ TA_TYPE_REG(LeabraConSpec, ConSpec, "Leabra connection specs",
              "schedule of learning rate over training epochs (multiplies lrate!)");
   reg.Member(&LeabraConSpec::ignore_unlearnable, "ignore_unlearnable", "CAT_Learning",
              "ignore unlearnable trials");
+  reg.Member(&LeabraConSpec::wt_sig, "wt_sig", "CAT_Learning CONDSHOW_ON_learn",
+             "sigmoidal weight function for contrast enhancement: high gain makes weights more binary & "
+             "discriminative");
+  reg.Member(&LeabraConSpec::stable_mix, "stable_mix", "CAT_Learning CONDSHOW_ON_learn",
+             "mixing parameters for stable (swt) vs. learning weight (lwt) weights -- each learns on different "
+             "time scales");
+  reg.Member(&LeabraConSpec::lmix, "lmix", "CAT_Learning CONDSHOW_ON_learn_rule:LEABRA_CHL&&learn",
+             "mixture of hebbian & err-driven learning");
+  reg.Member(&LeabraConSpec::xcal, "xcal", "CAT_Learning CONDSHOW_ON_learn_rule:CTLEABRA_XCAL,CTLEABRA_XCAL_C&&learn",
+             "XCAL (eXtended Contrastive Attractor Learning) learning parameters");
+  reg.Member(&LeabraConSpec::savg_cor, "savg_cor", "CAT_Learning CONDSHOW_ON_learn_rule:LEABRA_CHL&&learn",
+             "for Hebbian and netinput computation: correction for sending average act levels");
   reg.Member(&LeabraConSpec::rel_net_adapt, "rel_net_adapt", "CAT_Learning",
              "adapt relative netinput values based on targets for fm_input, fm_output, and lateral projections "
              "-- not used by default (call Compute_RelNetin and Compute_AdaptRelNetin on network)");
+  reg.Member(&LeabraConSpec::wt_sig_fun, "wt_sig_fun", "HIDDEN NO_SAVE NO_INHERIT CAT_Learning",
+             "computes wt sigmoidal fun");
+  reg.Member(&LeabraConSpec::wt_sig_fun_inv, "wt_sig_fun_inv", "HIDDEN NO_SAVE NO_INHERIT CAT_Learning",
+             "computes inverse of wt sigmoidal fun");
+  reg.Member(&LeabraConSpec::wt_sig_fun_lst, "wt_sig_fun_lst", "HIDDEN NO_SAVE NO_INHERIT CAT_Learning",
+             "last values of wt sig parameters for which the wt_sig_fun's were computed; prevents excessive updating");
+  reg.Member(&LeabraConSpec::wt_sig_fun_res, "wt_sig_fun_res", "HIDDEN NO_SAVE NO_INHERIT CAT_Learning",
+             "last values of resolution parameters for which the wt_sig_fun's were computed");
   reg.Method(&LeabraConSpec::Compute_NetinScale, "Compute_NetinScale", "CAT_Activation",
              "compute recv_gp->scale_eff based on params in from layer", {"recv_gp", "from", "savg", "plus_phase"});
   reg.Method(&LeabraConSpec::Send_NetinDelta, "Send_NetinDelta", "CAT_Activation",
@@ -262,6 +294,55 @@ TA_TYPE_REG(LeabraConSpec, ConSpec, "Leabra connection specs",
              "set current learning rate based on schedule given epoch (or error value)", {"net", "epoch"});
   reg.Method(&LeabraConSpec::SetLearnRule, "SetLearnRule", "CAT_Learning", "set current learning rule from the network",
              {"net"});
+  reg.Method(&LeabraConSpec::Compute_dWt_LeabraCHL, "Compute_dWt_LeabraCHL", "CAT_Learning",
+             "Leabra/CHL weight change", {"send_gp", "su", "net"});
+  reg.Method(&LeabraConSpec::Compute_Weights_LeabraCHL, "Compute_Weights_LeabraCHL", "CAT_Learning",
+             "Leabra/CHL weight update", {"send_gp", "su", "net"});
+  reg.Method(&LeabraConSpec::Compute_dWt_CtLeabraXCAL, "Compute_dWt_CtLeabraXCAL", "CAT_Learning",
+             "CtLeabra/XCAL weight change", {"send_gp", "su", "net"});
+  reg.Method(&LeabraConSpec::Compute_Weights_CtLeabraXCAL, "Compute_Weights_CtLeabraXCAL", "CAT_Learning",
+             "CtLeabra/XCAL weight update", {"send_gp", "su", "net"});
+  reg.Method(&LeabraConSpec::Compute_dWt_CtLeabraXCalC, "Compute_dWt_CtLeabraXCalC", "CAT_Learning",
+             "CtLeabra/XCAL weight change, continuous version, computed from the receiving side",
+             {"recv_gp", "ru", "net"});
+  reg.Method(&LeabraConSpec::Compute_SRAvg, "Compute_SRAvg", "CAT_Learning",
+             "accumulate sender-receiver activation product averages", {"send_gp", "su", "net", "do_s"});
+  reg.Method(&LeabraConSpec::Trial_Init_SRAvg, "Trial_Init_SRAvg", "CAT_Learning",
+             "reset the sender-receiver activation product averages", {"send_gp", "su", "net"});
+  reg.Method(&LeabraConSpec::Compute_dWt_CtLeabraCAL, "Compute_dWt_CtLeabraCAL", "CAT_Learning",
+             "CtLeabra/CAL weight change", {"send_gp", "su", "net"});
+  reg.Method(&LeabraConSpec::Compute_Weights_CtLeabraCAL, "Compute_Weights_CtLeabraCAL", "CAT_Learning",
+             "CtLeabra/CAL weight update", {"send_gp", "su", "net"});
+  reg.Method(&LeabraConSpec::Compute_dWt_Norm, "Compute_dWt_Norm", "CAT_Learning",
+             "subtract the mean weight change of the receiving projection", {"recv_gp", "ru", "net"});
+  reg.Method(&LeabraConSpec::Compute_Leabra_dWt, "Compute_Leabra_dWt", "CAT_Learning",
+             "weight change by the current learning rule", {"send_gp", "su", "net"});
+  reg.Method(&LeabraConSpec::Compute_Leabra_Weights, "Compute_Leabra_Weights", "CAT_Learning",
+             "weight update by the current learning rule", {"send_gp", "su", "net"});
+  reg.Method(&LeabraConSpec::Compute_SAvgCor, "Compute_SAvgCor", "CAT_Learning",
+             "compute the sending-average correction of the group", {"send_gp", "su", "net"});
+  reg.Method(&LeabraConSpec::Compute_StableWeights, "Compute_StableWeights", "CAT_Learning",
+             "copy the learning weights into the stable weights", {"send_gp", "su", "net"});
+  reg.Method(&LeabraConSpec::Compute_CopyWeights, "Compute_CopyWeights", "CAT_Learning",
+             "copy the weights of another sending group, by position", {"send_gp", "src_send_gp", "net"});
+  reg.Method(&LeabraConSpec::CreateWtSigFun, "CreateWtSigFun", "CAT_Learning",
+             "create the wt_sig_fun and wt_sig_fun_inv");
+  reg.Method(&LeabraConSpec::SigFmLinWt, "SigFmLinWt", "CAT_Learning",
+             "get contrast-enhanced weight from linear weight value", {"lin_wt"});
+  reg.Method(&LeabraConSpec::LinFmSigWt, "LinFmSigWt", "CAT_Learning",
+             "get linear weight value from contrast-enhanced sigmoidal weight value", {"sig_wt"});
+  reg.Method(&LeabraConSpec::LogLrateSched, "LogLrateSched", "BUTTON CAT_Learning",
+             "establish a logarithmic learning rate schedule with given total number of steps (including first "
+             "step at lrate) and epochs per step: numbers go down in sequence: 1, .5, .2, .1, .05, .02, .01, etc.",
+             {"epcs_per_step", "n_steps"}, {"50", "7"});
+  reg.Method(&LeabraConSpec::GraphWtSigFun, "GraphWtSigFun", "BUTTON CAT_Learning",
+             "graph the sigmoidal weight contrast enhancement function (NULL = new data table)", {"graph_data"},
+             {"NULL"});
+  reg.Method(&LeabraConSpec::GraphXCaldWtFun, "GraphXCaldWtFun", "BUTTON CAT_Learning",
+             "graph the xcal dWt function for given threshold value (NULL = new data table)",
+             {"graph_data", "thr_p"}, {"NULL", "0.25"});
+  reg.Method(&LeabraConSpec::GraphXCalSoftBoundFun, "GraphXCalSoftBoundFun", "BUTTON CAT_Learning",
+             "graph the xcal soft weight bounding function (NULL = new data table)", {"graph_data"}, {"NULL"});
   reg.Method(&LeabraConSpec::WtScaleCvt, "WtScaleCvt", "BUTTON CAT_Activation",
              "helper for converting from old wt_scale computation to new one",
              {"slay_kwta_pct", "slay_n_units", "n_recv_cons", "norm_con_n"}, {"0.25", "100", "5", "true"});

@@ -57,6 +57,39 @@ void LeabraLayerSpec::UpdateAfterEdit_impl() {
   }
 }
 
+void LeabraLayerSpec::Compute_SRAvg_State(LeabraLayer* lay, LeabraNetwork* net) {
+  if (ct_inhib_mod.manual_sravg) return;   // a program sets the state
+  CtSRAvgVals& sv = lay->sravg_vals;
+  sv.state = net->sravg_vals.state;
+  if (sv.state != CtSRAvgVals::NO_SRAVG && ct_inhib_mod.sravg_delay > 0 && net->phase != LeabraNetwork::PLUS_PHASE &&
+      !(net->ct_cycle - net->ct_sravg.start > ct_inhib_mod.sravg_delay))
+    sv.state = CtSRAvgVals::NO_SRAVG;
+}
+
+void LeabraLayerSpec::Compute_SRAvg_Layer(LeabraLayer* lay, LeabraNetwork* net) {
+  CtSRAvgVals& sv = lay->sravg_vals;
+  if (sv.state == CtSRAvgVals::SRAVG_M || sv.state == CtSRAvgVals::SRAVG_SM) {
+    sv.m_sum += 1.0f;
+    sv.m_nrm = 1.0f / sv.m_sum;
+  }
+  if (sv.state == CtSRAvgVals::SRAVG_S || sv.state == CtSRAvgVals::SRAVG_SM) {
+    sv.s_sum += 1.0f;
+    sv.s_nrm = 1.0f / sv.s_sum;
+  }
+}
+
+bool LeabraLayerSpec::Compute_dWt_FirstPlus_Test(LeabraLayer* lay, LeabraNetwork* net) {
+  // these rules learn after the nothing phase of these orders
+  const bool nothing_last =
+      net->phase_order == LeabraNetwork::MINUS_PLUS_NOTHING || net->phase_order == LeabraNetwork::MINUS_PLUS_MINUS;
+  const bool late_rule = net->learn_rule == LeabraNetwork::CTLEABRA_XCAL || net->learn_rule == LeabraNetwork::CTLEABRA_CAL;
+  return !(nothing_last && late_rule);
+}
+
+bool LeabraLayerSpec::Compute_dWt_Nothing_Test(LeabraLayer* lay, LeabraNetwork* net) {
+  return net->learn_rule != LeabraNetwork::CTLEABRA_XCAL_C;
+}
+
 TA_TYPE_REG(LeabraLayerSpec, LayerSpec, "Leabra layer specs, computes inhibitory input for all units in layer",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec "
             "UAE_IN_PROGRAM EXPAND STEM_BASE CAT_Leabra") {

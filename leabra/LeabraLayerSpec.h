@@ -107,6 +107,23 @@ class LeabraLayerSpec : public LayerSpec {
                                LeabraNetwork* net);
   virtual void AdaptGBarI(LeabraLayer* lay, LeabraNetwork* net);
 
+  // --- learning hooks asked by the unit and network learning steps
+  // the layer's averaging state for this cycle, from the network's
+  virtual void Compute_SRAvg_State(LeabraLayer* lay, LeabraNetwork* net);
+  // counts the layer's averaging steps and their normalisers
+  virtual void Compute_SRAvg_Layer(LeabraLayer* lay, LeabraNetwork* net);
+  // connections into this layer take sender-receiver averages
+  virtual bool Compute_SRAvg_Test(LeabraLayer* lay, LeabraNetwork* net) { return true; }
+  // a hook before the threaded weight change
+  virtual void Compute_dWt_Layer_pre(LeabraLayer* lay, LeabraNetwork* net) {}
+  // whether connections into this layer (and its bias weights) learn after the first minus
+  // phase, the first plus phase, or the nothing phase
+  virtual bool Compute_dWt_FirstMinus_Test(LeabraLayer* lay, LeabraNetwork* net) { return false; }
+  virtual bool Compute_dWt_FirstPlus_Test(LeabraLayer* lay, LeabraNetwork* net);
+  virtual bool Compute_dWt_Nothing_Test(LeabraLayer* lay, LeabraNetwork* net);
+  // the layer's temporal context is updated
+  virtual bool TI_UpdateContextTest(LeabraLayer* lay, LeabraNetwork* net) { return true; }
+
   // the type of the per-group records a layer of this spec makes
   virtual TypeDef* UnGpDataType();
 

@@ -5,12 +5,19 @@
 
 #include "RecvCons.h"
 
+class LeabraUnit;
+class LeabraNetwork;
+
 class LeabraRecvCons : public RecvCons {
  public:
   float scale_eff;   // effective net-input scale of this projection for this unit
   float net;         // net input into this group, for statistics (relative net input)
   float net_delta;   // delta net input into this group, when net input is kept per projection
   float net_raw;     // summed net input into this group, when net input is kept per projection
+
+  // forwarders to the connection spec (a LeabraConSpec); nothing without one
+  void Compute_dWt_CtLeabraXCalC(LeabraUnit* ru, LeabraNetwork* netw);
+  void Compute_dWt_Norm(LeabraUnit* ru, LeabraNetwork* netw);
 
   TA_BASEFUNS(LeabraRecvCons, RecvCons);
  public:

@@ -5,6 +5,7 @@
 
 #include "Layer.h"
 #include "LeabraLayer.h"
+#include "LeabraBiasSpec.h"
 #include "LeabraCon.h"
 #include "LeabraConSpec.h"
 #include "LeabraNetwork.h"
@@ -19,6 +20,7 @@
 void LeabraUnitSpec::Initialize() {
   min_obj_type = LeabraUnit::StatTypeDef();
   bias_con_type = LeabraCon::StatTypeDef();
+  bias_spec.SetBaseType(LeabraBiasSpec::StatTypeDef());
   act_fun = NOISY_XX1;
   act_lrn_on = false;
   noise_type = NO_NOISE;

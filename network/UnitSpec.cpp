@@ -23,7 +23,10 @@ void UnitSpec::InitLinks() {
   children.SetBaseType(GetTypeDef());
   taBase* net = GetOwner(Network::StatTypeDef());
   if (!taMisc::is_loading && net && !net->HasBaseFlag(COPYING))
-    bias_spec.SetDefaultSpec(this, ConSpec::StatTypeDef());
+    // a derived unit spec may ask for a derived bias spec through the pointer's base type
+    bias_spec.SetDefaultSpec(this, bias_spec.base_type && bias_spec.base_type->InheritsFrom(ConSpec::StatTypeDef())
+                                       ? bias_spec.base_type
+                                       : ConSpec::StatTypeDef());
 }
 
 void UnitSpec::CutLinks() {

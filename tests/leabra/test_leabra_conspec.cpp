@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LeabraBiasSpec.h"
 #include "SchedItem.h"
 #include "leabra_fixture.h"
 #include "taMsgSink.h"
@@ -79,16 +80,27 @@ TEST(LeabraConSpec, LearnRuleSwitchMovesOnlyTheExactDefaultRate) {
   LeabraFixture f;
   LeabraConSpec* cs = f.NewSpec<LeabraConSpec>();
   LeabraConSpec* other = f.NewSpec<LeabraConSpec>();
+  LeabraBiasSpec* bias = f.NewSpec<LeabraBiasSpec>();
   other->lrate = 0.05f;
+  other->wt_sig.off = 1.1f;
   f.net->learn_rule = LeabraNetwork::LEABRA_CHL;
   f.net->SetLearnRule();
   EXPECT_EQ(cs->learn_rule, LeabraConSpec::LEABRA_CHL);
   EXPECT_EQ(cs->lrate, 0.01f);
+  EXPECT_EQ(cs->wt_sig.off, 1.25f);
+  EXPECT_FLOAT_EQ(cs->wt_sig_fun.Eval(0.5f), WtSigSpec::SigFun(0.5f, 6.0f, 1.25f));   // tables rebuilt
   EXPECT_EQ(other->lrate, 0.05f);
+  EXPECT_EQ(other->wt_sig.off, 1.1f);
+  EXPECT_EQ(bias->learn_rule, LeabraConSpec::LEABRA_CHL);
+  EXPECT_EQ(bias->lrate, 0.02f);   // a derived type keeps its rate
+  cs->SetLearnRule(f.net);         // same rule again: nothing moves
+  EXPECT_EQ(cs->lrate, 0.01f);
+  EXPECT_EQ(cs->wt_sig.off, 1.25f);
   f.net->learn_rule = LeabraNetwork::CTLEABRA_CAL;
   f.net->SetLearnRule();
   EXPECT_EQ(cs->learn_rule, LeabraConSpec::CTLEABRA_CAL);
   EXPECT_EQ(cs->lrate, 0.02f);
+  EXPECT_EQ(cs->wt_sig.off, 1.0f);
 }
 
 TEST(LeabraConSpec, CurrentRateFollowsTheSchedule) {

@@ -201,7 +201,7 @@ TEST(LeabraNetin, IntegrationAddsDeltaSoftClampAndClearsUnusedInhibition) {
   Layer* out = f.AddLayer("out", 2);
   f.AddLPrjn(out, in);
   f.BuildAll();
-  // no bias input here (its weights are drawn by the generic bias spec until Leabra's own)
+  // no bias input here
   for (int i = 1; i < f.net->units_flat.size; ++i) {
     Unit* u = f.net->units_flat.FastEl(i);
     if (u->bias.size > 0) u->bias.OwnCn(0, BaseCons::WT) = 0.0f;
