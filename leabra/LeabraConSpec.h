@@ -251,6 +251,7 @@ class LeabraConSpec : public ConSpec {
   // initialisation is reported
   void NoteNaNdWt(int n);
   DataTable* GraphTable(DataTable* graph_data, const char* suffix);
+  template <class K> void WeightsLoop(LeabraSendCons* cg, K kernel);
   void Initialize_learn();
   void Copy_learn(const LeabraConSpec& cp);
   void UpdateAfterEdit_learn();

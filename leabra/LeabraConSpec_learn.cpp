@@ -267,7 +267,8 @@ int CountNaN(const float* dw, int n) {
 }
 }  // namespace
 
-void LeabraConSpec::Compute_Weights_CtLeabraXCAL(LeabraSendCons* cg, LeabraUnit* su, LeabraNetwork* net) {
+// one weight-update kernel over a sending group's five value arrays
+template <class K> void LeabraConSpec::WeightsLoop(LeabraSendCons* cg, K kernel) {
   const int n = cg->size;
   float* wt = cg->OwnCnVar(WT);
   float* dw = cg->OwnCnVar(DWT);
@@ -275,7 +276,11 @@ void LeabraConSpec::Compute_Weights_CtLeabraXCAL(LeabraSendCons* cg, LeabraUnit*
   float* lw = cg->OwnCnVar(LWT);
   float* sw = cg->OwnCnVar(SWT);
   NoteNaNdWt(CountNaN(dw, n));
-  for (int i = 0; i < n; ++i) C_Compute_Weights_CtLeabraCAL(wt[i], dw[i], pdw[i], lw[i], sw[i]);
+  for (int i = 0; i < n; ++i) (this->*kernel)(wt[i], dw[i], pdw[i], lw[i], sw[i]);
+}
+
+void LeabraConSpec::Compute_Weights_CtLeabraXCAL(LeabraSendCons* cg, LeabraUnit* su, LeabraNetwork* net) {
+  WeightsLoop(cg, &LeabraConSpec::C_Compute_Weights_CtLeabraCAL);
 }
 
 void LeabraConSpec::Compute_Weights_CtLeabraCAL(LeabraSendCons* cg, LeabraUnit* su, LeabraNetwork* net) {
@@ -283,14 +288,7 @@ void LeabraConSpec::Compute_Weights_CtLeabraCAL(LeabraSendCons* cg, LeabraUnit* 
 }
 
 void LeabraConSpec::Compute_Weights_LeabraCHL(LeabraSendCons* cg, LeabraUnit* su, LeabraNetwork* net) {
-  const int n = cg->size;
-  float* wt = cg->OwnCnVar(WT);
-  float* dw = cg->OwnCnVar(DWT);
-  float* pdw = cg->OwnCnVar(PDW);
-  float* lw = cg->OwnCnVar(LWT);
-  float* sw = cg->OwnCnVar(SWT);
-  NoteNaNdWt(CountNaN(dw, n));
-  for (int i = 0; i < n; ++i) C_Compute_Weights_LeabraCHL(wt[i], dw[i], pdw[i], lw[i], sw[i]);
+  WeightsLoop(cg, &LeabraConSpec::C_Compute_Weights_LeabraCHL);
 }
 
 void LeabraConSpec::Compute_Leabra_Weights(LeabraSendCons* cg, LeabraUnit* su, LeabraNetwork* net) {

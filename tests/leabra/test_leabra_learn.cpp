@@ -360,3 +360,43 @@ TEST(LeabraLearn, GraphTablesHoldTheFunctions) {
   cs.GraphXCalSoftBoundFun(&dt);
   EXPECT_NEAR(dt.GetValAsFloat("dWt", 50), 0.5f, 1e-5f);
 }
+
+TEST(LeabraLearn, LayerSpecTellsWhenToLearn) {
+  TwoLayer f;
+  LeabraLayerSpec* ls = f.out->GetLeabraLayerSpec();
+  ASSERT_NE(ls, nullptr);
+  struct Case {
+    LeabraNetwork::PhaseOrder order;
+    LeabraNetwork::LearnRule rule;
+    bool first_plus, nothing;
+  } cases[] = {
+      {LeabraNetwork::MINUS_PLUS_NOTHING, LeabraNetwork::LEABRA_CHL, true, true},
+      {LeabraNetwork::MINUS_PLUS_NOTHING, LeabraNetwork::CTLEABRA_XCAL_C, true, false},
+      {LeabraNetwork::MINUS_PLUS_NOTHING, LeabraNetwork::CTLEABRA_XCAL, false, true},
+      {LeabraNetwork::MINUS_PLUS_MINUS, LeabraNetwork::CTLEABRA_CAL, false, true},
+      {LeabraNetwork::MINUS_PLUS, LeabraNetwork::CTLEABRA_XCAL, true, true},
+  };
+  for (const Case& c : cases) {
+    f.net->phase_order = c.order;
+    f.net->learn_rule = c.rule;
+    EXPECT_EQ(ls->Compute_dWt_FirstPlus_Test(f.out, f.net), c.first_plus) << c.order << " " << c.rule;
+    EXPECT_EQ(ls->Compute_dWt_Nothing_Test(f.out, f.net), c.nothing) << c.order << " " << c.rule;
+    EXPECT_FALSE(ls->Compute_dWt_FirstMinus_Test(f.out, f.net));
+  }
+  // the layer takes the network's averaging state, held back in the minus phase by a delay
+  f.net->sravg_vals.state = CtSRAvgVals::SRAVG_M;
+  f.net->phase = LeabraNetwork::MINUS_PHASE;
+  f.net->ct_sravg.start = 10;
+  f.net->ct_cycle = 12;
+  ls->ct_inhib_mod.sravg_delay = 5;
+  ls->Compute_SRAvg_State(f.out, f.net);
+  EXPECT_EQ(f.out->sravg_vals.state, CtSRAvgVals::NO_SRAVG);
+  f.net->ct_cycle = 16;
+  ls->Compute_SRAvg_State(f.out, f.net);
+  EXPECT_EQ(f.out->sravg_vals.state, CtSRAvgVals::SRAVG_M);
+  ls->Compute_SRAvg_Layer(f.out, f.net);
+  ls->Compute_SRAvg_Layer(f.out, f.net);
+  EXPECT_EQ(f.out->sravg_vals.m_sum, 2.0f);
+  EXPECT_EQ(f.out->sravg_vals.m_nrm, 0.5f);
+  EXPECT_EQ(f.out->sravg_vals.s_sum, 0.0f);
+}
