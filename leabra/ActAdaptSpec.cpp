@@ -19,4 +19,5 @@ TA_TYPE_REG(ActAdaptSpec, SpecMemberBase, "activation-driven adaptation dynamics
   reg.Member(&ActAdaptSpec::interval, "interval", "CONDSHOW_ON_on", "cycles (trials when trials is set) between applications of spike_gain in rate code");
   reg.Member(&ActAdaptSpec::trials, "trials", "CONDSHOW_ON_on", "update at trial level only (not for SPIKE)");
   reg.Member(&ActAdaptSpec::dt_time, "dt_time", "CONDSHOW_ON_on READ_ONLY SHOW", "1 / dt");
+  reg.Method(&ActAdaptSpec::Compute_dAdapt, "Compute_dAdapt", "", "compute the change in adapt given vm, resting reversal potential (leak reversal), and adapt inputs", {"vm", "e_rev_l", "adapt"});
 }

@@ -13,6 +13,9 @@ class ActAdaptSpec : public SpecMemberBase {
   bool trials;                 // update at trial level only (not for SPIKE)
   float dt_time;               // 1 / dt
 
+  // the continuous change from the membrane potential, before the spike term
+  float Compute_dAdapt(float vm, float e_rev_l, float adapt) const { return ((vm - e_rev_l) * vm_gain - adapt) * dt; }
+
   taString GetTypeDecoKey() const override { return "UnitSpec"; }
 
   TA_SIMPLE_BASEFUNS(ActAdaptSpec, SpecMemberBase);

@@ -218,6 +218,18 @@ class LeabraNetwork : public Network {
   virtual void Compute_ApplyInhib();
   virtual void AdaptKWTAPt();
 
+  // --- learning steps: which averages this cycle feeds, the averaging step, the continuous
+  // rule's trigger, and the weight-change passes after the phases
+  virtual void Compute_SRAvg_State();
+  virtual void Compute_SRAvg();
+  virtual void Compute_XCalC_dWt();
+  virtual void Compute_dWt_Layer_pre();
+  virtual void Compute_dWt_FirstMinus();
+  virtual void Compute_dWt_FirstPlus();
+  virtual void Compute_dWt_Nothing();
+  virtual void Compute_dWt_Norm();
+  virtual void Compute_StableWeights();
+
   // trial start of the noise: every unit's trial noise from the next step of the stream
   virtual void Trial_NoiseInit();
 
@@ -240,6 +252,10 @@ class LeabraNetwork : public Network {
   int netin_units_ = 0;
   void SizeNetinRows();
   static LeabraLayer* LayerOfUnit_slow(const Unit* u);
+  // a LeabraUnit step over all units, threaded at lvl when flag is on in thread_flags
+  void RunUnitStep(void (LeabraUnit::*step)(Network*, int), int flag, float lvl);
+  // the rule and epoch leave out the weight-change passes
+  bool dWtExcluded() const;
   void Compute_Inhib_LayGps();
   void Initialize();
   void Destroy() {}

@@ -14,6 +14,17 @@ class VChanSpec : public taOBase {
   bool init;                   // initialise the channel variables when the state is initialised between trials
   bool trl;                    // update after every trial instead of every cycle
 
+  // one cycle (or trial) of the channel for one unit: the basis follows act, switches the
+  // channel on above a_thr and off below d_thr, and the conductance follows the switch
+  void UpdateBasis(float& basis, bool& on_off, float& gc, float act) const {
+    const float d = act - basis;
+    basis += d > 0.0f ? d * b_inc_dt : d * b_dec_dt;
+    if (basis > a_thr) on_off = true;
+    if (on_off && basis < d_thr) on_off = false;
+    if (g_dt == 1.0f) gc = on_off ? basis : 0.0f;
+    else gc += g_dt * ((on_off ? 1.0f : 0.0f) - gc);
+  }
+
   taString GetTypeDecoKey() const override { return "UnitSpec"; }
 
   TA_SIMPLE_BASEFUNS(VChanSpec, taOBase);
