@@ -5,6 +5,7 @@
 #include "LeabraCon.h"
 #include "LeabraNetwork.h"
 #include "LeabraUnitSpec.h"
+#include "float_CircBuffer.h"
 
 void LeabraUnit::Initialize() {
   act_eq = 0.0f;
@@ -138,11 +139,20 @@ LEABRA_UNIT_STEP(Compute_dWt_FirstPlus, Compute_dWt_FirstPlus(this, static_cast<
 LEABRA_UNIT_STEP(Compute_dWt_Nothing, Compute_dWt_Nothing(this, static_cast<LeabraNetwork*>(net), thread_no))
 LEABRA_UNIT_STEP(Compute_dWt_Norm, Compute_dWt_Norm(this, static_cast<LeabraNetwork*>(net), thread_no))
 LEABRA_UNIT_STEP(Compute_StableWeights, Compute_StableWeights(this, static_cast<LeabraNetwork*>(net), thread_no))
+LEABRA_UNIT_STEP(TI_Send_CtxtNetin, TI_Send_CtxtNetin(this, static_cast<LeabraNetwork*>(net), thread_no))
+LEABRA_UNIT_STEP(TI_Send_Deep5bNetin, TI_Send_Deep5bNetin(this, static_cast<LeabraNetwork*>(net), thread_no))
 #undef LEABRA_UNIT_STEP
 
 void LeabraUnit::Compute_CycSynDep(Network* net, int thread_no) {
   for (int i = 0; i < send.size; ++i)
     static_cast<LeabraSendCons*>(send.FastEl(i))->Compute_CycSynDep(this, static_cast<LeabraNetwork*>(net));
+}
+
+void LeabraUnit::CutLinks() {
+  taBase::DelPointer(&spike_e_buf);
+  taBase::DelPointer(&spike_i_buf);
+  taBase::DelPointer(&act_buf);
+  inherited::CutLinks();
 }
 
 TA_TYPE_REG(LeabraUnit, Unit, "Leabra unit, point-neuron approximation", "DMEM_SHARE_SETS_5 CAT_Leabra") {

@@ -8,6 +8,7 @@
 #include "LeabraUnitChans.h"
 
 class LeabraNetwork;
+class float_CircBuffer;
 
 class LeabraUnit : public Unit {
  public:
@@ -57,6 +58,10 @@ class LeabraUnit : public Unit {
   float spk_amp;
   float misc_1;
   int spk_t;               // ct_cycle at which the unit last spiked; -1 while it has not
+  // the unit's own buffers, made and released by its spec's initialisation (not saved)
+  float_CircBuffer* spike_e_buf = nullptr;   // excitatory input spikes (spiking units)
+  float_CircBuffer* spike_i_buf = nullptr;   // inhibitory input spikes (spiking units)
+  float_CircBuffer* act_buf = nullptr;       // delayed activations sent (synaptic delay)
 
   // the unit-call entries of the sender-based net input: each forwards to the unit spec
   void Send_NetinDelta(Network* net, int thread_no);
@@ -76,11 +81,15 @@ class LeabraUnit : public Unit {
   void Compute_dWt_Nothing(Network* net, int thread_no);
   void Compute_dWt_Norm(Network* net, int thread_no);
   void Compute_StableWeights(Network* net, int thread_no);
+  void TI_Send_CtxtNetin(Network* net, int thread_no);
+  void TI_Send_Deep5bNetin(Network* net, int thread_no);
 
   // u when it is a LeabraUnit, else null
   static LeabraUnit* FromUnit(Unit* u) { return u && u->InheritsFrom(StatTypeDef()) ? static_cast<LeabraUnit*>(u) : nullptr; }
 
   taString GetTypeDecoKey() const override { return "Unit"; }
+
+  void CutLinks() override;
 
   TA_BASEFUNS(LeabraUnit, Unit);
  public:

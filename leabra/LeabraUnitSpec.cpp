@@ -12,6 +12,7 @@
 #include "LeabraRecvCons.h"
 #include "LeabraSendCons.h"
 #include "LeabraUnit.h"
+#include "float_CircBuffer.h"
 #include "NetinFix.h"
 #include "Projection.h"
 #include "taMisc.h"
@@ -222,7 +223,8 @@ void SendAll(LeabraUnit* u, LeabraNetwork* net, int thread_no, float d) {
 
 void LeabraUnitSpec::Send_NetinDelta(LeabraUnit* u, LeabraNetwork* net, int thread_no) {
   if (thread_no < 0 && net->NetinPerPrjn()) thread_no = 0;
-  const float act_ts = u->act;
+  // with a synaptic delay the oldest buffered activation is sent
+  const float act_ts = syn_delay.on && u->act_buf && u->act_buf->length > 0 ? u->act_buf->CircSafeEl(0) : u->act;
   bool sent = false;
   if (act_ts > opt_thresh.send) {
     const float d = act_ts - u->act_sent;

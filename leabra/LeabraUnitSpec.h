@@ -26,6 +26,9 @@
 #include "SynDelaySpec.h"
 #include "VChanSpec.h"
 
+class LeabraLayer;
+class LeabraLayerSpec;
+class LeabraSendCons;
 class LeabraUnit;
 class LeabraNetwork;
 
@@ -162,9 +165,33 @@ class LeabraUnitSpec : public UnitSpec {
   // the phase activations (act_m, act_p, ...) by the network's phase order
   virtual void PostSettle(LeabraUnit* u, LeabraNetwork* net);
   virtual void EncodeState(LeabraUnit* u, LeabraNetwork* net);
-  virtual void Compute_MidMinus(LeabraUnit* u, LeabraNetwork* net);
+  void Init_Weights(Unit* u, Network* net) override;
+  // act_avg and avg_l back to act.avg_init
+  virtual void Init_ActAvg(LeabraUnit* u, LeabraNetwork* net);
+  // the unit's spike buffers exist while the function is SPIKE, its delay buffer while
+  // syn_delay is on
+  virtual void Init_SpikeBuff(LeabraUnit* u);
+  virtual void Init_ActBuff(LeabraUnit* u);
+
+  // --- adaptation, depression, channels, modulation (one unit per call)
+  virtual void Compute_SelfReg_Cycle(LeabraUnit* u, LeabraNetwork* net);
   virtual void Compute_SelfReg_Trial(LeabraUnit* u, LeabraNetwork* net);
-  // --- learning hooks the schedule calls (the learning rules fill them in)
+  virtual void Compute_ActAdapt_Cycle_rate(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_ActAdapt_Cycle_spike(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_ActAdapt_Trial_rate(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_Depress_Cycle(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_Depress_Trial(LeabraUnit* u, LeabraNetwork* net);
+  // this unit's share of the settling measure (the caller takes the maximum)
+  virtual float Compute_MaxDa(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_DaMod_PlusCont(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_DaMod_PlusPost(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_ActTimeAvg(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_MidMinus(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_CycSynDep(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+
+  // --- learning: averages, weight changes after the phases, weight updates
+  virtual void SetLearnRule(LeabraNetwork* net);
+  virtual void SetCurLrate(LeabraNetwork* net, int epoch);
   virtual void Trial_Init_SRAvg(LeabraUnit* u, LeabraNetwork* net);
   virtual void Compute_SRAvg(LeabraUnit* u, LeabraNetwork* net, int thread_no);
   virtual void Compute_dWt_FirstMinus(LeabraUnit* u, LeabraNetwork* net, int thread_no);
@@ -172,6 +199,27 @@ class LeabraUnitSpec : public UnitSpec {
   virtual void Compute_dWt_Nothing(LeabraUnit* u, LeabraNetwork* net, int thread_no);
   virtual void Compute_dWt_Norm(LeabraUnit* u, LeabraNetwork* net, int thread_no);
   virtual void Compute_StableWeights(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+  void Compute_Weights(Unit* u, Network* net, int thread_no = -1) override;
+
+  // --- statistics (a target is TARG or COMP input)
+  float Compute_SSE(Unit* u, Network* net, bool& has_targ) override;
+  bool Compute_PRerr(Unit* u, Network* net, float& true_pos, float& false_pos, float& false_neg,
+                     float& true_neg) override;
+  virtual float Compute_NormErr(LeabraUnit* u, LeabraNetwork* net);
+  virtual float Compute_M2SSE(LeabraUnit* u, LeabraNetwork* net, bool& has_targ);
+
+  // --- temporal context and deep layers
+  virtual void TI_Compute_Deep5bAct(LeabraUnit* u, LeabraNetwork* net);
+  virtual void TI_Send_CtxtNetin(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+  virtual void TI_Send_CtxtNetin_Post(LeabraUnit* u, LeabraNetwork* net);
+  virtual void TI_Send_Deep5bNetin(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+  virtual void TI_Send_Deep5bNetin_Post(LeabraUnit* u, LeabraNetwork* net);
+  virtual void TI_Compute_CtxtAct(LeabraUnit* u, LeabraNetwork* net);
+  virtual void TI_ClearContext(LeabraUnit* u, LeabraNetwork* net);
+  // a sending group's full activation times its weights into the receivers' dst (context
+  // and deep-5b sends)
+  static void SendFullInto(LeabraSendCons* cg, LeabraNetwork* net, int thread_no, float su_act,
+                           float LeabraUnit::*dst);
 
   taString GetTypeDecoKey() const override { return "UnitSpec"; }
   void InitLinks() override;
@@ -185,6 +233,10 @@ class LeabraUnitSpec : public UnitSpec {
   void CheckThisConfig_impl(bool quiet, bool& ok) override;
  private:
   void Defaults_init();
+  // the buffers made or released for the current settings, and emptied
+  void ResetBuffers(LeabraUnit* u);
+  // one weight-change trigger: test is the layer spec's question for this phase
+  void Compute_dWt_impl(LeabraUnit* u, LeabraNetwork* net, bool (LeabraLayerSpec::*test)(LeabraLayer*, LeabraNetwork*));
   void UpdateDerived();
   void BuildTables();
   float GeNoBias(const LeabraUnit* u) const;

@@ -11,6 +11,7 @@
 #include "LeabraUnit.h"
 #include "LeabraUnitSpec.h"
 #include "UnitRnd.h"
+#include "float_CircBuffer.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ void LeabraUnitSpec::Compute_NetinInteg(LeabraUnit* u, LeabraNetwork* net, int t
 void LeabraUnitSpec::Compute_Act(Unit* un, Network* nt, int thread_no) {
   LeabraUnit* u = static_cast<LeabraUnit*>(un);
   LeabraNetwork* net = static_cast<LeabraNetwork*>(nt);
+  if (syn_delay.on && !u->act_buf) Init_ActBuff(u);
   if (net->cycle >= 0 && LayerHardClamped(u, net)) {
     if (act_fun == SPIKE) Compute_ClampSpike(u, net, spike_misc.clamp_max_p * u->ext);
     return;
@@ -177,9 +179,12 @@ void LeabraUnitSpec::Compute_Act(Unit* un, Network* nt, int thread_no) {
   Compute_Conduct(u, net);
   Compute_Vm(u, net);
   Compute_ActFmVm(u, net);
+  Compute_SelfReg_Cycle(u, net);
+  if (syn_delay.on) u->act_buf->CircAddLimit(u->act, syn_delay.delay);
 }
 
 void LeabraUnitSpec::Compute_Conduct(LeabraUnit* u, LeabraNetwork* net) {
+  if (da_mod.on && da_mod.mod == DaModSpec::PLUS_CONT) Compute_DaMod_PlusCont(u, net);
   float gbl = g_bar.l;
   float gbi = g_bar.i;
   // a layer that adapts its inhibition keeps its own maximal conductances
@@ -333,6 +338,10 @@ void LeabraUnitSpec::Compute_HardClamp(LeabraUnit* u, LeabraNetwork* net) {
   u->v_m = a != 0.0f ? a / act.gain + act.thr : e_rev.l;
   u->I_net = 0.0f;
   u->da = 0.0f;
+  if (syn_delay.on) {
+    Init_ActBuff(u);
+    u->act_buf->CircAddLimit(a, syn_delay.delay);
+  }
 }
 
 void LeabraUnitSpec::Compute_HardClampNoClip(LeabraUnit* u, LeabraNetwork* net) {

@@ -51,6 +51,7 @@ void LeabraUnitSpec::Init_Acts(Unit* un, Network* nt) {
   u->noise = u->dav = u->sev = u->i_thr = 0.0f;
   if (depress.on) u->spk_amp = depress.max_amp;
   u->spk_t = -1;
+  ResetBuffers(u);
 }
 
 void LeabraUnitSpec::DecayState(LeabraUnit* u, LeabraNetwork* net, float decay) {
@@ -73,6 +74,7 @@ void LeabraUnitSpec::DecayState(LeabraUnit* u, LeabraNetwork* net, float decay) 
   if (depress.on) u->spk_amp += (depress.max_amp - u->spk_amp) * decay;
   u->I_net = 0.0f;
   u->da = 0.0f;
+  if (decay == 1.0f) ResetBuffers(u);
 }
 
 namespace {
@@ -139,6 +141,7 @@ void LeabraUnitSpec::PostSettle(LeabraUnit* u, LeabraNetwork* net) {
     u->act_dif = 0.0f;
     u->act_dif2 = 0.0f;
     record_plus();
+    Compute_ActTimeAvg(u, net);
   };
   switch (net->phase_order) {
     case LeabraNetwork::MINUS_PLUS:
@@ -148,6 +151,8 @@ void LeabraUnitSpec::PostSettle(LeabraUnit* u, LeabraNetwork* net) {
         u->act_dif = a - u->act_m;
         u->act_dif2 = a - u->act_m2;
         record_plus();
+        Compute_DaMod_PlusPost(u, net);
+        Compute_ActTimeAvg(u, net);
       }
       break;
     case LeabraNetwork::PLUS_ONLY: plus_only(); break;
@@ -159,11 +164,13 @@ void LeabraUnitSpec::PostSettle(LeabraUnit* u, LeabraNetwork* net) {
         u->act_m = a;
       } else {
         record_plus();
+        Compute_ActTimeAvg(u, net);
       }
       break;
     case LeabraNetwork::PLUS_NOTHING:
       if (net->phase_no == 0) {
         u->act_p = a;
+        Compute_ActTimeAvg(u, net);
       } else {
         u->act_dif2 = u->act_p - u->act_m2;
         u->act_dif = u->act_p - a;
@@ -178,6 +185,8 @@ void LeabraUnitSpec::PostSettle(LeabraUnit* u, LeabraNetwork* net) {
         record_plus();
         u->act_dif = a - u->act_m;
         if (no_plus) u->act_m = a;
+        Compute_DaMod_PlusPost(u, net);
+        Compute_ActTimeAvg(u, net);
       } else {
         u->act_m2 = a;
         u->act_dif2 = u->act_p - a;
@@ -188,13 +197,3 @@ void LeabraUnitSpec::PostSettle(LeabraUnit* u, LeabraNetwork* net) {
 
 void LeabraUnitSpec::EncodeState(LeabraUnit* u, LeabraNetwork* net) {}
 
-// learning hooks: the averaging and weight-change steps of the learning rules
-void LeabraUnitSpec::Trial_Init_SRAvg(LeabraUnit* u, LeabraNetwork* net) {}
-void LeabraUnitSpec::Compute_SRAvg(LeabraUnit* u, LeabraNetwork* net, int thread_no) {}
-void LeabraUnitSpec::Compute_dWt_FirstMinus(LeabraUnit* u, LeabraNetwork* net, int thread_no) {}
-void LeabraUnitSpec::Compute_dWt_FirstPlus(LeabraUnit* u, LeabraNetwork* net, int thread_no) {}
-void LeabraUnitSpec::Compute_dWt_Nothing(LeabraUnit* u, LeabraNetwork* net, int thread_no) {}
-void LeabraUnitSpec::Compute_dWt_Norm(LeabraUnit* u, LeabraNetwork* net, int thread_no) {}
-void LeabraUnitSpec::Compute_StableWeights(LeabraUnit* u, LeabraNetwork* net, int thread_no) {}
-void LeabraUnitSpec::Compute_MidMinus(LeabraUnit* u, LeabraNetwork* net) { u->act_mid = u->act_nd; }
-void LeabraUnitSpec::Compute_SelfReg_Trial(LeabraUnit* u, LeabraNetwork* net) {}

@@ -9,6 +9,4 @@ TA_TYPE_REG(VChanSpec, taOBase, "voltage gated channel specs", "INLINE NO_UPDATE
   reg.Member(&VChanSpec::g_dt, "g_dt", "CONDSHOW_ON_on", "time constant for changing the conductance");
   reg.Member(&VChanSpec::init, "init", "CONDSHOW_ON_on", "initialise the channel variables when the state is initialised between trials");
   reg.Member(&VChanSpec::trl, "trl", "CONDSHOW_ON_on", "update after every trial instead of every cycle");
-  reg.Method(&VChanSpec::UpdateBasis, "UpdateBasis", "", "update the channel basis, on state and conductance from act",
-             {"basis", "on_off", "gc", "act"});
 }
