@@ -1,4 +1,5 @@
 #include "taImageProc.h"
+#include "int_Matrix.h"
 #include "MTRnd.h"
 #include "taMath_float.h"
 #include "taMisc.h"
@@ -95,6 +96,36 @@ TA_TYPE_REG(taImageProc, taNBase,
                    "overlay img2 onto img1. if img2 is smaller than img1, then overlay is done on the center of img1. "
                    "both images should have the same number of dims (i.e., both grayscale or both rgb)",
                    {"img1", "img2"});
+  reg.StaticMethod(+[](float_Matrix* kernel, float sigma) { return taImageProc::SetGaussianKernel(kernel, sigma); },
+                   "SetGaussianKernel", "",
+                   "'new' the matrix before passing to this method - a larger sigma creates a flatter gaussian",
+                   {"kernel", "sigma"});
+  reg.StaticMethod(+[](float_Matrix* img, int kernel_size) { return NoNull(img, "Blur") && taImageProc::Blur(*img, kernel_size); },
+                   "Blur", "CAT_Noise MENU_BUTTON MENU_ON_Noise",
+                   "apply a square equal-weighting blurring kernel to the image", {"img", "kernel_size"});
+  reg.StaticMethod(+[](float_Matrix* mat, float radius_pct) { return NoNull(mat, "AttentionFilter") && taImageProc::AttentionFilter(*mat, radius_pct); },
+                   "AttentionFilter", "CAT_Filter MENU_BUTTON MENU_ON_Filter",
+                   "apply an 'attentional' filter to the matrix data: outside of radius, values are attenuated in "
+                   "proportion of squared distance outside of radius (r_sq / dist_sq) -- radius_pct is normalized "
+                   "proportion of maximum half-size of image (e.g., 1 = attention bubble extends to furthest edge of "
+                   "image; only corners are attenuated)",
+                   {"mat", "radius_pct"});
+  reg.StaticMethod(+[](float_Matrix* img, float pct_occlude, float circ_radius, float gauss_sig, taImageProc::EdgeMode edge, bool use_border_clr) {
+                     return NoNull(img, "BlobBlurOcclude") && taImageProc::BlobBlurOcclude(*img, pct_occlude, circ_radius, gauss_sig, edge, use_border_clr); },
+                   "BlobBlurOcclude", "CAT_Noise MENU_BUTTON MENU_ON_Noise",
+                   "occlude the image (in place) by blurring gaussian blobs into it -- blobs are uniform circles with "
+                   "gaussian blurred edges -- radius and gaussian sigma are in image width normalized units (e.g., "
+                   ".05 = 5% of the image width) -- blob colour is the 1 pixel border colour when use_border_clr is "
+                   "set, else a gaussian-weighted local average",
+                   {"img", "pct_occlude", "circ_radius", "gauss_sig", "edge", "use_border_clr"},
+                   {"", "", "0.05", "0.05", "BORDER", "true"});
+  reg.StaticMethod(+[](float_Matrix* img, int n_bubbles, float bubble_sig, float_Matrix* foreground, int_Matrix* bubble_coords) {
+                     return NoNull(img, "BubbleMask") && taImageProc::BubbleMask(*img, n_bubbles, bubble_sig, foreground, bubble_coords); },
+                   "BubbleMask", "CAT_Noise MENU_BUTTON MENU_ON_Noise",
+                   "create a bubble mask on the image: the inverse of BlobBlurOcclude -- a mask of gaussian bubbles "
+                   "through which the image is let through, over foreground (default: the border colour) -- saves "
+                   "the bubble centres into bubble_coords as x, y by n_bubbles",
+                   {"img", "n_bubbles", "bubble_sig", "foreground", "bubble_coords"}, {"", "", "0.05", "NULL", "NULL"});
 }
 
 namespace {

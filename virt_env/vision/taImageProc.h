@@ -18,6 +18,8 @@
 #include "taVector2i.h"
 #include "taVector2f.h"
 
+class int_Matrix;
+
 class taImageProc : public taNBase {
  public:
   enum EdgeMode {
@@ -78,6 +80,23 @@ class taImageProc : public taNBase {
   static bool CompositePartialImages(float_Matrix& img1, int x, int y, float_Matrix& img2);
   static bool CompositeAndCenterImage(float_Matrix& img1, float_Matrix& img2);
   static bool OverlayImages(float_Matrix& img1, float_Matrix& img2);
+
+  // --- filters and noise (random positions from the calling thread's generator, x first)
+  // a normalised Gaussian over the kernel's width n (the kernel made n x n by the caller)
+  static bool SetGaussianKernel(float_Matrix* kernel, float sigma);
+  // square equal-weighting blur of a greyscale image; edge pixels are the mean of the pixels
+  // the window covers
+  static bool Blur(float_Matrix& img, int kernel_size);
+  // values outside the ellipse of radius_pct are attenuated by r^2 / d^2, then rescaled to 1
+  static bool AttentionFilter(float_Matrix& mat, float radius_pct);
+  // occludes with randomly placed blobs (uniform circles with Gaussian edges) of the border
+  // colour or of the local average
+  static bool BlobBlurOcclude(float_Matrix& img, float pct_occlude, float circ_radius = 0.05f, float gauss_sig = 0.05f,
+                              EdgeMode edge = BORDER, bool use_border_clr = true);
+  // shows the image only through randomly placed Gaussian bubbles, over foreground (default
+  // the border colour); every plane is masked; bubble_coords gets the centres, 2 x n
+  static bool BubbleMask(float_Matrix& img, int n_bubbles, float bubble_sig = 0.05f, float_Matrix* foreground = nullptr,
+                         int_Matrix* bubble_coords = nullptr);
 
   // the window kernel of scaling and window sampling for half-width h: (2R+1)^2, sum 1
   static int MakeWindowKernel(float_Matrix& kern, float h);
