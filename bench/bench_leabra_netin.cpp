@@ -15,6 +15,7 @@
 #include "LeabraPrjn.h"
 #include "LeabraUnit.h"
 #include "MTRnd.h"
+#include "bench_chain.h"
 
 namespace {
 
@@ -29,20 +30,9 @@ struct Net {
     taBase::Ref(net);
     net->threads.min_units = 1;
     Layer* prev = nullptr;
-    for (int i = 0; i < kLayers; ++i) {
-      Layer* lay = net->layers.New(1, LeabraLayer::StatTypeDef());
-      lay->SetName(taString::format("l%d", i));
-      lay->un_geom.x = kSide;
-      lay->un_geom.y = 32;
-      lay->UpdateAfterEdit();
-      if (prev) {
-        Projection* p = lay->projections.New(1, LeabraPrjn::StatTypeDef());
-        p->from_type = Projection::CUSTOM;
-        p->from = prev;
-        p->UpdateAfterEdit();
-      }
-      prev = lay;
-    }
+    for (int i = 0; i < kLayers; ++i)
+      prev = AddChainLayer(net, LeabraLayer::StatTypeDef(), LeabraPrjn::StatTypeDef(), taString::format("l%d", i), kSide,
+                           32, prev);
     net->Build();
     net->Connect();
     MTRnd::GetRnd()->seed(1);

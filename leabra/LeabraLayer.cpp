@@ -64,11 +64,78 @@ LeabraLayer::GroupUnits LeabraLayer::UnitsOf(Network* net, AccessMode acc_md, in
   return gu;
 }
 
-void LeabraLayer::Compute_Active_K(LeabraNetwork* net) { spec->Compute_Active_K(this, net); }
-void LeabraLayer::Compute_NetinStats(LeabraNetwork* net) { spec->Compute_NetinStats(this, net); }
-void LeabraLayer::Compute_Inhib(LeabraNetwork* net) { spec->Compute_Inhib(this, net); }
-void LeabraLayer::Compute_LayInhibToGps(LeabraNetwork* net) { spec->Compute_LayInhibToGps(this, net); }
-void LeabraLayer::Compute_ApplyInhib(LeabraNetwork* net) { spec->Compute_ApplyInhib(this, net); }
+#define LEABRA_LAYER_FWD(NAME)                 \
+  void LeabraLayer::NAME(LeabraNetwork* net) { spec->NAME(this, net); }
+#define LEABRA_LAYER_FWD_R(R, NAME)            \
+  R LeabraLayer::NAME(LeabraNetwork* net) { return spec->NAME(this, net); }
+LEABRA_LAYER_FWD(Init_Netins)
+LEABRA_LAYER_FWD(Trial_Init_Layer)
+LEABRA_LAYER_FWD(Trial_DecayState)
+LEABRA_LAYER_FWD(Trial_NoiseInit)
+LEABRA_LAYER_FWD(Trial_Init_SRAvg)
+LEABRA_LAYER_FWD(Compute_Active_K)
+LEABRA_LAYER_FWD(Settle_Init_Layer)
+LEABRA_LAYER_FWD(Settle_Init_TargFlags)
+LEABRA_LAYER_FWD(Settle_Init_TargFlags_Layer)
+LEABRA_LAYER_FWD(Compute_HardClamp)
+LEABRA_LAYER_FWD(ExtToComp)
+LEABRA_LAYER_FWD(TargExtToComp)
+LEABRA_LAYER_FWD(Compute_ExtraNetin)
+LEABRA_LAYER_FWD(Compute_NetinStats)
+LEABRA_LAYER_FWD(Compute_Inhib)
+LEABRA_LAYER_FWD(Compute_LayInhibToGps)
+LEABRA_LAYER_FWD(Compute_ApplyInhib)
+LEABRA_LAYER_FWD(Compute_CycleStats)
+LEABRA_LAYER_FWD_R(float, Compute_TopKAvgAct)
+LEABRA_LAYER_FWD_R(float, Compute_TopKAvgNetin)
+LEABRA_LAYER_FWD(Compute_MidMinus)
+LEABRA_LAYER_FWD(PostSettle_Pre)
+LEABRA_LAYER_FWD(PostSettle)
+LEABRA_LAYER_FWD(Compute_ActM_AvgMax)
+LEABRA_LAYER_FWD(Compute_ActP_AvgMax)
+LEABRA_LAYER_FWD_R(bool, TI_UpdateContextTest)
+LEABRA_LAYER_FWD(EncodeState)
+LEABRA_LAYER_FWD(Compute_SelfReg_Trial)
+LEABRA_LAYER_FWD(Compute_SRAvg_State)
+LEABRA_LAYER_FWD(Compute_SRAvg_Layer)
+LEABRA_LAYER_FWD_R(bool, Compute_SRAvg_Test)
+LEABRA_LAYER_FWD(Compute_dWt_Layer_pre)
+LEABRA_LAYER_FWD_R(bool, Compute_dWt_FirstMinus_Test)
+LEABRA_LAYER_FWD_R(bool, Compute_dWt_FirstPlus_Test)
+LEABRA_LAYER_FWD_R(bool, Compute_dWt_Nothing_Test)
+LEABRA_LAYER_FWD(SetUnitLearnFlags)
+#undef LEABRA_LAYER_FWD
+#undef LEABRA_LAYER_FWD_R
+
+void LeabraLayer::DecayState(LeabraNetwork* net, float decay) { spec->DecayState(this, net, decay); }
+void LeabraLayer::SetCurLrate(LeabraNetwork* net, int epoch) { spec->SetCurLrate(this, net, epoch); }
+void LeabraLayer::SetLearnRule(LeabraNetwork* net) {
+  if (spec.SPtr()) spec->SetLearnRule(this, net);
+}
+float LeabraLayer::Compute_SSE(Network* net, int& n_vals, bool unit_avg, bool sqrt) {
+  return spec->Compute_SSE(this, static_cast<LeabraNetwork*>(net), n_vals, unit_avg, sqrt);
+}
+
+// the guarded overrides: a layer without a spec behaves as a plain layer
+void LeabraLayer::BuildUnits_Threads(Network* net) {
+  if (spec.SPtr()) spec->BuildUnits_Threads(this, static_cast<LeabraNetwork*>(net));
+  else inherited::BuildUnits_Threads(net);
+}
+void LeabraLayer::Init_Acts(Network* net) {
+  if (spec.SPtr()) spec->Init_Acts(this, static_cast<LeabraNetwork*>(net));
+  else inherited::Init_Acts(net);
+}
+void LeabraLayer::Init_Weights(Network* net) {
+  if (spec.SPtr()) spec->Init_Weights(this, static_cast<LeabraNetwork*>(net));
+  else inherited::Init_Weights(net);
+}
+
+void LeabraLayer::CheckThisConfig_impl(bool quiet, bool& ok) {
+  inherited::CheckThisConfig_impl(quiet, ok);
+  if (lesioned()) return;
+  if (LeabraLayerSpec* ls = spec.SPtr())
+    if (!ls->CheckConfig_Layer(this, quiet)) ok = false;
+}
 
 void LeabraLayer::ResetSortBuf() {
   lay_kbuffs.ResetAllBuffs();

@@ -69,12 +69,51 @@ class LeabraLayer : public Layer, public LeabraInhib {
 
   void BuildUnits() override;
 
-  // --- forwarders to the layer spec (a spec is required)
+  // --- forwarders to the layer spec; the guarded ones do nothing without a spec, the others
+  // require one
+  void BuildUnits_Threads(Network* net) override;
+  void Init_Acts(Network* net) override;
+  void Init_Weights(Network* net) override;
+  float Compute_SSE(Network* net, int& n_vals, bool unit_avg = false, bool sqrt = false) override;
+  void SetLearnRule(LeabraNetwork* net);   // guarded
+  void Init_Netins(LeabraNetwork* net);
+  void DecayState(LeabraNetwork* net, float decay);
+  void SetCurLrate(LeabraNetwork* net, int epoch);
+  void Trial_Init_Layer(LeabraNetwork* net);
+  void Trial_DecayState(LeabraNetwork* net);
+  void Trial_NoiseInit(LeabraNetwork* net);
+  void Trial_Init_SRAvg(LeabraNetwork* net);
   void Compute_Active_K(LeabraNetwork* net);
+  void Settle_Init_Layer(LeabraNetwork* net);
+  void Settle_Init_TargFlags(LeabraNetwork* net);
+  void Settle_Init_TargFlags_Layer(LeabraNetwork* net);
+  void Compute_HardClamp(LeabraNetwork* net);
+  void ExtToComp(LeabraNetwork* net);
+  void TargExtToComp(LeabraNetwork* net);
+  void Compute_ExtraNetin(LeabraNetwork* net);
   void Compute_NetinStats(LeabraNetwork* net);
   void Compute_Inhib(LeabraNetwork* net);
   void Compute_LayInhibToGps(LeabraNetwork* net);
   void Compute_ApplyInhib(LeabraNetwork* net);
+  void Compute_CycleStats(LeabraNetwork* net);
+  float Compute_TopKAvgAct(LeabraNetwork* net);
+  float Compute_TopKAvgNetin(LeabraNetwork* net);
+  void Compute_MidMinus(LeabraNetwork* net);
+  void PostSettle_Pre(LeabraNetwork* net);
+  void PostSettle(LeabraNetwork* net);
+  void Compute_ActM_AvgMax(LeabraNetwork* net);
+  void Compute_ActP_AvgMax(LeabraNetwork* net);
+  bool TI_UpdateContextTest(LeabraNetwork* net);
+  void EncodeState(LeabraNetwork* net);
+  void Compute_SelfReg_Trial(LeabraNetwork* net);
+  void Compute_SRAvg_State(LeabraNetwork* net);
+  void Compute_SRAvg_Layer(LeabraNetwork* net);
+  bool Compute_SRAvg_Test(LeabraNetwork* net);
+  void Compute_dWt_Layer_pre(LeabraNetwork* net);
+  bool Compute_dWt_FirstMinus_Test(LeabraNetwork* net);
+  bool Compute_dWt_FirstPlus_Test(LeabraNetwork* net);
+  bool Compute_dWt_Nothing_Test(LeabraNetwork* net);
+  void SetUnitLearnFlags(LeabraNetwork* net);
 
   void CheckSpecs() override;
   bool SetLayerSpec(LayerSpec* sp) override;
@@ -83,6 +122,8 @@ class LeabraLayer : public Layer, public LeabraInhib {
 
   void InitLinks() override;
   void CutLinks() override;
+ protected:
+  void CheckThisConfig_impl(bool quiet, bool& ok) override;
 
   TA_BASEFUNS(LeabraLayer, Layer);
  public:

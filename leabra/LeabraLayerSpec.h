@@ -21,6 +21,8 @@ class LeabraLayer;
 class LeabraInhib;
 class LeabraNetwork;
 class KwtaSortBuff;
+class LeabraUnit;
+class AvgMaxVals;
 
 class LeabraLayerSpec : public LayerSpec {
  public:
@@ -107,22 +109,99 @@ class LeabraLayerSpec : public LayerSpec {
                                LeabraNetwork* net);
   virtual void AdaptGBarI(LeabraLayer* lay, LeabraNetwork* net);
 
-  // --- learning hooks asked by the unit and network learning steps
-  // the layer's averaging state for this cycle, from the network's
+  // --- initialisation and structure
+  virtual void BuildUnits_Threads(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Init_Weights(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Init_Inhib(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Init_Stats(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Init_Acts(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Init_Netins(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void DecayState(LeabraLayer* lay, LeabraNetwork* net, float decay);
+  virtual void SetLearnRule(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void SetCurLrate(LeabraLayer* lay, LeabraNetwork* net, int epoch);
+  virtual void SetUnitLearnFlags(LeabraLayer* lay, LeabraNetwork* net);
+
+  // --- trial and settle starts
+  virtual void Trial_Init_Layer(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Trial_DecayState(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Trial_Init_SRAvg(LeabraLayer* lay, LeabraNetwork* net);
+  // k randomly chosen units of each group carry positive noise for the trial
+  virtual void Trial_NoiseInit(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Trial_NoiseInit_KPos_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                        LeabraNetwork* net);
+  virtual void Settle_Init_Layer(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Settle_Init_TargFlags(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Settle_Init_TargFlags_Layer(LeabraLayer* lay, LeabraNetwork* net);
+  // input layers with hard clamping: activations set from the input, inhibition at kwta_pt
+  virtual void Compute_HardClamp(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void ExtToComp(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void TargExtToComp(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_ExtraNetin(LeabraLayer* lay, LeabraNetwork* net) {}
+
+  // --- during the phase
   virtual void Compute_SRAvg_State(LeabraLayer* lay, LeabraNetwork* net);
-  // counts the layer's averaging steps and their normalisers
   virtual void Compute_SRAvg_Layer(LeabraLayer* lay, LeabraNetwork* net);
-  // connections into this layer take sender-receiver averages
   virtual bool Compute_SRAvg_Test(LeabraLayer* lay, LeabraNetwork* net) { return true; }
-  // a hook before the threaded weight change
+  virtual void Compute_MidMinus(LeabraLayer* lay, LeabraNetwork* net);
+
+  // --- phase end
+  virtual void PostSettle_Pre(LeabraLayer* lay, LeabraNetwork* net) {}
+  virtual void PostSettle(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void PostSettle_GetMinus(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void PostSettle_GetPlus(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void PostSettle_GetMinus2(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void PostSettle_GetPhaseDifRatio(LeabraLayer* lay, LeabraNetwork* net);
+
+  // --- learning predicates and trial end
   virtual void Compute_dWt_Layer_pre(LeabraLayer* lay, LeabraNetwork* net) {}
-  // whether connections into this layer (and its bias weights) learn after the first minus
-  // phase, the first plus phase, or the nothing phase
   virtual bool Compute_dWt_FirstMinus_Test(LeabraLayer* lay, LeabraNetwork* net) { return false; }
   virtual bool Compute_dWt_FirstPlus_Test(LeabraLayer* lay, LeabraNetwork* net);
   virtual bool Compute_dWt_Nothing_Test(LeabraLayer* lay, LeabraNetwork* net);
-  // the layer's temporal context is updated
   virtual bool TI_UpdateContextTest(LeabraLayer* lay, LeabraNetwork* net) { return true; }
+  virtual void EncodeState(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_SelfReg_Trial(LeabraLayer* lay, LeabraNetwork* net);
+
+  // --- statistics
+  virtual void Compute_CycleStats(LeabraLayer* lay, LeabraNetwork* net);
+  // average and maximum of one unit member over a group, from the stats start index
+  virtual void Compute_AvgMaxVals_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, AvgMaxVals& vals,
+                                      float LeabraUnit::*member);
+  virtual void Compute_AvgMaxActs_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr);
+  virtual void Compute_Acts_AvgMax(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_ActM_AvgMax(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_ActP_AvgMax(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_ActCtxt_AvgMax(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_MaxDa(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_MaxDa_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                 LeabraNetwork* net);
+  virtual void Compute_OutputName(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_OutputName_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                      LeabraNetwork* net);
+  virtual float Compute_TopKAvgAct(LeabraLayer* lay, LeabraNetwork* net);
+  virtual float Compute_TopKAvgAct_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                       LeabraNetwork* net);
+  virtual float Compute_TopKAvgNetin(LeabraLayer* lay, LeabraNetwork* net);
+  virtual float Compute_TopKAvgNetin_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                         LeabraNetwork* net);
+  virtual float Compute_SSE(LeabraLayer* lay, LeabraNetwork* net, int& n_vals, bool unit_avg = false, bool sqrt = false);
+  virtual float Compute_NormErr(LeabraLayer* lay, LeabraNetwork* net);
+  virtual float Compute_NormErr_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                                    LeabraNetwork* net);
+  virtual float Compute_CosErr(LeabraLayer* lay, LeabraNetwork* net, int& n_vals);
+  virtual float Compute_CosDiff(LeabraLayer* lay, LeabraNetwork* net);
+  virtual float Compute_AvgActDiff(LeabraLayer* lay, LeabraNetwork* net);
+  virtual float Compute_TrialCosDiff(LeabraLayer* lay, LeabraNetwork* net);
+  virtual float Compute_CosDiff2(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_AbsRelNetin(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_AvgAbsRelNetin(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_TrgRelNetin(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_AdaptRelNetin(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Compute_AdaptAbsNetin(LeabraLayer* lay, LeabraNetwork* net);
+  virtual LeabraLayer* FindLayerFmSpec(LeabraLayer* lay, int& prjn_idx, TypeDef* layer_spec);
+  virtual LeabraLayer* FindLayerFmSpecExact(LeabraLayer* lay, int& prjn_idx, TypeDef* layer_spec);
+  static LeabraLayer* FindLayerFmSpecNet(Network* net, TypeDef* layer_spec);
+  virtual void HelpConfig();
+  bool CheckConfig_Layer(Layer* lay, bool quiet = false) override;
 
   // the type of the per-group records a layer of this spec makes
   virtual TypeDef* UnGpDataType();
@@ -135,6 +214,12 @@ class LeabraLayerSpec : public LayerSpec {
  protected:
   void UpdateAfterEdit_impl() override;
  private:
+  void Compute_MemberAvgMax(LeabraLayer* lay, AvgMaxVals LeabraInhib::*rec, float LeabraUnit::*member);
+  float Compute_TopKAvg_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
+                            float LeabraUnit::*member, const char* fun);
+  using TopKUgp = float (LeabraLayerSpec::*)(LeabraLayer*, Layer::AccessMode, int, LeabraInhib*, LeabraNetwork*);
+  float Compute_TopKAvgLayer(LeabraLayer* lay, LeabraNetwork* net, TopKUgp ugp);
+  LeabraLayer* FindLayerFmSpec_impl(LeabraLayer* lay, int& prjn_idx, TypeDef* layer_spec, bool exact);
   void Initialize();
   void Destroy() {}
 };

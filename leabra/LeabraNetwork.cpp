@@ -254,20 +254,6 @@ void LeabraNetwork::SetLearnRule() {
   SetLearnRule_ConSpecs(&specs);
 }
 
-void LeabraNetwork::SetCurLrate() {
-  dwt_norm_pending = false;
-  cos_diff_auto_pending = false;
-  FOREACH_LEAF(Layer, lay, layers) {
-    if (lay->lesioned()) continue;
-    for (int i = 0; i < lay->projections.size; ++i) {
-      Projection* p = lay->projections.FastEl(i);
-      if (p->InheritsFrom(LeabraPrjn::StatTypeDef())) static_cast<LeabraPrjn*>(p)->SetCurLrate(this, epoch);
-    }
-  }
-  dwt_norm_enabled = dwt_norm_pending;
-  cos_diff_auto = cos_diff_auto_pending;
-}
-
 void LeabraNetwork::CheckInhibCons() {
   inhib_cons_used = false;
   FOREACH_LEAF(Layer, lay, layers) {
@@ -315,13 +301,14 @@ void LeabraNetwork::Init_Weights() {
   rnd_step = 0;
   unit_rnd_ctr.assign(units_flat.size > 0 ? units_flat.size : 0, 0);
   inherited::Init_Weights();
-}
-
-void LeabraNetwork::Trial_NoiseInit() {
-  ++rnd_step;
-  const float lvl = (thread_flags & TRIAL_INIT) ? 0.2f : -1.0f;
-  UnitCallMeth m(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Trial_NoiseInit));
-  threads.Run(&m, lvl, false, false);
+  // also after a failed configuration check
+  sravg_vals.InitVals();
+  lrn_trig.davg = lrn_trig.davg_s = lrn_trig.davg_m = lrn_trig.davg_l = ct_lrn_trig.davg_l_init;
+  lrn_trig.davg_smd = 0.0f;
+  lrn_trig.davg_max = ct_lrn_trig.davg_max_init;
+  lrn_trig.cyc_fm_inc = lrn_trig.cyc_fm_dec = 0;
+  lrn_trig.loc_max = lrn_trig.lrn_max = lrn_trig.lrn_trig = 0.0f;
+  lrn_trig.lrn = 0;
 }
 
 void LeabraNetwork::BuildNullUnit() {
@@ -599,8 +586,54 @@ TA_TYPE_REG(LeabraNetwork, Network, "network that uses the Leabra algorithms and
   reg.Method(&LeabraNetwork::SetCurLrate, "SetCurLrate", "CAT_Learning", "set the current learning rate of every projection's connection spec for the current epoch");
   reg.Method(&LeabraNetwork::Send_NetinDelta, "Send_NetinDelta", "CAT_Activation", "send the units' activation changes and sum them into the receivers' deltas");
   reg.Method(&LeabraNetwork::Compute_NetinInteg, "Compute_NetinInteg", "CAT_Activation", "integrate the sent net input of every unit");
-  reg.Method(&LeabraNetwork::Compute_NetinScale, "Compute_NetinScale", "CAT_Activation", "compute the projections' net input scales and copy them to the senders", {"savg"});
-  reg.Method(&LeabraNetwork::Trial_NoiseInit, "Trial_NoiseInit", "CAT_Activation", "draw every unit's trial-level noise");
+  reg.Method(static_cast<void (LeabraNetwork::*)()>(&LeabraNetwork::Compute_NetinScale), "Compute_NetinScale", "CAT_Activation", "compute the projections' net input scales from the sending layers' expected activity");
+  reg.Method(&LeabraNetwork::Trial_NoiseInit, "Trial_NoiseInit", "CAT_Activation", "each layer's trial noise: k randomly chosen units get positive noise where the unit spec asks for it");
+  reg.Method(&LeabraNetwork::Init_Netins, "Init_Netins", "CAT_Activation", "initialize netinput computation variables (delta-based requires several intermediate variables)");
+  reg.Method(&LeabraNetwork::DecayState, "DecayState", "CAT_Activation", "decay activation states towards initial values by given amount (0 = no decay, 1 = full decay)", {"decay"});
+  reg.Method(&LeabraNetwork::Trial_Init, "Trial_Init", "CAT_TrialInit", "initialize at start of trial (SetCurLrate, set phase_max, Decay state)");
+  reg.Method(&LeabraNetwork::Trial_Init_Phases, "Trial_Init_Phases", "CAT_TrialInit", "init phase_max and current phase based on phase_order -- network-only");
+  reg.Method(&LeabraNetwork::Trial_Init_Unit, "Trial_Init_Unit", "CAT_TrialInit", "trial unit-level initialization functions: DecayState, NoiseInit, Trial_Init_SRAvg -- replaces those functions");
+  reg.Method(&LeabraNetwork::Trial_DecayState, "Trial_DecayState", "CAT_TrialInit", "decay activations and other state between events");
+  reg.Method(&LeabraNetwork::Trial_Init_SRAvg, "Trial_Init_SRAvg", "CAT_TrialInit", "initialize sending-receiving activation product averages (CtLeabra_X/CAL)");
+  reg.Method(&LeabraNetwork::Trial_Init_Layer, "Trial_Init_Layer", "CAT_TrialInit", "layer-level trial init (not used in base code, can be overloaded)");
+  reg.Method(&LeabraNetwork::Settle_Init, "Settle_Init", "CAT_SettleInit", "initialize network for settle-level processing (decay, active k, hard clamp, netscale)");
+  reg.Method(&LeabraNetwork::Settle_Init_CtTimes, "Settle_Init_CtTimes", "CAT_SettleInit", "initialize cycles based on network phase");
+  reg.Method(&LeabraNetwork::Settle_Init_Unit, "Settle_Init_Unit", "CAT_SettleInit", "unit-level settle init functions: DecayState, NetinScale");
+  reg.Method(&LeabraNetwork::Settle_Init_Layer, "Settle_Init_Layer", "CAT_SettleInit", "layer-level settle init hook (default is nothing) -- operates after unit-level inits");
+  reg.Method(&LeabraNetwork::Settle_Init_TargFlags, "Settle_Init_TargFlags", "CAT_SettleInit", "initialize target flags and associated external input based on the current phase");
+  reg.Method(&LeabraNetwork::Compute_HardClamp, "Compute_HardClamp", "CAT_SettleInit", "compute hard clamping from external inputs");
+  reg.Method(&LeabraNetwork::ExtToComp, "ExtToComp", "CAT_SettleInit", "move external input values to comparison values (not currently used)");
+  reg.Method(&LeabraNetwork::TargExtToComp, "TargExtToComp", "CAT_SettleInit", "move target and external input values to comparison (for PLUS_NOTHING, called by Settle_Init)");
+  reg.Method(&LeabraNetwork::NewInputData_Init, "NewInputData_Init", "CAT_SettleInit", "perform any initialization needed when new input data has been applied to the network: makes the new input show up as activations without a full Settle_Init");
+  reg.Method(&LeabraNetwork::Cycle_Run, "Cycle_Run", "CAT_Cycle", "compute one cycle of updating: netinput, inhibition, activations");
+  reg.Method(&LeabraNetwork::Compute_Inhib, "Compute_Inhib", "CAT_Cycle", "compute inhibitory conductances (kwta) -- also calls LayInhibToGps to coordinate group-level inhibition sharing");
+  reg.Method(&LeabraNetwork::Compute_ApplyInhib, "Compute_ApplyInhib", "CAT_Cycle", "apply inhibitory conductances from kwta to individual units");
+  reg.Method(&LeabraNetwork::Compute_CycleStats, "Compute_CycleStats", "CAT_Cycle", "compute cycle-level stats -- acts AvgMax, MaxDa, OutputName, etc");
+  reg.Method(&LeabraNetwork::Settle_Final, "Settle_Final", "CAT_SettleFinal", "do final processing after settling (postsettle, Compute_dWt if needed)");
+  reg.Method(&LeabraNetwork::PostSettle, "PostSettle", "CAT_SettleFinal", "perform computations in layers at end of settling (called by Settle_Final)");
+  reg.Method(&LeabraNetwork::Settle_Compute_dWt, "Settle_Compute_dWt", "CAT_SettleFinal", "compute weight changes at end of settling as needed depending on phase order -- all weight changes are computed here for consistency");
+  reg.Method(&LeabraNetwork::AdaptKWTAPt, "AdaptKWTAPt", "CAT_SettleFinal", "adapt the kWTA point based on average activation values");
+  reg.Method(&LeabraNetwork::Trial_UpdatePhase, "Trial_UpdatePhase", "CAT_TrialFinal", "update phase based on phase_no -- typically called by program in Trial loop over settling");
+  reg.Method(&LeabraNetwork::Trial_Final, "Trial_Final", "CAT_TrialFinal", "do final processing after trial (Compute_dWt, EncodeState)");
+  reg.Method(&LeabraNetwork::Compute_StableWeights, "Compute_StableWeights", "CAT_Learning", "compute the stable weights for connections that have separate stable weights -- this is typically called at the end of every epoch or less");
+  reg.Method(&LeabraNetwork::Set_ExtRew, "Set_ExtRew", "CAT_Statistic", "set ext_rew_avail and ext_rew value -- for script access to these values", {"avail", "ext_rew_val"});
+  reg.Method(&LeabraNetwork::Compute_ExtRew, "Compute_ExtRew", "CAT_Statistic", "compute external reward information: Must be called in plus phase (phase_no == 1)");
+  reg.Method(&LeabraNetwork::Compute_NormErr, "Compute_NormErr", "CAT_Statistic", "compute normalized binary error across all layers");
+  reg.Method(&LeabraNetwork::Compute_CosErr, "Compute_CosErr", "CAT_Statistic", "compute cosine (normalized dot product) error between act_m and targ unit values");
+  reg.Method(&LeabraNetwork::Compute_CosDiff, "Compute_CosDiff", "CAT_Statistic", "compute cosine (normalized dot product) phase difference between act_m and act_p unit values");
+  reg.Method(&LeabraNetwork::Compute_AvgActDiff, "Compute_AvgActDiff", "CAT_Statistic", "compute average act_diff (act_p - act_m)");
+  reg.Method(&LeabraNetwork::Compute_TrialCosDiff, "Compute_TrialCosDiff", "CAT_Statistic", "compute cosine (normalized dot product) trial activation difference between p_act_p and act_p unit values");
+  reg.Method(&LeabraNetwork::Compute_CosDiff2, "Compute_CosDiff2", "CAT_Statistic", "compute cosine (normalized dot product) phase difference 2 between act_m2 and act_p unit values");
+  reg.Method(&LeabraNetwork::Compute_MinusCycles, "Compute_MinusCycles", "CAT_Statistic", "compute minus-phase cycles (and increment epoch sums)");
+  reg.Method(&LeabraNetwork::Compute_TrialStats_Test, "Compute_TrialStats_Test", "CAT_Statistic", "determine whether it is time to run Compute_TrialStats");
+  reg.Method(&LeabraNetwork::Compute_PhaseStats, "Compute_PhaseStats", "CAT_Statistic", "compute MinusStats at the end of the minus phase, and PlusStats at the end of the plus phase");
+  reg.Method(&LeabraNetwork::Compute_MinusStats, "Compute_MinusStats", "CAT_Statistic", "compute the minus-phase trial stats");
+  reg.Method(&LeabraNetwork::Compute_PlusStats, "Compute_PlusStats", "CAT_Statistic", "compute the plus-phase trial stats");
+  reg.Method(&LeabraNetwork::Compute_AbsRelNetin, "Compute_AbsRelNetin", "CAT_Statistic", "compute the absolute layer-level and relative netinput from different projections into layers in network");
+  reg.Method(&LeabraNetwork::Compute_AvgAbsRelNetin, "Compute_AvgAbsRelNetin", "CAT_Statistic", "compute time-average absolute layer-level and relative netinput from different projections into layers in network (e.g. over epoch timescale)");
+  reg.Method(&LeabraNetwork::Compute_TrgRelNetin, "Compute_TrgRelNetin", "MENU MENU_SEP_BEFORE MENU_ON_Structure CONFIRM CAT_Learning", "compute target rel netin based on projection direction information plus the adapt_rel_net values in the conspec");
+  reg.Method(&LeabraNetwork::Compute_AdaptRelNetin, "Compute_AdaptRelNetin", "CAT_Learning", "adapt the relative input values by changing the conspec wt_scale.rel parameter");
+  reg.Method(&LeabraNetwork::Compute_AdaptAbsNetin, "Compute_AdaptAbsNetin", "CAT_Learning", "adapt the absolute net input values by changing the conspec wt_scale.abs parameter");
   reg.Method(&LeabraNetwork::GraphInhibMod, "GraphInhibMod", "MENU CAT_Statistic",
              "graph the overall inhibitory modulation curve, including sinusoidal and final -- if flip_sign is "
              "true, then sign is reversed so that graph looks like the activation profile instead of the "

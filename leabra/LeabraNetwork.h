@@ -198,9 +198,6 @@ class LeabraNetwork : public Network {
   virtual void CheckInhibCons();
   virtual void SetLearnRule_ConSpecs(BaseSpec_Group* spec_group);
   virtual void SetLearnRule();
-  // every projection's connection spec takes its current learning rate for epoch
-  virtual void SetCurLrate();
-
   // the sender-based net-input step of a cycle: every unit sends its activation change, then
   // every unit collects its rows into net_delta / g_i_delta
   virtual void Send_NetinDelta();
@@ -210,16 +207,47 @@ class LeabraNetwork : public Network {
   // copies into the sending groups
   virtual void Compute_NetinScale(float savg);
 
-  // --- inhibition, each layer through its spec
-  virtual void Compute_Active_K();
-  virtual void Compute_NetinStats();
-  // every layer's inhibition, then the pooling across the layers of each first-level layer group
-  virtual void Compute_Inhib();
-  virtual void Compute_ApplyInhib();
-  virtual void AdaptKWTAPt();
-
-  // --- learning steps: which averages this cycle feeds, the averaging step, the continuous
-  // rule's trigger, and the weight-change passes after the phases
+  // --- the schedule. "Each layer" steps run the layer spec's step of the same name on every
+  // non-lesioned layer; unit steps run one unit-call pass at their thread flag's level.
+  virtual void Init_Netins();
+  virtual void DecayState(float decay);
+  virtual void Trial_Init();
+  virtual void Trial_Init_Phases();
+  // every layer's projections and unit spec take their current learning rate for epoch
+  virtual void SetCurLrate();
+  virtual void Trial_Init_Unit();
+  virtual void Trial_DecayState();
+  virtual void Trial_NoiseInit();
+  virtual void Trial_Init_SRAvg();
+  virtual void Trial_Init_Layer();
+  virtual void Settle_Init();
+  virtual void Settle_Init_CtTimes();
+  virtual void Settle_Init_Unit();
+  virtual void Settle_Init_Layer();
+  virtual void Settle_Init_TargFlags();
+  virtual void Settle_DecayState();
+  virtual void Compute_NetinScale();
+  virtual void Compute_NetinScale_Senders();
+  virtual void Compute_HardClamp();
+  virtual void ExtToComp();
+  virtual void TargExtToComp();
+  // newly applied input shows as activations without a full Settle_Init
+  virtual void NewInputData_Init();
+  // one settling cycle: net input, inhibition, activation, statistics, averaging
+  virtual void Cycle_Run();
+  virtual void Compute_ExtraNetin();
+  virtual void Compute_CycleStats();
+  virtual void Compute_CycSynDep();
+  virtual void Compute_MidMinus();
+  virtual void Settle_Final();
+  virtual void PostSettle_Pre();
+  virtual void PostSettle();
+  virtual void Settle_Compute_dWt();
+  virtual void TI_CtxtUpdate();
+  virtual void Trial_UpdatePhase();
+  virtual void Trial_Final();
+  virtual void EncodeState();
+  virtual void Compute_SelfReg_Trial();
   virtual void Compute_SRAvg_State();
   virtual void Compute_SRAvg();
   virtual void Compute_XCalC_dWt();
@@ -229,14 +257,56 @@ class LeabraNetwork : public Network {
   virtual void Compute_dWt_Nothing();
   virtual void Compute_dWt_Norm();
   virtual void Compute_StableWeights();
+  virtual void Set_ExtRew(bool avail, float ext_rew_val);
 
-  // trial start of the noise: every unit's trial noise from the next step of the stream
-  virtual void Trial_NoiseInit();
+  // --- statistics
+  virtual void Compute_ExtRew();
+  virtual void Compute_NormErr();
+  virtual float Compute_CosErr();
+  virtual float Compute_CosDiff();
+  virtual float Compute_AvgActDiff();
+  virtual float Compute_TrialCosDiff();
+  virtual float Compute_CosDiff2();
+  virtual void Compute_MinusCycles();
+  virtual bool Compute_TrialStats_Test();
+  virtual void Compute_PhaseStats();
+  virtual void Compute_MinusStats();
+  virtual void Compute_PlusStats();
+  virtual void Compute_AbsRelNetin();
+  virtual void Compute_AvgAbsRelNetin();
+  virtual void Compute_TrgRelNetin();
+  virtual void Compute_AdaptRelNetin();
+  virtual void Compute_AdaptAbsNetin();
+  virtual void Compute_AvgCycles();
+  virtual void Compute_AvgExtRew();
+  virtual void Compute_AvgNormErr();
+  virtual void Compute_AvgCosErr();
+  virtual void Compute_AvgSendPct();
+  virtual void Compute_AvgCosDiff();
+  virtual void Compute_AvgTrialCosDiff();
+  virtual void Compute_AvgAvgActDiff();
+  virtual void Compute_CtLrnTrigAvgs();
+
+  // --- inhibition, each layer through its spec
+  virtual void Compute_Active_K();
+  virtual void Compute_NetinStats();
+  // every layer's inhibition, then the pooling across the layers of each first-level layer group
+  virtual void Compute_Inhib();
+  virtual void Compute_ApplyInhib();
+  virtual void AdaptKWTAPt();
 
   // the inhibition-modulation curve of one trial into graph_data (or a new analysis table)
   virtual void GraphInhibMod(bool flip_sign = true, DataTable* graph_data = nullptr);
 
   void Init_Weights() override;
+  void Init_Counters() override;
+  void Init_Stats() override;
+  void Init_Sequence() override;
+  void Send_Netin() override;
+  void Compute_Act() override;
+  void Compute_Weights_impl() override;
+  void Compute_TrialStats() override;
+  void Compute_EpochStats() override;
   void BuildNullUnit() override;
   void BuildUnits_Threads() override;
   void SetProjectionDefaultTypes(Projection* prjn) override;
@@ -251,6 +321,10 @@ class LeabraNetwork : public Network {
   int netin_prjns_ = 1;
   int netin_units_ = 0;
   void SizeNetinRows();
+  // a unit step without a thread flag, at its fixed level
+  void RunFixedStep(void (Unit::*step)(Network*, int), float level);
+  bool NoPlusTesting() const;
+  float PhaseDiffStat(float (LeabraLayerSpec::*op)(LeabraLayer*, LeabraNetwork*), float& val, float& sum, int& cnt);
   static LeabraLayer* LayerOfUnit_slow(const Unit* u);
   // a LeabraUnit step over all units, threaded at lvl when flag is on in thread_flags
   void RunUnitStep(void (LeabraUnit::*step)(Network*, int), int flag, float lvl);

@@ -1,7 +1,5 @@
 #include "LeabraUnit.h"
 
-#include "LeabraSendCons.h"
-
 #include "LeabraCon.h"
 #include "LeabraNetwork.h"
 #include "LeabraUnitSpec.h"
@@ -144,8 +142,8 @@ LEABRA_UNIT_STEP(TI_Send_Deep5bNetin, TI_Send_Deep5bNetin(this, static_cast<Leab
 #undef LEABRA_UNIT_STEP
 
 void LeabraUnit::Compute_CycSynDep(Network* net, int thread_no) {
-  for (int i = 0; i < send.size; ++i)
-    static_cast<LeabraSendCons*>(send.FastEl(i))->Compute_CycSynDep(this, static_cast<LeabraNetwork*>(net));
+  if (LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(GetUnitSpec()))
+    us->Compute_CycSynDep(this, static_cast<LeabraNetwork*>(net), thread_no);
 }
 
 void LeabraUnit::CutLinks() {

@@ -10,6 +10,8 @@
 #include "LeabraUnit.h"
 #include "LeabraUnitSpec.h"
 
+#include <cmath>
+
 void LeabraUnitSpec::Init_Netins(LeabraUnit* u, LeabraNetwork* net) {
   u->act_sent = 0.0f;
   u->net_raw = 0.0f;

@@ -26,7 +26,7 @@ std::vector<float> NoiseRun(int n_threads, uint32_t seed = 3) {
   us->noise.var = 0.5;
   std::vector<float> out;
   for (int t = 0; t < 3; ++t) {
-    f.net->Trial_NoiseInit();
+    f.net->Trial_Init_Unit();   // the trial-start unit step draws the trial noise
     for (int i = 1; i < f.net->units_flat.size; ++i) out.push_back(static_cast<LeabraUnit*>(f.net->units_flat.FastEl(i))->noise);
   }
   return out;
