@@ -267,7 +267,23 @@ bool V1RegionSpec::NeedsInit() {
            m.dim(3) != v1s_img_geom.y;
   };
   if (bad(v1s_out_r)) return true;
-  return Binocular() && bad(v1s_out_l);
+  if (Binocular() && bad(v1s_out_l)) return true;
+  // the later stages too, so that switching one on (or changing its fields) re-initialises
+  auto shaped = [](const float_Matrix& m, int a, int b, int c, int d) {
+    return m.dims() == 4 && m.dim(0) == a && m.dim(1) == b && m.dim(2) == c && m.dim(3) == d;
+  };
+  const int A = v1s_specs.n_angles;
+  if (square_group.on && !shaped(v1pi_sg_out_r, A, 1, v1sg_img_geom.x, v1sg_img_geom.y)) return true;
+  if (v1c_specs.on && !shaped(v1c_out_r, A, v1c_feat_geom.y, v1c_img_geom.x, v1c_img_geom.y)) return true;
+  if (si_specs.on) {
+    const int fy = square_group.on ? v1sg_feat_geom.y : n_polclr;
+    if (si_specs.v1s && !shaped(si_v1s_out_r, square_group.on ? v1sg_feat_geom.x : A, fy, si_v1s_geom.x, si_v1s_geom.y))
+      return true;
+    if (si_specs.v1pi && !shaped(si_v1pi_out_r, A, 1, si_v1s_geom.x, si_v1s_geom.y)) return true;
+    if (si_specs.v1c && !shaped(si_v1c_out_r, A, v1c_feat_geom.y, si_v1c_geom.x, si_v1c_geom.y)) return true;
+  }
+  if ((opt_filters & ENERGY) && (energy_out.dims() != 2 || energy_out.dim(0) != v1s_img_geom.x)) return true;
+  return false;
 }
 
 bool V1RegionSpec::InitOutMatrix() {
@@ -510,8 +526,12 @@ void V1RegionSpec::ResetAdapt() {
 bool V1RegionSpec::FilterImage_impl(bool motion_only) {
   inherited::FilterImage_impl(motion_only);
   wrap = region.edge_mode == VisRegionParams::WRAP;
-  const bool ok = V1SimpleFilter();
+  bool ok = V1SimpleFilter();
   if (motion_only) return ok;
+  if (ok && square_group.on) ok = DoV1SquareGroup();
+  if (ok && v1c_specs.on) ok = V1ComplexFilter();
+  if (ok && si_specs.on) ok = SpatIntegFilter();
+  if (ok && opt_filters != OF_NONE) ok = V1OptionalFilter();
   DataTable* dt = data_table.ptr();
   if (dt && save_mode != NONE_SAVE && OutSaveOk(image_save)) ImageToTable(dt, cur_img_r, cur_img_l, false);
   return ok;

@@ -2,9 +2,9 @@
 // V1RegionSpec: one region of V1-like filtering. From the retina image(s) it computes
 // simple cells (oriented Gabor filters of both polarities, up to three filter sets, one or
 // three colour channels, with adaptation, renormalisation, neighbour inhibition and k-WTA),
-// polarity-invariant cells and, with several motion frames, motion cells. Geometry and
-// shapes of all stages (square grouping, complex cells, spatial integration included) are
-// computed here; the later stages themselves are another class's concern.
+// polarity-invariant cells and, with several motion frames, motion cells; then, each when
+// switched on, square grouping, complex cells (length sum, end stop, simple rows appended),
+// spatial integration and the energy map (V1RegionSpec_complex.cpp).
 //
 // Notation: A = v1s_specs.n_angles, P = n_polclr, (Sx, Sy) = v1s_img_geom, M = motion
 // speeds, F = motion_frames. Every stage output is [feature x][feature y][pos x][pos y];
@@ -130,10 +130,35 @@ class V1RegionSpec : public VisRegionSpecBase {
   virtual void V1SimpleFilter_Motion_thread(int thr_no);
   virtual void V1SimpleFilter_Motion_CpHist_thread(int thr_no);
 
+  // the pooling stages after the simple cells, in this order (each when switched on)
+  virtual bool DoV1SquareGroup();
+  virtual bool V1SquareGroup_V1S_SqGp(float_Matrix* in, float_Matrix* out);
+  virtual void V1SquareGroup_V1S_SqGp_thread(int thr_no);
+  virtual bool V1ComplexFilter();
+  virtual bool V1ComplexFilter_LenSum(float_Matrix* in, float_Matrix* out);
+  virtual void V1ComplexFilter_LenSum_thread(int thr_no);
+  virtual bool V1ComplexFilter_EndStop(float_Matrix* in, float_Matrix* out);
+  virtual void V1ComplexFilter_EndStop_thread(int thr_no);
+  virtual bool V1ComplexFilter_AddV1s(float_Matrix* in, float_Matrix* out);
+  virtual void V1ComplexFilter_AddV1s_thread(int thr_no);
+  virtual bool SpatIntegFilter();
+  virtual bool SpatIntegFilter_V1S(float_Matrix* in, float_Matrix* out);
+  virtual void SpatIntegFilter_V1S_thread(int thr_no);
+  virtual bool SpatIntegFilter_V1PI(float_Matrix* in, float_Matrix* out);
+  virtual void SpatIntegFilter_V1PI_thread(int thr_no);
+  virtual bool SpatIntegFilter_V1C(float_Matrix* in, float_Matrix* out);
+  virtual void SpatIntegFilter_V1C_thread(int thr_no);
+  virtual bool V1OptionalFilter();
+  virtual void V1OptionalFilter_Energy_thread(int thr_no);
+
  private:
   int n_ang_() const { return v1s_specs.n_angles; }
   // the filter sets' size, spacing and angles agree with the first set's (reported otherwise)
   bool FilterSetsMatch_(bool report);
+  // checks a pooling stage's matrices and makes them the current input and output
+  bool SetStage_(float_Matrix* in, float_Matrix* out, const char* fun);
+  bool SpatInteg_(float_Matrix* in, float_Matrix* out, void (V1RegionSpec::*worker)(int), const char* fun);
+  void SpatInteg_thread_(int thr_no, int rows);
   void Initialize();
   void Destroy() {}
 };
