@@ -15,9 +15,21 @@ bool taSigLink::RemoveClient(ISigLinkClient* c) {
 }
 
 void taSigLink::Emit(int sls, void* op1, void* op2) {
-  // a client may remove itself while it is told: walk a copy
-  std::vector<ISigLinkClient*> cl = clients_;
-  for (ISigLinkClient* c : cl) {
+  // a client may remove itself while it is told: walk a copy, on the stack for the usual few
+  // clients (objects that change every step, such as a table a model writes, notify per step)
+  const size_t n = clients_.size();
+  if (n == 0) return;
+  ISigLinkClient* few[8];
+  std::vector<ISigLinkClient*> many;
+  ISigLinkClient** cl = few;
+  if (n > 8) {
+    many = clients_;
+    cl = many.data();
+  } else {
+    std::copy(clients_.begin(), clients_.end(), few);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    ISigLinkClient* c = cl[i];
     if (std::find(clients_.begin(), clients_.end(), c) != clients_.end()) c->SigLinkRecv(this, sls, op1, op2);
   }
 }

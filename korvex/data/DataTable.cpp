@@ -160,7 +160,7 @@ int DataTable::IndexOfRow(int row) const {
 }
 
 bool DataTable::AddRows(int n) {
-  if (TestError(n < 0, "AddRows", "negative number of rows:", taString(n))) return false;
+  if (TestError(n < 0, "AddRows", "negative number of rows:", n)) return false;
   return EnforceRows(rows + n);
 }
 
@@ -171,7 +171,7 @@ int DataTable::AddBlankRow() {
 }
 
 bool DataTable::EnforceRows(int n) {
-  if (TestError(n < 0, "EnforceRows", "negative number of rows:", taString(n))) return false;
+  if (TestError(n < 0, "EnforceRows", "negative number of rows:", n)) return false;
   if (n == rows) return true;
   DataUpdate(true);
   bool ok = true;
@@ -191,8 +191,8 @@ bool DataTable::EnforceRows(int n) {
 
 bool DataTable::RemoveRows(int st_row, int n) {
   int st = IndexOfRow(st_row);
-  if (TestError(st < 0 || n < 0 || st + n > rows, "RemoveRows", "rows", taString(st_row), "to",
-                taString(st_row + n - 1), "are not all in the table of", taString(rows), "rows"))
+  if (TestError(st < 0 || n < 0 || st + n > rows, "RemoveRows", "rows", st_row, "to",
+                st_row + n - 1, "are not all in the table of", rows, "rows"))
     return false;
   DataUpdate(true);
   for (DataCol* dc : data) dc->ar->RemoveFrames(st, n);
@@ -205,8 +205,8 @@ bool DataTable::RemoveRows(int st_row, int n) {
 
 bool DataTable::InsertRows(int st_row, int n) {
   int st = st_row == rows ? rows : IndexOfRow(st_row);
-  if (TestError(st < 0 || n < 0, "InsertRows", "row", taString(st_row), "is not in the table of",
-                taString(rows), "rows"))
+  if (TestError(st < 0 || n < 0, "InsertRows", "row", st_row, "is not in the table of",
+                rows, "rows"))
     return false;
   DataUpdate(true);
   for (DataCol* dc : data) dc->ar->InsertFrames(st, n);

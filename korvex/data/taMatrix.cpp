@@ -84,7 +84,7 @@ bool taMatrix::SetGeomN(const MatrixGeom& g) {
 }
 
 bool taMatrix::EnforceFrames(int n) {
-  if (TestError(n < 0, "EnforceFrames", "negative number of frames:", taString(n))) return false;
+  if (TestError(n < 0, "EnforceFrames", "negative number of frames:", n)) return false;
   // tables grow a row at a time: only the outermost dimension changes, so the storage grows
   // (amortised) without a new geometry object and its checks
   const int nd = dims();
@@ -111,14 +111,14 @@ bool taMatrix::EnforceFrames(int n) {
 }
 
 bool taMatrix::AddFrames(int n) {
-  if (TestError(n < 0, "AddFrames", "negative number of frames:", taString(n))) return false;
+  if (TestError(n < 0, "AddFrames", "negative number of frames:", n)) return false;
   return EnforceFrames(Frames() + n);
 }
 
 bool taMatrix::RemoveFrames(int st, int n) {
   const int fr = Frames();
-  if (TestError(st < 0 || n < 0 || st + n > fr, "RemoveFrames", "frames", taString(st), "to",
-                taString(st + n - 1), "are not all in 0 ..", taString(fr - 1)))
+  if (TestError(st < 0 || n < 0 || st + n > fr, "RemoveFrames", "frames", st, "to",
+                st + n - 1, "are not all in 0 ..", fr - 1))
     return false;
   if (n == 0) return true;
   const int fs = FrameSize();
@@ -128,8 +128,8 @@ bool taMatrix::RemoveFrames(int st, int n) {
 
 bool taMatrix::InsertFrames(int st, int n) {
   const int fr = Frames();
-  if (TestError(st < 0 || st > fr || n < 0, "InsertFrames", "frame", taString(st),
-                "is not in 0 ..", taString(fr)))
+  if (TestError(st < 0 || st > fr || n < 0, "InsertFrames", "frame", st,
+                "is not in 0 ..", fr))
     return false;
   if (n == 0) return true;
   if (!EnforceFrames(fr + n)) return false;
