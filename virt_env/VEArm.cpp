@@ -7,6 +7,7 @@
 #include "taMath_float.h"
 #include "taMisc.h"
 #include "VEArmOps.h"
+#include "Program.h"
 
 #include <algorithm>
 #include <cmath>
@@ -576,6 +577,8 @@ bool VEArm::ReConfigArm() {
   if (w && !w->world_id) w->Init();
   else Init();
   StartNewReach();
+  TestWarning(!GetOwner(Program::StatTypeDef()) && !arm_pro_data.ptr() && !arm_vis_data.ptr() && !arm_eff_data.ptr(),
+              "ReConfigArm", "no Program owns this arm, so its delay tables cannot be made: its signals pass without delay");
   return true;
 }
 
@@ -720,18 +723,17 @@ void VEArm::ElbowTransform(float_Matrix& F, const float_Matrix& farm, float delt
   TurnRows(F, F, R.el);
 }
 
-bool VEArm::Bender(taVector3f& p3, const taVector3f& a, const taVector3f& c, const taVector3f& pp1,
-                   const taVector3f& pp2) {
-  taVector3f v = arm_side == LEFT_ARM ? pp1 - pp2 : pp2 - pp1;
+bool ve_arm::Bend(bool left, V3& p3, const V3& a, const V3& c, const V3& pp1, const V3& pp2) {
+  V3 v = left ? pp1 - pp2 : pp2 - pp1;
   const float vm = v.Mag();
   if (!(vm > 0.0f)) return false;   // a bending line of no length: no bend
-  v /= vm;
-  const taVector3f o = pp1 - v * pp1.Dot(v);
-  const taVector3f pa = pp1 - a;
-  const taVector3f w = pa - v * pa.Dot(v);
-  const taVector3f n = v.Cross(w);
+  v = v * (1.0f / vm);
+  const V3 o = pp1 - v * pp1.Dot(v);
+  const V3 pa = pp1 - a;
+  const V3 w = pa - v * pa.Dot(v);
+  const V3 n = v.Cross(w);
   if (!((c - o).Dot(n) > 0.0f)) return false;
-  const taVector3f A = a - o, C = c - o;
+  const V3 A = a - o, C = c - o;
   const double pA = A.Dot(v), pC = C.Dot(v), ra = A.SqMag(), rc = C.SqMag();
   const double F = 2.0 * (pC * pA * (pC - pA) + pC * ra - pA * rc);
   const double G = pA * pA + rc - ra - pC * pC;
@@ -740,9 +742,9 @@ bool VEArm::Bender(taVector3f& p3, const taVector3f& a, const taVector3f& c, con
   // lengths: both count as no bend
   if (!(disc >= 0.0) || std::fabs(G) < 1e-12) return false;
   const double H = std::sqrt(disc);
-  double t1 = (H - F) / (2.0 * G), t2 = (-F - H) / (2.0 * G);
+  const double t1 = (H - F) / (2.0 * G), t2 = (-F - H) / (2.0 * G);
   auto path = [&](double t) {
-    const taVector3f q = v * (float)t;
+    const V3 q = v * (float)t;
     return (A - q).Mag() + (C - q).Mag();
   };
   double t = path(t1) < path(t2) ? t1 : t2;
@@ -750,10 +752,18 @@ bool VEArm::Bender(taVector3f& p3, const taVector3f& a, const taVector3f& c, con
   int k = 2;
   if (ax > ay && az < ax) k = 0;
   else if (ax < ay && az < ay) k = 1;
-  auto comp = [k](const taVector3f& q) { return k == 0 ? q.x : (k == 1 ? q.y : q.z); };
+  auto comp = [k](const V3& q) { return k == 0 ? q.x : (k == 1 ? q.y : q.z); };
   const double w1 = comp(pp1 - o) / comp(v), w2 = comp(pp2 - o) / comp(v);
   t = std::clamp(t, std::min(w1, w2), std::max(w1, w2));
   p3 = o + v * (float)t;
+  return true;
+}
+
+bool VEArm::Bender(taVector3f& p3, const taVector3f& a, const taVector3f& c, const taVector3f& pp1,
+                   const taVector3f& pp2) {
+  V3 w;
+  if (!Bend(arm_side == LEFT_ARM, w, V3(a), V3(c), V3(pp1), V3(pp2))) return false;
+  w.To(p3);
   return true;
 }
 
@@ -764,10 +774,11 @@ bool VEArm::AngToLengths(float_Matrix& out, float alpha, float beta, float gamma
   TurnRows(scratch_a_, ArmIP, R.el);
   ElbowTransform(scratch_f_, FarmIP, delta);
   const int J = MuscJ();
-  taVector3f p3;
+  const bool left = arm_side == LEFT_ARM;
+  V3 p3;
   for (int i = 0; i < J; ++i) {
-    const taVector3f a = RowVec(ShouldIP, i), c = RowVec(scratch_a_, i);
-    if (!NonWrapping(i) && Bender(p3, a, c, RowVec(p1, i), RowVec(p2, i))) out.el[i] = p3.Dist(c) + a.Dist(p3);
+    const V3 a = RowVec(ShouldIP, i), c = RowVec(scratch_a_, i);
+    if (!NonWrapping(i) && Bend(left, p3, a, c, RowVec(p1, i), RowVec(p2, i))) out.el[i] = p3.Dist(c) + a.Dist(p3);
     else out.el[i] = a.Dist(c);
   }
   out.el[J] = RowVec(ShouldIP, J).Dist(RowVec(scratch_f_, 0));
@@ -801,11 +812,11 @@ void VEArm::NormVels(float_Matrix& vel_nrm, const float_Matrix& vel) {
 }
 
 void VEArm::HandPos(taVector3f& hpos) {
-  if (VEBody* h = ArmBody(HAND)) hpos = h->cur_pos;
+  if (VEBody* h = ArmBody(HAND)) hpos.Set(h->cur_pos.x, h->cur_pos.y, h->cur_pos.z);
 }
 
 void VEArm::HandPosRel(taVector3f& hpos) {
-  if (VEBody* h = ArmBody(HAND)) hpos = h->cur_pos - should_loc;
+  if (VEBody* h = ArmBody(HAND)) (V3(h->cur_pos) - V3(should_loc)).To(hpos);
 }
 
 void VEArm::HandPosNorm(taVector3f& hpos_nrm, const taVector3f& hpos) {

@@ -311,6 +311,7 @@ class VEArm : public VEObject {
   void CacheCols();
   bool DelayColsLive(int which);                       // 0 pro, 1 vis, 2 eff
   void WriteDelayRow(DataTable* t, int st, int which);
+  bool RollRows(DataTable* t);
 
  public:
   // script forms of the operations with reference arguments (a matrix or vector is passed
@@ -344,7 +345,8 @@ class VEArm : public VEObject {
   DataTable* in_tab_ = nullptr;
   DataTable* log_tab_ = nullptr;
   std::unique_ptr<ColorScale> color_scale_;
-  float_Matrix scratch_a_, scratch_f_, scratch_rt_;   // per-step scratch of UpdateIPs / AngToLengths
+  float_Matrix scratch_a_, scratch_f_;   // per-step scratch of UpdateIPs / AngToLengths
+  taVector3f euler_scratch_;
 
   void Initialize();
   void Destroy();

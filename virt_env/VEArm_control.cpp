@@ -74,20 +74,22 @@ void VEArm::CurStateFmArm() {
   Vec(err_len, n_musc);
   for (int i = 0; i < n_musc; ++i) err_len.el[i] = targ_lens.SafeElAsFloat_Flat(i) - lens.el[i];
   err_len_mag = Norm(err_len);
-  hand_pos_prv = hand_pos_rel;
-  hand_pos_norm_prv = hand_pos_norm;
+  V3(hand_pos_rel).To(hand_pos_prv);
+  V3(hand_pos_norm).To(hand_pos_norm_prv);
   HandPos(hand_pos_abs);
   HandPosRel(hand_pos_rel);
   HandPosNorm(hand_pos_norm, hand_pos_rel);
-  hand_vel = hand_pos_rel - hand_pos_prv;
-  hand_vel_mag = hand_vel.Mag();
+  const V3 hv = V3(hand_pos_rel) - V3(hand_pos_prv);
+  hv.To(hand_vel);
+  hand_vel_mag = hv.Mag();
   hand_vra = (1.0f - gains.hand_vra_dt) * hand_vra + gains.hand_vra_dt * hand_vel_mag;
-  hand_vel_norm = hand_pos_norm - hand_pos_norm_prv;
-  hand_vel_norm.x = taMath_float::logistic(hand_vel_norm.x, gains.hand_vel_norm, 0.0f);
-  hand_vel_norm.y = taMath_float::logistic(hand_vel_norm.y, gains.hand_vel_norm, 0.0f);
-  hand_vel_norm.z = taMath_float::logistic(hand_vel_norm.z, gains.hand_vel_norm, 0.0f);
-  hand_pos_err = targ_pos_rel - hand_pos_rel;
-  hand_pos_err_mag = hand_pos_err.Mag();
+  const V3 hn = V3(hand_pos_norm) - V3(hand_pos_norm_prv);
+  hand_vel_norm.x = taMath_float::logistic(hn.x, gains.hand_vel_norm, 0.0f);
+  hand_vel_norm.y = taMath_float::logistic(hn.y, gains.hand_vel_norm, 0.0f);
+  hand_vel_norm.z = taMath_float::logistic(hn.z, gains.hand_vel_norm, 0.0f);
+  const V3 he = V3(targ_pos_rel) - V3(hand_pos_rel);
+  he.To(hand_pos_err);
+  hand_pos_err_mag = he.Mag();
 }
 
 bool VEArm::ComputeStim() {
@@ -160,18 +162,17 @@ bool VEArm::ApplyStim(const float_Matrix& stms, float_Matrix& fs, bool flip_sign
     VEMuscle* m = muscles.FastEl(i);
     float s = stms.el[i] * gains.stim;
     if (flip_sign) s = -s;
-    const taVector3f f = m->Contract(s);
-    float* row = fs.el + 3 * i;
-    row[0] = f.x; row[1] = f.y; row[2] = f.z;
-    const taVector3f pd = m->IPdist + should_loc;
+    float* f = fs.el + 3 * i;
+    m->ContractInto(s, f);
+    const V3 pd = V3(m->IPdist) + V3(should_loc);
     if (i < J) {
-      if (hum) hum->AddForceAtPos(f.x, f.y, f.z, pd.x, pd.y, pd.z, false, false);
+      if (hum) hum->AddForceAtPos(f[0], f[1], f[2], pd.x, pd.y, pd.z, false, false);
     } else if (i == J) {
-      if (uln) uln->AddForceAtPos(f.x, f.y, f.z, pd.x, pd.y, pd.z, false, false);
+      if (uln) uln->AddForceAtPos(f[0], f[1], f[2], pd.x, pd.y, pd.z, false, false);
     } else {
-      const taVector3f pp = m->IPprox + should_loc;
-      if (hum) hum->AddForceAtPos(-f.x, -f.y, -f.z, pp.x, pp.y, pp.z, false, false);
-      if (uln) uln->AddForceAtPos(f.x, f.y, f.z, pd.x, pd.y, pd.z, false, false);
+      const V3 pp = V3(m->IPprox) + V3(should_loc);
+      if (hum) hum->AddForceAtPos(-f[0], -f[1], -f[2], pp.x, pp.y, pp.z, false, false);
+      if (uln) uln->AddForceAtPos(f[0], f[1], f[2], pd.x, pd.y, pd.z, false, false);
     }
   }
   return true;
@@ -181,8 +182,9 @@ void VEArm::ComputeIOErr() {
   const float dt = world_step;
   const bool first = arm_time == dt;
   del_hand_err_prv = del_hand_err_mag;
-  del_hand_err = targ_pos_norm - del_hand_pos_norm;
-  del_hand_err_mag = del_hand_err.Mag();
+  const V3 de = V3(targ_pos_norm) - V3(del_hand_pos_norm);
+  de.To(del_hand_err);
+  del_hand_err_mag = de.Mag();
   if (first) del_hand_err_prv = del_hand_err_mag;
   del_hand_err_dt = (del_hand_err_mag - del_hand_err_prv) / dt;
   del_hand_err_dt_ra = (1.0f - io_err.ra_dt) * del_hand_err_dt_ra + io_err.ra_dt * del_hand_err_dt;

@@ -313,9 +313,15 @@ void VEArm::WriteDelayRow(DataTable* t, int st, int which) {
   const ColCache& c = which == PRO ? pro_cols_ : which == VIS ? vis_cols_ : eff_cols_;
   t->StructUpdate(true);
   // mended: only the rows the delayed read needs are kept (the tables grew a row per step for
-  // the whole run): st rows after this write, the oldest being the one read
-  if (t->rows >= st) t->RemoveRows(0, t->rows - st + 1);
-  const int r = t->AddBlankRow();
+  // the whole run): st rows after this write, the oldest being the one read. A full table
+  // moves its rows up one in place, so the step neither allocates nor reshapes columns.
+  int r = -1;
+  if (t->rows == st && RollRows(t)) {
+    r = st - 1;
+  } else {
+    if (t->rows >= st) t->RemoveRows(0, t->rows - st + 1);
+    r = t->AddBlankRow();
+  }
   if (r >= 0) {
     c.time->SetValAsFloat(arm_time, r);
     if (which == PRO) {
@@ -330,6 +336,19 @@ void VEArm::WriteDelayRow(DataTable* t, int st, int which) {
     }
   }
   t->StructUpdate(false);
+}
+
+// every column's rows 1 .. n-1 moved to 0 .. n-2; false (nothing moved) when a column is not
+// of floats
+bool VEArm::RollRows(DataTable* t) {
+  for (int i = 0; i < t->data.size; ++i)
+    if (t->data.FastEl(i)->valtype != taBase::VT_FLOAT) return false;
+  for (int i = 0; i < t->data.size; ++i) {
+    auto* m = static_cast<float_Matrix*>(t->data.FastEl(i)->AR());
+    const int fs = m->FrameSize();
+    if (m->size > fs) std::copy(m->el + fs, m->el + m->size, m->el);
+  }
+  return true;
 }
 
 void VEArm::WriteArmData() {
@@ -370,9 +389,20 @@ void VEArm::ReadArmDelData() {
   ReadArmDelEffData();
 }
 
+// mended: without a delay table (an arm in no program) a signal passes undelayed; the delayed
+// values used to keep their reset contents, so the muscles were never stimulated and the arm
+// hung limp while its controller ran
 void VEArm::ReadArmDelProData() {
   DataTable* t = arm_pro_data.ptr();
-  if (!t) return;
+  if (!t) {
+    Vec(del_lens_norm, n_musc);
+    Vec(del_vels_norm, n_musc);
+    for (int i = 0; i < n_musc; ++i) {
+      del_lens_norm.el[i] = lens_norm.SafeElAsFloat_Flat(i);
+      del_vels_norm.el[i] = vels_norm.SafeElAsFloat_Flat(i);
+    }
+    return;
+  }
   const int st = delays.pro_st;
   if (TestError(t->rows < st || !DelayColsLive(PRO), "ReadArmProData", "arm_pro_data not properly padded -- unrecoverable error!"))
     return;
@@ -384,7 +414,11 @@ void VEArm::ReadArmDelProData() {
 
 void VEArm::ReadArmDelVisData() {
   DataTable* t = arm_vis_data.ptr();
-  if (!t) return;
+  if (!t) {
+    del_hand_pos_norm.Set(hand_pos_norm.x, hand_pos_norm.y, hand_pos_norm.z);
+    del_hand_vel_norm.Set(hand_vel_norm.x, hand_vel_norm.y, hand_vel_norm.z);
+    return;
+  }
   const int st = delays.vis_st;
   if (TestError(t->rows < st || !DelayColsLive(VIS), "ReadArmVisData", "arm_vis_data not properly padded -- unrecoverable error!"))
     return;
@@ -394,7 +428,15 @@ void VEArm::ReadArmDelVisData() {
 
 void VEArm::ReadArmDelEffData() {
   DataTable* t = arm_eff_data.ptr();
-  if (!t) return;
+  if (!t) {
+    Vec(del_stims, n_musc);
+    Vec(del_gains, n_musc);
+    for (int i = 0; i < n_musc; ++i) {
+      del_stims.el[i] = stims.SafeElAsFloat_Flat(i);
+      del_gains.el[i] = gains_cur.SafeElAsFloat_Flat(i);
+    }
+    return;
+  }
   const int st = delays.eff_st;
   if (TestError(t->rows < st || !DelayColsLive(EFF), "ReadArmEffData", "arm_eff_data not properly padded -- unrecoverable error!"))
     return;

@@ -136,19 +136,19 @@ bool VEArm::SetPose_impl() {
   const float Ez[9] = {1, 0, 0, 0, c, -s, 0, s, c};
   const float Ey[9] = {1, 0, 0, 0, c, s, 0, -s, c};
   const float* E = zup ? Ez : Ey;
-  auto on_v = [zup](float dv) { taVector3f p(0.0f); if (zup) p.z = dv; else p.y = dv; return p; };
+  auto on_v = [zup](float dv) { V3 p; if (zup) p.z = dv; else p.y = dv; return p; };
   const float* Rm = R.el;
-  const taVector3f h = Turn(Rm, on_v(-alens.humerus_mid));
-  const taVector3f elbow_axis = Turn(Rm, taVector3f(-1.0f, 0.0f, 0.0f));
-  const taVector3f u = Turn(Rm, Turn(E, on_v(-(alens.elbow_gap_mid + alens.ulna_mid))) + on_v(-alens.La));
-  const taVector3f k = Turn(Rm, Turn(E, on_v(-alens.Lf)) + on_v(-alens.La));
+  const V3 h = Turn(Rm, on_v(-alens.humerus_mid));
+  const V3 elbow_axis = Turn(Rm, V3(-1.0f, 0.0f, 0.0f));
+  const V3 u = Turn(Rm, Turn(E, on_v(-(alens.elbow_gap_mid + alens.ulna_mid))) + on_v(-alens.La));
+  const V3 k = Turn(Rm, Turn(E, on_v(-alens.Lf)) + on_v(-alens.La));
   if (zup) {
     hum->RotateEulerZXZ(g, b, a, false);
     hum->Translate(h.x, h.y, h.z + alens.humerus_mid, false);
     uln->RotateEulerZXZ(0.0f, dl, 0.0f, false);
     uln->RotateEulerZXZ(g, b, a, false);
     uln->Translate(u.x, u.y, u.z + alens.humerus + alens.ulna_mid + alens.elbow_gap, false);
-    const taVector3f hp = should_loc + k;
+    const V3 hp = V3(should_loc) + k;
     hnd->Translate(hp.x, hp.y, hp.z, false, true);
     hnd->RotateEulerZXZ(0.0f, dl, 0.0f, false);
     hnd->RotateEulerZXZ(g, b, a, false);
@@ -158,13 +158,13 @@ bool VEArm::SetPose_impl() {
     uln->Translate(u.x, u.y + alens.humerus + alens.elbow_gap + alens.ulna_mid, u.z, false);
     uln->RotateEulerYXY(0.0f, -dl, 0.0f, false);
     uln->RotateEulerYXY(a, b, g, false);
-    const taVector3f hp = should_loc + k;
+    const V3 hp = V3(should_loc) + k;
     hnd->Translate(hp.x, hp.y, hp.z, false, true);
     hnd->RotateEulerYXY(0.0f, -dl, 0.0f, false);
     hnd->RotateEulerYXY(a, b, g, false);
   }
   if (VEJoint* el = ArmJoint(ELBOW)) {
-    el->axis = elbow_axis;
+    elbow_axis.To(el->axis);
     el->pos = dl;
   }
   CurToODE();
@@ -246,7 +246,7 @@ bool VEArm::UpdateIPs() {
     if (el->joint_id) el->CurFromODE(true);   // before the world is made, the set angle
     cur_angs.delta = el->pos;
   }
-  taVector3f e;
+  taVector3f& e = euler_scratch_;
   if (up_axis == Z) {
     hum->cur_quat_raw.ToEulerVecZXZ(e);
     cur_angs.alpha = e.x; cur_angs.beta = e.y; cur_angs.gamma = e.z;
@@ -258,15 +258,17 @@ bool VEArm::UpdateIPs() {
   cur_angs.GreekToEnglish();
   ElbowTransform(scratch_f_, FarmIP, cur_angs.delta);
   const int J = MuscJ();
+  const bool left = arm_side == LEFT_ARM;
   for (int i = 0; i < J && i < muscles.size; ++i) {
     VEMuscle* m = muscles.FastEl(i);
-    m->IPprox = RowVec(ShouldIP, i);
-    m->IPdist = RowVec(scratch_a_, i);
+    const V3 a = RowVec(ShouldIP, i), c = RowVec(scratch_a_, i);
+    a.To(m->IPprox);
+    c.To(m->IPdist);
     ShowIP(i, 0, m->IPprox);
     ShowIP(i, 1, m->IPdist);
-    taVector3f w;
-    if (!NonWrapping(i) && Bender(w, m->IPprox, m->IPdist, RowVec(p1, i), RowVec(p2, i))) {
-      m->p3 = w;
+    V3 w;
+    if (!NonWrapping(i) && Bend(left, w, a, c, RowVec(p1, i), RowVec(p2, i))) {
+      w.To(m->p3);
       m->bend = true;
     } else {
       m->bend = false;
@@ -274,15 +276,15 @@ bool VEArm::UpdateIPs() {
   }
   if (muscles.size < J + 3) return true;
   VEMuscle* mj = muscles.FastEl(J);
-  mj->IPprox = RowVec(ShouldIP, J);
-  mj->IPdist = RowVec(scratch_f_, 0);
+  RowVec(ShouldIP, J).To(mj->IPprox);
+  RowVec(scratch_f_, 0).To(mj->IPdist);
   mj->bend = false;
   ShowIP(J, 0, mj->IPprox);
   ShowIP(J, 1, mj->IPdist);
   for (int k = 1; k <= 2; ++k) {
     VEMuscle* m = muscles.FastEl(J + k);
-    m->IPprox = RowVec(scratch_a_, J + k - 1);
-    m->IPdist = RowVec(scratch_f_, k);
+    RowVec(scratch_a_, J + k - 1).To(m->IPprox);
+    RowVec(scratch_f_, k).To(m->IPdist);
     m->bend = false;
     ShowIP(J + k, 0, m->IPprox);
     ShowIP(J + k, 1, m->IPdist);
@@ -328,8 +330,9 @@ void VEArm::ShowIP(int musc, int which, taVector3f& ip) {
   VEBody* s = bodies.FastEl(idx);
   const iColor c = color_scale_->GetColor(val);
   s->color.Set(c.redf(), c.greenf(), c.bluef(), c.alphaf());
-  s->init_pos = ip + should_loc;
-  s->cur_pos = s->init_pos;
+  const V3 p = V3(ip) + V3(should_loc);
+  p.To(s->init_pos);
+  p.To(s->cur_pos);
   // mended: each marker is made once, then only moved: a kinematic, gravity-free body that
   // nothing collides with (every step used to re-make it as a falling dynamic body)
   if (!s->body_id && GetWorldID() && space_id) s->Init();

@@ -31,7 +31,7 @@ class VEHillMuscle : public VEMuscle {
   static constexpr float kMaxStim = 8.0f;
   static constexpr float kMaxForce = 1000.0f;
 
-  taVector3f Contract(float stim) override;
+  void ContractInto(float stim, float* f) override;
   float Speed() override;
   void UpOld() override;
   void InitBuffs() override;

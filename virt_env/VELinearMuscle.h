@@ -10,7 +10,7 @@ class VELinearMuscle : public VEMuscle {
   float old_length1;   // length one step ago
   float old_length2;   // length two steps ago
 
-  taVector3f Contract(float stim) override;
+  void ContractInto(float stim, float* f) override;
   float Speed() override;
   void UpOld() override;
   void InitBuffs() override;

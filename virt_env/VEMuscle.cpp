@@ -3,6 +3,7 @@
 #include "VEHillMuscle.h"
 #include "VEMuscle_List.h"
 #include "VEWorld.h"
+#include "VEArm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@ TA_TYPE_REG(VEMuscle, taNBase, "the basic stuff for all muscles", "CAT_VirtEnv")
   reg.Method(&VEMuscle::InitBuffs, "InitBuffs", "", "Initialize the buffers that store past values");
   reg.Method(&VEMuscle::Old_Length, "Old_Length", "", "Delayed value of muscle length");
   reg.Method(&VEMuscle::Old_Speed, "Old_Speed", "", "Delayed value of muscle speed");
+  reg.Method(&VEMuscle::GetArm, "GetArm", "", "Get pointer to VEArm containing muscle");
 }
 
 TA_TYPE_REG(VELinearMuscle, VEMuscle, "A muscle that exerts force proportional to its input", "CAT_VirtEnv") {
@@ -59,22 +61,43 @@ void VEMuscle::Initialize() {
   bend = false;
 }
 
-taVector3f VEMuscle::PullDir() const {
-  taVector3f v = bend ? p3 - IPdist : IPprox - IPdist;
-  float m = v.Mag();
-  return m > 0.0f ? v / m : taVector3f(0.0f);
+namespace {
+inline float Dist(const taVector3f& a, const taVector3f& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+inline void Scale3(float* f, float s) { f[0] *= s; f[1] *= s; f[2] *= s; }
+}  // namespace
+
+void VEMuscle::PullDir(float* d) const {
+  const taVector3f& to = bend ? p3 : IPprox;
+  d[0] = to.x - IPdist.x; d[1] = to.y - IPdist.y; d[2] = to.z - IPdist.z;
+  const float m = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (m > 0.0f) Scale3(d, 1.0f / m);
+  else d[0] = d[1] = d[2] = 0.0f;
 }
 
 float VEMuscle::Length() {
-  if (bend) return IPprox.Dist(p3) + p3.Dist(IPdist);
-  return IPprox.Dist(IPdist);
+  if (bend) return Dist(IPprox, p3) + Dist(p3, IPdist);
+  return Dist(IPprox, IPdist);
 }
 
-taVector3f VEMuscle::Contract(float stim) { return PullDir() * std::max(stim, 0.0f); }
+taVector3f VEMuscle::Contract(float stim) {
+  float f[3];
+  ContractInto(stim, f);
+  return taVector3f(f[0], f[1], f[2]);
+}
+
+void VEMuscle::ContractInto(float stim, float* f) {
+  PullDir(f);
+  Scale3(f, std::max(stim, 0.0f));
+}
+
+VEArm* VEMuscle::GetArm() { return GetMyOwner<VEArm>(); }
 
 float VEMuscle::ArmStep() {
-  VEWorld* w = GetMyOwner<VEWorld>();
-  return (w && w->stepsize > 0.0f) ? w->stepsize : 0.005f;
+  if (VEArm* a = GetArm()) return a->world_step > 0.0f ? a->world_step : 0.005f;
+  return 0.005f;
 }
 
 // ---------------------------------------------------------------- VELinearMuscle
@@ -84,7 +107,10 @@ void VELinearMuscle::Initialize() {
   old_length1 = old_length2 = Length();
 }
 
-taVector3f VELinearMuscle::Contract(float stim) { return PullDir() * (gain * std::max(stim, 0.0f)); }
+void VELinearMuscle::ContractInto(float stim, float* f) {
+  PullDir(f);
+  Scale3(f, gain * std::max(stim, 0.0f));
+}
 float VELinearMuscle::Speed() { return (Length() - old_length2) / (2.0f * ArmStep()); }
 void VELinearMuscle::UpOld() { old_length2 = old_length1; old_length1 = Length(); }
 void VELinearMuscle::InitBuffs() { old_length1 = old_length2 = Length(); }
@@ -118,7 +144,7 @@ void VEHillMuscle::UpdateAfterEdit_impl() {
   tau2 = tau * tau;   // mended: the filter follows an edited tau
 }
 
-taVector3f VEHillMuscle::Contract(float stim) {
+void VEHillMuscle::ContractInto(float stim, float* f) {
   const double dt = ArmStep();
   double s = stim < kMaxStim ? stim : kMaxStim;   // NaN does not compare below 8 either
   if (s < 0.0) s = 0.0;
@@ -136,7 +162,8 @@ taVector3f VEHillMuscle::Contract(float stim) {
   const double v = Speed();
   double F = ((double)f1 + (double)f2 * std::atan((double)f3 + (double)f4 * v)) * (double)M;
   if (!(F < kMaxForce)) F = kMaxForce;   // NaN too
-  return PullDir() * (float)F;
+  PullDir(f);
+  Scale3(f, (float)F);
 }
 
 void VEHillMuscle::InitBuffs() {

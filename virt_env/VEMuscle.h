@@ -11,6 +11,8 @@
 #include "taSmartRef.h"
 #include "taVector3f.h"
 
+class VEArm;
+
 
 class VEMuscle : public taNBase {
  public:
@@ -20,16 +22,19 @@ class VEMuscle : public taNBase {
   bool bend;           // the path wraps over p3
 
   virtual taVector3f Contract(float stim);
+  // Contract's force into f[3] without a reflected temporary: the arm's per-step form
+  virtual void ContractInto(float stim, float* f);
   virtual float Length();
   virtual float Speed() { return 0.0f; }
   virtual void UpOld() {}
   virtual void InitBuffs() {}
   virtual float Old_Length() { return Length(); }
   virtual float Old_Speed() { return Speed(); }
+  virtual VEArm* GetArm();
 
-  // unit vector along which the distal point is pulled
-  taVector3f PullDir() const;
-  // the owning arm's world step, or the arm's default step outside an arm
+  // unit vector along which the distal point is pulled, into d[3]
+  void PullDir(float* d) const;
+  // the owning arm's world step (VEArm::world_step), or its default 5 ms outside an arm
   float ArmStep();
 
   TA_SIMPLE_BASEFUNS(VEMuscle, taNBase);

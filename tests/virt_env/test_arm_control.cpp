@@ -300,16 +300,27 @@ TEST(VEArmDelayTables, TablesOutsideAProgramAndNamesTaken) {
   EXPECT_TRUE(cap.Contains("exists in program objs, but is not a data table -- please rename!"));
   EXPECT_EQ(sc.arm->arm_eff_data.ptr(), nullptr);
   sc.Steps(5);
-  // an arm whose world is in no program has no delay tables and still steps
+  // an arm whose world is in no program has no delay tables: it says so, and its signals
+  // pass undelayed, so it still reaches
   VEScene loose;
+  loose.world->gravity = 0.0f;
+  loose.world->stepsize = 0.005f;
   VEBody* torso = loose.AddBody(VEBody::BOX, 1.0f);
+  torso->box.Set(0.3f, 0.5f, 0.2f);
   torso->SetBodyFlag(VEBody::FIXED);
   VEArm* arm = static_cast<VEArm*>(loose.world->objects.New(1, VEArm::StatTypeDef(), "Arm"));
   arm->torso = torso;
+  cap.Clear();
   ASSERT_TRUE(arm->ConfigArm());
+  EXPECT_TRUE(cap.Contains("its signals pass without delay"));
   EXPECT_EQ(arm->arm_pro_data.ptr(), nullptr);
-  loose.Steps(20);
-  EXPECT_TRUE(std::isfinite(arm->hand_pos_err_mag));
+  ASSERT_TRUE(arm->MoveToTarget(0.2f, -0.3f, 0.25f));
+  const taVector3f t = arm->should_loc + taVector3f(-0.1f, -0.15f, 0.35f);
+  ASSERT_TRUE(arm->TargetLengths(t.x, t.y, t.z));
+  loose.Steps(1);
+  const float start = arm->hand_pos_err_mag;
+  loose.Steps(1000);
+  EXPECT_LT(arm->hand_pos_err_mag, 0.05f * start);
 }
 
 TEST(VEArmDelayTables, ChangedDelaysArePaddedAgainWithAWarning) {
