@@ -534,6 +534,7 @@ bool V1RegionSpec::FilterImage_impl(bool motion_only) {
   if (ok && opt_filters != OF_NONE) ok = V1OptionalFilter();
   DataTable* dt = data_table.ptr();
   if (dt && save_mode != NONE_SAVE && OutSaveOk(image_save)) ImageToTable(dt, cur_img_r, cur_img_l, false);
+  if (ok) ok = OutputsToTable_();
   return ok;
 }
 

@@ -151,6 +151,18 @@ class V1RegionSpec : public VisRegionSpecBase {
   virtual bool V1OptionalFilter();
   virtual void V1OptionalFilter_Energy_thread(int thr_no);
 
+  // the stage outputs in the region's data table (fmt_only: make the columns, write nothing)
+  bool InitDataTable() override;
+  virtual bool V1SOutputToTable(DataTable* table, bool fmt_only);
+  virtual bool V1SOutputToTable_impl(DataTable* table, float_Matrix* out, const taString& col_sufx, bool fmt_only);
+  virtual bool V1MOutputToTable_impl(DataTable* table, float_Matrix* out, float_Matrix* maxout, float_Matrix* hist,
+                                     CircMatrix* circ, const taString& col_sufx, bool fmt_only);
+  virtual bool V1SqGpOutputToTable(DataTable* table, bool fmt_only);
+  virtual bool V1COutputToTable(DataTable* table, bool fmt_only);
+  virtual bool V1COutputToTable_impl(DataTable* table, float_Matrix* out, const taString& col_sufx, bool fmt_only);
+  virtual bool SIOutputToTable(DataTable* table, bool fmt_only);
+  virtual bool OptOutputToTable(DataTable* table, bool fmt_only);
+
  private:
   int n_ang_() const { return v1s_specs.n_angles; }
   // the filter sets' size, spacing and angles agree with the first set's (reported otherwise)
@@ -159,6 +171,11 @@ class V1RegionSpec : public VisRegionSpecBase {
   bool SetStage_(float_Matrix* in, float_Matrix* out, const char* fun);
   bool SpatInteg_(float_Matrix* in, float_Matrix* out, void (V1RegionSpec::*worker)(int), const char* fun);
   void SpatInteg_thread_(int thr_no, int rows);
+  // the table the outputs go to: data_table, else the one given (reported when neither)
+  DataTable* OutTable_(DataTable* given, const char* fun);
+  bool FourDimToTable_(DataTable* dt, float_Matrix* out, const taString& sufx, bool fmt_only, const char* fun);
+  bool RowsToTable_(DataTable* dt, float_Matrix* out, int r0, int n, const taString& sufx, bool fmt_only, const char* fun);
+  bool OutputsToTable_();   // every saved stage into the last row, after a step
   void Initialize();
   void Destroy() {}
 };
