@@ -28,6 +28,7 @@ docs: build
 
 bench: deps
 	@bash bench/vision/install-peer.sh
+	@bash bench/audio/install-peer.sh
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@bash bench/run.sh $(BUILD)

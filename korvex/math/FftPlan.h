@@ -58,6 +58,7 @@ class FftPlan {
   int n_;
   std::vector<Stage> stages_;
   std::vector<cf> tw_;
+  std::vector<cf> twk_;   // the first stage's twiddles laid out by k
   std::unique_ptr<Blue> blue_;
   size_t work_ = 0;
 };

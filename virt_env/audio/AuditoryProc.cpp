@@ -673,7 +673,8 @@ void AuditoryProc::GaborFilter_impl(int chan, const AudGaborSpec& spec, const fl
   }
   if (!raw_c || !out_c) return;
   if (gabor_kwta.On()) {
-    gabor_kwta.Compute_Inhib(*raw_c, *out_c, gabor_gci);
+    // one inhibition matrix per set, so that none is reshaped (and reallocated) every trial
+    gabor_kwta.Compute_Inhib(*raw_c, *out_c, g <= 0 ? gabor_gci : gci_23_[g - 1]);
   } else {
     std::memcpy(out_c->el, raw_c->el, sizeof(float) * (size_t)raw_c->size);
   }

@@ -81,7 +81,7 @@ class AuditoryProc : public ImgProcThreadBase {
   float_Matrix dft_log_power_trial_out;
   float_Matrix mel_fbank_out;          // [n]
   float_Matrix mel_fbank_trial_out;    // [n][total_steps][channels]
-  float_Matrix gabor_gci;              // inhibition kept by the competition
+  float_Matrix gabor_gci;              // inhibition kept by the competition of gabor1
   float_Matrix gabor1_trial_raw;       // [n_filters][2][y][x][channels]
   float_Matrix gabor1_trial_out;
   float_Matrix gabor2_trial_raw;
@@ -140,6 +140,7 @@ class AuditoryProc : public ImgProcThreadBase {
     float_Matrix* out = nullptr;
   };
   std::vector<SetSlices> slices_[3];   // per Gabor set, per channel
+  float_Matrix gci_23_[2];              // the same for gabor2 and gabor3: each keeps its shape
   std::vector<char> chan_stepped_;      // per channel: a step of this sound was processed
   std::vector<taString> col_names_;     // [chan][part] column names, made once per name/channels
   taString col_names_for_;
