@@ -104,6 +104,9 @@ class LeabraLayer : public Layer, public LeabraInhib {
   void Compute_ActM_AvgMax(LeabraNetwork* net);
   void Compute_ActP_AvgMax(LeabraNetwork* net);
   bool TI_UpdateContextTest(LeabraNetwork* net);
+  void TI_Compute_Deep5bAct(LeabraNetwork* net);
+  void TI_Compute_CtxtAct(LeabraNetwork* net);
+  void TI_ClearContext(LeabraNetwork* net);
   void EncodeState(LeabraNetwork* net);
   void Compute_SelfReg_Trial(LeabraNetwork* net);
   void Compute_SRAvg_State(LeabraNetwork* net);

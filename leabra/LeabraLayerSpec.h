@@ -158,6 +158,9 @@ class LeabraLayerSpec : public LayerSpec {
   virtual bool Compute_dWt_FirstPlus_Test(LeabraLayer* lay, LeabraNetwork* net);
   virtual bool Compute_dWt_Nothing_Test(LeabraLayer* lay, LeabraNetwork* net);
   virtual bool TI_UpdateContextTest(LeabraLayer* lay, LeabraNetwork* net) { return true; }
+  virtual void TI_Compute_Deep5bAct(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void TI_Compute_CtxtAct(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void TI_ClearContext(LeabraLayer* lay, LeabraNetwork* net);
   virtual void EncodeState(LeabraLayer* lay, LeabraNetwork* net);
   virtual void Compute_SelfReg_Trial(LeabraLayer* lay, LeabraNetwork* net);
 

@@ -302,6 +302,19 @@ void LeabraLayerSpec::PostSettle_GetPhaseDifRatio(LeabraLayer* lay, LeabraNetwor
 
 // ---------------------------------------------------------------- learning predicates, trial end
 
+void LeabraLayerSpec::TI_Compute_Deep5bAct(LeabraLayer* lay, LeabraNetwork* net) {
+  ForLiveUnits(lay, [&](LeabraUnit* u, LeabraUnitSpec* us) { us->TI_Compute_Deep5bAct(u, net); });
+}
+
+void LeabraLayerSpec::TI_Compute_CtxtAct(LeabraLayer* lay, LeabraNetwork* net) {
+  ForLiveUnits(lay, [&](LeabraUnit* u, LeabraUnitSpec* us) { us->TI_Compute_CtxtAct(u, net); });
+  Compute_ActCtxt_AvgMax(lay, net);
+}
+
+void LeabraLayerSpec::TI_ClearContext(LeabraLayer* lay, LeabraNetwork* net) {
+  ForLiveUnits(lay, [&](LeabraUnit* u, LeabraUnitSpec* us) { us->TI_ClearContext(u, net); });
+}
+
 void LeabraLayerSpec::EncodeState(LeabraLayer* lay, LeabraNetwork* net) {
   ForLiveUnits(lay, [&](LeabraUnit* u, LeabraUnitSpec* us) { us->EncodeState(u, net); });
 }

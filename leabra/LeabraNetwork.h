@@ -23,6 +23,7 @@ class DataTable;
 class LeabraLayer;
 class LeabraLayerSpec;
 class LeabraUnit;
+class LeabraUnitSpec;
 
 class LeabraNetwork : public Network {
  public:
@@ -243,7 +244,13 @@ class LeabraNetwork : public Network {
   virtual void PostSettle_Pre();
   virtual void PostSettle();
   virtual void Settle_Compute_dWt();
+  // the temporal-context update at the end of the plus phase (ti_mode)
   virtual void TI_CtxtUpdate();
+  virtual void TI_Compute_Deep5bAct();
+  virtual void TI_Send_Deep5bNetin();
+  virtual void TI_Send_CtxtNetin();
+  virtual void TI_Compute_CtxtAct();
+  virtual void TI_ClearContext();
   virtual void Trial_UpdatePhase();
   virtual void Trial_Final();
   virtual void EncodeState();
@@ -323,6 +330,7 @@ class LeabraNetwork : public Network {
   void SizeNetinRows();
   // a unit step without a thread flag, at its fixed level
   void RunFixedStep(void (Unit::*step)(Network*, int), float level);
+  void TI_SendContext(void (LeabraUnit::*send)(Network*, int), void (LeabraUnitSpec::*post)(LeabraUnit*, LeabraNetwork*));
   bool NoPlusTesting() const;
   float PhaseDiffStat(float (LeabraLayerSpec::*op)(LeabraLayer*, LeabraNetwork*), float& val, float& sum, int& cnt);
   static LeabraLayer* LayerOfUnit_slow(const Unit* u);

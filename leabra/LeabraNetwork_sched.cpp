@@ -244,11 +244,50 @@ void LeabraNetwork::PostSettle() {
 
 void LeabraNetwork::TI_CtxtUpdate() {
   no_plus_test = false;
+  bool send = phase_no == 1;
   if (phase_order != MINUS_PLUS) {
     taMisc::Error("LeabraTI_CtxtUpdate", "LeabraTI ti_on mode is only compatible with phase_order = MINUS_PLUS -- I just set it");
     phase_order = MINUS_PLUS;
+    send = false;
   }
-  // the context sends come with the temporal-context connection specs
+  TI_Compute_Deep5bAct();
+  if (!send) return;
+  TI_Send_Deep5bNetin();
+  TI_Send_CtxtNetin();
+  TI_Compute_CtxtAct();
+}
+
+void LeabraNetwork::TI_Compute_Deep5bAct() {
+  ForLeabraLayers([this](LeabraLayer* lay, LeabraLayerSpec* ls) { ls->TI_Compute_Deep5bAct(lay, this); });
+}
+
+void LeabraNetwork::TI_Compute_CtxtAct() {
+  ForLeabraLayers([this](LeabraLayer* lay, LeabraLayerSpec* ls) { ls->TI_Compute_CtxtAct(lay, this); });
+}
+
+void LeabraNetwork::TI_ClearContext() {
+  ForLeabraLayers([this](LeabraLayer* lay, LeabraLayerSpec* ls) { ls->TI_ClearContext(lay, this); });
+}
+
+void LeabraNetwork::TI_SendContext(void (LeabraUnit::*send)(Network*, int),
+                                   void (LeabraUnitSpec::*post)(LeabraUnit*, LeabraNetwork*)) {
+  send_pct_n = send_pct_tot = 0;
+  RunUnitStep(send, NETIN, 1.0f);
+  if (!threads.using_threads) return;   // the sends went straight into the units
+  for (int i = 1; i < units_flat.size; ++i) {
+    LeabraUnit* u = LeabraUnit::FromUnit(units_flat.FastEl(i));
+    if (!u || u->lesioned()) continue;
+    if (LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(u->GetUnitSpec())) (us->*post)(u, this);
+  }
+  send_netin_tmp.InitVals(0.0f);
+}
+
+void LeabraNetwork::TI_Send_CtxtNetin() {
+  TI_SendContext(&LeabraUnit::TI_Send_CtxtNetin, &LeabraUnitSpec::TI_Send_CtxtNetin_Post);
+}
+
+void LeabraNetwork::TI_Send_Deep5bNetin() {
+  TI_SendContext(&LeabraUnit::TI_Send_Deep5bNetin, &LeabraUnitSpec::TI_Send_Deep5bNetin_Post);
 }
 
 void LeabraNetwork::Settle_Compute_dWt() {

@@ -76,6 +76,10 @@ struct RecUnitSpec : LeabraUnitSpec {
   void Compute_dWt_Nothing(LeabraUnit* u, LeabraNetwork* n, int t) override {
     if (First(u)) Log("u:Compute_dWt_Nothing");
   }
+  void TI_Compute_CtxtAct(LeabraUnit* u, LeabraNetwork* n) override {
+    if (First(u)) Log("u:TI_Compute_CtxtAct");
+    LeabraUnitSpec::TI_Compute_CtxtAct(u, n);
+  }
 };
 
 // one trial as a control program runs it, with cycles cycles per phase
@@ -191,6 +195,30 @@ TEST(LeabraSchedule, CountersAndTestingWithoutPlusPhase) {
   RunTrial(e.net, 4);
   EXPECT_EQ(e.net->ct_cycle, 8);
   EXPECT_FLOAT_EQ(e.net->time, 8.0f);
+}
+
+// context mode needs the standard order: the first update after another order reports it,
+// switches to MINUS_PLUS and sends nothing; the next one at the end of the plus phase sends
+TEST(LeabraSchedule, ContextUpdateSwitchesToMinusPlusBeforeSending) {
+  LeabraFixture f;
+  LeabraLayer* lay = f.AddLayer("l", 2);
+  f.BuildAll();
+  RecUnitSpec* us = new RecUnitSpec;
+  f.net->specs.Add(us);
+  lay->SetUnitSpec(us);
+  LeabraNetwork* net = f.net;
+  net->ti_mode = true;
+  net->phase_order = LeabraNetwork::PLUS_MINUS;
+  net->phase_no = 1;
+  std::vector<std::string> log;
+  g_log = &log;
+  net->PostSettle();
+  EXPECT_EQ(net->phase_order, LeabraNetwork::MINUS_PLUS);
+  EXPECT_FALSE(net->no_plus_test);
+  EXPECT_TRUE(log.empty());
+  net->PostSettle();
+  g_log = nullptr;
+  EXPECT_EQ(log, std::vector<std::string>{"u:TI_Compute_CtxtAct"});
 }
 
 namespace {
