@@ -5,6 +5,7 @@
 
 #include "DataCol.h"
 #include "taMath_float.h"
+#include "UserScript.h"
 
 #include <filesystem>
 
@@ -371,4 +372,34 @@ TEST(VEArmSaved, AnArmReadBackFromItsProjectReachesAsBefore) {
   }
   EXPECT_LT(errs[0].back(), 0.1f * errs[0].front());
   for (int i = 0; i < 600; i += 50) EXPECT_FLOAT_EQ(errs[1][i], errs[0][i]) << i;
+}
+
+TEST(VEArmScript, AProgramPosesAimsAndStepsTheArm) {
+  ArmScene sc(VEArm::Z);
+  sc.world->gravity = 0.0f;
+  sc.world->Init();
+  sc.prog->vars.New(1, nullptr, "arm")->SetObject(sc.arm);
+  sc.prog->vars.New(1, nullptr, "world")->SetObject(sc.world);
+  sc.prog->vars.New(1, nullptr, "start")->SetReal(0.0);
+  sc.prog->vars.New(1, nullptr, "end")->SetReal(0.0);
+  sc.prog->vars.New(1, nullptr, "n_len")->SetReal(0.0);
+  auto* us = static_cast<UserScript*>(sc.prog->prog_code.New(1, UserScript::StatTypeDef()));
+  us->script =
+      "if (!arm.MoveToTarget(0.2, 0.25, -0.3)) return;\n"
+      "taVector3f* sh = arm.should_loc;\n"
+      "arm.TargetLengths(sh.x - 0.1, sh.y + 0.35, sh.z - 0.15);\n"
+      "world.Step();\n"
+      "start = arm.hand_pos_err_mag;\n"
+      "for (int i = 0; i < 1000; i++) world.Step();\n"
+      "end = arm.hand_pos_err_mag;\n"
+      "float_Matrix* m = arm.lens;\n"
+      "arm.Lengths(m);\n"
+      "n_len = m.size;\n";
+  taMsgCapture cap;
+  ASSERT_EQ(sc.prog->Run(), Program::RV_OK) << cap.Last();
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  const double start = sc.prog->GetVar("start").toDouble(), end = sc.prog->GetVar("end").toDouble();
+  EXPECT_GT(start, 0.3);
+  EXPECT_LT(end, 0.05 * start);
+  EXPECT_EQ(sc.prog->GetVar("n_len").toDouble(), 12.0);
 }
