@@ -288,6 +288,24 @@ TEST(VEArmPose, TargetLengthsSetsOnlyTheTarget) {
   EXPECT_NEAR(a->targ_pos_rel.Mag(), 0.1001f, 1e-5f);   // 0.1 itself is in range
 }
 
+TEST(VEArmPose, NoisyTargetsTurnOnlyTheAzimuth) {
+  ArmScene sc(VEArm::Y);
+  VEArm* a = sc.arm;
+  const taVector3f t = a->should_loc + taVector3f(0.2f, -0.3f, 0.2f);
+  ASSERT_TRUE(a->TargetLengths(t.x, t.y, t.z));
+  const VEArmAngles plain = a->targ_angs;
+  MTRnd::GetRnd(-1)->seed(11);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(a->NoisyTargetLengths(t.x, t.y, t.z));
+    const float dg = a->targ_angs.gamma - plain.gamma;
+    EXPECT_GE(dg, -2.512f - 1e-5f);
+    EXPECT_LT(dg, 4.082f - 2.512f);
+    EXPECT_FLOAT_EQ(a->targ_angs.beta, plain.beta);
+    EXPECT_FLOAT_EQ(a->targ_angs.delta, plain.delta);
+    for (int k = 0; k < a->n_musc; ++k) ASSERT_TRUE(std::isfinite(a->targ_lens_norm.el[k]));
+  }
+}
+
 TEST(VEArmPose, RandomTargetsAreReachable) {
   ArmScene sc(VEArm::Z);
   MTRnd::GetRnd(-1)->seed(7);

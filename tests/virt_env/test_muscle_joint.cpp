@@ -90,6 +90,28 @@ TEST(VEMuscleJointForce, CoContractionBrakesOnlyWhenBothMusclesPull) {
   }
 }
 
+TEST(VEMuscleJointForce, TwoAxisJointsDriveTheirSecondPair) {
+  MuscleJointScene sc(false);
+  sc.j->joint_type = VEJoint::UNIVERSAL;
+  sc.j->axis.Set(0.0f, 0.0f, 1.0f);
+  sc.j->axis2.Set(0.0f, 1.0f, 0.0f);
+  sc.j->stops2.lo = -1.0f;
+  sc.j->stops2.hi = 1.0f;
+  for (VELambdaMuscle* m : {&sc.j->flexor2, &sc.j->extensor2}) {
+    m->m_mag = 100.0f;
+    m->len_range.Set(0.05f, 0.25f);
+  }
+  sc.j->UpdateAfterEdit();
+  sc.world->Init();
+  EXPECT_FLOAT_EQ(sc.j->flexor2.len, sc.j->flexor2.LenFmAngle(0.5f));   // initialised at the second angle
+  sc.j->SetTargAngle(0.0f, 0.5f, 0.4f);
+  EXPECT_FLOAT_EQ(sc.j->targ_norm_angle2, 0.7f);
+  sc.Steps(600);
+  EXPECT_NEAR(sc.j->pos2, 0.4f, 0.05f);
+  EXPECT_NEAR(sc.j->pos, 0.0f, 0.05f);
+  EXPECT_TRUE(sc.j->motor2.motor_on);   // co-contraction brakes the second axis too
+}
+
 TEST(VEMuscleJointForce, InitStartsTheMusclesAtTheAngleODEReports) {
   MuscleJointScene sc(false);
   sc.world->Init();
