@@ -7,11 +7,25 @@
 //                   planes, convolution, neighbour inhibition, k-WTA, polarity invariance),
 //                   images per second, with allocs_per_image (operator new calls per image);
 //   stage/...:      the calling-thread and per-stage parts of one image on all threads.
+//   retina/v1|dog/T: one full default retina step from a 200 x 200 picture (transform with
+//                   shift, zoom and rotation, every stage of the default region, table row
+//                   writes), with allocs_per_image; v1stage/...: its V1 stages one by one;
+//   blur/ours|filter2D: the 5 x 5 box blur of a 144 x 144 grey image, against filter2D with
+//                   the same kernel; dog/ours|filter2D: the default DoG region's net-kernel
+//                   filtering of one 144 x 144 image (ours: the 18 x 18 filter positions;
+//                   filter2D: every pixel, then the same positions taken);
+//   sample/rot_scale: SampleImageWindow_float of a 200 x 200 picture into 144 x 144 with
+//                   rotation and scale.
 // Items are images, so items_per_second is images per second.
 
 #include <benchmark/benchmark.h>
 
+#include "DataTable.h"
+#include "DoGRegionSpec.h"
+#include "DoGRetinaProc.h"
 #include "V1RegionSpec.h"
+#include "V1RetinaProc.h"
+#include "taImageProc.h"
 #include "taThreadMgr.h"
 
 #include <atomic>
@@ -160,5 +174,153 @@ void BM_Dispatch(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_Dispatch)->Name("stage/pool_dispatch")->UseRealTime();
+
+float_Matrix Picture200() {
+  float_Matrix m;
+  m.SetGeom(2, 200, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) m.FastEl2d(x, y) = 0.5f + 0.5f * std::sin(0.19f * x + 0.11f * y) * std::cos(0.05f * (x + 2 * y));
+  return m;
+}
+
+template <class Proc>
+void BM_Retina(benchmark::State& st) {
+  DataTable dt;
+  Proc rp;
+  VisRegionSpecBase* r = rp.AddRegion();
+  r->name = "R";
+  r->data_table = &dt;
+  r->save_mode = VisRegionSpecBase::FIRST_ROW;
+  r->threads.n_threads = ThreadArg(st);
+  r->UpdateAfterEdit();
+  rp.Init();
+  float_Matrix pic = Picture200();
+  rp.TransformImageData(&pic, nullptr, 0.1f, -0.05f, 0.9f, 0.03f);
+  rp.FilterImageData();
+  const long a0 = g_allocs.load();
+  for (auto _ : st) {
+    rp.TransformImageData(&pic, nullptr, 0.1f, -0.05f, 0.9f, 0.03f);
+    rp.FilterImageData();
+    benchmark::DoNotOptimize(dt.rows);
+  }
+  st.counters["allocs_per_image"] = (double)(g_allocs.load() - a0) / (double)st.iterations();
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK_TEMPLATE(BM_Retina, V1RetinaProc)->Name("retina/v1")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Retina, DoGRetinaProc)->Name("retina/dog")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime();
+
+// the default V1 retina step's parts, on T threads: 0 transform, 1 simple (with k-WTA and
+// polarity invariance), 2 square grouping, 3 complex, 4 table writes
+void BM_V1Stage(benchmark::State& st) {
+  DataTable dt;
+  V1RetinaProc rp;
+  auto* r = static_cast<V1RegionSpec*>(rp.AddRegion());
+  r->name = "R";
+  r->data_table = &dt;
+  r->save_mode = VisRegionSpecBase::FIRST_ROW;
+  r->threads.n_threads = st.range(1) > 0 ? (int)st.range(1) : AllThreads();
+  r->UpdateAfterEdit();
+  rp.Init();
+  float_Matrix pic = Picture200();
+  rp.TransformImageData(&pic, nullptr, 0.1f, -0.05f, 0.9f, 0.03f);
+  rp.FilterImageData();
+  r->cur_img_r = &rp.xform_image_r;
+  r->wrap = true;
+  for (auto _ : st) {
+    switch (st.range(0)) {
+      case 0: rp.TransformImageData(&pic, nullptr, 0.1f, -0.05f, 0.9f, 0.03f); break;
+      case 1: r->V1SimpleFilter(); break;
+      case 2: r->DoV1SquareGroup(); break;
+      case 3: r->V1ComplexFilter(); break;
+      default: r->V1COutputToTable(&dt, false); r->ImageToTable(&dt, r->cur_img_r, nullptr, false); break;
+    }
+    benchmark::DoNotOptimize(r->v1c_out_r.el[0]);
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_V1Stage)->Name("v1stage")->ArgNames({"stage", "threads"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 4}})->UseRealTime();
+
+float_Matrix Grey144() { return TestImage(false); }
+
+void BM_BlurOurs(benchmark::State& st) {
+  const float_Matrix src = Grey144();
+  float_Matrix img;
+  for (auto _ : st) {
+    img = src;
+    taImageProc::Blur(img, 5);
+    benchmark::DoNotOptimize(img.el[0]);
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_BlurOurs)->Name("blur/ours")->UseRealTime();
+
+void BM_DoGOurs(benchmark::State& st) {
+  DoGRegionSpec sp;
+  sp.dog_specs_2.on = sp.dog_specs_3.on = false;
+  sp.threads.n_threads = 1;
+  sp.UpdateAfterEdit();
+  sp.Init();
+  float_Matrix img = Grey144();
+  for (auto _ : st) {
+    sp.DoGFilterImage(&img, &sp.dog_out_r);
+    benchmark::DoNotOptimize(sp.dog_out_r.el[0]);
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_DoGOurs)->Name("dog/ours")->UseRealTime();
+
+void BM_SampleRotScale(benchmark::State& st) {
+  float_Matrix pic = Picture200(), out;
+  for (auto _ : st) {
+    taImageProc::SampleImageWindow_float(out, pic, 144, 144, 0.55f, 0.45f, 0.07f, 0.8f, taImageProc::WRAP);
+    benchmark::DoNotOptimize(out.el[0]);
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_SampleRotScale)->Name("sample/rot_scale")->UseRealTime();
+
+#ifdef CALVETRA_HAVE_OPENCV
+void BM_BlurFilter2D(benchmark::State& st) {
+  cv::setNumThreads(1);
+  float_Matrix img = Grey144();
+  cv::Mat src(144, 144, CV_32F, img.el), dst;
+  const cv::Mat k = cv::Mat::ones(5, 5, CV_32F) / 25.0f;
+  for (auto _ : st) {
+    cv::filter2D(src, dst, CV_32F, k, cv::Point(-1, -1), 0.0, cv::BORDER_REPLICATE);
+    benchmark::DoNotOptimize(dst.data);
+  }
+  st.SetItemsProcessed(st.iterations());
+  cv::setNumThreads(-1);
+}
+BENCHMARK(BM_BlurFilter2D)->Name("blur/filter2D")->UseRealTime();
+
+void BM_DoGFilter2D(benchmark::State& st) {
+  cv::setNumThreads(1);
+  DoGRegionSpec sp;
+  sp.UpdateAfterEdit();
+  sp.Init();
+  float_Matrix img = Grey144();
+  cv::Mat src(144, 144, CV_32F, img.el), padded, dst;
+  const int s = sp.dog_specs.size, h = s / 2;
+  cv::Mat k(s, s, CV_32F, sp.dog_specs.net_filter.el);
+  float_Matrix out;
+  out.SetGeom(4, 1, 2, 18, 18);
+  for (auto _ : st) {
+    cv::copyMakeBorder(src, padded, h, h, h, h, cv::BORDER_WRAP);
+    cv::filter2D(padded(cv::Rect(h, h, 144, 144)), dst, CV_32F, k, cv::Point(h, h), 0.0, cv::BORDER_CONSTANT);
+    for (int y = 0; y < 18; ++y)
+      for (int x = 0; x < 18; ++x) {
+        const float r = dst.at<float>(8 * y, 8 * x) * sp.dog_specs.gain;
+        out.FastEl4d(0, 0, x, y) = r > 0 ? r : 0;
+        out.FastEl4d(0, 1, x, y) = r < 0 ? -r : 0;
+      }
+    benchmark::DoNotOptimize(out.el[0]);
+  }
+  st.SetItemsProcessed(st.iterations());
+  cv::setNumThreads(-1);
+}
+BENCHMARK(BM_DoGFilter2D)->Name("dog/filter2D")->UseRealTime();
+#endif
 
 }  // namespace

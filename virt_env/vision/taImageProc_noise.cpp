@@ -51,10 +51,33 @@ bool taImageProc::Blur(float_Matrix& img, int kernel_size) {
   if (kernel_size < 3) return Refuse("Blur", "minimum window size is 3");
   const int w = W_(img), h = H_(img), ks = kernel_size, hk = (ks - 1) / 2;
   const float wt = 1.0f / float(ks * ks);
-  float_Matrix out;
-  out.SetGeom(2, w, h);
+  // scratch kept per thread: no allocation per image once a size has been seen
+  thread_local std::vector<float> out_buf;
+  out_buf.resize(std::size_t(w) * h);
+  float* out = out_buf.data();
+  // pixels whose window lies inside: no edge tests, the taps in the same order as the edge
+  // path (so the same sums)
+  const int x0 = hk, x1 = w - (ks - hk) + 1, y0 = hk, y1 = h - (ks - hk) + 1;   // [x0, x1) inside
+  if (x1 > x0) {
+    for (int y = std::max(y0, 0); y < y1; ++y) {
+      float* __restrict o = out + std::size_t(y) * w;
+      for (int x = x0; x < x1; ++x) o[x] = 0.0f;
+      for (int ky = -hk; ky < ks - hk; ++ky) {
+        const float* row = img.el + std::size_t(y + ky) * w;
+        for (int kx = -hk; kx < ks - hk; ++kx) {
+          const float* __restrict r = row + kx;
+          for (int x = x0; x < x1; ++x) o[x] += wt * r[x];
+        }
+      }
+    }
+  }
   for (int y = 0; y < h; ++y) {
+    const bool row_inside = y >= y0 && y < y1 && x1 > x0;
     for (int x = 0; x < w; ++x) {
+      if (row_inside && x == x0) {   // the interior is done above
+        x = x1 - 1;
+        continue;
+      }
       float total = 0.0f, outside = 0.0f;
       for (int ky = -hk; ky < ks - hk; ++ky) {
         const int yy = y + ky;
@@ -65,10 +88,10 @@ bool taImageProc::Blur(float_Matrix& img, int kernel_size) {
         }
       }
       if (outside > 0.0f && outside < 1.0f) total = float(double(total) / (1.0 - double(outside)));
-      out.FastEl2d(x, y) = total;
+      out[std::size_t(y) * w + x] = total;
     }
   }
-  std::copy(out.el, out.el + out.size, img.el);
+  std::copy(out, out + std::size_t(w) * h, img.el);
   return true;
 }
 

@@ -75,6 +75,32 @@ TEST(ImageNoise, BlurOfUniformDeltaAndCorner) {
   EXPECT_EQ(Changed(m, before), 0);
 }
 
+// every pixel, inside or at an edge, is the same sum as the plain window loop (same bits),
+// for odd and even windows
+TEST(ImageNoise, BlurEqualsThePlainWindowSum) {
+  for (int ks : {3, 4, 5}) {
+    SCOPED_TRACE(ks);
+    float_Matrix img = Img(13, 9, 0.0f);
+    for (int i = 0; i < img.size; ++i) img.el[i] = float((i * 7919) % 97) / 96.0f;
+    const float_Matrix src = img;
+    ASSERT_TRUE(taImageProc::Blur(img, ks));
+    const int hk = (ks - 1) / 2;
+    const float wt = 1.0f / float(ks * ks);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 13; ++x) {
+        float total = 0.0f, outside = 0.0f;
+        for (int ky = -hk; ky < ks - hk; ++ky)
+          for (int kx = -hk; kx < ks - hk; ++kx) {
+            const int xx = x + kx, yy = y + ky;
+            if (xx < 0 || xx >= 13 || yy < 0 || yy >= 9) outside += wt;
+            else total += wt * src.FastEl2d(xx, yy);
+          }
+        if (outside > 0.0f && outside < 1.0f) total = float(double(total) / (1.0 - double(outside)));
+        ASSERT_EQ(img.FastEl2d(x, y), total) << x << "," << y;
+      }
+  }
+}
+
 TEST(ImageNoise, AttentionFilterKeepsTheEllipse) {
   float_Matrix m = Img(20, 20, 0.5f);
   ASSERT_TRUE(taImageProc::AttentionFilter(m, 1.0f));
