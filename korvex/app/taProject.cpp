@@ -90,6 +90,7 @@ TA_TYPE_REG(taProject, taFBase, "a project: data tables, control programs and wi
   reg.Member(&taProject::data, "data", "", "data tables");
   reg.Member(&taProject::programs, "programs", "", "control programs");
   reg.Member(&taProject::ctrl_panels, "ctrl_panels", "", "panels of the members that matter for a run");
+  reg.Member(&taProject::viewers, "viewers", "NO_SAVE", "the 3D frames showing the project's objects");
   reg.Method(&taProject::GetNewInputDataTable, "GetNewInputDataTable", "",
              "a new table in the InputData group", {"nw_nm", "select"}, {"\"\"", "false"});
   reg.Method(&taProject::GetNewOutputDataTable, "GetNewOutputDataTable", "",

@@ -16,6 +16,7 @@
 #include "taFBase.h"
 #include "taList.h"
 #include "DataTable_Group.h"
+#include "DataView_List.h"
 #include "Program_Group.h"
 #include "taWizard.h"
 #include "ControlPanel_Group.h"
@@ -28,6 +29,7 @@ class taProject : public taFBase {
   DataTable_Group data;          // data tables
   Program_Group programs;        // control programs
   ControlPanel_Group ctrl_panels;  // panels of the members that matter for a run
+  DataView_List viewers;         // the 3D frames showing the project's objects (not saved)
 
   // the control panel of that name, made when there is none
   ControlPanel* FindMakeControlPanel(const taString& name);

@@ -1,6 +1,7 @@
 #include "DataTable.h"
 
 #include "taMisc.h"
+#include "taDataView.h"
 
 #include <cstdio>
 #include <fstream>
@@ -399,6 +400,17 @@ int DataTable::FindVal(const Variant& val, const Variant& col, int st_row, bool 
   return r;
 }
 
+DataTable::ViewHooks DataTable::view_hooks;
+
+taDataView* DataTable::FindMakeGraphView(taDataView* fr, bool sel_in_panel) {
+  return view_hooks.find_make ? view_hooks.find_make(this, fr, true, sel_in_panel) : nullptr;
+}
+taDataView* DataTable::FindMakeGridView(taDataView* fr, bool sel_in_panel) {
+  return view_hooks.find_make ? view_hooks.find_make(this, fr, false, sel_in_panel) : nullptr;
+}
+taDataView* DataTable::FindGraphView() const { return view_hooks.find ? view_hooks.find(this, true) : nullptr; }
+taDataView* DataTable::FindGridView() const { return view_hooks.find ? view_hooks.find(this, false) : nullptr; }
+
 TA_TYPE_REG(DataTable, taFBase, "a table of typed columns with the same number of rows", "FILETYPE_DataTable EXT_dtbl") {
   reg.Enum<taBase::ValType>("ValType", {{"VT_STRING", 0, "text"}, {"VT_INT", 1, "integer"},
       {"VT_FLOAT", 2, "single-precision number"}, {"VT_DOUBLE", 3, "double-precision number"},
@@ -418,6 +430,10 @@ TA_TYPE_REG(DataTable, taFBase, "a table of typed columns with the same number o
   reg.Member(&DataTable::rd_itr, "rd_itr", "READ_ONLY NO_SAVE", "the read row");
   reg.Member(&DataTable::wr_itr, "wr_itr", "READ_ONLY NO_SAVE", "the write row");
   reg.Method(&DataTable::cols, "cols", "", "number of columns");
+  reg.Method(&DataTable::FindMakeGraphView, "FindMakeGraphView", "BUTTON", "finds or makes a graph view of the table (in a new frame when none is given)", {"fr", "sel_in_panel"}, {"NULL", "true"});
+  reg.Method(&DataTable::FindMakeGridView, "FindMakeGridView", "BUTTON", "finds or makes a grid view of the table (in a new frame when none is given)", {"fr", "sel_in_panel"}, {"NULL", "true"});
+  reg.Method(&DataTable::FindGraphView, "FindGraphView", "", "the table's graph view, or null");
+  reg.Method(&DataTable::FindGridView, "FindGridView", "", "the table's grid view, or null");
   reg.Method(&DataTable::GetColData, "GetColData", "", "the column of an index or name", {"col", "quiet"}, {"false"});
   reg.Method(&DataTable::FindColName, "FindColName", "", "the column of that name, or null", {"col_nm", "err_msg"}, {"false"});
   reg.Method(&DataTable::FindColNameIdx, "FindColNameIdx", "", "index of the column of that name, or -1", {"col_nm", "err_msg"}, {"false"});

@@ -47,6 +47,8 @@
 
 #include <iosfwd>
 
+class taDataView;
+
 class DataTable : public taFBase {
  public:
   enum DataFlags {
@@ -86,6 +88,20 @@ class DataTable : public taFBase {
   DataCol* FindMakeColMatrix(const taString& col_nm, ValType vt, int dims, int d0 = 0,
                              int d1 = 0, int d2 = 0, int d3 = 0);
   bool RemoveCol(const Variant& col);
+
+  // --- views: a graph (columns plotted against a column) or a grid (rows and columns,
+  // matrix cells as colour blocks) in a 3D frame, updating as rows are added. The GUI
+  // library makes them (view_hooks), in the given frame or a new one of the table's project;
+  // they exist in a batch run too and save images offscreen. Null without the GUI library.
+  taDataView* FindMakeGraphView(taDataView* fr = nullptr, bool sel_in_panel = true);
+  taDataView* FindMakeGridView(taDataView* fr = nullptr, bool sel_in_panel = true);
+  taDataView* FindGraphView() const;   // the first existing one, or null
+  taDataView* FindGridView() const;
+  struct ViewHooks {
+    taDataView* (*find_make)(DataTable* dt, taDataView* fr, bool graph, bool sel) = nullptr;
+    taDataView* (*find)(const DataTable* dt, bool graph) = nullptr;
+  };
+  static ViewHooks view_hooks;
 
   // --- rows
   bool AddRows(int n = 1);

@@ -1,4 +1,5 @@
 #include "iPropertyEditor.h"
+#include "iMethodButtonMgr.h"
 #include "TypeDef.h"
 #include "taBase.h"
 #include "taMisc.h"
@@ -23,45 +24,6 @@
 
 #include <map>
 
-namespace {
-// asks for the arguments of a method (text fields, defaults filled in); a file argument of a
-// FILE_DIALOG_ method comes from the file dialog
-bool ask_args(QWidget* par, const MethodDef* mth, std::vector<Variant>& args) {
-  int first = 0;
-  args.clear();
-  const bool load = mth->HasOption("FILE_DIALOG_LOAD"), save = mth->HasOption("FILE_DIALOG_SAVE");
-  if ((load || save) && mth->ArgCount() > 0 && mth->arg_types[0]->IsString()) {
-    QString f = load ? QFileDialog::getOpenFileName(par, toQ(mth->name)) : QFileDialog::getSaveFileName(par, toQ(mth->name));
-    if (f.isEmpty()) return false;
-    args.push_back(Variant(fromQ(f)));
-    first = 1;
-  }
-  if (first >= mth->ArgCount()) return true;
-  QDialog dlg(par);
-  dlg.setWindowTitle(toQ(mth->name));
-  auto* form = new QFormLayout(&dlg);
-  if (!mth->desc.empty()) {
-    auto* d = new QLabel(toQ(mth->desc), &dlg);
-    d->setWordWrap(true);
-    form->addRow(d);
-  }
-  std::vector<QLineEdit*> edits;
-  for (int i = first; i < mth->ArgCount(); ++i) {
-    auto* e = new QLineEdit(&dlg);
-    e->setObjectName(toQ(mth->arg_names[i]));
-    if (i < (int)mth->arg_defs.size()) e->setText(toQ(mth->arg_defs[i]).remove('"'));
-    form->addRow(toQ(mth->arg_names[i] + " (" + mth->arg_types[i]->name + ")"), e);
-    edits.push_back(e);
-  }
-  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-  form->addRow(bb);
-  QObject::connect(bb, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  QObject::connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  if (dlg.exec() != QDialog::Accepted) return false;
-  for (QLineEdit* e : edits) args.push_back(Variant(fromQ(e->text())));
-  return true;
-}
-}  // namespace
 
 iPropertyEditor::iPropertyEditor(QWidget* parent) : QWidget(parent) {
   setObjectName("iPropertyEditor");
@@ -72,6 +34,8 @@ iPropertyEditor::iPropertyEditor(QWidget* parent) : QWidget(parent) {
   meth_lay_ = new QHBoxLayout(meth_bar_);
   meth_lay_->setContentsMargins(0, 0, 0, 0);
   lay->addWidget(meth_bar_);
+  meth_mgr_ = new iMethodButtonMgr(meth_bar_, meth_lay_, this);
+  meth_mgr_->after_call = [this](const MethodDef* m) { AfterCall(m); };
   scroll_ = new QScrollArea(this);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::StyledPanel);
@@ -113,11 +77,7 @@ void iPropertyEditor::SetObject(taBase* obj) {
 
 void iPropertyEditor::Clear() {
   rows_.clear();
-  meth_buttons_.clear();
-  while (QLayoutItem* it = meth_lay_->takeAt(0)) {
-    delete it->widget();
-    delete it;
-  }
+  meth_mgr_->Clear();
   if (body_) {
     delete scroll_->takeWidget();
     body_ = nullptr;
@@ -136,38 +96,7 @@ void iPropertyEditor::Build() {
   title_->setText(toQ(td->name + (nm.empty() ? taString() : ": " + nm)));
   if (!td->desc.empty()) title_->setToolTip(taiMisc::ToolTipPreProcess(td->desc));
 
-  // methods: buttons and one menu per MENU_ON_ group
-  std::map<taString, QMenu*> menus;
-  for (MethodDef* m : td->methods()) {
-    if (m->is_static) continue;
-    if (m->HasOption("BUTTON")) {
-      auto* b = new QPushButton(toQ(m->name), meth_bar_);
-      b->setObjectName(toQ(m->name));
-      if (!m->desc.empty()) b->setToolTip(taiMisc::ToolTipPreProcess(m->desc));
-      connect(b, &QPushButton::clicked, this, [this, m] { CallMethod(m); });
-      meth_lay_->addWidget(b);
-      meth_buttons_.emplace_back(m, b);
-    }
-    if (m->HasOption("MENU") || m->options.HasPrefix("MENU_ON_")) {
-      taString grp = m->options.After("MENU_ON_");
-      if (grp.empty()) grp = "Actions";
-      QMenu*& menu = menus[grp];
-      if (!menu) menu = new QMenu(toQ(grp), this);
-      QAction* a = menu->addAction(toQ(m->name));
-      a->setObjectName(toQ(m->name));
-      if (!m->desc.empty()) a->setToolTip(toQ(m->desc));
-      connect(a, &QAction::triggered, this, [this, m] { CallMethod(m); });
-    }
-  }
-  for (auto& [grp, menu] : menus) {
-    auto* tb = new QToolButton(meth_bar_);
-    tb->setText(toQ(grp));
-    tb->setObjectName("menu_" + toQ(grp));
-    tb->setMenu(menu);
-    tb->setPopupMode(QToolButton::InstantPopup);
-    meth_lay_->insertWidget(0, tb);
-  }
-  meth_lay_->addStretch();
+  meth_mgr_->Constr(obj_);
 
   body_ = new QWidget;
   auto* grid = new QGridLayout(body_);
@@ -226,8 +155,7 @@ bool iPropertyEditor::RowVisible(const taString& name) const {
 }
 
 QPushButton* iPropertyEditor::MethodButton(const taString& name) const {
-  for (auto& [m, b] : meth_buttons_) if (m->name == name) return b;
-  return nullptr;
+  return meth_mgr_->MethodButton(name);
 }
 
 taString iPropertyEditor::status() const { return fromQ(status_->text()); }
@@ -252,7 +180,7 @@ void iPropertyEditor::Reload(bool keep_refused) {
     if (changed) tip += (tip.isEmpty() ? "" : "\n") + QString("(default: ") + toQ(r.md->GetDefault()) + ")";
     r.label->setToolTip(tip.isEmpty() ? tip : taiMisc::ToolTipPreProcess(fromQ(tip)));
   }
-  for (auto& [m, b] : meth_buttons_) b->setEnabled(taiMisc::MethodEnabled(m, obj_));
+  meth_mgr_->UpdateButtons();
   if (!keep_refused) {
     dirty_ = false;
     n_refused_ = 0;
@@ -305,22 +233,11 @@ void iPropertyEditor::Revert() {
 }
 
 void iPropertyEditor::CallMethod(const MethodDef* mth) {
-  if (!obj_ || !mth) return;
-  if (mth->HasOption("CONFIRM") &&
-      !taMisc::Confirm("Do you want to run " + mth->name + " on " + obj_->GetDisplayName() + "?"))
-    return;
-  std::vector<Variant> args;
-  if (mth->ArgCount() > 0 && !mth->HasOption("ARGC_0") && !ask_args(this, mth, args)) return;
-  // the call may remove the object from its owner: hold it through the call (an object that
-  // nothing counts, such as one on the caller's stack, is not ours to release)
-  taBase* obj = obj_;
-  const bool held = obj->GetRefn() > 0;
-  if (held) taBase::Ref(obj);
-  Variant rv = mth->Call(obj, args);
-  if (mth->HasOption("USE_RVAL") && mth->type && mth->type->kind != TypeDef::TK_VOID)
-    taMisc::Info(mth->name, "returned:", rv.toString());
-  if (obj_ == obj && !mth->HasOption("NO_REVERT_AFTER") && !dirty_) Reload();
-  if (held) taBase::unRefDone(obj);
+  if (obj_ && iMethodButtonMgr::CallMethod(this, obj_, mth)) AfterCall(mth);
+}
+
+void iPropertyEditor::AfterCall(const MethodDef* mth) {
+  if (obj_ && !mth->HasOption("NO_REVERT_AFTER") && !dirty_) Reload();
 }
 
 void iPropertyEditor::SigLinkRecv(taSigLink*, int sls, void*, void*) {

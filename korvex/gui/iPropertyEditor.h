@@ -56,6 +56,7 @@ class iPropertyEditor : public QWidget, public IWidgetHost, public ISigLinkClien
   bool Apply();     // false when some value was refused
   void Revert();
   void CallMethod(const MethodDef* mth);
+  void AfterCall(const MethodDef* mth);
 
  public:
   void SigLinkRecv(taSigLink* dl, int sls, void* op1, void* op2) override;
@@ -75,7 +76,7 @@ class iPropertyEditor : public QWidget, public IWidgetHost, public ISigLinkClien
   void UpdateButtons();
   taBase* obj_ = nullptr;
   std::vector<Row> rows_;
-  std::vector<std::pair<const MethodDef*, QPushButton*>> meth_buttons_;
+  class iMethodButtonMgr* meth_mgr_;
   QWidget* body_ = nullptr;
   QLabel* title_;
   QWidget* meth_bar_;

@@ -1,5 +1,6 @@
 #include "taiMisc.h"
 #include "taiRegexpMember.h"
+#include "taiTableViews.h"
 #include "DataTable.h"
 #include "TypeDef.h"
 #include "iDialogObjChooser.h"
@@ -63,6 +64,7 @@ void taiMisc::Install() {
   static bool editors_added = false;
   if (!editors_added) taiMember::AddMemberEditor(new taiRegexpMember);
   editors_added = true;
+  taiTableViews::Install();
 }
 
 bool taiMisc::CanOpenDisplay(taString& why) {

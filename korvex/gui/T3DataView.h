@@ -1,0 +1,48 @@
+#pragma once
+// T3DataView: a view that shows its data as a Coin3D node (T3Node) in a 3D frame (T3Panel).
+// Render_pre makes the node (subclasses: setNode), Render_impl fills it from the data,
+// Render_post hangs it into the parent view's child nodes; Reset_impl takes it out and
+// drops it. Changes of the data do not redraw at once: the frame collects them and redraws
+// once the GUI is idle (or before it takes an image in a batch run), so a script that adds
+// many rows redraws once.
+
+#include "taDataView.h"
+#include "taTransform.h"
+
+class T3Node;
+class T3Panel;
+class T3ExaminerViewer;
+class iT3Panel;
+
+class T3DataView : public taDataView {
+ public:
+  T3Node* node_so() const { return node_so_; }
+  // the view's own transform (relative to its parent), made on first use when asked
+  taTransform* transform(bool auto_create = false);
+  T3Panel* GetFrame() const;
+  T3ExaminerViewer* GetViewer() const;   // null without a window
+  bool isMapped() const override { return node_so_ != nullptr; }
+  bool isVisible() const;                // in a frame that shows on screen
+  virtual bool hasViewProperties() const { return false; }
+  // the frame's window was made (or is going: null); the view may connect to it
+  void OnWindowBind(iT3Panel* vw);
+  // schedules a redraw by the frame (acts: RENDER_IMPL, or the whole rebuild)
+  void UpdateDisplay(bool rebuild = false);
+
+  TA_BASEFUNS(T3DataView, taDataView);
+ public:
+  void Copy_(const T3DataView& cp);
+ protected:
+  friend class T3DataViewPar;
+  void setNode(T3Node* node);   // takes a reference; replaces and drops an old node
+  void Render_post() override;
+  void Reset_impl() override;
+  void SigRecvUpdateView_impl() override { UpdateDisplay(false); }
+  void SigRecvStructUpdateEnd_impl() override { UpdateDisplay(true); }
+  virtual void OnWindowBind_impl(iT3Panel* vw) {}
+  T3Node* node_so_ = nullptr;
+  taTransform* m_transform = nullptr;
+ private:
+  void Initialize() {}
+  void Destroy();
+};

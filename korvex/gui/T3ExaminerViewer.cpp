@@ -1,0 +1,236 @@
+#include "T3ExaminerViewer.h"
+#include "T3RenderArea.h"
+#include "T3Panel.h"
+#include "T3Node.h"
+#include "T3Misc.h"
+#include "iMethodButtonMgr.h"
+#include "TypeDef.h"
+
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/SoPickedPoint.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/elements/SoGLCacheContextElement.h>
+#include <Inventor/nodes/SoDirectionalLight.h>
+#include <Inventor/nodes/SoOrthographicCamera.h>
+#include <Inventor/nodes/SoPerspectiveCamera.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+// ---------------------------------------------------------------- T3ExaminerViewer
+
+T3ExaminerViewer::T3ExaminerViewer(T3Panel* frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+  T3Misc::InitCoin();
+  qRegisterMetaType<T3DataView*>("T3DataView*");
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(2);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(2);
+  auto* side = new QVBoxLayout;
+  side->setSpacing(2);
+  auto mk = [&](const QString& txt, const QString& tip) {
+    auto* b = new QToolButton(this);
+    b->setText(txt);
+    b->setToolTip(tip);
+    b->setMinimumWidth(56);
+    side->addWidget(b);
+    return b;
+  };
+  interact_but_ = mk("Interact", "interact mode: a click selects the view under the mouse");
+  view_but_ = mk("View", "view mode: drag to turn (left), pan (middle or shift), zoom (wheel or right)");
+  interact_but_->setCheckable(true);
+  view_but_->setCheckable(true);
+  view_but_->setChecked(true);
+  QToolButton* all = mk("View All", "frames the whole scene");
+  QToolButton* seek = mk("Seek", "the next click centres the view on the point clicked");
+  QToolButton* snap = mk("Snapshot", "saves an image of the frame");
+  side->addStretch(1);
+  connect(interact_but_, &QToolButton::clicked, this, [this] { setInteractionModeOn(true); });
+  connect(view_but_, &QToolButton::clicked, this, [this] { setInteractionModeOn(false); });
+  connect(all, &QToolButton::clicked, this, [this] { viewAll(); });
+  connect(seek, &QToolButton::clicked, this, [this] { setSeekMode(true); });
+  connect(snap, &QToolButton::clicked, this, [this] {
+    if (frame_)
+      iMethodButtonMgr::CallMethod(this, frame_, frame_->GetTypeDef()->FindMethodName("SaveImageAs"));
+  });
+  area_ = new T3RenderArea(this);
+  row->addLayout(side);
+  row->addWidget(area_, 1);
+  outer->addLayout(row, 1);
+  dyn_lay_ = new QHBoxLayout;
+  dyn_lay_->setSpacing(2);
+  dyn_lay_->addStretch(1);
+  outer->addLayout(dyn_lay_);
+}
+
+QSize T3ExaminerViewer::renderSize() const { return area_->renderSize(); }
+SoSeparator* T3ExaminerViewer::getSceneGraph() const { return frame_ ? frame_->sceneRoot() : nullptr; }
+SoCamera* T3ExaminerViewer::getCamera() const { return frame_ ? frame_->camera() : nullptr; }
+
+SbViewportRegion T3ExaminerViewer::getViewportRegion() const {
+  QSize s = renderSize();
+  return SbViewportRegion((short)std::max(1, s.width()), (short)std::max(1, s.height()));
+}
+
+void T3ExaminerViewer::setInteractionModeOn(bool on) {
+  interact_ = on;
+  interact_but_->setChecked(on);
+  view_but_->setChecked(!on);
+  area_->setCursor(on ? Qt::ArrowCursor : Qt::OpenHandCursor);
+  emit interactionModeChanged(on);
+}
+
+void T3ExaminerViewer::viewAll() {
+  if (!frame_) return;
+  frame_->ViewAll();
+  frame_->camera_set = false;   // framing follows the scene again
+  updateScene();
+}
+
+void T3ExaminerViewer::updateScene() { area_->update(); }
+
+T3DataView* T3ExaminerViewer::pickAt(const QPoint& p, bool notify) {
+  SoSeparator* sc = getSceneGraph();
+  if (!sc) return nullptr;
+  const qreal dpr = area_->devicePixelRatioF();
+  SbViewportRegion vp = getViewportRegion();
+  SoRayPickAction rp(vp);
+  rp.setPoint(SbVec2s((short)(p.x() * dpr), (short)(vp.getViewportSizePixels()[1] - 1 - p.y() * dpr)));
+  rp.setRadius(3);
+  rp.apply(sc);
+  T3DataView* hit = nullptr;
+  if (SoPickedPoint* pp = rp.getPickedPoint()) {
+    const SoPath* path = pp->getPath();
+    for (int i = path->getLength() - 1; i >= 0 && !hit; --i) {
+      SoNode* n = path->getNode(i);
+      if (n->isOfType(T3Node::getClassTypeId())) hit = static_cast<T3Node*>(n)->dataView();
+    }
+  }
+  if (notify) emit viewPicked(hit);
+  return hit;
+}
+
+bool T3ExaminerViewer::seekTo(const QPoint& p) {
+  SoSeparator* sc = getSceneGraph();
+  SoCamera* cam = getCamera();
+  if (!sc || !cam) return false;
+  const qreal dpr = area_->devicePixelRatioF();
+  SbViewportRegion vp = getViewportRegion();
+  SoRayPickAction rp(vp);
+  rp.setPoint(SbVec2s((short)(p.x() * dpr), (short)(vp.getViewportSizePixels()[1] - 1 - p.y() * dpr)));
+  rp.apply(sc);
+  SoPickedPoint* pp = rp.getPickedPoint();
+  if (!pp) return false;
+  SbVec3f pt = pp->getPoint();
+  SbVec3f dir;
+  cam->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+  float dist = cam->focalDistance.getValue() * 0.5f;   // halfway in
+  cam->focalDistance = dist;
+  cam->position = pt - dist * dir;
+  cameraMoved();
+  return true;
+}
+
+int T3ExaminerViewer::addDynButton(const QString& label, const QString& tooltip) {
+  auto* b = new QToolButton(this);
+  b->setText(label);
+  b->setToolTip(tooltip);
+  b->setCheckable(true);
+  int idx = (int)dyn_.size();
+  dyn_.push_back(b);
+  dyn_lay_->insertWidget(dyn_lay_->count() - 1, b);
+  connect(b, &QToolButton::clicked, this, [this, idx] { emit dynbuttonActivated(idx); });
+  return idx;
+}
+
+QAbstractButton* T3ExaminerViewer::getDynButton(int i) const {
+  return i >= 0 && i < (int)dyn_.size() ? dyn_[i] : nullptr;
+}
+
+void T3ExaminerViewer::setDynButtonChecked(int i, bool on, bool mutex) {
+  QAbstractButton* b = getDynButton(i);
+  if (!b) return;
+  if (on && mutex)
+    for (QAbstractButton* o : dyn_)
+      if (o != b) o->setChecked(false);
+  b->setChecked(on);
+}
+
+void T3ExaminerViewer::rotateBy(float dx, float dy) {
+  SoCamera* cam = getCamera();
+  if (!cam) return;
+  SbRotation orient = cam->orientation.getValue();
+  SbVec3f dir, up, right;
+  orient.multVec(SbVec3f(0, 0, -1), dir);
+  orient.multVec(SbVec3f(0, 1, 0), up);
+  orient.multVec(SbVec3f(1, 0, 0), right);
+  const float f = cam->focalDistance.getValue();
+  SbVec3f focal = cam->position.getValue() + f * dir;
+  const float k = 0.01f;   // radians per pixel
+  SbRotation r = SbRotation(up, -dx * k) * SbRotation(right, -dy * k);
+  SbRotation nor = orient * r;
+  SbVec3f ndir;
+  nor.multVec(SbVec3f(0, 0, -1), ndir);
+  cam->orientation = nor;
+  cam->position = focal - f * ndir;
+  cameraMoved();
+}
+
+void T3ExaminerViewer::panBy(float dx, float dy) {
+  SoCamera* cam = getCamera();
+  if (!cam) return;
+  SbVec2s vps = getViewportRegion().getViewportSizePixels();
+  float units;   // scene units per pixel at the focal distance
+  if (auto* oc = dynamic_cast<SoOrthographicCamera*>(cam)) units = oc->height.getValue() / vps[1];
+  else if (auto* pc = dynamic_cast<SoPerspectiveCamera*>(cam))
+    units = 2.0f * cam->focalDistance.getValue() * std::tan(pc->heightAngle.getValue() / 2.0f) / vps[1];
+  else units = 0.01f;
+  SbVec3f up, right;
+  cam->orientation.getValue().multVec(SbVec3f(0, 1, 0), up);
+  cam->orientation.getValue().multVec(SbVec3f(1, 0, 0), right);
+  cam->position = cam->position.getValue() - (dx * units) * right + (dy * units) * up;
+  cameraMoved();
+}
+
+void T3ExaminerViewer::zoomBy(float factor) {
+  SoCamera* cam = getCamera();
+  if (!cam || !(factor > 0.0f)) return;
+  if (auto* oc = dynamic_cast<SoOrthographicCamera*>(cam)) {
+    oc->height = oc->height.getValue() * factor;
+  } else {
+    SbVec3f dir;
+    cam->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+    const float f = cam->focalDistance.getValue();
+    SbVec3f focal = cam->position.getValue() + f * dir;
+    cam->focalDistance = f * factor;
+    cam->position = focal - (f * factor) * dir;
+  }
+  cameraMoved();
+}
+
+void T3ExaminerViewer::cameraMoved() {
+  if (frame_) frame_->SaveCamera();
+  updateScene();
+}
+
+void T3ExaminerViewer::UpdateHeadlight(SoSeparator* scene) {
+  if (!scene || scene->getNumChildren() < 2) return;
+  auto* cam = dynamic_cast<SoCamera*>(scene->getChild(0));
+  auto* light = dynamic_cast<SoDirectionalLight*>(scene->getChild(1));
+  if (!cam || !light) return;
+  SbVec3f dir;
+  cam->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+  light->direction = dir;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// T3ExaminerViewer: the 3D viewer of a frame: the render area, a column of buttons
+// (interact / view mode, view all, seek, snapshot) and a row of dynamic buttons that views
+// add for their own uses. In view mode the mouse moves the camera: left drag turns the
+// scene about the focal point, middle drag (or shift + left) pans, the wheel (or right drag)
+// zooms. In interact mode a left click picks: the view whose node was hit is reported
+// (viewPicked). Seek: the next click moves the focal point to the point hit.
+
+#include <QMetaType>
+#include <QWidget>
+
+#include <vector>
+
+class QAbstractButton;
+class QHBoxLayout;
+class QKeyEvent;
+class QToolButton;
+class SbViewportRegion;
+class SoCamera;
+class SoNode;
+class SoSeparator;
+#include "T3DataView.h"
+class T3Panel;
+class T3RenderArea;
+
+class T3ExaminerViewer : public QWidget {
+  Q_OBJECT
+ public:
+  T3ExaminerViewer(T3Panel* frame, QWidget* parent = nullptr);
+  T3Panel* frame() const { return frame_; }
+  void setFrame(T3Panel* f) { frame_ = f; }   // null: the frame is gone
+  T3RenderArea* renderArea() const { return area_; }
+  QSize renderSize() const;
+  SoSeparator* getSceneGraph() const;
+  SoCamera* getCamera() const;
+  SbViewportRegion getViewportRegion() const;
+
+  bool interactionModeOn() const { return interact_; }
+  void setInteractionModeOn(bool on);
+  void viewAll();
+  void setSeekMode(bool on) { seek_ = on; }
+  bool seekMode() const { return seek_; }
+  // the view whose node is under the widget point p (render area coordinates), or null;
+  // reports it (viewPicked) when asked
+  T3DataView* pickAt(const QPoint& p, bool notify = true);
+  // moves the focal point to the scene point under p; false when nothing is there
+  bool seekTo(const QPoint& p);
+
+  // a checkable button in the bottom row; the index comes back in dynbuttonActivated
+  int addDynButton(const QString& label, const QString& tooltip);
+  QAbstractButton* getDynButton(int i) const;
+  int dynButtonCount() const { return (int)dyn_.size(); }
+  // mutex: the other dynamic buttons are unchecked when this one is checked
+  void setDynButtonChecked(int i, bool on, bool mutex = true);
+
+  // camera moves from the render area (pixels), then the frame keeps the camera
+  void rotateBy(float dx, float dy);
+  void panBy(float dx, float dy);
+  void zoomBy(float factor);
+  void cameraMoved();
+  void updateScene();   // redraw
+  // points the head light of a frame's scene along its camera
+  static void UpdateHeadlight(SoSeparator* scene);
+
+ signals:
+  void viewPicked(T3DataView* view);
+  void dynbuttonActivated(int i);
+  void unTrappedKeyPressEvent(QKeyEvent* e);
+  void interactionModeChanged(bool on);
+
+ private:
+  friend class T3RenderArea;
+  T3Panel* frame_;
+  T3RenderArea* area_;
+  QToolButton* interact_but_;
+  QToolButton* view_but_;
+  QHBoxLayout* dyn_lay_;
+  std::vector<QAbstractButton*> dyn_;
+  bool interact_ = false;
+  bool seek_ = false;
+};
+
+Q_DECLARE_METATYPE(T3DataView*)

@@ -1,0 +1,23 @@
+#pragma once
+// T3Offscreen: renders a Coin3D scene into an image without a window: an OpenGL context on
+// a QOffscreenSurface drawing into a QOpenGLFramebufferObject (4 samples, so lines are
+// smooth). In a batch run (no Qt application yet) it makes the Qt GUI application first;
+// that needs an X display (a headless machine: run under xvfb-run), and without one it
+// says so instead of failing inside Qt.
+
+#include "taString.h"
+#include "iColor.h"
+
+#include <QImage>
+
+class SoNode;
+
+class T3Offscreen {
+ public:
+  // a current-able context exists (made on first use); false with the reason
+  static bool EnsureContext(taString& why);
+  // the scene at w x h over the background colour; a null image with the reason on failure
+  static QImage Render(SoNode* scene, int w, int h, const iColor& bg, taString& why);
+  // the largest image side the context allows (0 before the context exists)
+  static int MaxSize();
+};

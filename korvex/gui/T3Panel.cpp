@@ -1,0 +1,291 @@
+#include "T3Panel.h"
+#include "T3DataView.h"
+#include "T3Node.h"
+#include "T3NodeParent.h"
+#include "T3Misc.h"
+#include "T3Offscreen.h"
+#include "T3ExaminerViewer.h"
+#include "iT3Panel.h"
+#include "iMainWindow.h"
+#include "taiMisc.h"
+#include "taImage.h"
+#include "taMisc.h"
+#include "taProject.h"
+
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/nodes/SoDirectionalLight.h>
+#include <Inventor/nodes/SoOrthographicCamera.h>
+#include <Inventor/nodes/SoPerspectiveCamera.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QTabWidget>
+
+#include <algorithm>
+
+void T3Panel::Initialize() {
+  bg_color.Set(1.0f, 1.0f, 1.0f);
+  text_color.Set(0.0f, 0.0f, 0.0f);
+  ortho_camera = false;
+  image_width = 800;
+  image_height = 600;
+  camera_set = false;
+  camera_pos.Set(0.0f, 0.0f, 5.0f);
+  camera_orient.SetXYZR(0.0f, 0.0f, 1.0f, 0.0f);
+  camera_focal = 5.0f;
+  camera_height = 2.0f;
+}
+
+void T3Panel::Destroy() {
+  pending_.clear();
+  if (widget_) {
+    iT3Panel* w = widget_;
+    widget_ = nullptr;
+    w->FrameDestroying();
+  }
+  root_view.Reset();
+  if (scene_) {
+    scene_->unref();
+    scene_ = nullptr;
+    camera_ = nullptr;
+  }
+}
+
+DataView_List* T3Panel::FramesOf(taProject* prj) {
+  if (prj) return &prj->viewers;
+  // frames of objects outside any project: they live as long as the process
+  static DataView_List* loose = [] {
+    auto* l = new DataView_List;
+    taBase::Ref(l);
+    return l;
+  }();
+  return loose;
+}
+
+T3Panel* T3Panel::NewFrame(taProject* prj, const taString& nm) {
+  DataView_List* l = FramesOf(prj);
+  return static_cast<T3Panel*>(l->New(1, T3Panel::StatTypeDef(), nm.empty() ? taString("Frame") : nm));
+}
+
+void T3Panel::AddView(T3DataView* v) {
+  if (!v) return;
+  root_view.AddChildView(v);
+  if (widget_) v->OnWindowBind(widget_);
+}
+
+void T3Panel::RemoveView(T3DataView* v) { root_view.RemoveChildView(v); }
+
+void T3Panel::MakeScene() {
+  T3Misc::InitCoin();
+  scene_ = new SoSeparator;
+  scene_->ref();
+  if (ortho_camera) camera_ = new SoOrthographicCamera;
+  else camera_ = new SoPerspectiveCamera;
+  scene_->addChild(camera_);
+  auto* light = new SoDirectionalLight;   // a head light: it follows the camera (below)
+  scene_->addChild(light);
+  light_ = light;
+  if (camera_set) RestoreCamera();
+}
+
+SoSeparator* T3Panel::sceneRoot() {
+  if (!scene_) MakeScene();
+  return scene_;
+}
+
+SoCamera* T3Panel::camera() {
+  sceneRoot();
+  // a change of ortho_camera after the scene was made takes effect here
+  bool is_ortho = camera_->isOfType(SoOrthographicCamera::getClassTypeId());
+  if (is_ortho != ortho_camera) {
+    SoCamera* c = ortho_camera ? (SoCamera*)new SoOrthographicCamera : new SoPerspectiveCamera;
+    c->position = camera_->position;
+    c->orientation = camera_->orientation;
+    c->focalDistance = camera_->focalDistance;
+    scene_->replaceChild(camera_, c);
+    camera_ = c;
+  }
+  return camera_;
+}
+
+void T3Panel::SaveCamera() {
+  SoCamera* c = camera();
+  SbVec3f p = c->position.getValue();
+  camera_pos.Set(p[0], p[1], p[2]);
+  SbVec3f ax;
+  float ang;
+  c->orientation.getValue().getValue(ax, ang);
+  camera_orient.SetXYZR(ax[0], ax[1], ax[2], ang);
+  camera_focal = c->focalDistance.getValue();
+  if (auto* oc = dynamic_cast<SoOrthographicCamera*>(c)) camera_height = oc->height.getValue();
+  camera_set = true;
+}
+
+void T3Panel::RestoreCamera() {
+  if (!camera_) return;
+  camera_->position.setValue(camera_pos.x, camera_pos.y, camera_pos.z);
+  camera_->orientation.setValue(SbVec3f(camera_orient.x, camera_orient.y, camera_orient.z),
+                                camera_orient.rot);
+  camera_->focalDistance = camera_focal;
+  if (auto* oc = dynamic_cast<SoOrthographicCamera*>(camera_)) oc->height = camera_height;
+}
+
+void T3Panel::RenderFrame() {
+  SoSeparator* sc = sceneRoot();
+  root_view.Render();
+  if (root_view.node_so() && sc->findChild(root_view.node_so()) < 0) sc->addChild(root_view.node_so());
+  if (!camera_set) framed_ = false;
+  if (widget_) {
+    if (!camera_set) ViewAll();
+    widget_->viewer()->updateScene();
+  }
+}
+
+void T3Panel::ShowFrame() {
+  if (taMisc::gui_active && taiMisc::main_window && !widget_) {
+    auto* w = new iT3Panel(this);
+    QTabWidget* tabs = taiMisc::main_window->centerTabs();
+    tabs->addTab(w, QString::fromStdString(name.str()));
+    tabs->setCurrentWidget(w);
+  }
+  RenderFrame();
+  if (widget_) {
+    QTabWidget* tabs = taiMisc::main_window ? taiMisc::main_window->centerTabs() : nullptr;
+    if (tabs && tabs->indexOf(widget_) >= 0) tabs->setCurrentWidget(widget_);
+  }
+}
+
+void T3Panel::setWidget(iT3Panel* w) {
+  widget_ = w;
+  root_view.OnWindowBind(w);
+}
+
+void T3Panel::ViewAll() {
+  int w = image_width, h = image_height;
+  if (widget_) {
+    QSize s = widget_->viewer()->renderSize();
+    if (s.width() > 0 && s.height() > 0) {
+      w = s.width();
+      h = s.height();
+    }
+  }
+  FrameScene(w, h);
+  framed_ = true;
+}
+
+void T3Panel::FrameScene(int w, int h) {
+  SoCamera* c = camera();
+  SbViewportRegion vp((short)std::max(1, w), (short)std::max(1, h));
+  auto* oc = dynamic_cast<SoOrthographicCamera*>(c);
+  SoGetBoundingBoxAction ba(vp);
+  ba.apply(root_view.node_so() ? (SoNode*)root_view.node_so() : sceneRoot());
+  SbBox3f box = ba.getBoundingBox();
+  if (!oc || box.isEmpty()) {
+    c->viewAll(sceneRoot(), vp);
+    return;
+  }
+  // a flat view straight on: the box fills the image, with a small margin
+  float sx, sy, sz;
+  box.getSize(sx, sy, sz);
+  SbVec3f ctr = box.getCenter();
+  const float aspect = (float)std::max(1, w) / (float)std::max(1, h);
+  const float dist = sz + 2.0f;
+  oc->orientation.setValue(SbVec3f(0, 0, 1), 0.0f);
+  oc->height = std::max(sy, sx / aspect) * 1.06f + 1e-6f;
+  oc->position.setValue(ctr[0], ctr[1], ctr[2] + dist);
+  oc->focalDistance = dist;
+  oc->nearDistance = dist - sz / 2 - 1.0f;
+  oc->farDistance = dist + sz / 2 + 1.0f;
+}
+
+void T3Panel::ScheduleUpdate(T3DataView* v, bool rebuild) {
+  for (Pending& p : pending_) {
+    if (p.v.ptr() == v) {
+      p.rebuild = p.rebuild || rebuild;
+      if (widget_) widget_->scheduleUpdate();
+      return;
+    }
+  }
+  pending_.push_back({});
+  pending_.back().v = v;
+  pending_.back().rebuild = rebuild;
+  if (widget_) widget_->scheduleUpdate();
+}
+
+void T3Panel::ProcessPending() {
+  if (pending_.empty()) return;
+  std::vector<Pending> todo;
+  todo.swap(pending_);
+  bool any = false;
+  for (Pending& p : todo) {
+    auto* v = static_cast<T3DataView*>(p.v.ptr());
+    if (!v || v->GetFrame() != this) continue;
+    if (p.rebuild) {
+      v->Reset();
+      v->BuildAll();
+      v->Render();
+    } else if (v->isMapped()) {
+      v->DoActions(RENDER_IMPL);
+    } else {
+      v->Render();
+    }
+    any = true;
+  }
+  if (any) RenderFrame();
+}
+
+QImage T3Panel::GetImage(int w, int h) {
+  ProcessPending();
+  if (w <= 0 || h <= 0) {
+    QSize s = widget_ ? widget_->viewer()->renderSize() : QSize();
+    if (s.width() > 0 && s.height() > 0) {
+      w = s.width();
+      h = s.height();
+    } else {
+      w = image_width;
+      h = image_height;
+    }
+  }
+  if (!root_view.isMapped()) RenderFrame();
+  if (camera_set) RestoreCamera();   // the saved fields are the camera (a script may set them)
+  else FrameScene(w, h);
+  T3ExaminerViewer::UpdateHeadlight(sceneRoot());
+  taString why;
+  QImage img = T3Offscreen::Render(sceneRoot(), w, h, GetBgColor(), why);
+  if (img.isNull()) taMisc::Error("T3Panel::GetImage: cannot take an image of frame", name, "--", why);
+  if (!camera_set && widget_ && framed_) ViewAll();   // the window keeps its own framing
+  return img;
+}
+
+bool T3Panel::SaveImageAs(const taString& fname, int w, int h) {
+  if (fname.empty()) {
+    taMisc::Error("T3Panel::SaveImageAs: no file name given for the image of frame", name);
+    return false;
+  }
+  QImage img = GetImage(w, h);
+  if (img.isNull()) return false;
+  taImage ti;
+  ti.SetImage(img);
+  return ti.SaveImage(fname);
+}
+
+TA_TYPE_REG(T3Panel, taDataView, "a 3D frame: views shown together, with colours and a camera", "") {
+  reg.Member(&T3Panel::root_view, "root_view", "HIDDEN NO_SAVE", "the top view; the frame's views are its children");
+  reg.Member(&T3Panel::bg_color, "bg_color", "", "background colour of the scene");
+  reg.Member(&T3Panel::text_color, "text_color", "", "colour of texts the views draw");
+  reg.Member(&T3Panel::ortho_camera, "ortho_camera", "", "a flat (orthographic) camera");
+  reg.Member(&T3Panel::image_width, "image_width", "MIN_1", "width of images taken without a window (pixels)");
+  reg.Member(&T3Panel::image_height, "image_height", "MIN_1", "height of images taken without a window (pixels)");
+  reg.Member(&T3Panel::camera_set, "camera_set", "HIDDEN", "the camera was placed (else images frame the whole scene)");
+  reg.Member(&T3Panel::camera_pos, "camera_pos", "HIDDEN", "camera position");
+  reg.Member(&T3Panel::camera_orient, "camera_orient", "HIDDEN", "camera orientation");
+  reg.Member(&T3Panel::camera_focal, "camera_focal", "HIDDEN", "distance to the point the camera turns about");
+  reg.Member(&T3Panel::camera_height, "camera_height", "HIDDEN", "height of the flat camera's view");
+  reg.Method(&T3Panel::RenderFrame, "RenderFrame", "", "builds the scene from the views and redraws");
+  reg.Method(&T3Panel::ShowFrame, "ShowFrame", "", "shows the frame (a tab of the main window with a GUI)");
+  reg.Method(&T3Panel::ViewAll, "ViewAll", "BUTTON", "frames the whole scene");
+  reg.Method(&T3Panel::SaveImageAs, "SaveImageAs", "BUTTON FILE_DIALOG_SAVE EXT_png",
+             "saves an image of the frame (w, h: 0 = the window's or the frame's image size)",
+             {"fname", "w", "h"}, {"0", "0"});
+  reg.Method(&T3Panel::ViewCount, "ViewCount", "", "number of views in the frame");
+}

@@ -1,0 +1,96 @@
+#include "T3RenderArea.h"
+#include "T3ExaminerViewer.h"
+#include "T3Panel.h"
+
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/elements/SoGLCacheContextElement.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QWheelEvent>
+
+#include <cmath>
+
+T3RenderArea::T3RenderArea(T3ExaminerViewer* vw) : QOpenGLWidget(vw), vw_(vw) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(100, 100);
+  setCursor(Qt::OpenHandCursor);
+  QSurfaceFormat f = format();
+  f.setSamples(4);
+  f.setDepthBufferSize(24);
+  setFormat(f);
+}
+
+void T3RenderArea::initializeGL() { cache_id_ = SoGLCacheContextElement::getUniqueCacheContext(); }
+
+void T3RenderArea::paintGL() {
+  T3Panel* fr = vw_->frame();
+  QOpenGLFunctions* gl = context()->functions();
+  iColor bg = fr ? fr->GetBgColor() : iColor(0, 0, 0);
+  gl->glClearColor(bg.redf(), bg.greenf(), bg.bluef(), 1.0f);
+  gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!fr) return;
+  gl->glEnable(GL_DEPTH_TEST);
+  SoSeparator* sc = fr->sceneRoot();
+  T3ExaminerViewer::UpdateHeadlight(sc);
+  QSize s = renderSize();
+  SoGLRenderAction ra(SbViewportRegion((short)s.width(), (short)s.height()));
+  ra.setCacheContext(cache_id_);
+  ra.setTransparencyType(SoGLRenderAction::SORTED_OBJECT_BLEND);
+  ra.apply(sc);
+}
+
+void T3RenderArea::resizeGL(int, int) {
+  T3Panel* fr = vw_->frame();
+  if (fr && !fr->camera_set) fr->ViewAll();
+}
+
+void T3RenderArea::mousePressEvent(QMouseEvent* e) {
+  last_ = e->pos();
+  moved_ = false;
+  drag_ = e->button();
+  if (!vw_->interactionModeOn() && !vw_->seekMode()) setCursor(Qt::ClosedHandCursor);
+}
+
+void T3RenderArea::mouseMoveEvent(QMouseEvent* e) {
+  if (drag_ == Qt::NoButton || vw_->interactionModeOn()) return;
+  QPoint d = e->pos() - last_;
+  last_ = e->pos();
+  if (d.isNull()) return;
+  moved_ = true;
+  if (drag_ == Qt::MiddleButton || (drag_ == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier)))
+    vw_->panBy(d.x(), d.y());
+  else if (drag_ == Qt::LeftButton) vw_->rotateBy(d.x(), d.y());
+  else if (drag_ == Qt::RightButton) vw_->zoomBy(std::pow(1.01f, (float)d.y()));
+}
+
+void T3RenderArea::mouseReleaseEvent(QMouseEvent* e) {
+  Qt::MouseButton b = drag_;
+  drag_ = Qt::NoButton;
+  if (!vw_->interactionModeOn()) setCursor(Qt::OpenHandCursor);
+  if (moved_ || b != Qt::LeftButton) return;
+  if (vw_->seekMode()) {
+    vw_->setSeekMode(false);
+    vw_->seekTo(e->pos());
+  } else if (vw_->interactionModeOn()) {
+    vw_->pickAt(e->pos(), true);
+  }
+}
+
+void T3RenderArea::wheelEvent(QWheelEvent* e) {
+  float steps = e->angleDelta().y() / 120.0f;
+  if (steps != 0.0f) vw_->zoomBy(std::pow(0.9f, steps));
+}
+
+void T3RenderArea::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Escape: vw_->setInteractionModeOn(!vw_->interactionModeOn()); return;
+    case Qt::Key_Home: vw_->viewAll(); return;
+    case Qt::Key_S: vw_->setSeekMode(true); return;
+    default: emit vw_->unTrappedKeyPressEvent(e);
+  }
+}

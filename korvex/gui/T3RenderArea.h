@@ -1,0 +1,35 @@
+#pragma once
+// T3RenderArea: the OpenGL widget of the viewer: it draws the frame's scene with Coin's
+// render action and turns mouse input into camera moves (or picks, in interact mode) for
+// its T3ExaminerViewer.
+
+#include <QOpenGLWidget>
+#include <QPoint>
+
+#include <cstdint>
+
+class T3ExaminerViewer;
+
+class T3RenderArea : public QOpenGLWidget {
+  Q_OBJECT
+ public:
+  explicit T3RenderArea(T3ExaminerViewer* vw);
+  QSize renderSize() const { return size() * devicePixelRatioF(); }
+
+ protected:
+  void initializeGL() override;
+  void paintGL() override;
+  void resizeGL(int w, int h) override;   // a scene framed by the frame stays framed
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  T3ExaminerViewer* vw_;
+  uint32_t cache_id_ = 0;
+  QPoint last_;
+  Qt::MouseButton drag_ = Qt::NoButton;
+  bool moved_ = false;
+};

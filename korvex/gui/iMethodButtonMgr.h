@@ -1,0 +1,43 @@
+#pragma once
+// iMethodButtonMgr: the buttons and menus of an object's script-callable methods, in a box
+// layout: a push button per BUTTON method, a menu per MENU_ON_ group (MENU: "Actions").
+// A click asks for the method's arguments when it has any (a file dialog for FILE_DIALOG_
+// methods), asks first for CONFIRM methods, and calls the method holding the object
+// through the call; the after-call function runs then (a panel reloads).
+
+#include "taString.h"
+
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+class MethodDef;
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+class taBase;
+class Variant;
+
+class iMethodButtonMgr : public QObject {
+  Q_OBJECT
+ public:
+  iMethodButtonMgr(QWidget* bar, QBoxLayout* lay, QObject* parent = nullptr);
+  // makes the buttons of obj's methods (after Clear)
+  void Constr(taBase* obj);
+  void Clear();
+  void UpdateButtons();   // enabled by ENABLE_ON_ / GHOST_ conditions
+  QPushButton* MethodButton(const taString& name) const;
+  taBase* base() const { return obj_; }
+  std::function<void(const MethodDef*)> after_call;
+
+  // the argument dialog and the call, for any caller; false when the user cancelled
+  static bool CallMethod(QWidget* par, taBase* obj, const MethodDef* mth);
+  static bool AskArgs(QWidget* par, const MethodDef* mth, std::vector<Variant>& args);
+
+ private:
+  QWidget* bar_;
+  QBoxLayout* lay_;
+  taBase* obj_ = nullptr;
+  std::vector<std::pair<const MethodDef*, QPushButton*>> buttons_;
+};

@@ -1,0 +1,63 @@
+#include "iPanelBase.h"
+#include "iViewPanel.h"
+#include "iMethodButtonMgr.h"
+#include "taBase.h"
+#include "taDataView.h"
+#include "TypeDef.h"
+#include "taiMisc.h"
+#include "taiQt.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------- iPanelBase
+
+iPanelBase::iPanelBase(taBase* obj, QWidget* parent) : QWidget(parent), obj_(obj) {
+  lay_ = new QVBoxLayout(this);
+  lay_->setContentsMargins(4, 4, 4, 4);
+  title_ = taiMisc::MakeTitleLabel(this);
+  lay_->addWidget(title_);
+  if (obj_) {
+    obj_->AddSigClient(this);
+    taString nm = obj_->GetName();
+    title_->setText(toQ(obj_->GetTypeDef()->name + (nm.empty() ? taString() : ": " + nm)));
+  }
+}
+
+iPanelBase::~iPanelBase() {
+  if (obj_) obj_->RemoveSigClient(this);
+}
+
+void iPanelBase::setCentralWidget(QWidget* w) {
+  if (central_) {
+    lay_->removeWidget(central_);
+    central_->deleteLater();
+  }
+  central_ = w;
+  if (w) lay_->addWidget(w, 1);
+}
+
+void iPanelBase::UpdatePanel() {
+  if (auto* vp = dynamic_cast<iViewPanel*>(this)) {
+    if (vp->isDirty()) return;
+    ++vp->updating;
+    UpdatePanel_impl();
+    --vp->updating;
+    return;
+  }
+  UpdatePanel_impl();
+}
+
+void iPanelBase::SigLinkRecv(taSigLink*, int sls, void*, void*) {
+  if (sls == SLS_ITEM_UPDATED || sls == SLS_ITEM_UPDATED_ND || sls == SLS_STRUCT_UPDATE_END)
+    UpdatePanel();
+}
+
+void iPanelBase::SigLinkDestroying(taSigLink*) {
+  obj_ = nullptr;
+  ObjectDestroying();
+  setEnabled(false);
+}

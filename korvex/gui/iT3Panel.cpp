@@ -1,0 +1,52 @@
+#include "iT3Panel.h"
+#include "T3ExaminerViewer.h"
+#include "T3Panel.h"
+#include "iViewPanel.h"
+#include "taiQt.h"
+
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+
+iT3Panel::iT3Panel(T3Panel* frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+  setObjectName("iT3Panel");
+  auto* lay = new QHBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  split_ = new QSplitter(Qt::Horizontal, this);
+  viewer_ = new T3ExaminerViewer(frame, split_);
+  panels_ = new QTabWidget(split_);
+  panels_->hide();
+  split_->addWidget(viewer_);
+  split_->addWidget(panels_);
+  split_->setStretchFactor(0, 3);
+  split_->setStretchFactor(1, 1);
+  lay->addWidget(split_);
+  timer_ = new QTimer(this);
+  timer_->setSingleShot(true);
+  timer_->setInterval(0);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    if (frame_) frame_->ProcessPending();
+  });
+  if (frame_) frame_->setWidget(this);
+}
+
+iT3Panel::~iT3Panel() {
+  if (frame_) frame_->setWidget(nullptr);
+}
+
+void iT3Panel::FrameDestroying() {
+  frame_ = nullptr;
+  viewer_->setFrame(nullptr);
+  deleteLater();
+}
+
+void iT3Panel::RegisterPanel(iViewPanel* pan) {
+  if (!pan) return;
+  panels_->addTab(pan, toQ(pan->panel_type()));
+  panels_->show();
+}
+
+void iT3Panel::scheduleUpdate() {
+  if (!timer_->isActive()) timer_->start();
+}
