@@ -141,10 +141,15 @@ void LeabraLayerSpec::Compute_MaxDa_ugp(LeabraLayer* lay, Layer::AccessMode acc_
                                         LeabraNetwork* net) {
   thr->maxda = 0.0f;
   const LeabraLayer::GroupUnits gu = lay->UnitsOf(net, acc_md, gpidx);
+  UnitSpec* last = nullptr;   // a layer's units share their spec: type-checked once
+  LeabraUnitSpec* us = nullptr;
   for (int i = 0; i < gu.n; ++i) {
     LeabraUnit* u = gu[i];
     if (u->lesioned()) continue;
-    LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(u->GetUnitSpec());
+    if (u->GetUnitSpec() != last) {
+      last = u->GetUnitSpec();
+      us = LeabraUnitSpec::FromSpec(last);
+    }
     if (!us) continue;
     const float d = us->Compute_MaxDa(u, net);
     lay->maxda = std::max(lay->maxda, d);

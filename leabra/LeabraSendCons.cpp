@@ -19,11 +19,21 @@ void LeabraSendCons::Initialize() {
 void LeabraSendCons::SetScaleFmRecv(Network* net) {
   scale_per_con_on_ = false;
   if (size <= 0 || !net) return;
-  Unit** flat = net->units_flat.Els();
+  Unit* const* flat = net->units_flat.Els();
+  const int* idx = UnIdxArray();
+  const int oi = other_idx;
+  // every receiving group of one projection has the projection's group type: checked once
+  {
+    Unit* ru = flat[idx[0]];
+    RecvCons* rg = ru && oi >= 0 && oi < ru->recv.size ? ru->recv.FastEl(oi) : nullptr;
+    if (!rg || !rg->InheritsFrom(LeabraRecvCons::StatTypeDef())) {
+      scale_eff = 0.0f;
+      return;
+    }
+  }
   auto recv_scale = [&](int i) {
-    Unit* ru = flat[UnIdx(i)];
-    RecvCons* rg = ru ? ru->recv.SafeEl(other_idx) : nullptr;
-    return rg && rg->InheritsFrom(LeabraRecvCons::StatTypeDef()) ? static_cast<LeabraRecvCons*>(rg)->scale_eff : 0.0f;
+    Unit* ru = flat[idx[i]];
+    return ru && oi < ru->recv.size ? static_cast<LeabraRecvCons*>(ru->recv.FastEl(oi))->scale_eff : 0.0f;
   };
   scale_eff = recv_scale(0);
   int i = 1;

@@ -128,7 +128,9 @@ class LeabraUnitSpec : public UnitSpec {
   bool CheckConfig_Unit(Unit* u, bool quiet = false) override { return true; }
 
   static LeabraUnitSpec* FromSpec(UnitSpec* us) {
-    return us && us->InheritsFrom(StatTypeDef()) ? static_cast<LeabraUnitSpec*>(us) : nullptr;
+    if (!us) return nullptr;
+    static TypeDef* const self = StatTypeDef();   // the exact type first: no walk up the bases
+    return us->GetTypeDef() == self || us->InheritsFrom(self) ? static_cast<LeabraUnitSpec*>(us) : nullptr;
   }
 
   // the noise value of this step: the trial's stored value, or a fresh draw, scaled by the
