@@ -146,6 +146,10 @@ class LeabraUnitSpec : public UnitSpec {
   // integrates the sent deltas into net input and synaptic inhibition, adds bias, soft clamp,
   // context and noise, and sets the kWTA threshold i_thr
   virtual void Compute_NetinInteg(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+  // spiking units: this cycle's input into the spike buffer, integrated through the alpha
+  // function into net (excitatory) or g_i_syn (inhibitory)
+  virtual void Compute_NetinInteg_Spike_e(LeabraUnit* u, LeabraNetwork* net);
+  virtual void Compute_NetinInteg_Spike_i(LeabraUnit* u, LeabraNetwork* net);
   // each receiving group's scale_eff, normalised by the summed rel of the unit's excitatory
   // (or inhibitory) projections; savg is the sending layers' expected activity, or below 0 for
   // each sending layer's own (its kwta.pct)

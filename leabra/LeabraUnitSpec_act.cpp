@@ -145,8 +145,10 @@ void LeabraUnitSpec::Compute_NetinInteg(LeabraUnit* u, LeabraNetwork* net, int t
   }
   if (net->inhib_cons_used) {
     u->g_i_raw += u->g_i_delta;
-    if (act_fun == SPIKE) u->g_i_syn = std::max(u->g_i_syn, 0.0f);
-    else u->g_i_syn = std::max(0.0f, u->g_i_syn + dt.net * (u->g_i_raw - u->g_i_syn));
+    if (act_fun == SPIKE) {
+      u->g_i_syn = std::max(u->g_i_syn, 0.0f);
+      Compute_NetinInteg_Spike_i(u, net);
+    } else u->g_i_syn = std::max(0.0f, u->g_i_syn + dt.net * (u->g_i_raw - u->g_i_syn));
   } else {
     u->g_i_syn = u->g_i_raw = 0.0f;
   }
@@ -162,10 +164,45 @@ void LeabraUnitSpec::Compute_NetinInteg(LeabraUnit* u, LeabraNetwork* net, int t
   if (cifer.on) tot *= 1.0f + cifer.super_gain * u->thal;
   u->net_delta = 0.0f;
   u->g_i_delta = 0.0f;
-  if (act_fun == SPIKE) u->net = std::max(tot, 0.0f);
-  else u->net = std::max(0.0f, u->net + dt.net * (tot - u->net));
+  if (act_fun == SPIKE) {
+    u->net = std::max(tot, 0.0f);
+    Compute_NetinInteg_Spike_e(u, net);
+  } else u->net = std::max(0.0f, u->net + dt.net * (tot - u->net));
   if (noise_type == NETIN_NOISE && noise.type != Random::NONE && net->cycle >= 0) u->net += Compute_Noise(u, net);
   u->i_thr = Compute_IThresh(u, net);
+}
+
+namespace {
+
+// the spike train of one input through the alpha function (or its decay-only shortcut) into g
+void IntegSpikes(const SpikeFunSpec& sp, float dt_net, float_CircBuffer* buf, float cur, float& g) {
+  buf->CircAddLimit(cur, sp.window);
+  const int n = std::max(buf->length, sp.window);
+  if (sp.rise == 0.0f && sp.decay > 0.0f) {
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) sum += buf->CircSafeEl(i);   // positions not yet filled count 0
+    g = g + sp.gg_decay * sum / (float)sp.window - g * sp.oneo_decay;
+  } else {
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) {
+      const float v = buf->CircSafeEl(i);
+      if (v > 0.0f) sum += sp.ComputeAlpha((float)(n - i - 1)) * v;
+    }
+    g = g + dt_net * (sum - g);
+  }
+  g = std::max(g, 0.0f);
+}
+
+}  // namespace
+
+void LeabraUnitSpec::Compute_NetinInteg_Spike_e(LeabraUnit* u, LeabraNetwork* net) {
+  if (!u->spike_e_buf) Init_SpikeBuff(u);
+  if (u->spike_e_buf) IntegSpikes(spike, dt.net, u->spike_e_buf, u->net, u->net);
+}
+
+void LeabraUnitSpec::Compute_NetinInteg_Spike_i(LeabraUnit* u, LeabraNetwork* net) {
+  if (!u->spike_i_buf) Init_SpikeBuff(u);
+  if (u->spike_i_buf) IntegSpikes(spike, dt.net, u->spike_i_buf, u->gc.i, u->g_i_syn);
 }
 
 void LeabraUnitSpec::Compute_Act(Unit* un, Network* nt, int thread_no) {

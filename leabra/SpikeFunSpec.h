@@ -3,6 +3,7 @@
 // divisions the per-cycle code needs are derived after each edit.
 
 #include "SpecMemberBase.h"
+#include "taMath_float.h"
 
 class SpikeFunSpec : public SpecMemberBase {
  public:
@@ -17,6 +18,14 @@ class SpikeFunSpec : public SpecMemberBase {
   float gg_decay_rise;         // g_gain / (decay - rise)
   float oneo_decay;            // 1 / decay
   float oneo_rise;             // 1 / rise (1 when rise is 0)
+
+  // the conductance t cycles after a spike
+  float ComputeAlpha(float t) const {
+    if (decay == 0.0f) return t == 0.0f ? g_gain : 0.0f;
+    if (rise == 0.0f) return gg_decay * taMath_float::exp_fast(-t * oneo_decay);
+    if (rise == decay) return t * gg_decay_sq * taMath_float::exp_fast(-t * oneo_decay);
+    return gg_decay_rise * (taMath_float::exp_fast(-t * oneo_decay) - taMath_float::exp_fast(-t * oneo_rise));
+  }
 
   taString GetTypeDecoKey() const override { return "UnitSpec"; }
 

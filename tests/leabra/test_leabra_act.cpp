@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "float_CircBuffer.h"
 #include "leabra_fixture.h"
 
 namespace {
@@ -138,4 +142,48 @@ TEST(LeabraAct, ClampedSpikeTrainsAndRefractoryPeriod) {
   f.net->ct_cycle = 17;
   f.us->Compute_Vm(f.u, f.net);
   EXPECT_GT(f.u->v_m, 0.3f);
+}
+
+// spiking input is integrated over the spike window: the decay-only form adds the window's
+// mean times g_gain / decay and decays by 1 / decay; the alpha form weights each past entry
+TEST(LeabraAct, SpikingInputThroughTheSpikeWindow) {
+  OneUnit f;
+  f.us->act_fun = LeabraUnitSpec::SPIKE;
+  f.us->UpdateAfterEdit();   // rise 0, decay 5, g_gain 9, window 3
+  f.us->Init_SpikeBuff(f.u);
+  f.u->net = 0.5f;
+  f.us->Compute_NetinInteg_Spike_e(f.u, f.net);
+  EXPECT_FLOAT_EQ(f.u->net, 0.5f + 1.8f * 0.5f / 3.0f - 0.5f * 0.2f);
+  f.u->net = 0.0f;   // no input this cycle: the window still holds the last cycle's input
+  f.us->Compute_NetinInteg_Spike_e(f.u, f.net);
+  EXPECT_FLOAT_EQ(f.u->net, 1.8f * 0.5f / 3.0f);
+
+  SpikeFunSpec& sp = f.us->spike;
+  struct Case {
+    float rise, decay, t, want;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 9.0f}, {0, 0, 1, 0.0f},                                  // a delta function
+      {0, 5, 2, 9.0f / 5 * std::exp(-2.0f / 5)},                         // decay only
+      {5, 5, 2, 2 * 9.0f / 25 * std::exp(-2.0f / 5)},                    // rise equals decay
+      {1, 5, 2, 9.0f / 4 * (std::exp(-2.0f / 5) - std::exp(-2.0f))},     // both
+  };
+  for (const Case& c : cases) {
+    sp.rise = c.rise;
+    sp.decay = c.decay;
+    sp.UpdateAfterEdit();
+    EXPECT_NEAR(sp.ComputeAlpha(c.t), c.want, 2e-3f * std::max(1.0f, c.want)) << c.rise << " " << c.decay;
+  }
+  // the alpha form: g moves at dt.net toward the weighted sum of the positive entries
+  sp.rise = 1.0f;
+  sp.decay = 5.0f;
+  sp.UpdateAfterEdit();
+  f.us->Init_SpikeBuff(f.u);
+  f.u->spike_i_buf->Reset();
+  f.u->g_i_syn = 0.0f;
+  f.u->gc.i = 0.4f;
+  f.us->Compute_NetinInteg_Spike_i(f.u, f.net);
+  // n = window 3 over one entry: it sits at the oldest place (t 2); the unfilled places are 0
+  const float s = sp.ComputeAlpha(2.0f) * 0.4f;
+  EXPECT_NEAR(f.u->g_i_syn, f.us->dt.net * s, 1e-6);
 }
