@@ -94,7 +94,10 @@ void taSound::Destroy() {
   play_buf_ = nullptr;
 }
 
-bool taSound::IsValid() const { return buffer.isValid() && buffer.format().isValid(); }
+bool taSound::IsValid() const {
+  SyncBuffer();
+  return buffer.isValid() && buffer.format().isValid();
+}
 int taSound::SampleRate() const { return IsValid() ? buffer.format().sampleRate() : 0; }
 int taSound::ChannelCount() const { return IsValid() ? buffer.format().channelCount() : 0; }
 int taSound::FrameCount() const { return IsValid() ? buffer.frameCount() : 0; }
@@ -103,7 +106,7 @@ float taSound::Duration() const {
   return IsValid() && SampleRate() > 0 ? (float)FrameCount() / (float)SampleRate() : 0.0f;
 }
 
-void* taSound::SampleData() { return IsValid() ? buffer.data() : nullptr; }
+void* taSound::SampleData() { return IsValid() ? buffer.data() : nullptr; }   // IsValid syncs
 
 bool taSound::WriteFloatAtIdx(float val, void* data, int idx, int sample_type, int sample_size) {
   if (!data || idx < 0 || !FormatHeld(sample_type, sample_size)) return false;

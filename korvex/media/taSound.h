@@ -64,7 +64,16 @@ class taSound : public taNBase {
 
   TA_BASEFUNS(taSound, taNBase);
  public:
-  void Copy_(const taSound& cp) { buffer = cp.buffer; }
+  void Copy_(const taSound& cp) {
+    cp.SyncBuffer();
+    buffer = cp.buffer;
+  }
+
+ protected:
+  // called before the buffer is read: a derived sound that renders its samples elsewhere
+  // (a synthesizer) brings the buffer up to date here
+  virtual void SyncBuffer() const {}
+
  private:
   QAudioOutput* out_ = nullptr;   // the playback in progress (owned)
   QBuffer* play_buf_ = nullptr;
