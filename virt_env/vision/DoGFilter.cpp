@@ -149,6 +149,7 @@ void DoGFilter::GraphFilter(DataTable* table) {
     }
   }
   dt->StructUpdate(false);
+  dt->FindMakeGraphView(nullptr, true);
 }
 
 void DoGFilter::GridFilter(DataTable* table, bool reset) {
@@ -172,4 +173,5 @@ void DoGFilter::GridFilter(DataTable* table, bool reset) {
     fc->SetValAsMatrix(mat, -1);
   }
   dt->StructUpdate(false);
+  dt->FindMakeGridView(nullptr, true);
 }

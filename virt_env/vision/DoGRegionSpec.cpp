@@ -380,4 +380,5 @@ void DoGRegionSpec::PlotSpacing(DataTable* table, bool reset) {
     }
   }
   dt->StructUpdate(false);
+  dt->FindMakeGridView(nullptr, true);
 }

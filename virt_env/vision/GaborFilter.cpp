@@ -28,6 +28,7 @@ void FillGraph(DataTable* dt, const float_Matrix& k, int xs, int ys, int ts) {
         yc->SetValAsFloat(k.SafeEl(x, y, t), -1);
       }
   dt->StructUpdate(false);
+  dt->FindMakeGraphView(nullptr, true);
 }
 void FillGrid(DataTable* dt, const float_Matrix& k, bool reset, bool reset_cols) {
   dt->StructUpdate(true);
@@ -46,6 +47,7 @@ void FillGrid(DataTable* dt, const float_Matrix& k, bool reset, bool reset_cols)
   dt->AddBlankRow();
   fc->SetValAsMatrix(&k, -1);
   dt->StructUpdate(false);
+  dt->FindMakeGridView(nullptr, true);
 }
 // the parameter line both filters print
 taString ParamsText(float cx, float cy, float angle, float phase, float freq, float length, float width, float amp) {
