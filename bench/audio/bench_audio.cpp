@@ -226,3 +226,57 @@ void BM_Trial(benchmark::State& st) {
 BENCHMARK(BM_Trial)->Name("trial")->Arg(16000)->Arg(44100)->UseRealTime();
 
 }  // namespace
+
+// --- the vocal tract: real-time factor per voice on one thread, and one call's cost after
+// 1 s and after 10 s of speech (a call must not grow with the utterance)
+#include "VocalTract.h"
+
+namespace {
+
+void Voiced(VocalTract& vt, VoiceParams::VoiceDefs v) {
+  vt.SetVoice(v);
+  vt.cur_ctrl.glot_vol = 60;
+  vt.cur_ctrl.radius_4 = 0.8f;
+  vt.InitSynth();
+}
+
+void BM_VocalTractVoice(benchmark::State& st) {
+  VocalTract vt;
+  Voiced(vt, (VoiceParams::VoiceDefs)st.range(0));
+  long calls = 0;
+  for (auto _ : st) {
+    if (calls % 400 == 0) {
+      st.PauseTiming();
+      vt.SynthReset(true);
+      st.ResumeTiming();
+    }
+    vt.cur_ctrl.radius_4 = 0.5f + 0.5f * (float)(calls % 7) / 7.0f;   // something to interpolate
+    vt.Synthesize();
+    ++calls;
+  }
+  // seconds of speech per second of compute
+  st.counters["real_time_factor"] =
+      benchmark::Counter(vt.synth_dur_msec * 0.001 * (double)calls, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VocalTractVoice)->Name("speech/voice")->DenseRange(0, 4)->UseRealTime();
+
+void BM_VocalTractCallAfter(benchmark::State& st) {
+  VocalTract vt;
+  Voiced(vt, VoiceParams::FEMALE);
+  const int before = (int)st.range(0) * 40;   // 40 calls of 25 ms per second
+  for (int i = 0; i < before; ++i) vt.Synthesize();
+  int n = 0;
+  for (auto _ : st) {
+    vt.Synthesize();
+    if (++n == 40) {   // stay near the same length
+      st.PauseTiming();
+      vt.SynthReset(true);
+      for (int i = 0; i < before; ++i) vt.Synthesize();
+      n = 0;
+      st.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_VocalTractCallAfter)->Name("speech/call_after_s")->Arg(1)->Arg(10)->UseRealTime();
+
+}  // namespace

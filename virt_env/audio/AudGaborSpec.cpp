@@ -150,7 +150,5 @@ void AudGaborSpec::GridFilters(float_Matrix& fltrs, DataTable* disp_data, bool r
     nmc->SetValAsString("Filter: " + taString(i), -1);
   }
   disp_data->StructUpdate(false);
-  // the grid view of tables is not part of this build yet: the filters are in the table
-  TestWarning(true, "GridFilters", "the grid view is not available in this build -- the filters are in table",
-              disp_data->GetName());
+  disp_data->FindMakeGridView(nullptr, true);
 }

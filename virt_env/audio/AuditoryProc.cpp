@@ -817,9 +817,7 @@ void AuditoryProc::PlotMelFilters(DataTable* disp_data) {
     }
   }
   disp_data->StructUpdate(false);
-  // the graph view of tables is not part of this build yet: the filters are in the table
-  TestWarning(true, "PlotMelFilters", "the graph view is not available in this build -- the filters are in table",
-              disp_data->GetName());
+  disp_data->FindMakeGraphView(nullptr, true);
 }
 
 void AuditoryProc::GridGaborFilters(DataTable* disp_data, int gabor_n) {

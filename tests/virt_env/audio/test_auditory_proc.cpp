@@ -637,7 +637,6 @@ TEST(AuditoryProc, FilterDisplaysFillTheirTables) {
   DataTable mt;
   taMsgCapture cap;
   ap.PlotMelFilters(&mt);   // initialises first
-  EXPECT_TRUE(cap.Contains("the graph view is not available in this build"));
   ASSERT_EQ(mt.rows, 201);
   EXPECT_EQ(mt.GetValAsFloat("Bin", 9), 9.0f);
   DataCol* fc = mt.FindColName("Filters");
@@ -650,7 +649,7 @@ TEST(AuditoryProc, FilterDisplaysFillTheirTables) {
   DataTable gt;
   cap.Clear();
   ap.GridGaborFilters(&gt, 1);
-  EXPECT_TRUE(cap.Contains("the grid view is not available in this build"));
+  EXPECT_EQ(cap.errors(), 0);
   ASSERT_EQ(gt.rows, 7);
   EXPECT_EQ(gt.GetValAsString("Name", 3), taString("Filter: 3"));
   EXPECT_EQ(gt.GetUserData("N_ROWS").toInt(), 7);
