@@ -272,8 +272,8 @@ float TakeRows(LeabraNetwork* net, int p, int fi, int nt) {
 void LeabraUnitSpec::Send_NetinDelta_Post(LeabraUnit* u, LeabraNetwork* net) {
   const int fi = u->flat_idx;
   // each unit reads and clears its own entries; fixed-point sends from the calling thread
-  // write rows too, so then every task's row is summed
-  const int nt = (net->netin_fixed || net->netin_sent_threaded) ? net->NetinRows() : 1;
+  // write row 0 too, threaded sends every task's row (all rows are clear after each post)
+  const int nt = net->netin_sent_threaded ? net->NetinRows() : 1;
   if (net->NetinPerPrjn()) {
     for (int p = 0; p < u->recv.size; ++p) {
       LeabraRecvCons* rg = static_cast<LeabraRecvCons*>(u->recv.FastEl(p));

@@ -5,6 +5,8 @@
 // steps: when a unit sends its activation change, summing the per-task rows into the
 // receivers, and the projections' net-input scales of a receiver.
 
+#include <typeinfo>
+
 #include "UnitSpec.h"
 #include "ActAdaptSpec.h"
 #include "CIFERSpec.h"
@@ -129,8 +131,9 @@ class LeabraUnitSpec : public UnitSpec {
 
   static LeabraUnitSpec* FromSpec(UnitSpec* us) {
     if (!us) return nullptr;
-    static TypeDef* const self = StatTypeDef();   // the exact type first: no walk up the bases
-    return us->GetTypeDef() == self || us->InheritsFrom(self) ? static_cast<LeabraUnitSpec*>(us) : nullptr;
+    // the exact type first, from the object's own vtable: no call and no walk up the bases
+    if (typeid(*us) == typeid(LeabraUnitSpec)) return static_cast<LeabraUnitSpec*>(us);
+    return us->InheritsFrom(StatTypeDef()) ? static_cast<LeabraUnitSpec*>(us) : nullptr;
   }
 
   // the noise value of this step: the trial's stored value, or a fresh draw, scaled by the
