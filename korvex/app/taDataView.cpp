@@ -39,6 +39,12 @@ taDataView* taDataView::GetParentOfType(TypeDef* td) const {
   return nullptr;
 }
 
+taDataView* taDataView::GetFrameView() const {
+  for (const taDataView* dv = this; dv; dv = dv->parent())
+    if (dv->isFrame()) return const_cast<taDataView*>(dv);
+  return nullptr;
+}
+
 void taDataView::DoActions(int acts) {
   // children drop what they built before their parent drops the node they hang in
   if (acts & RESET_IMPL) {
@@ -84,5 +90,7 @@ TA_TYPE_REG(taDataView, taNBase, "a view of one data object", "") {
   reg.Method(&taDataView::Render, "Render", "", "builds and fills the display from the data");
   reg.Method(&taDataView::Reset, "Reset", "", "drops what the view built");
   reg.Method(&taDataView::BuildAll, "BuildAll", "", "makes the child views for the data, then renders");
+  reg.Method(&taDataView::GetFrameView, "GetFrameView", "", "the frame the view is shown in");
+  reg.Method(&taDataView::UpdateDisplay, "UpdateDisplay", "", "redraws the view (rebuild: from scratch)", {"rebuild"}, {"false"});
 }
 TA_TYPE_REG(DataView_List, taList_impl, "a list of views", "") {}

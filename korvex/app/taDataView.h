@@ -15,6 +15,7 @@
 #include "taSigLink.h"
 
 class TypeDef;
+class taTransform;
 
 class taDataView : public taNBase, public ISigLinkClient {
  public:
@@ -38,6 +39,14 @@ class taDataView : public taNBase, public ISigLinkClient {
   taDataView* parent() const;   // the nearest taDataView owner
   // the nearest owner (or this) of that type
   taDataView* GetParentOfType(TypeDef* td) const;
+
+  // the frame this view is shown in (the nearest frame owner, or this when it is one)
+  taDataView* GetFrameView() const;
+  virtual bool isFrame() const { return false; }
+  // the transform that places a top-level view in its frame (null for others)
+  virtual taTransform* GetViewTransform() { return nullptr; }
+  // redraws the view (rebuild: from scratch) when its display can; a frame redraws all
+  virtual void UpdateDisplay(bool rebuild = false) {}
 
   virtual void DoActions(int acts);
   void Render() { DoActions(RENDER_ALL); }

@@ -67,7 +67,7 @@ taString NumText(double v) {
 
 void GridTableView::Initialize() {
   view_rows = 10;
-  width = 1.0f;
+  width = 0.0f;
   mat_max_blocks = 10;
   colorscale.auto_scale = true;
 }
@@ -132,9 +132,10 @@ void GridTableView::Draw(SoSeparator* sep) {
   const float bar_h = any_mat ? 1.6f : 0.0f;
   const float total_h = kHeader + nrows * row_h_ + bar_h;
   top_ = total_h;
-  float want_w = dt->HasUserData("WIDTH") ? dt->GetUserData("WIDTH").toFloat() : width;
-  if (!(want_w > 0.0f)) want_w = 1.0f;
-  scale_ = want_w / total_w;
+  // the grid fits a box 1 high (and WIDTH wide, when given), from its lower left corner
+  float box_w = dt->HasUserData("WIDTH") ? dt->GetUserData("WIDTH").toFloat() : width;
+  scale_ = 1.0f / total_h;
+  if (box_w > 0.0f) scale_ = std::min(scale_, box_w / total_w);
   auto* xf = new SoTransform;
   xf->scaleFactor.setValue(scale_, scale_, scale_);
   sep->addChild(xf);
@@ -207,14 +208,19 @@ void GridTableView::Draw(SoSeparator* sep) {
       const float gap = L.bs * std::min(std::max(gap_pct, 0.0f), 90.0f) / 200.0f;
       const int nel = image ? L.gx * L.gy : dc->cell_size();
       const int plane = dc->GetCellGeom(0) * dc->GetCellGeom(1);
+      int max_len = 1;   // a text matrix: one text size for the whole cell, the longest fitting
+      if (!dc->isNumeric())
+        for (int k = 0; k < nel; ++k) max_len = std::max(max_len, dc->GetValAsStringM(r, k).length());
+      const float txt_sz = std::min({kFont, L.bs * 0.6f, 0.9f * L.bs * kFont / (max_len * kCharW)});
       for (int k = 0; k < nel; ++k) {
         int px, py;
         if (image) { px = k % L.gx; py = k / L.gx; }
         else BlockPos(dc->cell_geom, k, px, py);
         const float x0 = bx0 + px * L.bs, y0 = by0 + py * L.bs;
         if (!dc->isNumeric()) {   // a text matrix: its values in the block places
-          T3GraphText::AddText(sep, dc->GetValAsStringM(r, k), x0 + L.bs / 2, y0 + L.bs * 0.3f, 0,
-                               std::min(kFont, L.bs * 0.6f), T3GraphText::CENTER, fg);
+          T3GraphText::AddText(sep, dc->GetValAsStringM(r, k), x0 + L.bs / 2,
+                               y0 + (L.bs - txt_sz) / 2 + txt_sz * 0.15f, 0, txt_sz,
+                               T3GraphText::CENTER, fg);
           continue;
         }
         SbColor col;
@@ -288,7 +294,7 @@ void GridTableView::Draw(SoSeparator* sep) {
 
 TA_TYPE_REG(GridTableView, T3TableView, "a table as a grid: texts, and matrix cells as coloured blocks", "") {
   reg.Member(&GridTableView::view_rows, "view_rows", "MIN_1", "rows shown when the table does not say (N_ROWS)");
-  reg.Member(&GridTableView::width, "width", "MIN_0.01", "width of the grid (view units) when the table does not say (WIDTH)");
+  reg.Member(&GridTableView::width, "width", "MIN_0", "width of the box the grid fits in (height 1) when the table does not say (WIDTH); 0: as wide as its content");
   reg.Member(&GridTableView::mat_max_blocks, "mat_max_blocks", "MIN_1", "a matrix cell is at most this many text lines high");
   reg.Member(&GridTableView::colorscale, "colorscale", "", "colours of matrix values");
 }

@@ -9,7 +9,8 @@
 //   "BLOCK_HEIGHT"             blocks stand out of the grid by this much times their scaled
 //                              value (0: flat)
 //   "BLOCK_SPACE"              the gap between blocks, in percent of a block
-//   "WIDTH"                    the width of the whole grid in view units (default 1)
+//   "WIDTH"                    the grid fits a box this wide and 1 high (else it is 1 high
+//                              and as wide as its content)
 //   "MAT_VAL_TEXT"             matrix values also written on their blocks
 // and of its columns: "WIDTH" (characters of a text column), "IMAGE" (a [w][h] grey or
 // [w][h][3] colour image with values 0..1, shown as the picture).
@@ -24,7 +25,7 @@ class SoSeparator;
 class GridTableView : public T3TableView {
  public:
   int view_rows;          // rows shown when the table does not say (N_ROWS)
-  float width;            // of the whole grid (view units) when the table does not say
+  float width;            // of the box (1 high) the grid fits in, when the table does not say; 0: natural
   int mat_max_blocks;     // a matrix cell is at most this many text lines high
   ColorScale colorscale;  // colours of matrix values
 

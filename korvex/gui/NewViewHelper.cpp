@@ -4,6 +4,8 @@
 #include "taMisc.h"
 #include "taProject.h"
 
+#include <vector>
+
 namespace {
 taProject* ProjOf(taBase* obj) {
   return obj ? static_cast<taProject*>(obj->GetOwner(taProject::StatTypeDef())) : nullptr;
@@ -36,6 +38,23 @@ bool NewViewHelper::isValid(bool chk_exists) {
     int ch = taMisc::Choice(obj_->GetName() + " already has a view -- add another " +
                                 view_name_ + " view?", "Add", "Cancel");
     if (ch != 0) return false;
+  }
+  if (!fr_ && taMisc::gui_active) {
+    // frame selection: a new frame, or one the project shows already
+    std::vector<T3Panel*> frames;
+    for (taDataView* d : *T3Panel::FramesOf(ProjOf(obj_)))
+      if (auto* f = dynamic_cast<T3Panel*>(d); f && frames.size() < 7) frames.push_back(f);
+    if (!frames.empty()) {
+      std::vector<taString> b(9);
+      b[0] = "New Frame";
+      for (size_t i = 0; i < frames.size(); ++i)
+        b[i + 1] = frames[i]->GetName().empty() ? taString("(frame)") : frames[i]->GetName();
+      b[frames.size() + 1] = "Cancel";
+      int ch = taMisc::Choice("Show the " + view_name_ + " view of " + obj_->GetName() + " in:",
+                              b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8]);
+      if (ch < 0 || ch > (int)frames.size()) return false;
+      if (ch > 0) fr_ = frames[ch - 1];
+    }
   }
   if (!fr_) {
     taString nm = obj_->GetName();

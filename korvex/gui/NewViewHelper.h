@@ -3,7 +3,9 @@
 // the view goes into, then show it. isValid makes a frame when none was given (in the
 // object's project, named after the object), and with chk_exists asks, in the GUI, before
 // adding a second view of an object that already has one of this kind; showFrame shows and
-// renders the frame (a tab of the main window, or just the scene in a batch run).
+// renders the frame (a tab of the main window, or just the scene in a batch run). With a
+// GUI and frames in the project already, isValid without a frame asks where the view goes:
+// a new frame or one of those (Cancel: not valid).
 
 #include "taString.h"
 

@@ -20,6 +20,11 @@ void T3DataView::Destroy() {
   }
 }
 
+void T3DataView::CutLinks() {
+  Reset();
+  inherited::CutLinks();
+}
+
 void T3DataView::Copy_(const T3DataView& cp) {
   if (cp.m_transform) *transform(true) = *cp.m_transform;
 }
@@ -121,7 +126,6 @@ void T3DataViewRoot::Render_pre() {
 
 TA_TYPE_REG(T3DataView, taDataView, "a view shown as a 3D node in a frame", "") {
   reg.Method(&T3DataView::GetFrame, "GetFrame", "", "the frame the view is in");
-  reg.Method(&T3DataView::UpdateDisplay, "UpdateDisplay", "", "redraws the view (rebuild: from scratch) once the GUI is idle or before an image", {"rebuild"}, {"false"});
 }
 TA_TYPE_REG(T3DataView_List, taList_impl, "child views", "") {}
 TA_TYPE_REG(T3DataViewPar, T3DataView, "a 3D view with child views", "") {

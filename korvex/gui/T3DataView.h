@@ -27,8 +27,10 @@ class T3DataView : public taDataView {
   // the frame's window was made (or is going: null); the view may connect to it
   void OnWindowBind(iT3Panel* vw);
   // schedules a redraw by the frame (acts: RENDER_IMPL, or the whole rebuild)
-  void UpdateDisplay(bool rebuild = false);
+  void UpdateDisplay(bool rebuild = false) override;
 
+  // the node leaves the scene before the view goes (a pick must not find a dead view)
+  void CutLinks() override;
   TA_BASEFUNS(T3DataView, taDataView);
  public:
   void Copy_(const T3DataView& cp);

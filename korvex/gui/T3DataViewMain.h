@@ -23,6 +23,7 @@ class T3DataViewMain : public T3DataViewPar {
   T3Annotation* AnnoteText(const taString& text, float pos_x, float pos_y, float pos_z,
                            float font_size = 0.05f, const taString& color = "black");
   void AnnoteClearAll();
+  taTransform* GetViewTransform() override { return &main_xform; }
   // the main transform of another view of the same frame
   void CopyFromViewFrame(T3DataViewMain* cp);
 

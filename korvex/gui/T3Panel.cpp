@@ -141,6 +141,11 @@ void T3Panel::RenderFrame() {
   }
 }
 
+void T3Panel::UpdateDisplay(bool rebuild) {
+  for (int i = 0; i < ViewCount(); ++i) ScheduleUpdate(View(i), rebuild);
+  if (!widget_) ProcessPending();
+}
+
 void T3Panel::ShowFrame() {
   if (taMisc::gui_active && taiMisc::main_window && !widget_) {
     auto* w = new iT3Panel(this);

@@ -50,6 +50,9 @@ class T3Panel : public taDataView {
 
   // builds the scene from the views (again) and redraws the window
   void RenderFrame();
+  bool isFrame() const override { return true; }
+  // every view redrawn (rebuilt when asked), then the frame
+  void UpdateDisplay(bool rebuild = false) override;
   // shows the frame in the main window (a tab) when there is a GUI; renders either way
   void ShowFrame();
   void ViewAll();   // frames the whole scene with the camera

@@ -5,6 +5,8 @@
 #include "Program.h"
 #include "taMisc.h"
 #include "taProject.h"
+#include "taDataView.h"
+#include "taTransform.h"
 
 void InitNamedUnits::Copy_(const InitNamedUnits& cp) {
   input_data_var = cp.input_data_var.ptr();
@@ -186,6 +188,25 @@ void InitNamedUnits::CheckThisConfig_impl(bool quiet, bool& ok) {
   CheckError(!unit_names_var.ptr(), quiet, ok, "unit_names = NULL");
 }
 
+bool InitNamedUnits::ViewDataLegend() {
+  DataTable* in = VarTable(input_data_var);
+  DataTable* names = VarTable(unit_names_var);
+  if (!in || !names) return false;
+  in->SetUserData("N_ROWS", 5);
+  taDataView* in_view = in->FindMakeGridView(nullptr, true);
+  taDataView* fr = in_view ? in_view->GetFrameView() : nullptr;
+  names->SetUserData("N_ROWS", 1);
+  names->SetUserData("MAT_VAL_TEXT", 1);
+  names->SetUserData("WIDTH", 3.3f);
+  taDataView* nm_view = names->FindMakeGridView(fr, true);
+  if (taTransform* xf = nm_view ? nm_view->GetViewTransform() : nullptr) {
+    xf->scale = 0.33f;
+    xf->translate.y = 1.13f;
+  }
+  if (fr) fr->UpdateDisplay();
+  return true;
+}
+
 TA_TYPE_REG(InitNamedUnits, NetBaseProgEl,
             " Initialize named units system -- put this in the Init code of the program and it will configure "
             "everything based on the input_data datatable (which should be the first datatable in the args or "
@@ -205,6 +226,8 @@ TA_TYPE_REG(InitNamedUnits, NetBaseProgEl,
              "intialize (and update) the unit names table (will auto-create if not set) -- must have set the input_data_var to point to an input data table already!");
   reg.Method(&InitNamedUnits::InitDynEnums, "InitDynEnums", "BUTTON CONFIRM",
              "intialize the dynamic enums from names table -- do this after you have entered the names in the unit_names table, in order to then refer to the names using enum values (avoiding having to use quotes!)");
+  reg.Method(&InitNamedUnits::ViewDataLegend, "ViewDataLegend", "BUTTON CONFIRM",
+             "create a new grid view display of the input data with the unit names as alegend");
   reg.Method(&InitNamedUnits::LabelNetwork, "LabelNetwork", "BUTTON",
              "label units in the network based on unit names table -- also sets the unit_names matrix in the layer so they are persistent -- network_var must be set -- if propagate_names is set, then names will be propagated along one-to-one projections to other layers that do not have names in the table",
              {"propagate_names"}, {"false"});

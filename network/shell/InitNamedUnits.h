@@ -25,6 +25,9 @@ class InitNamedUnits : public NetBaseProgEl {
   virtual bool InitDynEnums();
   // labels the network's units from the unit-names table (and keeps the names in the layers)
   virtual bool LabelNetwork(bool propagate_names = false);
+  // a grid view of the input data with the unit names as a small legend above it (in the
+  // same frame); false without both tables
+  virtual bool ViewDataLegend();
   virtual bool GetInputDataVar();
   virtual bool GetUnitNamesVar();
   virtual bool GetNetworkVar();

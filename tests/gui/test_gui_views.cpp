@@ -398,6 +398,23 @@ TEST_F(ViewTest, AGridShowsMatrixCellsAsBlocksInTheirScaleColours) {
   EXPECT_GT(red, 2000);
   EXPECT_GT(blue, 2000);
   EXPECT_LT(std::abs(red - blue), (red + blue) / 5);
+
+  // an image column shows its own grey levels, not the scale's colours
+  DataCol* ret = dt->FindMakeColName("Retina", idx, taBase::VT_FLOAT, 2, 8, 8);
+  ret->SetUserData("IMAGE", true);
+  for (int r = 0; r < dt->rows; ++r)
+    for (int k = 0; k < 64; ++k) ret->SetValAsFloatM(k < 32 ? 0.25f : 0.75f, r, k);
+  gv->UpdateDisplay(true);
+  QImage shot = fr->GetImage(800, 600);
+  int dark = 0, light = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      QRgb p = shot.pixel(x, y) & 0xffffff;
+      dark += p == (qRgb(64, 64, 64) & 0xffffff);
+      light += p == (qRgb(191, 191, 191) & 0xffffff);
+    }
+  EXPECT_GT(dark, 500);
+  EXPECT_GT(light, 500);
 }
 
 TEST_F(ViewTest, NewViewHelperMakesAFrameInTheObjectsProject) {
@@ -408,6 +425,23 @@ TEST_F(ViewTest, NewViewHelperMakesAFrameInTheObjectsProject) {
   ASSERT_TRUE(fr);
   EXPECT_EQ(fr->GetOwner(), &prj->viewers);
   EXPECT_EQ(fr->name, "LearnCurve");
+  // with a GUI, a view without a frame asks where it goes: a new frame, one there is, or not
+  taMisc::gui_active = true;
+  struct { int answer; bool valid; T3Panel* in; } asks[] = {{1, true, fr}, {2, false, nullptr}, {0, true, nullptr}};
+  for (auto& a : asks) {
+    SCOPED_TRACE(a.answer);
+    taMsgCapture ask;
+    ask.choice_default = a.answer;
+    T3Panel* got = nullptr;
+    NewViewHelper h(got, dt, "graph");
+    EXPECT_EQ(h.isValid(), a.valid);
+    ASSERT_EQ(ask.questions.size(), 1u);
+    EXPECT_EQ(ask.questions[0], "Show the graph view of LearnCurve in:");
+    if (a.in) EXPECT_EQ(got, a.in);
+    else if (a.valid) EXPECT_TRUE(got && got != fr);
+    else EXPECT_EQ(got, nullptr);
+  }
+  taMisc::gui_active = false;
   T3Panel* none = nullptr;
   taMsgCapture cap;
   NewViewHelper bad(none, nullptr, "graph");
@@ -458,6 +492,52 @@ TEST_F(ViewTest, InTheMainWindowAFrameIsATabThatRedrawsOnceIdleAsRowsAreAdded) {
   EXPECT_EQ(tabs->indexOf(tabs->findChild<iT3Panel*>()), -1);
   taiMisc::main_window = old;
   delete win;
+}
+
+}  // namespace
+
+#include "InitNamedUnits.h"
+#include "Program.h"
+#include "ProgVar.h"
+
+namespace {
+
+TEST_F(ViewTest, ADataLegendShowsTheUnitNamesSmallAboveTheInputGrid) {
+  DataTable* in = prj->GetNewInputDataTable("StdInputData", false);
+  int idx;
+  in->FindMakeColName("Name", idx, taBase::VT_STRING);
+  DataCol* inp = in->FindMakeColName("Input", idx, taBase::VT_FLOAT, 2, 3, 2);
+  for (int r = 0; r < 8; ++r) {
+    in->AddBlankRow();
+    in->SetValAsString("pat_" + taString(r), "Name", -1);
+    for (int k = 0; k < 6; ++k) inp->SetValAsFloatM(k == r % 6 ? 1.0f : 0.0f, -1, k);
+  }
+  auto* prog = static_cast<Program*>(prj->programs.New(1, Program::StatTypeDef()));
+  prog->SetName("ApplyInputs");
+  auto* el = static_cast<InitNamedUnits*>(prog->prog_code.New(1, InitNamedUnits::StatTypeDef()));
+  EXPECT_FALSE(el->ViewDataLegend());   // no tables yet
+  ProgVar* v = prog->args.New(1);
+  v->SetName("input_data");
+  v->SetObjectType(DataTable::StatTypeDef());
+  v->SetObject(in);
+  ASSERT_TRUE(el->GetInputDataVar());
+  ASSERT_TRUE(el->GetUnitNamesVar());
+  ASSERT_TRUE(el->InitNamesTable());
+  DataTable* names = InitNamedUnits::VarTable(el->unit_names_var);
+  ASSERT_TRUE(names);
+  const char* nm[] = {"eye", "ear", "nose", "lip", "chin", "brow"};
+  for (int k = 0; k < 6; ++k) names->FindColName("Input")->SetValAsStringM(nm[k], -1, k);
+
+  ASSERT_TRUE(el->ViewDataLegend());
+  auto* iv = static_cast<GridTableView*>(in->FindGridView());
+  auto* nv = static_cast<GridTableView*>(names->FindGridView());
+  ASSERT_TRUE(iv && nv);
+  EXPECT_EQ(iv->GetFrame(), nv->GetFrame());   // one frame, the legend above the data
+  EXPECT_EQ(iv->ShownRows(), 5);
+  EXPECT_EQ(nv->ShownRows(), 1);
+  EXPECT_FLOAT_EQ(nv->main_xform.scale.x, 0.33f);
+  EXPECT_FLOAT_EQ(nv->main_xform.translate.y, 1.13f);
+  ASSERT_TRUE(iv->GetFrame()->SaveImageAs(Shot("data_legend.png"), 800, 700));
 }
 
 }  // namespace
