@@ -82,6 +82,12 @@ TA_TYPE_REG(SquaresView, T3DataViewMain, "test view: two squares", "") {}
 namespace {
 
 QRgb At(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xffffff; }
+int CountColor(const QImage& img, int r, int g, int b) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += At(img, x, y) == (qRgb(r, g, b) & 0xffffff);
+  return n;
+}
 bool Near(QRgb p, int r, int g, int b, int tol = 40) {
   return std::abs(qRed(p) - r) <= tol && std::abs(qGreen(p) - g) <= tol && std::abs(qBlue(p) - b) <= tol;
 }
@@ -387,13 +393,7 @@ TEST_F(ViewTest, AGridShowsMatrixCellsAsBlocksInTheirScaleColours) {
   std::string fn = Shot("grid_blocks.png");
   ASSERT_TRUE(fr->SaveImageAs(fn, 800, 600));
   QImage img(QString::fromStdString(fn));
-  int red = 0, blue = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      QRgb p = img.pixel(x, y) & 0xffffff;
-      red += p == (qRgb(255, 0, 0) & 0xffffff);
-      blue += p == (qRgb(0, 0, 255) & 0xffffff);
-    }
+  int red = CountColor(img, 255, 0, 0), blue = CountColor(img, 0, 0, 255);
   // 2 rows x 16 blocks, half of each colour, plus the ends of the colour bar
   EXPECT_GT(red, 2000);
   EXPECT_GT(blue, 2000);
@@ -406,15 +406,8 @@ TEST_F(ViewTest, AGridShowsMatrixCellsAsBlocksInTheirScaleColours) {
     for (int k = 0; k < 64; ++k) ret->SetValAsFloatM(k < 32 ? 0.25f : 0.75f, r, k);
   gv->UpdateDisplay(true);
   QImage shot = fr->GetImage(800, 600);
-  int dark = 0, light = 0;
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x) {
-      QRgb p = shot.pixel(x, y) & 0xffffff;
-      dark += p == (qRgb(64, 64, 64) & 0xffffff);
-      light += p == (qRgb(191, 191, 191) & 0xffffff);
-    }
-  EXPECT_GT(dark, 500);
-  EXPECT_GT(light, 500);
+  EXPECT_GT(CountColor(shot, 64, 64, 64), 500);
+  EXPECT_GT(CountColor(shot, 191, 191, 191), 500);
 }
 
 TEST_F(ViewTest, NewViewHelperMakesAFrameInTheObjectsProject) {
