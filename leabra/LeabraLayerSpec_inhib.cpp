@@ -229,6 +229,13 @@ void LeabraLayerSpec::Compute_Inhib_kWTA_Sort(LeabraLayer* lay, Layer::AccessMod
                                               int& k_eff, float& k_net, int& k_idx) {
   const LeabraLayer::GroupUnits gu = lay->UnitsOf(lay->own_net, acc_md, gpidx);
   const int n = std::min(nunits, gu.n);
+  // buffers shaped for another geometry (units changed without a rebuild) are reshaped
+  // rather than overfilled
+  const int n_gps = acc_md == Layer::ACC_GP ? std::max(1, lay->gp_geom.n) : 1;
+  for (KwtaSortBuff* b : {&act_buf, &inact_buf}) {
+    if (b->kbuff.dims() != 2 || b->kbuff.dim(0) < n || b->kbuff.dim(1) <= gpidx)
+      b->Alloc(std::max(n, b->kbuff.dims() == 2 ? b->kbuff.dim(0) : 0), std::max(n_gps, gpidx + 1));
+  }
   if (act_buf.Size(gpidx) == k_eff) {
     // last cycle's partition still fits unless units were lesioned or restored since: every
     // entry must be live and the two rows must hold every live unit of the group

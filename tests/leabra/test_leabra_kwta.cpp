@@ -407,3 +407,15 @@ TEST(LeabraKwta, AdaptationOfTheKwtaPointAndTheInhibitoryConductance) {
   EXPECT_FLOAT_EQ(u->gc.i, k.lay->adapt_i.g_bar_i);
   EXPECT_FLOAT_EQ(u->gc.l, k.lay->adapt_i.g_bar_l);
 }
+
+// sort buffers shaped smaller than the layer (its units changed without a rebuild) are
+// reshaped, never written past their end
+TEST(LeabraKwta, UndersizedSortBuffersAreReshaped) {
+  KwtaNet k(5);
+  k.lay->lay_kbuffs.AllocAllBuffs(2, 1);
+  k.SetThr({0.9f, 0.8f, 0.7f, 0.2f, 0.1f});
+  k.UseK(LeabraInhibSpec::KWTA_INHIB, 2);
+  k.ls->Compute_Inhib(k.lay, k.f.net);
+  EXPECT_EQ(k.Winners(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(k.lay->SortBuff(Layer::ACC_LAY, KwtaSortBuff_List::INACT)->Size(0), 2);
+}
