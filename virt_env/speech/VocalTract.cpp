@@ -52,6 +52,24 @@ TA_TYPE_REG(VocalTract, taSound, "vocal tract synthesizer -- this is a taSound o
              {"voice_defs"});
   reg.Method(&VocalTract::MaximumOutputSampleValue, "MaximumOutputSampleValue", cat,
              "the largest absolute output sample so far");
+  reg.Method(&VocalTract::LoadEnglishPhones, "LoadEnglishPhones", cat, "load the built-in English phone table");
+  reg.Method(&VocalTract::LoadEnglishDict, "LoadEnglishDict", cat, "load the built-in English pronouncing dictionary");
+  reg.Method(&VocalTract::SynthPhone, "SynthPhone", "BUTTON CAT_VocalTract",
+             "speak one phone (its stressed variant when stress); false when it is not in the phone table",
+             {"phon", "stress", "double_stress", "syllable", "reset_first"}, {"", "false", "false", "false", "false"});
+  reg.Method(&VocalTract::SynthPhones, "SynthPhones", "BUTTON CAT_VocalTract",
+             "speak a pronunciation string: phones joined by _ within a syllable, syllables by ., ' before a stressed "
+             "one, % ends it; false when a phone was missing (the others are spoken)",
+             {"phones", "reset_first", "play"}, {"", "true", "false"});
+  reg.Method(&VocalTract::SynthWord, "SynthWord", "BUTTON CAT_VocalTract",
+             "speak a word of the pronouncing dictionary; false when it is not there", {"word", "reset_first", "play"},
+             {"", "true", "false"});
+  reg.Method(&VocalTract::SynthWords, "SynthWords", "BUTTON CAT_VocalTract",
+             "speak words separated by spaces, with a pause between them; false at the first word not in the dictionary",
+             {"words", "reset_first", "play"}, {"", "true", "true"});
+  reg.Method(&VocalTract::SynthFromDataTable_script, "SynthFromDataTable", cat,
+             "speak the control vectors of a table cell: a [15][n] matrix gives n control periods, else one",
+             {"table", "col", "row", "normalized", "reset_first"}, {"", "", "", "true", "false"});
 }
 
 void VocalTract::Initialize() {

@@ -29,6 +29,8 @@
 #include "taSound.h"
 
 #include <array>
+#include <string>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -67,6 +69,27 @@ class VocalTract : public taSound {
   virtual void Synthesize(bool reset_first = false);
   // a preset voice, then InitSynth
   virtual void SetVoice(VoiceParams::VoiceDefs voice_defs);
+
+  // --- phones and text. The tables load on first use from the library's resources
+  // (":/VocalTractEnglishPhones.dtbl", ":/VocalTractEnglishDict.dtbl"); a table that cannot
+  // be opened or read is reported and the operation returns false. Phone and word keys are
+  // indexed once per load, so a lookup does not scan the table. The text-driven operations
+  // drain the converter before they return, so the end of what they said is in the sound.
+  virtual bool LoadEnglishPhones();
+  virtual bool LoadEnglishDict();
+  // one phone (with "'" appended when stress); false when it is not in the phone table
+  virtual bool SynthPhone(const taString& phon, bool stress = false, bool double_stress = false,
+                          bool syllable = false, bool reset_first = false);
+  // a pronunciation string: "_" within a syllable, "." between syllables, "'" before a
+  // stressed one, "%" ends it; false (after speaking the others) when a phone is missing
+  virtual bool SynthPhones(const taString& phones, bool reset_first = true, bool play = false);
+  virtual bool SynthWord(const taString& word, bool reset_first = true, bool play = false);
+  virtual bool SynthWords(const taString& words, bool reset_first = true, bool play = true);
+  // the control vectors of one table cell: [15][n] gives n periods, else one
+  virtual void SynthFromDataTable(const DataTable& table, const Variant& col, int row, bool normalized = true,
+                                  bool reset_first = false);
+  void SynthFromDataTable_script(DataTable* table, const Variant& col, int row, bool normalized = true,
+                                 bool reset_first = false);
 
   // the largest absolute output sample so far (0 before the synthesizer is set up)
   float MaximumOutputSampleValue() const;
@@ -125,6 +148,17 @@ class VocalTract : public taSound {
   float mouth_m_ = 0.0f;
   std::vector<float> out_samples_;
   mutable bool dirty_ = false;   // out_samples_ changed since the buffer was last written
+  struct KeyIndex {
+    const DataTable* table = nullptr;
+    int rows = -1;
+    int col = -1;
+    std::unordered_map<std::string, int> first;   // key -> first row holding it
+  };
+  KeyIndex phone_index_, dict_index_;
+  int text_depth_ = 0;   // nesting of the text-driven operations (the outermost drains)
+  int FindKey_(KeyIndex& ix, DataTable& table, const char* col, const taString& key);
+  bool LoadResource_(DataTable& table, const char* path);
+  void EndText_();
   std::unique_ptr<TubeResampler> resampler_;
   std::unique_ptr<ApertureRadiation> mouth_radiation_, nose_radiation_;
   std::unique_ptr<ApertureReflection> mouth_reflection_, nose_reflection_;
