@@ -20,6 +20,12 @@ void T3DataView::Destroy() {
   }
 }
 
+void T3DataView::UpdateAfterEdit_impl() {
+  inherited::UpdateAfterEdit_impl();
+  if (m_transform && node_so_) m_transform->CopyTo(node_so_->transform());
+  UpdateDisplay(true);
+}
+
 void T3DataView::CutLinks() {
   Reset();
   inherited::CutLinks();

@@ -36,6 +36,8 @@ class T3DataView : public taDataView {
   void Copy_(const T3DataView& cp);
  protected:
   friend class T3DataViewPar;
+  // an edit of the view's settings (in its panel or the property editor) redraws it
+  void UpdateAfterEdit_impl() override;
   void setNode(T3Node* node);   // takes a reference; replaces and drops an old node
   void Render_post() override;
   void Reset_impl() override;

@@ -118,6 +118,7 @@ T3DataView* T3ExaminerViewer::pickAt(const QPoint& p, bool notify) {
       if (n->isOfType(T3Node::getClassTypeId())) hit = static_cast<T3Node*>(n)->dataView();
     }
   }
+  cur_item_ = hit;
   if (notify) emit viewPicked(hit);
   return hit;
 }

@@ -20,6 +20,7 @@ class SoCamera;
 class SoNode;
 class SoSeparator;
 #include "T3DataView.h"
+#include "taSmartRef.h"
 class T3Panel;
 class T3RenderArea;
 
@@ -45,6 +46,8 @@ class T3ExaminerViewer : public QWidget {
   T3DataView* pickAt(const QPoint& p, bool notify = true);
   // moves the focal point to the scene point under p; false when nothing is there
   bool seekTo(const QPoint& p);
+  // the view the last pick found (null after a pick of nothing, or when it went)
+  T3DataView* curItem() const { return static_cast<T3DataView*>(cur_item_.ptr()); }
 
   // a checkable button in the bottom row; the index comes back in dynbuttonActivated
   int addDynButton(const QString& label, const QString& tooltip);
@@ -76,6 +79,7 @@ class T3ExaminerViewer : public QWidget {
   QToolButton* view_but_;
   QHBoxLayout* dyn_lay_;
   std::vector<QAbstractButton*> dyn_;
+  taSmartRef cur_item_;
   bool interact_ = false;
   bool seek_ = false;
 };

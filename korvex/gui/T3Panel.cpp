@@ -141,9 +141,25 @@ void T3Panel::RenderFrame() {
   }
 }
 
+void T3Panel::UpdateAfterEdit_impl() {
+  inherited::UpdateAfterEdit_impl();
+  if (image_width < 1) image_width = 1;
+  if (image_height < 1) image_height = 1;
+  if (scene_) {
+    camera();   // a changed camera kind is made here
+    if (camera_set) RestoreCamera();
+  }
+  if (widget_) {
+    QTabWidget* tabs = taiMisc::main_window ? taiMisc::main_window->centerTabs() : nullptr;
+    if (tabs && tabs->indexOf(widget_) >= 0) tabs->setTabText(tabs->indexOf(widget_), QString::fromStdString(name.str()));
+  }
+  UpdateDisplay(true);
+}
+
 void T3Panel::UpdateDisplay(bool rebuild) {
   for (int i = 0; i < ViewCount(); ++i) ScheduleUpdate(View(i), rebuild);
   if (!widget_) ProcessPending();
+  else widget_->viewer()->updateScene();
 }
 
 void T3Panel::ShowFrame() {

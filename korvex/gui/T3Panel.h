@@ -80,6 +80,8 @@ class T3Panel : public taDataView {
   TA_BASEFUNS_NOCOPY(T3Panel, taDataView);
  protected:
   void DataDestroying() override {}
+  // colours, camera kind or the saved camera edited: every view is drawn again
+  void UpdateAfterEdit_impl() override;
  private:
   void Initialize();
   void Destroy();

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <QPointer>
 #include <QTimer>
 
@@ -65,6 +66,25 @@ void taiMisc::Install() {
   if (!editors_added) taiMember::AddMemberEditor(new taiRegexpMember);
   editors_added = true;
   taiTableViews::Install();
+}
+
+QLabel* taiMisc::NewLabel(const QString& text, QWidget* parent, int font_size) {
+  auto* l = new QLabel(text, parent);
+  QFont f = l->font();
+  const int sz = std::clamp(font_size, 0, 2);
+  f.setPointSizeF(f.pointSizeF() * (sz == 0 ? 0.85 : sz == 2 ? 1.2 : 1.0));
+  l->setFont(f);
+  return l;
+}
+
+int taiMisc::button_height(int size) {
+  const int sz = std::clamp(size, 0, 2);
+  return sz == 0 ? 22 : sz == 1 ? 26 : 32;
+}
+
+int taiMisc::maxButtonWidth(int size) {
+  const int sz = std::clamp(size, 0, 2);
+  return sz == 0 ? 120 : sz == 1 ? 160 : 220;
 }
 
 bool taiMisc::CanOpenDisplay(taString& why) {

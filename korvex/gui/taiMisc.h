@@ -34,6 +34,12 @@ class taiMisc {
 
   // the bold heading of a panel
   static class QLabel* MakeTitleLabel(class QWidget* parent);
+  // --- panel widgets in three sizes (0 small, 1 medium, 2 big: the font and the buttons)
+  static class QLabel* NewLabel(const QString& text, class QWidget* parent = nullptr, int font_size = 1);
+  static int button_height(int size);
+  static int maxButtonWidth(int size);
+  static constexpr int hsep_c = 4;    // the small spacing between widgets
+  static constexpr int vsep_c = 10;   // the spacing between groups of widgets
   // a help text as a tool tip (rich text, so that long texts wrap)
   static QString ToolTipPreProcess(const taString& text);
 

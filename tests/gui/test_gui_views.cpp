@@ -178,6 +178,7 @@ TEST_F(ViewTest, PickingANodeInTheViewerReportsItsView) {
   QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, on_red);
   ASSERT_EQ(spy.count(), 1);
   EXPECT_EQ(spy.at(0).at(0).value<T3DataView*>(), v);
+  EXPECT_EQ(vw->curItem(), v);
   QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));   // background
   ASSERT_EQ(spy.count(), 2);
   EXPECT_EQ(spy.at(1).at(0).value<T3DataView*>(), nullptr);
@@ -531,6 +532,64 @@ TEST_F(ViewTest, ADataLegendShowsTheUnitNamesSmallAboveTheInputGrid) {
   EXPECT_FLOAT_EQ(nv->main_xform.scale.x, 0.33f);
   EXPECT_FLOAT_EQ(nv->main_xform.translate.y, 1.13f);
   ASSERT_TRUE(iv->GetFrame()->SaveImageAs(Shot("data_legend.png"), 800, 700));
+}
+
+}  // namespace
+
+namespace {
+
+// odd tables draw without a crash and the image still comes: none of these is an error
+TEST_F(ViewTest, OddTablesDrawAsGraphsAndGrids) {
+  struct Case { const char* name; std::function<void(DataTable*)> fill; } cases[] = {
+      {"Empty", [](DataTable*) {}},
+      {"NoRows", [](DataTable* dt) { dt->FindMakeCol("sse", taBase::VT_FLOAT); }},
+      {"OneRow", [](DataTable* dt) { dt->FindMakeCol("sse", taBase::VT_FLOAT); dt->AddBlankRow(); }},
+      {"TextOnly", [](DataTable* dt) {
+         dt->FindMakeCol("name", taBase::VT_STRING);
+         dt->AddBlankRow();
+         dt->SetValAsString(taString(std::string(500, 'x')), "name", -1);
+       }},
+      {"Extremes", [](DataTable* dt) {
+         dt->FindMakeCol("v", taBase::VT_FLOAT);
+         for (float f : {-3.0e38f, 3.0e38f, std::nanf(""), INFINITY, 0.0f}) {
+           dt->AddBlankRow();
+           dt->SetValAsFloat(f, "v", -1);
+         }
+       }},
+      {"EmptyMatrix", [](DataTable* dt) {
+         int idx;
+         dt->FindMakeColName("m", idx, taBase::VT_FLOAT, 2, 1, 1);
+         dt->FindMakeColName("big", idx, taBase::VT_FLOAT, 4, 3, 2, 4, 5);
+         dt->AddBlankRow();
+       }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataTable* dt = prj->GetNewAnalysisDataTable(c.name, false);
+    c.fill(dt);
+    for (bool graph : {true, false}) {
+      taDataView* v = graph ? dt->FindMakeGraphView() : dt->FindMakeGridView();
+      ASSERT_TRUE(v);
+      T3Panel* fr = static_cast<T3Panel*>(v->GetFrameView());
+      ASSERT_TRUE(fr);
+      EXPECT_FALSE(fr->GetImage(160, 120).isNull());
+    }
+  }
+}
+
+TEST_F(ViewTest, EditingAFrameOrAViewRedrawsIt) {
+  SquaresView* v;
+  T3Panel* fr = SquaresFrame(v);
+  int before = v->renders;
+  fr->bg_color.Set(1.0f, 1.0f, 0.0f);
+  fr->UpdateAfterEdit();
+  EXPECT_GT(v->renders, before);
+  EXPECT_EQ(At(fr->GetImage(200, 100), 10, 10), qRgb(255, 255, 0) & 0xffffff);
+  before = v->renders;
+  v->green = 0.0f;
+  v->UpdateAfterEdit();
+  EXPECT_EQ(At(fr->GetImage(200, 100), 125, 50), 0u);
+  EXPECT_GT(v->renders, before);
 }
 
 }  // namespace
