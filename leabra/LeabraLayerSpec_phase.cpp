@@ -121,10 +121,12 @@ void LeabraLayerSpec::SetLearnRule(LeabraLayer* lay, LeabraNetwork* net) {
     decay.phase = 0.0f;
     decay.phase2 = 0.0f;
   }
+  if (LeabraUnitSpec* us = UnitSpecOf(lay)) us->SetLearnRule(net);
   ForProjections(lay, [](LeabraPrjn* p, LeabraNetwork* n, int) { p->SetLearnRule(n); }, net, 0);
 }
 
 void LeabraLayerSpec::SetCurLrate(LeabraLayer* lay, LeabraNetwork* net, int epoch) {
+  if (LeabraUnitSpec* us = UnitSpecOf(lay)) us->SetCurLrate(net, epoch);
   ForProjections(lay, [](LeabraPrjn* p, LeabraNetwork* n, int e) { p->SetCurLrate(n, e); }, net, epoch);
   // the cosine-difference request goes both ways: asked for by a projection, or by this spec
   if (net->cos_diff_auto_pending) cos_diff_lrate.on = true;

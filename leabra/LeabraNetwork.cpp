@@ -252,6 +252,12 @@ void LeabraNetwork::SetLearnRule() {
     min_cycles_phase2 = 0;
   }
   SetLearnRule_ConSpecs(&specs);
+  // lesioned layers too: their specs are shared with live ones and stay consistent
+  FOREACH_LEAF(Layer, l, layers) {
+    if (!l->InheritsFrom(LeabraLayer::StatTypeDef())) continue;
+    LeabraLayer* lay = static_cast<LeabraLayer*>(l);
+    if (LeabraLayerSpec* ls = lay->GetLeabraLayerSpec()) ls->SetLearnRule(lay, this);
+  }
 }
 
 void LeabraNetwork::CheckInhibCons() {

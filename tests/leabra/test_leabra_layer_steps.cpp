@@ -362,3 +362,20 @@ TEST(LeabraNetStats, PhaseStatsPickMinusOrPlusByPhaseOrder) {
                   (c.order == LeabraNetwork::PLUS_NOTHING && c.phase_no == 1) || c.order == LeabraNetwork::PLUS_ONLY);
   }
 }
+
+// the network's rule reaches every layer's spec, a lesioned layer's too
+TEST(LeabraLayerSteps, NetworkLearnRuleReachesLesionedLayers) {
+  LeabraFixture f;
+  LeabraLayer* a = f.AddLayer("a", 2);
+  LeabraLayer* b = f.AddLayer("b", 2);
+  f.BuildAll();
+  LeabraLayerSpec* bs = f.NewSpec<LeabraLayerSpec>();
+  b->SetLayerSpec(bs);
+  b->SetLayerFlag(Layer::LESIONED);
+  bs->decay.phase = 0.5f;
+  a->GetLeabraLayerSpec()->decay.phase = 0.5f;
+  f.net->learn_rule = LeabraNetwork::LEABRA_CHL;
+  f.net->SetLearnRule();
+  EXPECT_FLOAT_EQ(bs->decay.phase, 1.0f);
+  EXPECT_FLOAT_EQ(a->GetLeabraLayerSpec()->decay.phase, 1.0f);
+}
