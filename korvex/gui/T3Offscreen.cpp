@@ -17,6 +17,7 @@ QOpenGLContext* g_ctx = nullptr;
 QOffscreenSurface* g_surf = nullptr;
 uint32_t g_cache_id = 0;
 int g_max_size = 0;
+QOpenGLFramebufferObject* g_fbo = nullptr;   // kept while images keep their size (movies)
 int g_argc = 1;
 char g_arg0[] = "calvetra";
 char* g_argv[] = {g_arg0, nullptr};
@@ -80,13 +81,19 @@ QImage T3Offscreen::Render(SoNode* scene, int w, int h, const iColor& bg, taStri
     why = "cannot make the offscreen OpenGL context current";
     return QImage();
   }
-  QOpenGLFramebufferObjectFormat fmt;
-  fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-  fmt.setSamples(4);
+  if (!g_fbo || g_fbo->size() != QSize(w, h)) {
+    delete g_fbo;
+    QOpenGLFramebufferObjectFormat fmt;
+    fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    fmt.setSamples(4);
+    g_fbo = new QOpenGLFramebufferObject(w, h, fmt);
+  }
   QImage img;
   {
-    QOpenGLFramebufferObject fbo(w, h, fmt);
+    QOpenGLFramebufferObject& fbo = *g_fbo;
     if (!fbo.isValid() || !fbo.bind()) {
+      delete g_fbo;
+      g_fbo = nullptr;
       g_ctx->doneCurrent();
       why = "cannot make an offscreen frame buffer of " + taString(w) + " x " + taString(h);
       return QImage();
