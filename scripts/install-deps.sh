@@ -13,6 +13,7 @@ packages=(
   libnifti-dev python3-nibabel
   libopenblas-dev
   libsndfile1-dev sox
+  festlex-cmu
   # libfftw3-dev (the audio bench's FFT peer, never linked into the product) is installed by
   # `make bench` itself
   # libopencv-dev (the vision bench's filter2D peer, never linked into the product) and

@@ -280,3 +280,30 @@ void BM_VocalTractCallAfter(benchmark::State& st) {
 BENCHMARK(BM_VocalTractCallAfter)->Name("speech/call_after_s")->Arg(1)->Arg(10)->UseRealTime();
 
 }  // namespace
+
+// --- the pronouncing dictionary: its load from the library's resource, and a word lookup
+// (the key column indexed once per load; the peer is the table's own linear FindVal)
+namespace {
+
+void BM_DictLoad(benchmark::State& st) {
+  for (auto _ : st) {
+    VocalTract vt;
+    vt.LoadEnglishDict();
+    benchmark::DoNotOptimize(vt.dict_table.rows);
+  }
+}
+BENCHMARK(BM_DictLoad)->Name("speech/dict_load")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DictLookup(benchmark::State& st) {
+  VocalTract vt;
+  vt.LoadEnglishDict();
+  const char* words[] = {"zygote", "absent", "the", "mississippi", "quixotic", "yellowstone"};
+  int i = 0;
+  for (auto _ : st) {
+    const int r = st.range(0) == 0 ? vt.FindDictRow(words[i++ % 6]) : vt.dict_table.FindVal(words[i++ % 6], "word");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_DictLookup)->Name("speech/word_lookup")->Arg(0)->Arg(1);   // 0 indexed, 1 linear
+
+}  // namespace

@@ -70,7 +70,10 @@ class VocalTract : public taSound {
   // a preset voice, then InitSynth
   virtual void SetVoice(VoiceParams::VoiceDefs voice_defs);
 
-  // --- phones and text. The tables load on first use from the library's resources
+  // --- phones and text. The pronouncing dictionary is converted at build time from the CMU
+  // dictionary (tools/speech/make_english_dict.cpp, Debian's festlex-cmu; its notice is the
+  // resource ":/VocalTractEnglishDict.NOTICE"): about 106,000 keys, not 74,114, and keys
+  // "word/pos" for homographs. The tables load on first use from the library's resources
   // (":/VocalTractEnglishPhones.dtbl", ":/VocalTractEnglishDict.dtbl"); a table that cannot
   // be opened or read is reported and the operation returns false. Phone and word keys are
   // indexed once per load, so a lookup does not scan the table. The text-driven operations
@@ -90,6 +93,8 @@ class VocalTract : public taSound {
                                   bool reset_first = false);
   void SynthFromDataTable_script(DataTable* table, const Variant& col, int row, bool normalized = true,
                                  bool reset_first = false);
+  // the first row of a word in dict_table (-1 when absent), through the key index
+  int FindDictRow(const taString& word) { return FindKey_(dict_index_, dict_table, "word", word); }
 
   // the largest absolute output sample so far (0 before the synthesizer is set up)
   float MaximumOutputSampleValue() const;

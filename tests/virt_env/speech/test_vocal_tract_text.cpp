@@ -7,6 +7,7 @@
 #include "VocalTract.h"
 #include "taMsgSink.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,4 +170,54 @@ TEST(VocalTractText, ControlVectorsFromACellAndMissingTables) {
   EXPECT_FALSE(bare.SynthPhone("aa"));
   EXPECT_FALSE(bare.SynthWord("far"));
   EXPECT_TRUE(cap.Contains("is not in this build"));
+}
+
+TEST(VocalTractText, TheBuiltInDictionary) {
+  VocalTract vt;
+  ASSERT_TRUE(vt.LoadEnglishDict());
+  EXPECT_GT(vt.dict_table.rows, 100000);
+  EXPECT_EQ(vt.dict_table.data_flags & 1, 0);
+  // every pronunciation is made of the synthesizer's phone symbols, with syllables, stress
+  // and a part-of-speech tail
+  const std::set<std::string> symbols = {
+      "#", "^",  "a",  "aa", "ah", "an", "ar", "aw", "b",  "bx", "ch", "d",  "dh", "dx", "e",  "ee", "er",
+      "f", "g",  "gs", "h",  "hh", "hv", "i",  "in", "j",  "k",  "kx", "l",  "ll", "ls", "m",  "n",  "ng",
+      "o", "oh", "on", "ov", "p",  "ph", "px", "q",  "qc", "qk", "qp", "qs", "qt", "qz", "r",  "rr", "s",
+      "sh", "t", "th", "tx", "u",  "uh", "un", "uu", "v",  "w",  "x",  "y",  "z",  "zh"};
+  ASSERT_EQ(symbols.size(), 65u);
+  DataCol* ph = vt.dict_table.FindColName("phones");
+  ASSERT_TRUE(ph);
+  int bad = 0;
+  for (int r = 0; r < vt.dict_table.rows; ++r) {
+    std::string s = ph->GetValAsString(r).chars();
+    s = s.substr(0, s.find('%'));
+    std::string sym;
+    for (size_t i = 0; i <= s.size(); ++i) {
+      const char c = i < s.size() ? s[i] : '.';
+      if (c == '\'') continue;
+      if (c == '_' || c == '.') {
+        if (!symbols.count(sym)) ++bad;
+        sym.clear();
+      } else {
+        sym += c;
+      }
+    }
+  }
+  EXPECT_EQ(bad, 0);
+  auto phones = [&](const char* w) {
+    const int r = vt.dict_table.FindVal(w, "word");
+    return r < 0 ? std::string() : std::string(vt.dict_table.GetValAsString("phones", r).chars());
+  };
+  EXPECT_EQ(phones("absent"), "'a_b.s_uh_n_t%j");
+  EXPECT_EQ(phones("absent/v"), "uh_b.'s_e_n_t%v");
+  EXPECT_EQ(phones("absent/j"), phones("absent"));
+  EXPECT_EQ(phones("boy"), "'b_aw_ee");   // no part of speech in the source
+  // the words of a sentence are found (a phone table of the test's own speaks them)
+  RecordingTract rt;
+  MakeTables(rt);
+  rt.dict_table.Reset();
+  ASSERT_TRUE(rt.LoadEnglishDict());
+  rt.SynthWords("far", true, false);
+  ASSERT_FALSE(rt.said.empty());
+  EXPECT_EQ(rt.said.front().phon, "f");
 }
