@@ -1,0 +1,81 @@
+#pragma once
+// Small Leabra networks for the spec variants: an input, a hidden and an output layer, a
+// chosen connection spec on a chosen projection, and whole trials run the way a control
+// program runs them (phases of cycles, then the weight update).
+
+#include <sstream>
+#include <vector>
+
+#include "DumpFile.h"
+#include "LeabraSendCons.h"
+#include "leabra_fixture.h"
+
+struct VariantNet : LeabraFixture {
+  LeabraLayer* in = nullptr;
+  LeabraLayer* hid = nullptr;
+  LeabraLayer* out = nullptr;
+  LeabraPrjn* hid_in = nullptr;
+  LeabraPrjn* out_hid = nullptr;
+
+  explicit VariantNet(int n_threads = 1, int n_in = 4, int n_hid = 6, int n_out = 4) : LeabraFixture(n_threads) {
+    in = AddLayer("Input", n_in);
+    hid = AddLayer("Hidden", n_hid);
+    out = AddLayer("Output", n_out);
+    in->layer_type = Layer::INPUT;
+    out->layer_type = Layer::TARGET;
+    hid_in = AddLPrjn(hid, in);
+    out_hid = AddLPrjn(out, hid);
+    net->cycle_max = 20;
+  }
+  // a new spec of type T in the network, set on p (its connection type follows the spec)
+  template <class T> T* UseConSpec(Projection* p) {
+    T* cs = NewSpec<T>();
+    p->SetConSpec(cs);
+    return cs;
+  }
+  // one trial of pattern k: input unit k on, output unit (k + 1) mod n the target
+  void Trial(int k, bool update = true) {
+    const int ni = in->units.leaves, no = out->units.leaves;
+    std::vector<float> x(ni, 0.0f), t(no, 0.0f);
+    x[k % ni] = 1.0f;
+    t[(k + 1) % no] = 1.0f;
+    in->Init_InputData(net);
+    out->Init_InputData(net);
+    SetInput(in, x);
+    SetTarget(out, t);
+    net->Trial_Init();
+    while (net->phase_no < net->phase_max) {
+      net->Settle_Init();
+      for (int c = 0; c < net->cycle_max; ++c) {
+        net->cycle = c;
+        net->Cycle_Run();
+      }
+      net->Settle_Final();
+      net->phase_no = net->phase_no + 1;
+      net->Trial_UpdatePhase();
+    }
+    net->Trial_Final();
+    if (update) net->Compute_Weights();
+  }
+  void Train(int n_trials) {
+    net->train_mode = Network::TRAIN;
+    for (int k = 0; k < n_trials; ++k) Trial(k);
+  }
+  // every value of variable var of every sending group, then every bias weight
+  std::vector<float> Values(int var = BaseCons::WT) const {
+    std::vector<float> v;
+    for (int i = 1; i < net->units_flat.size; ++i) {
+      Unit* u = net->units_flat.FastEl(i);
+      for (int g = 0; g < u->send.size; ++g) {
+        SendCons* sg = u->send.FastEl(g);
+        if (sg->NConVars() <= var) continue;
+        for (int c = 0; c < sg->size; ++c) v.push_back(sg->OwnCn(c, var));
+      }
+      if (var == BaseCons::WT && u->bias.size > 0) v.push_back(u->bias.OwnCn(0, BaseCons::WT));
+    }
+    return v;
+  }
+  static LeabraSendCons* SendGp(Layer* lay, int unit, int g = 0) {
+    return static_cast<LeabraSendCons*>(lay->units.Leaf(unit)->send.FastEl(g));
+  }
+};
