@@ -17,7 +17,13 @@ fi
 
 if [ "${BENCH_TABLE_ONLY:-0}" != 1 ]; then
   for b in "$build"/bin/*_bench; do
-    [ -x "$b" ] && "$b" --benchmark_min_time=0.2
+    [ -x "$b" ] || continue
+    # the GUI bench draws with OpenGL: on a virtual display when there is none
+    if [ "$(basename "$b")" = gui_bench ] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+      QT_QPA_PLATFORM=xcb xvfb-run -a "$b" --benchmark_min_time=0.2
+    else
+      "$b" --benchmark_min_time=0.2
+    fi
   done
 fi
 echo
