@@ -142,3 +142,26 @@ TA_TYPE_REG(ProgEl, taOBase, "an element of a program: writes script text for it
 }
 
 TA_TYPE_REG(ProgEl_List, taList_impl, "a list of program elements", "") {}
+
+std::vector<taString> ProgEl::SplitCallArgs(const taString& inner) {
+  std::vector<taString> vals;
+  int depth = 0;
+  bool in_str = false;
+  taString cur;
+  for (int i = 0; i < inner.length(); ++i) {
+    char ch = inner[i];
+    if (in_str) {
+      cur += ch;
+      if (ch == '\\' && i + 1 < inner.length()) { cur += inner[++i]; continue; }
+      if (ch == '"') in_str = false;
+      continue;
+    }
+    if (ch == '"') in_str = true;
+    if (ch == '(' || ch == '[') ++depth;
+    if (ch == ')' || ch == ']') --depth;
+    if (ch == ',' && depth == 0) { vals.push_back(cur.trim()); cur.clear(); continue; }
+    cur += ch;
+  }
+  if (!cur.trim().empty()) vals.push_back(cur.trim());
+  return vals;
+}

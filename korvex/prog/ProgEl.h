@@ -12,6 +12,8 @@
 #include "taOBase.h"
 #include "ProgVarRef.h"
 
+#include <vector>
+
 class Program;
 class ProgEl_List;
 
@@ -88,6 +90,9 @@ class ProgEl : public taOBase {
   bool CanFindMakeVars() const;
   // s as a script string literal: quotes, backslashes and line breaks escaped
   static taString Quote(const taString& s);
+  // the arguments of a call's text between its parentheses, split at top-level commas
+  // (not inside brackets or strings), each trimmed
+  static std::vector<taString> SplitCallArgs(const taString& inner);
   // a variable reference that is set but belongs to another program
   void CheckProgVarRef(const ProgVarRef& ref, const char* what, bool quiet, bool& ok) const;
  private:

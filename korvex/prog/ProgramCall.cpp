@@ -109,26 +109,7 @@ bool ProgramCall::CvtFmCode(const taString& code) {
   int cp = -1;
   for (int i = c.length() - 1; i >= 0; --i) if (c[i] == ')') { cp = i; break; }
   taString inner = cp > op ? c.at(op + 1, cp - op - 1) : taString();
-  // positional arguments, split at top-level commas
-  std::vector<taString> vals;
-  int depth = 0;
-  bool in_str = false;
-  taString cur;
-  for (int i = 0; i < inner.length(); ++i) {
-    char ch = inner[i];
-    if (in_str) {
-      cur += ch;
-      if (ch == '\\' && i + 1 < inner.length()) { cur += inner[++i]; continue; }
-      if (ch == '"') in_str = false;
-      continue;
-    }
-    if (ch == '"') in_str = true;
-    if (ch == '(' || ch == '[') ++depth;
-    if (ch == ')' || ch == ']') --depth;
-    if (ch == ',' && depth == 0) { vals.push_back(cur.trim()); cur.clear(); continue; }
-    cur += ch;
-  }
-  if (!cur.trim().empty()) vals.push_back(cur.trim());
+  const std::vector<taString> vals = SplitCallArgs(inner);
   for (int i = 0; i < (int)vals.size() && i < prog_args.size; ++i) prog_args.FastEl(i)->expr = vals[i];
   SigEmitUpdated();
   return true;

@@ -1,0 +1,161 @@
+#include "StaticMethodCall.h"
+#include "Program.h"
+#include "TypeDef.h"
+#include "taMisc.h"
+
+TA_TYPE_REG(StaticMethodCall, ProgEl, "call a static method of a type", "EDIT_INLINE DEF_CHILD_meth_args") {
+  reg.Member(&StaticMethodCall::min_type, "min_type", "NO_SHOW", "static methods of this type are offered");
+  reg.Member(&StaticMethodCall::object_type, "object_type", "", "the type whose static method is called");
+  reg.Member(&StaticMethodCall::method, "method", "", "the static method to call");
+  reg.Member(&StaticMethodCall::result_var, "result_var", "", "variable that gets the result (optional)");
+  reg.Member(&StaticMethodCall::meth_args, "meth_args", "",
+             "arguments: an expression for each of the method's arguments (empty = its default)");
+  reg.Method(&StaticMethodCall::UpdateArgs, "UpdateArgs", "BUTTON", "make the arguments match the method's");
+}
+
+void StaticMethodCall::Initialize() {
+  min_type = nullptr;
+  object_type = nullptr;
+}
+
+void StaticMethodCall::Copy_(const StaticMethodCall& cp) {
+  min_type = cp.min_type;
+  object_type = cp.object_type;
+  method = cp.method;
+  result_var = cp.result_var.ptr();
+  meth_args = cp.meth_args;
+}
+
+MethodDef* StaticMethodCall::GetMethod() const {
+  if (!object_type || method.empty()) return nullptr;
+  MethodDef* md = object_type->FindMethodName(method);
+  return md && md->is_static ? md : nullptr;
+}
+
+bool StaticMethodCall::UpdateArgs() {
+  MethodDef* md = GetMethod();
+  const int n = md ? md->ArgCount() : 0;
+  bool changed = meth_args.size != n;
+  for (int i = 0; i < n && !changed; ++i)
+    changed = meth_args.FastEl(i)->name != md->arg_names[i] || meth_args.FastEl(i)->arg_type != md->arg_types[i]->name;
+  if (!changed) return false;
+  std::vector<std::pair<taString, taString>> old;
+  for (ProgArg* a : meth_args) old.emplace_back(a->name, a->expr);
+  meth_args.Reset();
+  for (int i = 0; i < n; ++i) {
+    ProgArg* a = meth_args.New(1, nullptr, md->arg_names[i]);
+    if (!a) continue;
+    a->arg_type = md->arg_types[i]->name;
+    for (auto& [nm, e] : old)
+      if (nm == a->name) { a->expr = e; break; }
+  }
+  SigEmitUpdated();
+  return true;
+}
+
+void StaticMethodCall::UpdateAfterEdit_impl() {
+  inherited::UpdateAfterEdit_impl();
+  if (!taMisc::is_loading) UpdateArgs();
+}
+
+taString StaticMethodCall::GetDisplayName() const {
+  taString rval;
+  if (result_var.ptr()) rval = result_var->name + " = ";
+  rval += (object_type ? object_type->name : taString("(no type)")) + "::" + (method.empty() ? "(no method)" : method) + "(";
+  bool first = true;
+  for (ProgArg* a : meth_args) {
+    if (!first) rval += ", ";
+    first = false;
+    rval += a->expr;
+  }
+  return rval + ")";
+}
+
+void StaticMethodCall::GenZscBody_impl(Program* prog) {
+  MethodDef* md = GetMethod();
+  if (!md) {
+    prog->AddScriptLine(this, "// StaticMethodCall ERROR: no static method " + method + " of " +
+                                  (object_type ? object_type->name : taString("(no type)")),
+                        ProgLine::PL_MAIN_LINE);
+    return;
+  }
+  // trailing arguments left empty take their defaults by being left out
+  int last = meth_args.size - 1;
+  while (last >= 0 && meth_args.FastEl(last)->expr.trim().empty()) --last;
+  taString call = object_type->name + "::" + md->name + "(";
+  for (int i = 0; i <= last; ++i) {
+    taString e = meth_args.FastEl(i)->expr.trim();
+    if (e.empty() && i < (int)md->arg_defs.size()) e = md->arg_defs[i];
+    if (i > 0) call += ", ";
+    call += e;
+  }
+  call += ");";
+  if (result_var.ptr()) call = result_var->name + " = " + call;
+  prog->AddScriptLine(this, call, ProgLine::PL_MAIN_LINE);
+}
+
+bool StaticMethodCall::ParseCall(const taString& code, taString& result, taString& type, taString& meth,
+                                 std::vector<taString>& args) {
+  taString c = code.trim();
+  if (c.endsWith(";")) c = c.before(c.length() - 1).trim();
+  const int op = c.index('(');
+  if (op < 0 || !c.endsWith(")")) return false;
+  taString head = c.before(op);
+  const int eq = head.index('=');
+  result.clear();
+  if (eq >= 0) {
+    result = head.before(eq).trim();
+    head = head.after(eq).trim();
+  }
+  const int cc = head.index("::");
+  if (cc <= 0) return false;
+  type = head.before(cc);
+  meth = head.after(cc + 1).trim();
+  args = SplitCallArgs(c.at(op + 1, c.length() - op - 2));
+  return true;
+}
+
+bool StaticMethodCall::CanCvtFmCode(const taString& code, ProgEl*) const {
+  taString result, type, meth;
+  std::vector<taString> args;
+  if (!ParseCall(code, result, type, meth, args)) return false;
+  TypeDef* td = TypeDef::FindGlobalTypeName(type);
+  if (!td) return false;
+  MethodDef* md = td->FindMethodName(meth);
+  return md && md->is_static;
+}
+
+bool StaticMethodCall::CvtFmCode(const taString& code) {
+  taString result, type, meth;
+  std::vector<taString> args;
+  if (!ParseCall(code, result, type, meth, args)) return false;
+  TypeDef* td = TypeDef::FindGlobalTypeName(type);
+  if (!td || (min_type && !td->InheritsFrom(min_type))) return false;
+  MethodDef* md = td->FindMethodName(meth);
+  if (!md || !md->is_static) return false;
+  object_type = td;
+  method = meth;
+  UpdateArgs();
+  for (int i = 0; i < (int)args.size() && i < meth_args.size; ++i) meth_args.FastEl(i)->expr = args[i];
+  result_var = result.empty() ? nullptr : FindVarNameInScope(result, true);
+  SigEmitUpdated();
+  return true;
+}
+
+void StaticMethodCall::CheckThisConfig_impl(bool quiet, bool& ok) {
+  inherited::CheckThisConfig_impl(quiet, ok);
+  MethodDef* md = GetMethod();
+  if (CheckError(!md, quiet, ok, "no static method", method, "of type",
+                 object_type ? object_type->name : taString("(none)"), "-- choose the method to call"))
+    return;
+  for (int i = 0; i < meth_args.size && i < md->ArgCount(); ++i) {
+    const bool empty = meth_args.FastEl(i)->expr.trim().empty();
+    const bool has_def = i < (int)md->arg_defs.size() && !md->arg_defs[i].empty();
+    // an empty argument before a given one needs a default to stand in for it
+    bool later_given = false;
+    for (int j = i + 1; j < meth_args.size; ++j) later_given |= !meth_args.FastEl(j)->expr.trim().empty();
+    CheckError(empty && !has_def && (later_given || i < md->MinArgs()), quiet, ok, "argument",
+               meth_args.FastEl(i)->name, "of", method, "has no value and no default");
+  }
+  CheckProgVarRef(result_var, "result_var", quiet, ok);
+}
