@@ -5,6 +5,8 @@
 #include "DataCol.h"
 #include "DataTable.h"
 #include "VocalTract.h"
+#include "complex_float_Matrix.h"
+#include "taMath_float.h"
 #include "taMsgSink.h"
 
 #include <cmath>
@@ -215,4 +217,40 @@ TEST(VocalTract, AVoicedToneAtItsPitchNormalisedToTheBuffer) {
   vt.Synthesize();
   EXPECT_LT(vt.OutputData().size(), 1000u);
   EXPECT_FLOAT_EQ(vt.ctrl_rate(), 100.0f);
+}
+
+TEST(VocalTract, FricationLandsInItsBandAndVoicingBelowIt) {
+  // frication alone (no voicing) centred at 4 kHz: most of the output's energy lies between
+  // 2.5 and 6 kHz; voicing alone keeps most of it below 2.5 kHz
+  auto band_share = [](bool fric) {
+    VocalTract vt;
+    vt.SetVoice(VoiceParams::MALE);
+    if (fric) {
+      vt.cur_ctrl.fric_vol = 24;
+      vt.cur_ctrl.fric_cf = 4000;
+      vt.cur_ctrl.fric_bw = 1000;
+      vt.cur_ctrl.fric_pos = 6;
+      vt.cur_ctrl.radius_7 = 0.2f;   // a narrowing behind the teeth, as for a sibilant
+    } else {
+      vt.cur_ctrl.glot_vol = 60;
+    }
+    vt.InitSynth();
+    for (int i = 0; i < 20; ++i) vt.Synthesize();
+    const std::vector<float>& o = vt.OutputData();
+    const int n = 8192, st = (int)o.size() - n - 100;
+    float_Matrix w;
+    w.SetGeom(1, n);
+    for (int i = 0; i < n; ++i) w.el[i] = o[st + i] * (0.5f - 0.5f * std::cos(2 * (float)M_PI * i / n));
+    complex_float_Matrix spec;
+    taMath_float::fft_real(&spec, &w);
+    double in = 0, all = 0;
+    for (int k = 1; k < n / 2; ++k) {
+      const double hz = k * 44100.0 / n, p = (double)spec.Real(k) * spec.Real(k) + (double)spec.Imag(k) * spec.Imag(k);
+      all += p;
+      if (fric ? (hz >= 2500 && hz <= 6000) : hz < 2500) in += p;
+    }
+    return in / all;
+  };
+  EXPECT_GT(band_share(true), 0.7);
+  EXPECT_GT(band_share(false), 0.8);
 }
