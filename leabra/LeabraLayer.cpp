@@ -133,9 +133,20 @@ void LeabraLayer::Init_Weights(Network* net) {
   else inherited::Init_Weights(net);
 }
 
+void LeabraLayer::Init_InputData(Network* net) {
+  inherited::Init_InputData(net);
+  hard_clamped = false;
+}
+
+// an edit can change the geometry the kept partitions were made for
+void LeabraLayer::UpdateAfterEdit_impl() {
+  inherited::UpdateAfterEdit_impl();
+  ResetSortBuf();
+}
+
 void LeabraLayer::CheckThisConfig_impl(bool quiet, bool& ok) {
+  if (lesioned()) return;   // a lesioned layer is not checked at all
   inherited::CheckThisConfig_impl(quiet, ok);
-  if (lesioned()) return;
   if (LeabraLayerSpec* ls = spec.SPtr())
     if (!ls->CheckConfig_Layer(this, quiet)) ok = false;
 }

@@ -72,6 +72,7 @@ class LeabraLayer : public Layer, public LeabraInhib {
   // --- forwarders to the layer spec; the guarded ones do nothing without a spec, the others
   // require one
   void BuildUnits_Threads(Network* net) override;
+  void Init_InputData(Network* net) override;
   void Init_Acts(Network* net) override;
   void Init_Weights(Network* net) override;
   float Compute_SSE(Network* net, int& n_vals, bool unit_avg = false, bool sqrt = false) override;
@@ -126,6 +127,7 @@ class LeabraLayer : public Layer, public LeabraInhib {
   void InitLinks() override;
   void CutLinks() override;
  protected:
+  void UpdateAfterEdit_impl() override;
   void CheckThisConfig_impl(bool quiet, bool& ok) override;
 
   TA_BASEFUNS(LeabraLayer, Layer);
