@@ -1,0 +1,62 @@
+// Formants measured in the output: the measurer on resonances of known frequency, then the
+// synthesizer's neutral tube, whose resonances the tube's length fixes.
+#include <gtest/gtest.h>
+
+#include "FormantMeasure.h"
+#include "VocalTract.h"
+
+#include <cmath>
+#include <vector>
+
+TEST(Formants, MeasurerFindsKnownResonances) {
+  // a 100 Hz pulse train through three two-pole resonators
+  struct Case {
+    double f[3], bw[3];
+  } cases[] = {{{500, 1500, 2500}, {60, 90, 120}}, {{300, 2300, 3000}, {50, 100, 150}}, {{750, 1200, 2600}, {80, 90, 120}}};
+  const double fs = 44100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.f[0]);
+    std::vector<float> x(16384, 0.0f);
+    for (size_t i = 0; i < x.size(); i += 441) x[i] = 1.0f;   // 100 Hz
+    for (int k = 0; k < 3; ++k) {
+      const double r = std::exp(-M_PI * c.bw[k] / fs), th = 2 * M_PI * c.f[k] / fs;
+      const double a1 = 2 * r * std::cos(th), a2 = -r * r;
+      double y1 = 0, y2 = 0;
+      for (float& v : x) {
+        const double y = v + a1 * y1 + a2 * y2;
+        y2 = y1;
+        y1 = y;
+        v = (float)y;
+      }
+    }
+    const auto f = FormantMeasure::Measure(x, fs, 4000, 8192);
+    ASSERT_EQ(f.size(), 3u);
+    // linear prediction pulls a low first formant toward a harmonic: within 8 %
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(f[k], c.f[k], 0.08 * c.f[k]) << k;
+  }
+}
+
+TEST(Formants, TheNeutralTubeResonatesAtOddQuarterWaves) {
+  // a tube of one radius throughout, closed at the glottis and open at the lips, resonates
+  // at (2k - 1) c / 4L, the lowest a little lower for the radiation at the lips (measured:
+  // 447, 1447, 2433 Hz for 501, 1503, 2505)
+  VocalTract vt;
+  vt.SetVoice(VoiceParams::MALE);
+  vt.cur_ctrl.glot_pitch = -10;
+  vt.cur_ctrl.glot_vol = 60;
+  for (int i = VocalTractCtrl::R2; i <= VocalTractCtrl::R8; ++i) vt.cur_ctrl.ParamVal(i) = 0.8f;
+  vt.InitSynth();
+  for (int i = 0; i < 40; ++i) vt.Synthesize();
+  const double c = VocalTract::speedOfSound(vt.config.temp) * 100.0, L = vt.tube_length();
+  ASSERT_GT(vt.OutputData().size(), 30000u);
+  const auto f = FormantMeasure::Measure(vt.OutputData(), 44100, 20000, 8192);
+  ASSERT_GE(f.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    const double want = (2 * k + 1) * c / (4 * L);
+    EXPECT_LT(f[k], want * 1.02) << k;
+    EXPECT_GT(f[k], want * (k == 0 ? 0.85 : 0.93)) << k;
+  }
+  RecordProperty("F1", std::to_string(f[0]));
+  RecordProperty("F2", std::to_string(f[1]));
+  RecordProperty("F3", std::to_string(f[2]));
+}
