@@ -6,6 +6,9 @@
 #include "VocalTract.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 TEST(Formants, MeasurerFindsKnownResonances) {
@@ -59,4 +62,46 @@ TEST(Formants, TheNeutralTubeResonatesAtOddQuarterWaves) {
   RecordProperty("F1", std::to_string(f[0]));
   RecordProperty("F2", std::to_string(f[1]));
   RecordProperty("F3", std::to_string(f[2]));
+}
+
+TEST(Formants, FittedVowelsKeepTheirTargets) {
+  // the committed results of tools/speech/fit_vowels: every vowel's radii, at the default
+  // voice, give F1 and F2 within 10 % of the published average it was fitted to
+  std::ifstream in(std::string(CALVETRA_SOURCE_DIR) + "/tools/speech/vowel_radii.tsv");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int n = 0;
+  double ee_f1 = 0, ee_f2 = 0, min_f1 = 1e9, max_f2 = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ss(line);
+    std::string sym, as_in;
+    double t[3], m[3];
+    float r[7];
+    ss >> sym >> as_in >> t[0] >> t[1] >> t[2] >> m[0] >> m[1] >> m[2];
+    for (float& x : r) ss >> x;
+    ASSERT_FALSE(ss.fail()) << line;
+    SCOPED_TRACE(sym);
+    VocalTract vt;
+    vt.cur_ctrl.glot_pitch = -8;
+    vt.cur_ctrl.glot_vol = 60;
+    for (int i = 0; i < 7; ++i) vt.cur_ctrl.ParamVal(VocalTractCtrl::R2 + i) = r[i];
+    vt.InitSynth();
+    for (int i = 0; i < 36; ++i) vt.Synthesize();
+    const auto f = FormantMeasure::Measure(vt.OutputData(), 44100, 18000, 8192);
+    ASSERT_GE(f.size(), 2u);
+    EXPECT_NEAR(f[0], t[0], 0.1 * t[0]);
+    EXPECT_NEAR(f[1], t[1], 0.1 * t[1]);
+    if (sym == "ee") {
+      ee_f1 = f[0];
+      ee_f2 = f[1];
+    }
+    min_f1 = std::min(min_f1, f[0]);
+    max_f2 = std::max(max_f2, f[1]);
+    ++n;
+  }
+  EXPECT_EQ(n, 12);
+  // the close front vowel has the lowest F1 and the highest F2 of them all
+  EXPECT_EQ(ee_f1, min_f1);
+  EXPECT_EQ(ee_f2, max_f2);
 }

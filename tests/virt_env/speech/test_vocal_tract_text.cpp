@@ -217,6 +217,7 @@ TEST(VocalTractText, TheBuiltInDictionary) {
   MakeTables(rt);
   rt.dict_table.Reset();
   ASSERT_TRUE(rt.LoadEnglishDict());
+  taMsgCapture cap;   // the test's phone table lacks "f'"
   rt.SynthWords("far", true, false);
   ASSERT_FALSE(rt.said.empty());
   EXPECT_EQ(rt.said.front().phon, "f");
