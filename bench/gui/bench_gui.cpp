@@ -85,7 +85,7 @@ void ViewBench(benchmark::State& st, DataTable* dt, bool graph, bool redraw) {
   }
   T3Panel* fr = static_cast<T3Panel*>(v->GetFrameView());
   for (auto _ : st) {
-    if (redraw) v->UpdateDisplay(false);
+    if (redraw) v->ScheduleRender(false);
     benchmark::DoNotOptimize(fr->GetImage(kW, kH));
   }
 }

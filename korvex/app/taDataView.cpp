@@ -60,7 +60,7 @@ void taDataView::DoActions(int acts) {
 }
 
 void taDataView::SigLinkRecv(taSigLink* dl, int sls, void* op1, void* op2) {
-  if (m_ignore_sig || !m_data) return;
+  if (!m_data || ignoreSigEmit()) return;
   switch (sls) {
     case SLS_STRUCT_UPDATE_BEGIN:
     case SLS_DATA_UPDATE_BEGIN:
@@ -91,6 +91,6 @@ TA_TYPE_REG(taDataView, taNBase, "a view of one data object", "") {
   reg.Method(&taDataView::Reset, "Reset", "", "drops what the view built");
   reg.Method(&taDataView::BuildAll, "BuildAll", "", "makes the child views for the data, then renders");
   reg.Method(&taDataView::GetFrameView, "GetFrameView", "", "the frame the view is shown in");
-  reg.Method(&taDataView::UpdateDisplay, "UpdateDisplay", "", "redraws the view (rebuild: from scratch)", {"rebuild"}, {"false"});
+  reg.Method(&taDataView::ScheduleRender, "ScheduleRender", "", "redraws the view (rebuild: from scratch)", {"rebuild"}, {"false"});
 }
 TA_TYPE_REG(DataView_List, taList_impl, "a list of views", "") {}

@@ -45,8 +45,9 @@ class taDataView : public taNBase, public ISigLinkClient {
   virtual bool isFrame() const { return false; }
   // the transform that places a top-level view in its frame (null for others)
   virtual taTransform* GetViewTransform() { return nullptr; }
-  // redraws the view (rebuild: from scratch) when its display can; a frame redraws all
-  virtual void UpdateDisplay(bool rebuild = false) {}
+  // asks for a redraw of the view (rebuild: from scratch), done when its display can; a
+  // frame redraws all its views
+  virtual void ScheduleRender(bool rebuild = false) {}
 
   virtual void DoActions(int acts);
   void Render() { DoActions(RENDER_ALL); }
@@ -55,8 +56,9 @@ class taDataView : public taNBase, public ISigLinkClient {
   // builds the child views for the data (structure), then renders
   virtual void BuildAll() {}
   virtual bool isMapped() const { return false; }   // the view has built its display
-  // signals of the data are ignored while this is set (the view changes the data itself)
-  bool ignoreSigEmit() const { return m_ignore_sig; }
+  // signals of the data are ignored while this is set (the view changes the data itself;
+  // a view kind may ignore them for good reasons of its own)
+  virtual bool ignoreSigEmit() const { return m_ignore_sig; }
   void setIgnoreSigEmit(bool v) { m_ignore_sig = v; }
 
   // ISigLinkClient

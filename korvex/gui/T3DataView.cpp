@@ -23,7 +23,7 @@ void T3DataView::Destroy() {
 void T3DataView::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
   if (m_transform && node_so_) m_transform->CopyTo(node_so_->transform());
-  UpdateDisplay(true);
+  ScheduleRender(true);
 }
 
 void T3DataView::CutLinks() {
@@ -63,7 +63,7 @@ void T3DataView::OnWindowBind(iT3Panel* vw) {
     for (T3DataView* c : par->children) c->OnWindowBind(vw);
 }
 
-void T3DataView::UpdateDisplay(bool rebuild) {
+void T3DataView::ScheduleRender(bool rebuild) {
   if (T3Panel* fr = GetFrame()) fr->ScheduleUpdate(this, rebuild);
 }
 

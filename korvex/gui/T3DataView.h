@@ -8,6 +8,7 @@
 
 #include "taDataView.h"
 #include "taTransform.h"
+#include "iColor.h"
 
 class T3Node;
 class T3Panel;
@@ -22,12 +23,15 @@ class T3DataView : public taDataView {
   T3Panel* GetFrame() const;
   T3ExaminerViewer* GetViewer() const;   // null without a window
   bool isMapped() const override { return node_so_ != nullptr; }
-  bool isVisible() const;                // in a frame that shows on screen
+  virtual bool isVisible() const;        // in a frame that shows on screen
+  // the background this view asks of its frame (ok: it asks one); the first view that asks
+  // colours the frame
+  virtual iColor bgColor(bool& ok) const { ok = false; return iColor(); }
   virtual bool hasViewProperties() const { return false; }
   // the frame's window was made (or is going: null); the view may connect to it
   void OnWindowBind(iT3Panel* vw);
   // schedules a redraw by the frame (acts: RENDER_IMPL, or the whole rebuild)
-  void UpdateDisplay(bool rebuild = false) override;
+  void ScheduleRender(bool rebuild = false) override;
 
   // the node leaves the scene before the view goes (a pick must not find a dead view)
   void CutLinks() override;
@@ -41,8 +45,8 @@ class T3DataView : public taDataView {
   void setNode(T3Node* node);   // takes a reference; replaces and drops an old node
   void Render_post() override;
   void Reset_impl() override;
-  void SigRecvUpdateView_impl() override { UpdateDisplay(false); }
-  void SigRecvStructUpdateEnd_impl() override { UpdateDisplay(true); }
+  void SigRecvUpdateView_impl() override { ScheduleRender(false); }
+  void SigRecvStructUpdateEnd_impl() override { ScheduleRender(true); }
   virtual void OnWindowBind_impl(iT3Panel* vw) {}
   T3Node* node_so_ = nullptr;
   taTransform* m_transform = nullptr;

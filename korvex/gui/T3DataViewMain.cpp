@@ -48,7 +48,7 @@ T3Annotation* T3DataViewMain::AnnoteLine(float px, float py, float pz, float sx,
   a->pos.Set(px, py, pz);
   a->size.Set(sx, sy, sz);
   a->line_width = lw;
-  UpdateDisplay(false);
+  ScheduleRender(false);
   return a;
 }
 
@@ -72,19 +72,19 @@ T3Annotation* T3DataViewMain::AnnoteText(const taString& text, float px, float p
   a->text = text;
   a->pos.Set(px, py, pz);
   a->font_size = font_size;
-  UpdateDisplay(false);
+  ScheduleRender(false);
   return a;
 }
 
 void T3DataViewMain::AnnoteClearAll() {
   annotations.Reset();
-  UpdateDisplay(false);
+  ScheduleRender(false);
 }
 
 void T3DataViewMain::CopyFromViewFrame(T3DataViewMain* cp) {
   if (!cp || cp == this) return;
   main_xform = cp->main_xform;
-  UpdateDisplay(false);
+  ScheduleRender(false);
 }
 
 TA_TYPE_REG(T3DataViewMain, T3DataViewPar, "a top-level view of a frame, placed by its transform, with annotations", "") {

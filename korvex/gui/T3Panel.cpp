@@ -153,10 +153,10 @@ void T3Panel::UpdateAfterEdit_impl() {
     QTabWidget* tabs = taiMisc::main_window ? taiMisc::main_window->centerTabs() : nullptr;
     if (tabs && tabs->indexOf(widget_) >= 0) tabs->setTabText(tabs->indexOf(widget_), QString::fromStdString(name.str()));
   }
-  UpdateDisplay(true);
+  ScheduleRender(true);
 }
 
-void T3Panel::UpdateDisplay(bool rebuild) {
+void T3Panel::ScheduleRender(bool rebuild) {
   for (int i = 0; i < ViewCount(); ++i) ScheduleUpdate(View(i), rebuild);
   if (!widget_) ProcessPending();
   else widget_->viewer()->updateScene();
@@ -276,6 +276,15 @@ QImage T3Panel::GetImage(int w, int h) {
   if (img.isNull()) taMisc::Error("T3Panel::GetImage: cannot take an image of frame", name, "--", why);
   if (!camera_set && widget_ && framed_) ViewAll();   // the window keeps its own framing
   return img;
+}
+
+iColor T3Panel::GetBgColor() const {
+  for (int i = 0; i < ViewCount(); ++i) {
+    bool ok = false;
+    iColor c = View(i)->bgColor(ok);
+    if (ok) return c;
+  }
+  return iColor(bg_color);
 }
 
 bool T3Panel::SaveImageAs(const taString& fname, int w, int h) {

@@ -52,7 +52,7 @@ class T3Panel : public taDataView {
   void RenderFrame();
   bool isFrame() const override { return true; }
   // every view redrawn (rebuilt when asked), then the frame
-  void UpdateDisplay(bool rebuild = false) override;
+  void ScheduleRender(bool rebuild = false) override;
   // shows the frame in the main window (a tab) when there is a GUI; renders either way
   void ShowFrame();
   void ViewAll();   // frames the whole scene with the camera
@@ -66,7 +66,8 @@ class T3Panel : public taDataView {
   QImage GetImage(int w = 0, int h = 0);
   // saves GetImage as a file (PNG for a name without a known extension)
   bool SaveImageAs(const taString& fname, int w = 0, int h = 0);
-  iColor GetBgColor() const { return iColor(bg_color); }
+  // bg_color, unless a view asks for its own (T3DataView::bgColor)
+  iColor GetBgColor() const;
   iColor GetTextColor() const { return iColor(text_color); }
 
   iT3Panel* widget() const { return widget_; }

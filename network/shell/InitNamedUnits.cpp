@@ -203,7 +203,7 @@ bool InitNamedUnits::ViewDataLegend() {
     xf->scale = 0.33f;
     xf->translate.y = 1.13f;
   }
-  if (fr) fr->UpdateDisplay();
+  if (fr) fr->ScheduleRender();
   return true;
 }
 

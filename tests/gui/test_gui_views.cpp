@@ -38,6 +38,8 @@ class SquaresView : public T3DataViewMain {
  public:
   float green;   // green channel of the right square
   int renders = 0;
+  bool ask_bg = false;   // asks its frame for a grey background
+  iColor bgColor(bool& ok) const override { ok = ask_bg; return iColor(50, 50, 50); }
   TA_BASEFUNS_NOCOPY(SquaresView, T3DataViewMain);
  protected:
   void Render_pre() override {
@@ -141,7 +143,7 @@ TEST_F(ViewTest, AnOffscreenImageOfAFrameHasTheSceneColoursAtKnownPixels) {
   ASSERT_EQ(back.size(), QSize(200, 100));
   EXPECT_EQ(At(back, 125, 50), qRgb(0, 255, 0) & 0xffffff);
   v->green = 0.0f;
-  v->UpdateDisplay();
+  v->ScheduleRender();
   QImage img2 = fr->GetImage(200, 100);
   EXPECT_EQ(At(img2, 125, 50), 0u);   // black now
   // without a placed camera the whole scene is framed: both squares show, whole, in the middle
@@ -389,7 +391,7 @@ TEST_F(ViewTest, AGridShowsMatrixCellsAsBlocksInTheirScaleColours) {
   EXPECT_EQ(gv->ShownRows(), 2);
   EXPECT_EQ(gv->FirstShownRow(), 1);
   ASSERT_TRUE(gv->colorscale.SetColorSpecName("BlueBlackRed"));
-  gv->UpdateDisplay();
+  gv->ScheduleRender();
   T3Panel* fr = gv->GetFrame();
   std::string fn = Shot("grid_blocks.png");
   ASSERT_TRUE(fr->SaveImageAs(fn, 800, 600));
@@ -405,7 +407,7 @@ TEST_F(ViewTest, AGridShowsMatrixCellsAsBlocksInTheirScaleColours) {
   ret->SetUserData("IMAGE", true);
   for (int r = 0; r < dt->rows; ++r)
     for (int k = 0; k < 64; ++k) ret->SetValAsFloatM(k < 32 ? 0.25f : 0.75f, r, k);
-  gv->UpdateDisplay(true);
+  gv->ScheduleRender(true);
   QImage shot = fr->GetImage(800, 600);
   EXPECT_GT(CountColor(shot, 64, 64, 64), 500);
   EXPECT_GT(CountColor(shot, 191, 191, 191), 500);
@@ -585,6 +587,8 @@ TEST_F(ViewTest, EditingAFrameOrAViewRedrawsIt) {
   fr->UpdateAfterEdit();
   EXPECT_GT(v->renders, before);
   EXPECT_EQ(At(fr->GetImage(200, 100), 10, 10), qRgb(255, 255, 0) & 0xffffff);
+  v->ask_bg = true;   // a view that asks for its own background gets it
+  EXPECT_EQ(At(fr->GetImage(200, 100), 10, 10), qRgb(50, 50, 50) & 0xffffff);
   before = v->renders;
   v->green = 0.0f;
   v->UpdateAfterEdit();
