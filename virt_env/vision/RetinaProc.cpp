@@ -60,7 +60,7 @@ TA_TYPE_REG(RetinaProc, taNBase,
   reg.Method(&RetinaProc::TransformImageName, "TransformImageName", "BUTTON CAT_Transform FILE_DIALOG_LOAD",
              "load the image file(s) and transform them into the retina -- see TransformImageData",
              {"right_eye_img_fname", "left_eye_img_fname", "move_x", "move_y", "scale", "rotate"},
-             {"", "", "0", "0", "1", "0"});
+             {"", "\"\"", "0", "0", "1", "0"});
   reg.Method(&RetinaProc::LookAtImage, "LookAtImage", "CAT_Transform",
              "look at the given box of the images -- see LookAtImageData",
              {"right_eye_image", "left_eye_image", "region", "box_ll_x", "box_ll_y", "box_ur_x", "box_ur_y", "move_x",
@@ -70,7 +70,7 @@ TA_TYPE_REG(RetinaProc, taNBase,
              "load the image file(s) and look at the given box of them -- see LookAtImageData",
              {"right_eye_img_fname", "left_eye_img_fname", "region", "box_ll_x", "box_ll_y", "box_ur_x", "box_ur_y",
               "move_x", "move_y", "scale", "rotate"},
-             {"", "", "FOVEA", "0", "0", "1", "1", "0", "0", "1", "0"});
+             {"", "\"\"", "FOVEA", "0", "0", "1", "1", "0", "0", "1", "0"});
   reg.Method(&RetinaProc::AttendRegion, "AttendRegion", "CAT_Filter",
              "apply attentional weighting filter to filtered values, with radius = given region -- not available: "
              "reports and returns false",
