@@ -1,5 +1,6 @@
 #include "taImage.h"
 #include "taFiler.h"
+#include "taLocalFile.h"
 #include "taMisc.h"
 #include "float_Matrix.h"
 #include "DataTable.h"
@@ -30,8 +31,21 @@ void taImage::SetImage(const QImage& img) {
 }
 
 bool taImage::LoadImage(const taString& fname) {
+  taString why;
+  if (!taLocalFile::CheckReadable(fname, &why)) {   // no FIFO or device to hang on, no URL
+    taMisc::Error("taImage::LoadImage: cannot read image file", fname, "--", why);
+    return false;
+  }
   QImageReader rd(QString::fromStdString(fname.str()));
   rd.setAutoTransform(true);
+  // the size the header declares, checked before anything is allocated for it
+  const QSize sz = rd.size();
+  if (sz.isValid() && (qint64)sz.width() * sz.height() > kMaxPixels) {
+    taMisc::Error("taImage::LoadImage: image file", fname, "declares", taString(sz.width()), "x",
+                  taString(sz.height()), "pixels -- more than the", taString((long long)kMaxPixels),
+                  "an image may have");
+    return false;
+  }
   QImage img = rd.read();
   if (img.isNull()) {
     taMisc::Error("taImage::LoadImage: cannot read image file", fname, "--",

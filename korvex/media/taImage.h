@@ -24,7 +24,9 @@ class taImage : public taNBase {
   int height() const { return q_img.height(); }
 
   // reads an image file (PNG, JPEG, BMP, PPM ...); the name becomes the file name. False,
-  // after a report saying which file, when it cannot be read
+  // after a report saying which file, when it cannot be read, is no regular local file, or
+  // declares more than kMaxPixels pixels (checked before anything is allocated)
+  static constexpr qint64 kMaxPixels = qint64(1) << 28;   // 16384 x 16384
   virtual bool LoadImage(const taString& fname);
   // writes the image; the format follows the extension (PNG when there is none). Written
   // aside and renamed, so a failed save leaves an existing file as it was

@@ -83,6 +83,46 @@ TEST(taImage, SavesAndLoadsFilesAndReportsWhatFails) {
     EXPECT_TRUE(t.IsNull());
     EXPECT_TRUE(cap.Contains(bad));
   }
+  // a header declaring a vast image is refused before its pixels are allocated, and what is
+  // no regular file is not read at all
+  std::string bomb = (dir / "bomb.png").string();
+  {
+    QImage tiny(1, 1, QImage::Format_RGB32);
+    tiny.fill(0);
+    ASSERT_TRUE(tiny.save(QString::fromStdString(bomb), "PNG"));
+    std::fstream f(bomb, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(16);   // IHDR width and height, big-endian
+    const unsigned char wh[8] = {0x00, 0x01, 0x86, 0xA0, 0x00, 0x01, 0x86, 0xA0};   // 100000 x 100000
+    f.write(reinterpret_cast<const char*>(wh), 8);
+    // the chunk's CRC over "IHDR" and its 13 data bytes, so the header reads as valid
+    unsigned char chunk[17];
+    f.seekg(12);
+    f.read(reinterpret_cast<char*>(chunk), 17);
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char c : chunk) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    const unsigned char be[4] = {(unsigned char)(crc >> 24), (unsigned char)(crc >> 16),
+                                 (unsigned char)(crc >> 8), (unsigned char)crc};
+    f.seekp(29);
+    f.write(reinterpret_cast<const char*>(be), 4);
+  }
+  {
+    taImage t;
+    EXPECT_FALSE(t.LoadImage(bomb));
+    EXPECT_TRUE(cap.Contains("declares 100000 x 100000 pixels"));
+  }
+  for (const std::string& bad : {bomb, dir.string(), std::string("http://example.org/a.png")}) {
+    SCOPED_TRACE(bad);
+    cap.Clear();
+    taImage t;
+    EXPECT_FALSE(t.LoadImage(bad));
+    EXPECT_TRUE(t.IsNull());
+    EXPECT_EQ(cap.errors(), 1);
+  }
+
   // a failed save keeps the file that was there
   cap.Clear();
   taImage empty;
