@@ -68,6 +68,7 @@ LeabraLayer::GroupUnits LeabraLayer::UnitsOf(Network* net, AccessMode acc_md, in
   void LeabraLayer::NAME(LeabraNetwork* net) { spec->NAME(this, net); }
 #define LEABRA_LAYER_FWD_R(R, NAME)            \
   R LeabraLayer::NAME(LeabraNetwork* net) { return spec->NAME(this, net); }
+LEABRA_LAYER_FWD(Init_ActAvg)
 LEABRA_LAYER_FWD(Init_Netins)
 LEABRA_LAYER_FWD(Trial_Init_Layer)
 LEABRA_LAYER_FWD(Trial_DecayState)
@@ -223,6 +224,48 @@ TA_TYPE_REG(LeabraLayer, Layer, "Leabra Layer: implicit inhibition for soft kWTA
   reg.Member(&LeabraLayer::lay_kbuffs, "lay_kbuffs", "NO_SAVE HIDDEN NO_COPY CAT_Activation", "layer-wide kwta computation buffers");
   reg.Member(&LeabraLayer::gp_kbuffs, "gp_kbuffs", "NO_SAVE HIDDEN NO_COPY CAT_Activation", "unit-group-wise kwta computation buffers");
   reg.Method(&LeabraLayer::ResetSortBuf, "ResetSortBuf", "CAT_Activation", "reset the sort buffers");
+  reg.Method(&LeabraLayer::SetLearnRule, "SetLearnRule", "CAT_Learning", "set the current learning rule into the layer's specs and projections", {"net"});
+  reg.Method(&LeabraLayer::Init_ActAvg, "Init_ActAvg", "CAT_Activation", "initialize the average activation values of every unit", {"net"});
+  reg.Method(&LeabraLayer::Init_Netins, "Init_Netins", "CAT_Activation", "initialize the net-input computation variables of every unit", {"net"});
+  reg.Method(&LeabraLayer::DecayState, "DecayState", "CAT_Activation", "decay activation states towards initial values by given amount (0 = no decay, 1 = full decay)", {"net", "decay"});
+  reg.Method(&LeabraLayer::SetCurLrate, "SetCurLrate", "CAT_Learning", "set the current learning rate of the layer's unit spec and projections for the epoch", {"net", "epoch"});
+  reg.Method(&LeabraLayer::Trial_Init_Layer, "Trial_Init_Layer", "CAT_TrialInit", "layer-level trial initialization: resets the sender-receiver averaging counters", {"net"});
+  reg.Method(&LeabraLayer::Trial_DecayState, "Trial_DecayState", "CAT_TrialInit", "NOT CALLED DURING STD PROCESSING decay activations and other state between events", {"net"});
+  reg.Method(&LeabraLayer::Trial_NoiseInit, "Trial_NoiseInit", "CAT_TrialInit", "NOT CALLED DURING STD PROCESSING initialize various noise factors at start of trial", {"net"});
+  reg.Method(&LeabraLayer::Trial_Init_SRAvg, "Trial_Init_SRAvg", "CAT_TrialInit", "NOT CALLED DURING STD PROCESSING reset the sender-receiver coproduct average (CtLeabra_X/CAL)", {"net"});
+  reg.Method(&LeabraLayer::Compute_Active_K, "Compute_Active_K", "CAT_TrialInit", "prior to settling: compute actual activity levels based on spec, inputs, etc", {"net"});
+  reg.Method(&LeabraLayer::Settle_Init_Layer, "Settle_Init_Layer", "CAT_SettleInit", "initialize the layer at the start of a settle", {"net"});
+  reg.Method(&LeabraLayer::Settle_Init_TargFlags, "Settle_Init_TargFlags", "CAT_SettleInit", "initialize the target flags of the layer and its units for the current phase", {"net"});
+  reg.Method(&LeabraLayer::Compute_HardClamp, "Compute_HardClamp", "CAT_SettleInit", "prior to settling: hard-clamp inputs", {"net"});
+  reg.Method(&LeabraLayer::ExtToComp, "ExtToComp", "CAT_SettleInit", "change external inputs to comparisons (remove input)", {"net"});
+  reg.Method(&LeabraLayer::TargExtToComp, "TargExtToComp", "CAT_SettleInit", "change target and external inputs to comparisons (remove input)", {"net"});
+  reg.Method(&LeabraLayer::Compute_ExtraNetin, "Compute_ExtraNetin", "CAT_Cycle", "compute extra netinput based on any kind of algorithmic computation (nothing in the base spec)", {"net"});
+  reg.Method(&LeabraLayer::Compute_NetinStats, "Compute_NetinStats", "CAT_Cycle", "compute the net-input and inhibitory-threshold statistics of the layer", {"net"});
+  reg.Method(&LeabraLayer::Compute_Inhib, "Compute_Inhib", "CAT_Cycle", "compute the inhibition of the layer and its unit groups", {"net"});
+  reg.Method(&LeabraLayer::Compute_LayInhibToGps, "Compute_LayInhibToGps", "CAT_Cycle", "share the layer's inhibition down to its unit groups", {"net"});
+  reg.Method(&LeabraLayer::Compute_ApplyInhib, "Compute_ApplyInhib", "CAT_Cycle", "apply the computed inhibition to the units", {"net"});
+  reg.Method(&LeabraLayer::Compute_CycleStats, "Compute_CycleStats", "CAT_Cycle", "compute cycle-level stats -- acts AvgMax, MaxDa, OutputName, etc", {"net"});
+  reg.Method(&LeabraLayer::Compute_TopKAvgAct, "Compute_TopKAvgAct", "CAT_Statistic", "compute the average act_eq of the top k most active units (needs a kwta function)", {"net"});
+  reg.Method(&LeabraLayer::Compute_TopKAvgNetin, "Compute_TopKAvgNetin", "CAT_Statistic", "compute the average net input of the top k most active units (needs a kwta function)", {"net"});
+  reg.Method(&LeabraLayer::Compute_MidMinus, "Compute_MidMinus", "CAT_Cycle", "do special processing midway through the minus phase", {"net"});
+  reg.Method(&LeabraLayer::PostSettle_Pre, "PostSettle_Pre", "CAT_SettleFinal", "hook before any layer's PostSettle (nothing in the base spec)", {"net"});
+  reg.Method(&LeabraLayer::PostSettle, "PostSettle", "CAT_SettleFinal", "after settling: record the phase activations and statistics", {"net"});
+  reg.Method(&LeabraLayer::Compute_ActM_AvgMax, "Compute_ActM_AvgMax", "CAT_Statistic", "compute the minus-phase activation statistics", {"net"});
+  reg.Method(&LeabraLayer::Compute_ActP_AvgMax, "Compute_ActP_AvgMax", "CAT_Statistic", "compute the plus-phase activation statistics", {"net"});
+  reg.Method(&LeabraLayer::TI_UpdateContextTest, "TI_UpdateContextTest", "CAT_TI", "whether the layer's temporal context is updated", {"net"});
+  reg.Method(&LeabraLayer::TI_Compute_Deep5bAct, "TI_Compute_Deep5bAct", "CAT_TI", "compute the deep layer 5b activations of the units", {"net"});
+  reg.Method(&LeabraLayer::TI_Compute_CtxtAct, "TI_Compute_CtxtAct", "CAT_TI", "compute the context activations of the units from their context input", {"net"});
+  reg.Method(&LeabraLayer::TI_ClearContext, "TI_ClearContext", "CAT_TI", "clear the temporal context of the units", {"net"});
+  reg.Method(&LeabraLayer::EncodeState, "EncodeState", "CAT_Learning", "encode current state information at end of trial (nothing in the base spec)", {"net"});
+  reg.Method(&LeabraLayer::Compute_SelfReg_Trial, "Compute_SelfReg_Trial", "CAT_Activation", "update the self-regulation (accommodation, hysteresis) at the end of the trial", {"net"});
+  reg.Method(&LeabraLayer::Compute_SRAvg_State, "Compute_SRAvg_State", "CAT_Learning", "set the layer's sender-receiver averaging state for this cycle", {"net"});
+  reg.Method(&LeabraLayer::Compute_SRAvg_Layer, "Compute_SRAvg_Layer", "CAT_Learning", "count the layer's sender-receiver averaging steps", {"net"});
+  reg.Method(&LeabraLayer::Compute_SRAvg_Test, "Compute_SRAvg_Test", "CAT_Learning", "whether connections into this layer compute sender-receiver averages", {"net"});
+  reg.Method(&LeabraLayer::Compute_dWt_Layer_pre, "Compute_dWt_Layer_pre", "CAT_Learning", "hook before the weight changes (nothing in the base spec)", {"net"});
+  reg.Method(&LeabraLayer::Compute_dWt_FirstMinus_Test, "Compute_dWt_FirstMinus_Test", "CAT_Learning", "whether the layer learns after the first minus phase", {"net"});
+  reg.Method(&LeabraLayer::Compute_dWt_FirstPlus_Test, "Compute_dWt_FirstPlus_Test", "CAT_Learning", "whether the layer learns after the first plus phase", {"net"});
+  reg.Method(&LeabraLayer::Compute_dWt_Nothing_Test, "Compute_dWt_Nothing_Test", "CAT_Learning", "whether the layer learns after the nothing phase", {"net"});
+  reg.Method(&LeabraLayer::SetUnitLearnFlags, "SetUnitLearnFlags", "CAT_Learning", "set the learn flag on every unit of the layer", {"net"});
   reg.Method(&LeabraLayer::UnGpData, "UnGpData", "CAT_Activation", "get unit group data structure for given unit group index", {"gpidx"});
   reg.Member(&LeabraLayer::hard_clamped, "hard_clamped", "NO_SAVE READ_ONLY SHOW CAT_Activation",
              "if true, indicates that this layer was actually hard clamped -- this is normally set by the Compute_HardClamp function called by Settle_Init() or NewInputData_Init() -- it is used to provide more efficient processing by skipping net input computations for units in hard-clamped layers");

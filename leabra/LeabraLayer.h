@@ -77,6 +77,7 @@ class LeabraLayer : public Layer, public LeabraInhib {
   void Init_Weights(Network* net) override;
   float Compute_SSE(Network* net, int& n_vals, bool unit_avg = false, bool sqrt = false) override;
   void SetLearnRule(LeabraNetwork* net);   // guarded
+  void Init_ActAvg(LeabraNetwork* net);
   void Init_Netins(LeabraNetwork* net);
   void DecayState(LeabraNetwork* net, float decay);
   void SetCurLrate(LeabraNetwork* net, int epoch);

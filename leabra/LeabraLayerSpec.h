@@ -115,6 +115,7 @@ class LeabraLayerSpec : public LayerSpec {
   virtual void Init_Inhib(LeabraLayer* lay, LeabraNetwork* net);
   virtual void Init_Stats(LeabraLayer* lay, LeabraNetwork* net);
   virtual void Init_Acts(LeabraLayer* lay, LeabraNetwork* net);
+  virtual void Init_ActAvg(LeabraLayer* lay, LeabraNetwork* net);
   virtual void Init_Netins(LeabraLayer* lay, LeabraNetwork* net);
   virtual void DecayState(LeabraLayer* lay, LeabraNetwork* net, float decay);
   virtual void SetLearnRule(LeabraLayer* lay, LeabraNetwork* net);

@@ -103,6 +103,13 @@ void LeabraLayerSpec::Init_Acts(LeabraLayer* lay, LeabraNetwork* net) {
   }
 }
 
+void LeabraLayerSpec::Init_ActAvg(LeabraLayer* lay, LeabraNetwork* net) {
+  FOREACH_LEAF(Unit, un, lay->units) {
+    LeabraUnit* u = LeabraUnit::FromUnit(un);
+    if (LeabraUnitSpec* us = u ? LeabraUnitSpec::FromSpec(u->GetUnitSpec()) : nullptr) us->Init_ActAvg(u, net);
+  }
+}
+
 void LeabraLayerSpec::Init_Netins(LeabraLayer* lay, LeabraNetwork* net) {
   FOREACH_LEAF(Unit, un, lay->units) {
     LeabraUnit* u = LeabraUnit::FromUnit(un);
