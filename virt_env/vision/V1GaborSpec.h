@@ -6,6 +6,8 @@
 #include "taOBase.h"
 #include "float_Matrix.h"
 
+class DataTable;
+
 class V1GaborSpec : public taOBase {
  public:
   bool on;
@@ -21,6 +23,8 @@ class V1GaborSpec : public taOBase {
   int n_angles;      // orientations
 
   virtual void RenderFilters(float_Matrix& fltrs);
+  // renders into fltrs, then one table row per angle (a new analysis table without one)
+  virtual void GridFilters(float_Matrix& fltrs, DataTable* disp_data, bool reset = true);
 
   TA_SIMPLE_BASEFUNS(V1GaborSpec, taOBase);
  private:

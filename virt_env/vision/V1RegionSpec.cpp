@@ -44,6 +44,19 @@ TA_TYPE_REG(V1RegionSpec, VisRegionSpecBase, "V1 region: simple, motion and pola
   reg.Member(&V1RegionSpec::n_colors, "n_colors", "READ_ONLY", "colour channels processed: 1 or 3");
   reg.Member(&V1RegionSpec::n_polarities, "n_polarities", "READ_ONLY DEF_2", "polarity rows per colour over all filter sets");
   reg.Member(&V1RegionSpec::n_polclr, "n_polclr", "READ_ONLY", "n_polarities * n_colors");
+  reg.Method(&V1RegionSpec::GridGaborFilters, "GridGaborFilters", "CAT_Display BUTTON NULL_OK NO_SAVE_ARG_VAL",
+             "plot the gabor filters into data table and generate a grid view (which_filters 1, 2 or 3)",
+             {"disp_data", "which_filters"}, {"", "1"});
+  reg.Method(&V1RegionSpec::GridMotionGabors, "GridMotionGabors", "CAT_Display BUTTON NULL_OK NO_SAVE_ARG_VAL",
+             "plot the motion gabor filters into data table and generate a grid view", {"disp_data"});
+  reg.Method(&V1RegionSpec::GridV1Stencils, "GridV1Stencils", "CAT_Display BUTTON NULL_OK NO_SAVE_ARG_VAL",
+             "plot the V1 stencils (square groups, spatial integration, length sum, end stop, motion) into data "
+             "table and generate a grid view",
+             {"disp_data"});
+  reg.Method(&V1RegionSpec::PlotSpacing, "PlotSpacing", "CAT_Display BUTTON NULL_OK NO_SAVE_ARG_VAL ARGC_1",
+             "plot the arrangement of the filters (centers) in the data table using given value, and generate a "
+             "grid view",
+             {"disp_data", "reset"}, {"", "true"});
   reg.Method(&V1RegionSpec::AngleDeg, "AngleDeg", "", "the angle of orientation number ang_no in degrees", {"ang_no"});
 }
 

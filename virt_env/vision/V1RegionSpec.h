@@ -98,6 +98,12 @@ class V1RegionSpec : public VisRegionSpecBase {
 
   int AngleDeg(int ang_no) const { return n_ang_() > 0 ? (180 / n_ang_()) * ang_no : 0; }
 
+  // displays: kernels and stencils as grid views, the spacing plot (disp_data may be null)
+  virtual void GridGaborFilters(DataTable* disp_data, int which_filters = 1);
+  virtual void GridMotionGabors(DataTable* disp_data);
+  virtual void GridV1Stencils(DataTable* disp_data);
+  virtual void PlotSpacing(DataTable* disp_data, bool reset = true);
+
   // the first polarity row of filter set s (0, 1, 2), or -1 when the set is off
   int FilterSetRow(int s) const;
 

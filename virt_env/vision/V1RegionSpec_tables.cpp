@@ -1,6 +1,9 @@
 // V1RegionSpec: the stage outputs in the region's data table (columns made at Init, cells of
-// the last row written after every step) and the kernel, stencil and spacing displays.
+// the last row written after every step) and the kernel, stencil and spacing displays (grid
+// views of tables; a point outside a stencil cell is not drawn).
+#include "FilterDisplayTable.h"
 #include "V1RegionSpec.h"
+#include "taMath_float.h"
 #include "taMatrixPtr.h"
 
 #include <algorithm>
@@ -186,4 +189,150 @@ bool V1RegionSpec::OptOutputToTable(DataTable* table, bool fmt_only) {
   if (TestError(!col, "OptOutputToTable", "could not make the column", name + "_energy")) return false;
   if (fmt_only) return true;
   return !TestError(!col->SetValAsMatrix(&energy_out, -1), "OptOutputToTable", "the table has no row to write into");
+}
+
+// ---------------------------------------------------------------- displays
+
+void V1GaborSpec::GridFilters(float_Matrix& fltrs, DataTable* disp_data, bool reset) {
+  RenderFilters(fltrs);
+  const bool motion = dynamic_cast<V1MotionSpec*>(this) != nullptr;
+  taBase* own = GetOwner();
+  const taString nm = (own ? own->GetName() : taString()) + (motion ? "_V1Motion_GridFilters" : "_V1Gabor_GridFilters");
+  DataTable* dt = FilterDisplayTable::Get(this, disp_data, nm, "V1GaborSpec::GridFilters");
+  if (!dt) return;
+  dt->StructUpdate(true);
+  if (reset) dt->ResetData();
+  int idx;
+  DataCol* nc = dt->FindMakeColName("Name", idx, VT_STRING);
+  DataCol* fc = dt->FindMakeColName("Filter", idx, VT_FLOAT, 2, size, size);
+  const float m = taMath_float::vec_abs_max(&fltrs);
+  dt->SetUserData("N_ROWS", 4);
+  dt->SetUserData("SCALE_MIN", -m);
+  dt->SetUserData("SCALE_MAX", m);
+  dt->SetUserData("BLOCK_HEIGHT", 0.0);
+  const int ss = size * size;
+  for (int i = 0; i < n_angles && D(fltrs, 2) > i; ++i) {
+    dt->AddBlankRow();
+    taMatrixPtr held;
+    float_Matrix* cell = LastCell(fc, held);
+    if (cell && cell->size == ss) std::copy(fltrs.el + i * ss, fltrs.el + (i + 1) * ss, cell->el);
+    const int ang = motion ? (i + 1) * (90 / (n_angles + 1)) : i * (180 / std::max(n_angles, 1));
+    nc->SetValAsString((motion ? "X-T Angle: " : "Angle: ") + taString::format("%d", ang), -1);
+  }
+  dt->StructUpdate(false);
+  dt->FindMakeGridView(nullptr, true);
+}
+
+void V1RegionSpec::GridGaborFilters(DataTable* disp_data, int which_filters) {
+  if (which_filters == 2) v1s_specs_2.GridFilters(v1s_gabor_filters_2, disp_data, true);
+  else if (which_filters == 3) v1s_specs_3.GridFilters(v1s_gabor_filters_3, disp_data, true);
+  else v1s_specs.GridFilters(v1s_gabor_filters, disp_data, true);
+}
+
+void V1RegionSpec::GridMotionGabors(DataTable* disp_data) { v1s_motion.GridFilters(v1m_gabor_filters, disp_data, true); }
+
+void V1RegionSpec::GridV1Stencils(DataTable* disp_data) {
+  Init();
+  DataTable* dt = FilterDisplayTable::Get(this, disp_data, name + "_GridV1Stencils", "V1RegionSpec::GridV1Stencils");
+  if (!dt) return;
+  dt->StructUpdate(true);
+  dt->Reset();
+  dt->SetUserData("N_ROWS", 4);
+  dt->SetUserData("BLOCK_HEIGHT", 0.0);
+  dt->SetUserData("BLOCK_SPACE", 4.0);
+  taVector2i cell(v1s_specs.size, v1s_specs.size);
+  cell.x = std::max(cell.x, si_specs.spat_rf.x);
+  cell.y = std::max(cell.y, si_specs.spat_rf.y);
+  if (motion_frames > 1) {
+    cell.x = std::max(cell.x, motion_frames);
+    cell.y = std::max(cell.y, motion_frames);
+  }
+  cell.x += 10;
+  cell.y += 10;
+  const taVector2i c(cell.x / 2, cell.y / 2);
+  int idx;
+  DataCol* nc = dt->FindMakeColName("Name", idx, VT_STRING);
+  nc->SetUserData("WIDTH", 24);
+  DataCol* sc = dt->FindMakeColName("Stencil", idx, VT_FLOAT, 2, cell.x, cell.y);
+  const int A = v1s_specs.n_angles;
+  auto angle = [&](int i) { return taString::format("%d", i * (180 / std::max(A, 1))); };
+  taMatrixPtr held;
+  float_Matrix* m = nullptr;
+  auto row = [&](const taString& nm) {
+    dt->AddBlankRow();
+    nc->SetValAsString(nm, -1);
+    m = LastCell(sc, held);
+  };
+  // a point is drawn only when it lies inside the cell (WrapHalf leaves it as it is)
+  auto put = [&](int x, int y, float v) -> bool {
+    taVector2i p(x, y);
+    if (!m || p.WrapHalf(cell)) return false;
+    if (p.x < 0 || p.y < 0 || p.x >= cell.x || p.y >= cell.y) return false;
+    m->FastEl2d(p.x, p.y) = v;
+    return true;
+  };
+  if (motion_frames > 1) {
+    for (int i = 0; i < A; ++i)
+      for (int t = 0; t < 2; ++t) {
+        row("V1m ang:" + angle(i));
+        for (int k = 0; k < motion_frames; ++k) {
+          const int sx = v1m_stencils.FastEl4d(X, k, t, i), sy = v1m_stencils.FastEl4d(Y, k, t, i);
+          put(c.x + sx, c.y + sy, sx == 0 && sy == 0 ? -0.5f : float(k + 1) / float(motion_frames));
+        }
+      }
+  }
+  if (square_group.sg_rf > 1) {
+    const int_Matrix& st = square_group.sg_rf == 2 ? v1sg2_stencils : v1sg4_stencils;
+    for (int i = 0; i < A; ++i) {
+      row("V1C SubGp Ctrs: " + angle(i));
+      for (int k = 4; k <= 9; ++k) {
+        put(4, k, -0.5f);
+        put(9, k, -0.5f);
+        put(k, 4, -0.5f);
+        put(k, 9, -0.5f);
+      }
+      const int n = std::min(st.FastEl3d(2, 0, i), D(st, 1));
+      for (int p = 0; p < n; ++p) put(5 + st.FastEl3d(X, p, i), 5 + st.FastEl3d(Y, p, i), p % 2 == 0 ? 1.0f : -1.0f);
+    }
+  }
+  if (si_specs.spat_rf.x >= 2 || si_specs.spat_rf.y >= 2) {
+    row("Spat Integ RF");
+    for (int l = 0; l < si_specs.spat_rf.y && l < D(si_weights, 1); ++l)
+      for (int mm = 0; mm < si_specs.spat_rf.x && mm < D(si_weights, 0); ++mm) put(5 + mm, 5 + l, si_weights.FastEl2d(mm, l));
+  }
+  for (int i = 0; i < A; ++i) {
+    row("V1C Len Sum Ang: " + angle(i));
+    for (int p = 0; p < D(v1ls_stencils, 1); ++p)
+      put(5 + v1ls_stencils.FastEl3d(X, p, i), 5 + v1ls_stencils.FastEl3d(Y, p, i), 1.0f);
+  }
+  auto es = [this](int xy, int pt, int ls, int dir, int i) {
+    return v1es_stencils.el[xy + 2 * (pt + 3 * (ls + 2 * (dir + 2 * i)))];
+  };
+  for (int i = 0; i < A; ++i)
+    for (int t = 0; t < 2; ++t) {
+      row("V1C End Stop Ang: " + angle(i) + " Dir: " + taString::format("%d", t));
+      put(5, 5, 0.5f);
+      if (put(5 + es(X, 0, 0, t, i), 5 + es(Y, 0, 0, t, i), 1.0f))
+        for (int j = 0; j < 3; ++j) put(5 + es(X, j, 1, t, i), 5 + es(Y, j, 1, t, i), -1.0f);
+    }
+  dt->StructUpdate(false);
+  dt->FindMakeGridView(nullptr, true);
+}
+
+void V1RegionSpec::PlotSpacing(DataTable* disp_data, bool reset) {
+  DataTable* dt = FilterDisplayTable::Get(this, disp_data, name + "_V1_PlotSpacing", "V1RegionSpec::PlotSpacing");
+  if (!dt) return;
+  const taVector2i& rs = input_size.retina_size;
+  dt->StructUpdate(true);
+  if (reset) dt->Reset();
+  int idx;
+  DataCol* nc = dt->FindMakeColName("Name", idx, VT_STRING);
+  nc->SetUserData("WIDTH", 8);
+  dt->FindMakeColName("Spacing", idx, VT_FLOAT, 2, rs.x, rs.y);
+  dt->SetUserData("N_ROWS", 1);
+  dt->SetUserData("BLOCK_HEIGHT", 0.0);
+  dt->SetUserData("BLOCK_SPACE", 20.0);
+  dt->SetUserData("WIDTH", double(float(rs.x) / float(rs.y) + 0.5f));
+  dt->StructUpdate(false);
+  dt->FindMakeGridView(nullptr, true);
 }

@@ -130,3 +130,40 @@ TEST(V1Tables, SplitColumnsHistoryAndComplexRows) {
     EXPECT_EQ(em->FastEl4d(2, 1, 3, 4), sp.v1c_out_r.FastEl4d(2, 2, 3, 4));
   }
 }
+
+TEST(V1Tables, KernelStencilAndSpacingDisplays) {
+  V1RegionSpec sp;
+  sp.name = "V1";
+  sp.UpdateAfterEdit();
+  DataTable st;
+  sp.GridV1Stencils(&st);
+  // defaults: size 8, spat_rf 6 x 6, one frame: cells of 18 x 18; 4 square-group rows, the
+  // integration field, 4 length-sum and 8 end-stop rows
+  EXPECT_EQ(Shape(st, "Stencil"), (std::vector<int>{18, 18}));
+  ASSERT_EQ(st.rows, 17);
+  EXPECT_EQ(st.GetValAsString("Name", 0), "V1C SubGp Ctrs: 0");
+  EXPECT_EQ(st.GetValAsString("Name", 4), "Spat Integ RF");
+  EXPECT_EQ(st.GetValAsString("Name", 6), "V1C Len Sum Ang: 45");
+  EXPECT_EQ(st.GetValAsString("Name", 16), "V1C End Stop Ang: 135 Dir: 1");
+  auto ls = st.FindColName("Stencil")->GetValAsMatrix(5);   // length sum at 0 degrees: a row of 3
+  auto* lm = dynamic_cast<float_Matrix*>(ls.ptr());
+  ASSERT_NE(lm, nullptr);
+  EXPECT_EQ(lm->FastEl2d(4, 5), 1.0f);
+  EXPECT_EQ(lm->FastEl2d(5, 5), 1.0f);
+  EXPECT_EQ(lm->FastEl2d(6, 5), 1.0f);
+  EXPECT_EQ(lm->FastEl2d(5, 6), 0.0f);
+
+  for (int which : {0, 1, 5}) {
+    SCOPED_TRACE(which);
+    DataTable g;
+    sp.GridGaborFilters(&g, which);
+    ASSERT_EQ(g.rows, 4);
+    EXPECT_EQ(g.GetValAsString("Name", 1), "Angle: 45");
+    EXPECT_EQ(Shape(g, "Filter"), (std::vector<int>{8, 8}));
+  }
+  DataTable ps;
+  sp.PlotSpacing(&ps);
+  EXPECT_EQ(ps.rows, 0);
+  EXPECT_EQ(Shape(ps, "Spacing"), (std::vector<int>{144, 144}));
+  EXPECT_DOUBLE_EQ(ps.GetUserData("WIDTH").toDouble(), 1.5);
+}
