@@ -11,6 +11,15 @@
 
 #include <algorithm>
 
+namespace {
+// the raw image kept for the transform: same storage when the shape stays (no allocation
+// per picture)
+void CopyPixels(float_Matrix& dst, const float_Matrix& src) {
+  if (dst.geom != src.geom) dst.SetGeomN(src.geom);
+  std::copy(src.el, src.el + src.size, dst.el);
+}
+}  // namespace
+
 TA_TYPE_REG(RetinaProc, taNBase,
             "full specification of retinal filtering -- takes raw input images, applies various transforms, and then "
             "runs through filtering -- first region is used for retina size and other basic params",
@@ -156,11 +165,11 @@ bool RetinaProc::TransformImageData(float_Matrix* right_eye_image, float_Matrix*
   if (TestError(regions.size == 0, "TransformImageData", "the retina processor has no regions -- add one")) return false;
   bool ok = true;
   if (right_eye_image) {
-    raw_image_r.Copy(*right_eye_image);
+    CopyPixels(raw_image_r, *right_eye_image);
     ok = TransformImageData_impl(raw_image_r, xform_image_r, move_x, move_y, scale, rotate) && ok;
   }
   if (left_eye_image) {
-    raw_image_l.Copy(*left_eye_image);
+    CopyPixels(raw_image_l, *left_eye_image);
     ok = TransformImageData_impl(raw_image_l, xform_image_l, move_x, move_y, scale, rotate) && ok;
   }
   return ok;
@@ -172,12 +181,12 @@ bool RetinaProc::LookAtImageData(float_Matrix* right_eye_image, float_Matrix* le
   if (TestError(regions.size == 0, "LookAtImageData", "the retina processor has no regions -- add one")) return false;
   bool ok = true;
   if (right_eye_image) {
-    raw_image_r.Copy(*right_eye_image);
+    CopyPixels(raw_image_r, *right_eye_image);
     ok = LookAtImageData_impl(raw_image_r, xform_image_r, region, box_ll_x, box_ll_y, box_ur_x, box_ur_y, move_x,
                               move_y, scale, rotate) && ok;
   }
   if (left_eye_image) {
-    raw_image_l.Copy(*left_eye_image);
+    CopyPixels(raw_image_l, *left_eye_image);
     ok = LookAtImageData_impl(raw_image_l, xform_image_l, region, box_ll_x, box_ll_y, box_ur_x, box_ur_y, move_x,
                               move_y, scale, rotate) && ok;
   }
