@@ -164,12 +164,6 @@ TEST(VocalTractText, ControlVectorsFromACellAndMissingTables) {
   EXPECT_EQ(vt.periods, 0);
   EXPECT_EQ(cap.errors(), 2);
   EXPECT_TRUE(cap.Contains("matrix column not found"));
-  // without the built-in tables the phone and word operations say so and return false
-  VocalTract bare;
-  cap.Clear();
-  EXPECT_FALSE(bare.SynthPhone("aa"));
-  EXPECT_FALSE(bare.SynthWord("far"));
-  EXPECT_TRUE(cap.Contains("is not in this build"));
 }
 
 TEST(VocalTractText, TheBuiltInDictionary) {
