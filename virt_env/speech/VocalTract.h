@@ -132,6 +132,8 @@ class VocalTract : public taSound {
   void Synthesize_impl();
   float calculateMonoScale() const;
   void SyncBuffer() const override;
+  // a table from a resource (or file) path: reported and false when it cannot be opened or read
+  bool LoadResource_(DataTable& table, const char* path);
   void calculateStereoScale(float& left, float& right) const;
 
  private:
@@ -162,7 +164,6 @@ class VocalTract : public taSound {
   KeyIndex phone_index_, dict_index_;
   int text_depth_ = 0;   // nesting of the text-driven operations (the outermost drains)
   int FindKey_(KeyIndex& ix, DataTable& table, const char* col, const taString& key);
-  bool LoadResource_(DataTable& table, const char* path);
   void EndText_();
   std::unique_ptr<TubeResampler> resampler_;
   std::unique_ptr<ApertureRadiation> mouth_radiation_, nose_radiation_;

@@ -4,6 +4,7 @@
 
 #include "DataCol.h"
 #include "VocalTract.h"
+#include "speech_test_util.h"
 #include "complex_float_Matrix.h"
 #include "taMath_float.h"
 #include "taMsgSink.h"
@@ -11,27 +12,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-// share of the power of samples [st, st + n) between lo and hi Hz
-double BandShare(const std::vector<float>& o, int st, int n, double lo, double hi) {
-  float_Matrix w;
-  w.SetGeom(1, n);
-  for (int i = 0; i < n; ++i) w.el[i] = o[st + i] * (0.5f - 0.5f * std::cos(2 * (float)M_PI * i / n));
-  complex_float_Matrix spec;
-  taMath_float::fft_real(&spec, &w);
-  double in = 0, all = 0;
-  for (int k = 1; k < n / 2; ++k) {
-    const double hz = k * 44100.0 / n, p = (double)spec.Real(k) * spec.Real(k) + (double)spec.Imag(k) * spec.Imag(k);
-    all += p;
-    if (hz >= lo && hz <= hi) in += p;
-  }
-  return all > 0 ? in / all : 0;
-}
 
 double Rms(const std::vector<float>& o, int st, int n) {
   double s = 0;
@@ -140,5 +126,20 @@ TEST(EnglishPhones, ASentenceSavedAsWav) {
   EXPECT_EQ(soxi("-c"), "1\n");
   EXPECT_EQ(soxi("-b"), "16\n");
   EXPECT_EQ(soxi("-s"), std::to_string(o.size()) + "\n");
+  std::filesystem::remove(f);
+}
+
+TEST(EnglishPhones, ATableThatCannotBeReadIsReported) {
+  struct Probe : VocalTract {
+    bool Load(const char* path) { return LoadResource_(phone_table, path); }
+  } vt;
+  taMsgCapture cap;
+  EXPECT_FALSE(vt.Load(":/NoSuchTable.dtbl"));
+  EXPECT_TRUE(cap.Contains("is not in this build"));
+  const std::string f = (std::filesystem::temp_directory_path() / ("calvetra_bad_" + std::to_string(::getpid()) + ".dtbl")).string();
+  { std::ofstream(f) << "DataTable \"x\" { rows = ;;; "; }
+  cap.Clear();
+  EXPECT_FALSE(vt.Load(f.c_str()));
+  EXPECT_TRUE(cap.Contains("could not be read"));
   std::filesystem::remove(f);
 }

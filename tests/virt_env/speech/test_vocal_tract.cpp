@@ -5,6 +5,7 @@
 #include "DataCol.h"
 #include "DataTable.h"
 #include "VocalTract.h"
+#include "speech_test_util.h"
 #include "complex_float_Matrix.h"
 #include "taMath_float.h"
 #include "taMsgSink.h"
@@ -238,18 +239,7 @@ TEST(VocalTract, FricationLandsInItsBandAndVoicingBelowIt) {
     for (int i = 0; i < 20; ++i) vt.Synthesize();
     const std::vector<float>& o = vt.OutputData();
     const int n = 8192, st = (int)o.size() - n - 100;
-    float_Matrix w;
-    w.SetGeom(1, n);
-    for (int i = 0; i < n; ++i) w.el[i] = o[st + i] * (0.5f - 0.5f * std::cos(2 * (float)M_PI * i / n));
-    complex_float_Matrix spec;
-    taMath_float::fft_real(&spec, &w);
-    double in = 0, all = 0;
-    for (int k = 1; k < n / 2; ++k) {
-      const double hz = k * 44100.0 / n, p = (double)spec.Real(k) * spec.Real(k) + (double)spec.Imag(k) * spec.Imag(k);
-      all += p;
-      if (fric ? (hz >= 2500 && hz <= 6000) : hz < 2500) in += p;
-    }
-    return in / all;
+    return fric ? BandShare(o, st, n, 2500, 6000) : BandShare(o, st, n, 0, 2500);
   };
   EXPECT_GT(band_share(true), 0.7);
   EXPECT_GT(band_share(false), 0.8);
