@@ -64,10 +64,20 @@ LeabraLayer::GroupUnits LeabraLayer::UnitsOf(Network* net, AccessMode acc_md, in
   return gu;
 }
 
-#define LEABRA_LAYER_FWD(NAME)                 \
-  void LeabraLayer::NAME(LeabraNetwork* net) { spec->NAME(this, net); }
-#define LEABRA_LAYER_FWD_R(R, NAME)            \
-  R LeabraLayer::NAME(LeabraNetwork* net) { return spec->NAME(this, net); }
+// a script may call these with no network (or on a layer whose spec was removed): refused
+// with an error rather than followed into a null pointer
+bool LeabraLayer::FwdBad(LeabraNetwork* net, const char* fun) const {
+  return TestError(!net || !spec.SPtr(), fun, "needs the layer's network and a layer spec");
+}
+
+#define LEABRA_LAYER_FWD(NAME)                            \
+  void LeabraLayer::NAME(LeabraNetwork* net) {            \
+    if (!FwdBad(net, #NAME)) spec->NAME(this, net);       \
+  }
+#define LEABRA_LAYER_FWD_R(R, NAME)                       \
+  R LeabraLayer::NAME(LeabraNetwork* net) {               \
+    return FwdBad(net, #NAME) ? R() : spec->NAME(this, net); \
+  }
 LEABRA_LAYER_FWD(Init_ActAvg)
 LEABRA_LAYER_FWD(Init_Netins)
 LEABRA_LAYER_FWD(Trial_Init_Layer)
@@ -111,26 +121,42 @@ LEABRA_LAYER_FWD(SetUnitLearnFlags)
 #undef LEABRA_LAYER_FWD
 #undef LEABRA_LAYER_FWD_R
 
-void LeabraLayer::DecayState(LeabraNetwork* net, float decay) { spec->DecayState(this, net, decay); }
-void LeabraLayer::SetCurLrate(LeabraNetwork* net, int epoch) { spec->SetCurLrate(this, net, epoch); }
-void LeabraLayer::SetLearnRule(LeabraNetwork* net) {
-  if (spec.SPtr()) spec->SetLearnRule(this, net);
+void LeabraLayer::DecayState(LeabraNetwork* net, float decay) {
+  if (!FwdBad(net, "DecayState")) spec->DecayState(this, net, decay);
 }
+void LeabraLayer::SetCurLrate(LeabraNetwork* net, int epoch) {
+  if (!FwdBad(net, "SetCurLrate")) spec->SetCurLrate(this, net, epoch);
+}
+void LeabraLayer::SetLearnRule(LeabraNetwork* net) {
+  if (spec.SPtr() && net) spec->SetLearnRule(this, net);
+}
+namespace {
+// the Leabra network a layer runs in, or null for another kind of network
+LeabraNetwork* AsLeabra(Network* net) {
+  return net && net->InheritsFrom(LeabraNetwork::StatTypeDef()) ? static_cast<LeabraNetwork*>(net) : nullptr;
+}
+}  // namespace
+
 float LeabraLayer::Compute_SSE(Network* net, int& n_vals, bool unit_avg, bool sqrt) {
-  return spec->Compute_SSE(this, static_cast<LeabraNetwork*>(net), n_vals, unit_avg, sqrt);
+  LeabraNetwork* ln = AsLeabra(net);
+  if (!ln || !spec.SPtr()) return inherited::Compute_SSE(net, n_vals, unit_avg, sqrt);
+  return spec->Compute_SSE(this, ln, n_vals, unit_avg, sqrt);
 }
 
 // the guarded overrides: a layer without a spec behaves as a plain layer
 void LeabraLayer::BuildUnits_Threads(Network* net) {
-  if (spec.SPtr()) spec->BuildUnits_Threads(this, static_cast<LeabraNetwork*>(net));
+  LeabraNetwork* ln = AsLeabra(net);
+  if (ln && spec.SPtr()) spec->BuildUnits_Threads(this, ln);
   else inherited::BuildUnits_Threads(net);
 }
 void LeabraLayer::Init_Acts(Network* net) {
-  if (spec.SPtr()) spec->Init_Acts(this, static_cast<LeabraNetwork*>(net));
+  LeabraNetwork* ln = AsLeabra(net);
+  if (ln && spec.SPtr()) spec->Init_Acts(this, ln);
   else inherited::Init_Acts(net);
 }
 void LeabraLayer::Init_Weights(Network* net) {
-  if (spec.SPtr()) spec->Init_Weights(this, static_cast<LeabraNetwork*>(net));
+  LeabraNetwork* ln = AsLeabra(net);
+  if (ln && spec.SPtr()) spec->Init_Weights(this, ln);
   else inherited::Init_Weights(net);
 }
 

@@ -128,6 +128,7 @@ class LeabraLayer : public Layer, public LeabraInhib {
   void InitLinks() override;
   void CutLinks() override;
  protected:
+  bool FwdBad(LeabraNetwork* net, const char* fun) const;
   void UpdateAfterEdit_impl() override;
   void CheckThisConfig_impl(bool quiet, bool& ok) override;
 

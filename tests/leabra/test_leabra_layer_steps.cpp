@@ -379,3 +379,15 @@ TEST(LeabraLayerSteps, NetworkLearnRuleReachesLesionedLayers) {
   EXPECT_FLOAT_EQ(bs->decay.phase, 1.0f);
   EXPECT_FLOAT_EQ(a->GetLeabraLayerSpec()->decay.phase, 1.0f);
 }
+
+// a script calling a layer step without its network gets an error, not a crash
+TEST(LeabraLayerSteps, ForwardersRefuseAMissingNetwork) {
+  LeabraFixture f;
+  LeabraLayer* l = f.AddLayer("l", 2);
+  f.BuildAll();
+  l->Compute_Inhib(nullptr);
+  l->DecayState(nullptr, 1.0f);
+  EXPECT_FLOAT_EQ(l->Compute_TopKAvgAct(nullptr), 0.0f);
+  EXPECT_FALSE(l->Compute_dWt_FirstPlus_Test(nullptr));
+  l->Compute_Inhib(f.net);   // and works with it
+}
