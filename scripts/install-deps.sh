@@ -13,7 +13,9 @@ packages=(
   libnifti-dev python3-nibabel
   libopenblas-dev
   libsndfile1-dev sox
-  festlex-cmu
+  # the CMU pronouncing dictionary (converted into the synthesizer's dictionary at build time),
+  # and espeak-ng, whose vowels check the formant measurer in the tests
+  festlex-cmu espeak-ng
   # libfftw3-dev (the audio bench's FFT peer, never linked into the product) is installed by
   # `make bench` itself
   # libopencv-dev (the vision bench's filter2D peer, never linked into the product) and

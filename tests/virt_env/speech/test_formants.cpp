@@ -4,6 +4,10 @@
 
 #include "FormantMeasure.h"
 #include "VocalTract.h"
+#include "taSound.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <cmath>
 #include <fstream>
@@ -104,4 +108,51 @@ TEST(Formants, FittedVowelsKeepTheirTargets) {
   // the close front vowel has the lowest F1 and the highest F2 of them all
   EXPECT_EQ(ee_f1, min_f1);
   EXPECT_EQ(ee_f2, max_f2);
+}
+
+TEST(Formants, MeasurerKeepsTheOrderOfAnotherSynthesizersVowels) {
+  // espeak-ng's vowels in h_d words (a formant synthesizer of its own, not ours): the
+  // measurer finds the close front vowel at the lowest F1 and highest F2, the open back
+  // vowel at the highest F1, and the back vowels' F2 below the front ones'
+  const std::string dir = (std::filesystem::temp_directory_path() / ("calvetra_espeak_" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(dir);
+  struct V {
+    const char* word;
+    bool front;
+    double f1 = 0, f2 = 0;
+  } vs[] = {{"heed", true}, {"hid", true}, {"head", true}, {"had", true}, {"hod", false}, {"hood", false}};
+  for (V& v : vs) {
+    SCOPED_TRACE(v.word);
+    const std::string f = dir + "/" + v.word + ".wav";
+    ASSERT_EQ(std::system(("espeak-ng -v en-us -w '" + f + "' " + v.word + " 2>/dev/null").c_str()), 0)
+        << "espeak-ng is not installed (scripts/install-deps.sh installs it)";
+    taSound s;
+    ASSERT_TRUE(s.LoadSound(f.c_str()));
+    float_Matrix m;
+    ASSERT_TRUE(s.SoundToMatrix(&m, 0));
+    std::vector<float> x(m.el, m.el + m.size);
+    // the vowel's nucleus: the loudest stretch
+    const int n = 2048;
+    int best = 0;
+    double be = 0;
+    for (int st = 0; st + n < (int)x.size(); st += 256) {
+      double e = 0;
+      for (int i = st; i < st + n; ++i) e += (double)x[i] * x[i];
+      if (e > be) { be = e; best = st; }
+    }
+    const auto fm = FormantMeasure::Measure(x, s.SampleRate(), best, n);
+    ASSERT_GE(fm.size(), 2u);
+    v.f1 = fm[0];
+    v.f2 = fm[1];
+  }
+  std::filesystem::remove_all(dir);
+  for (const V& v : vs) {
+    if (&v == &vs[0]) continue;
+    EXPECT_LT(vs[0].f1, v.f1) << v.word;
+    EXPECT_GT(vs[0].f2, v.f2) << v.word;
+    if (&v != &vs[4]) EXPECT_GT(vs[4].f1, v.f1) << v.word;
+  }
+  for (const V& a : vs)
+    for (const V& b : vs)
+      if (a.front && !b.front) EXPECT_GT(a.f2, b.f2) << a.word << " " << b.word;
 }
