@@ -40,6 +40,7 @@ class GraphTableView : public T3TableView {
   TA_BASEFUNS_NOCOPY(GraphTableView, T3TableView);
  protected:
   void Draw(SoSeparator* sep) override;
+  const char* PanelTitle() const override { return "Graph"; }
  private:
   void Initialize();
   void Destroy() {}

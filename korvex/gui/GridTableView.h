@@ -35,6 +35,7 @@ class GridTableView : public T3TableView {
   TA_BASEFUNS_NOCOPY(GridTableView, T3TableView);
  protected:
   void Draw(SoSeparator* sep) override;
+  const char* PanelTitle() const override { return "Grid"; }
  private:
   void Initialize();
   void Destroy() {}

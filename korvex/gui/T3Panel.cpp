@@ -192,6 +192,7 @@ void T3Panel::ViewAll() {
   }
   FrameScene(w, h);
   framed_ = true;
+  framed_size_ = QSize(w, h);
 }
 
 void T3Panel::FrameScene(int w, int h) {
@@ -212,7 +213,10 @@ void T3Panel::FrameScene(int w, int h) {
   const float aspect = (float)std::max(1, w) / (float)std::max(1, h);
   const float dist = sz + 2.0f;
   oc->orientation.setValue(SbVec3f(0, 0, 1), 0.0f);
-  oc->height = std::max(sy, sx / aspect) * 1.06f + 1e-6f;
+  // Coin keeps `height` for the smaller side: the visible height when the image is wide,
+  // the visible width when it is tall
+  const float side = aspect >= 1.0f ? std::max(sy, sx / aspect) : std::max(sx, sy * aspect);
+  oc->height = side * 1.06f + 1e-6f;
   oc->position.setValue(ctr[0], ctr[1], ctr[2] + dist);
   oc->focalDistance = dist;
   oc->nearDistance = dist - sz / 2 - 1.0f;

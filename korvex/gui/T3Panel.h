@@ -15,6 +15,7 @@
 #include "taSmartRef.h"
 
 #include <QImage>
+#include <QSize>
 #include <vector>
 
 class SoCamera;
@@ -56,6 +57,7 @@ class T3Panel : public taDataView {
   // shows the frame in the main window (a tab) when there is a GUI; renders either way
   void ShowFrame();
   void ViewAll();   // frames the whole scene with the camera
+  QSize framedSize() const { return framed_size_; }   // the window size of the last ViewAll
   // queues a redraw of v (the whole rebuild when asked), done once the GUI is idle or before
   // an image is taken
   void ScheduleUpdate(T3DataView* v, bool rebuild);
@@ -96,4 +98,5 @@ class T3Panel : public taDataView {
   struct Pending { taSmartRef v; bool rebuild; };   // clears when the view goes
   std::vector<Pending> pending_;
   bool framed_ = false;
+  QSize framed_size_;
 };

@@ -36,8 +36,9 @@ void T3RenderArea::paintGL() {
   if (!fr) return;
   gl->glEnable(GL_DEPTH_TEST);
   SoSeparator* sc = fr->sceneRoot();
-  T3ExaminerViewer::UpdateHeadlight(sc);
   QSize s = renderSize();
+  if (!fr->camera_set && fr->framedSize() != s) fr->ViewAll();   // framed for this size
+  T3ExaminerViewer::UpdateHeadlight(sc);
   SoGLRenderAction ra(SbViewportRegion((short)s.width(), (short)s.height()));
   ra.setCacheContext(cache_id_);
   ra.setTransparencyType(SoGLRenderAction::SORTED_OBJECT_BLEND);

@@ -2,6 +2,7 @@
 #include "T3Misc.h"
 #include "T3NodeParent.h"
 #include "DataTable.h"
+#include "iT3Panel.h"
 
 #include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -38,6 +39,10 @@ void T3TableView::Render_impl() {
     Draw(draw_sep_);
   }
   inherited::Render_impl();
+}
+
+void T3TableView::OnWindowBind_impl(iT3Panel* vw) {
+  if (vw) vw->AddViewProperties(this, PanelTitle());
 }
 
 TA_TYPE_REG(T3TableView, T3DataViewMain, "a view that draws a whole data table", "") {}

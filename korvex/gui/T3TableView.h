@@ -20,6 +20,9 @@ class T3TableView : public T3DataViewMain {
   void Reset_impl() override;
   // draws the table into sep (empty); exact colours: sep starts with a base-colour light model
   virtual void Draw(SoSeparator* sep) {}
+  // the frame's window shows the view's settings in a tab ("Graph", "Grid")
+  void OnWindowBind_impl(iT3Panel* vw) override;
+  virtual const char* PanelTitle() const { return "Table"; }
  private:
   void Initialize();
   void Destroy() {}

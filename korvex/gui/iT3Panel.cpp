@@ -2,6 +2,8 @@
 #include "T3ExaminerViewer.h"
 #include "T3Panel.h"
 #include "iViewPanel.h"
+#include "iPropertyEditor.h"
+#include "T3DataView.h"
 #include "taiQt.h"
 
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@ iT3Panel::iT3Panel(T3Panel* frame, QWidget* parent) : QWidget(parent), frame_(fr
   viewer_ = new T3ExaminerViewer(frame, split_);
   panels_ = new QTabWidget(split_);
   panels_->hide();
+  panels_->setMinimumWidth(120);
   split_->addWidget(viewer_);
   split_->addWidget(panels_);
   split_->setStretchFactor(0, 3);
@@ -44,7 +47,25 @@ void iT3Panel::FrameDestroying() {
 void iT3Panel::RegisterPanel(iViewPanel* pan) {
   if (!pan) return;
   panels_->addTab(pan, toQ(pan->panel_type()));
+  ShowPanels();
+}
+
+void iT3Panel::ShowPanels() {
+  if (panels_->isVisible() || panels_->isVisibleTo(this)) return;
   panels_->show();
+  // the scene keeps most of the room; the panel is wide enough to read
+  int w = split_->width() > 200 ? split_->width() : 1000;
+  split_->setSizes({w * 7 / 10, w * 3 / 10});
+}
+
+void iT3Panel::AddViewProperties(T3DataView* v, const QString& title) {
+  if (!v) return;
+  for (int i = 0; i < panels_->count(); ++i)
+    if (auto* ed = qobject_cast<iPropertyEditor*>(panels_->widget(i)); ed && ed->Base() == v) return;
+  auto* ed = new iPropertyEditor(panels_);
+  ed->SetObject(v);
+  panels_->addTab(ed, title);
+  ShowPanels();
 }
 
 void iT3Panel::scheduleUpdate() {

@@ -10,6 +10,7 @@ class QTabWidget;
 class QTimer;
 class T3ExaminerViewer;
 class T3Panel;
+class T3DataView;
 class iViewPanel;
 
 class iT3Panel : public QWidget {
@@ -21,12 +22,15 @@ class iT3Panel : public QWidget {
   T3ExaminerViewer* viewer() const { return viewer_; }
   // shows a view's panel beside the viewer (the tab takes the panel)
   void RegisterPanel(iViewPanel* pan);
+  // a tab with the property editor of a view that has no panel of its own (once per view)
+  void AddViewProperties(T3DataView* v, const QString& title);
   QTabWidget* panelTabs() const { return panels_; }
   void scheduleUpdate();
   // the frame is going: the window closes without touching it again
   void FrameDestroying();
 
  private:
+  void ShowPanels();   // the first panel: the side tabs appear
   T3Panel* frame_;
   QSplitter* split_;
   T3ExaminerViewer* viewer_;

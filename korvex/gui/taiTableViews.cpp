@@ -47,6 +47,7 @@ taDataView* taiTableViews::FindMake(DataTable* dt, taDataView* fr_in, bool graph
   NewViewHelper nvh(fr, dt, kind);
   if (!nvh.isValid(false)) return nullptr;
   T3DataView* v = graph ? (T3DataView*)new GraphTableView : new GridTableView;
+  v->SetName(dt->name + "_" + kind);
   v->SetData(dt);
   fr->AddView(v);
   v->BuildAll();

@@ -30,6 +30,8 @@
 #include "iT3Panel.h"
 #include "iViewPanel.h"
 #include "iMainWindow.h"
+#include "iPropertyEditor.h"
+#include "taiWidgetField.h"
 #include "taiMisc.h"
 #include "taMsgSink.h"
 
@@ -472,14 +474,28 @@ TEST_F(ViewTest, InTheMainWindowAFrameIsATabThatRedrawsOnceIdleAsRowsAreAdded) {
   EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "LearnCurve_Graph");
   QTest::qWait(50);
   EXPECT_FLOAT_EQ(gv->DataToViewX(4.0f), gv->width);   // the last epoch at the right end
+  // the graph's settings are a tab of the frame's window; an applied edit redraws
+  QTabWidget* side = fr->widget()->panelTabs();
+  ASSERT_EQ(side->count(), 1);
+  EXPECT_EQ(side->tabText(0), "Graph");
+  auto* ed = qobject_cast<iPropertyEditor*>(side->widget(0));
+  ASSERT_TRUE(ed);
+  EXPECT_EQ(ed->Base(), gv);
+  auto* wf = dynamic_cast<taiWidgetField*>(ed->MemberWidget("width"));
+  ASSERT_TRUE(wf);
+  wf->rep()->setText("2");
+  EXPECT_TRUE(ed->Apply());
+  EXPECT_FLOAT_EQ(gv->width, 2.0f);
+  QTest::qWait(50);
+  EXPECT_FLOAT_EQ(gv->DataToViewX(4.0f), 2.0f);
   for (int r = 5; r < 10; ++r) {
     dt->AddBlankRow();
     dt->SetValAsInt(r, "epoch", -1);
     dt->SetValAsFloat(0.5f * r, "sse", -1);
   }
-  EXPECT_FLOAT_EQ(gv->DataToViewX(4.0f), gv->width);   // nothing drawn inside the script's work
+  EXPECT_FLOAT_EQ(gv->DataToViewX(4.0f), 2.0f);   // nothing drawn inside the script's work
   QTest::qWait(50);
-  EXPECT_FLOAT_EQ(gv->DataToViewX(9.0f), gv->width);   // redrawn once the GUI was idle
+  EXPECT_FLOAT_EQ(gv->DataToViewX(9.0f), 2.0f);   // redrawn once the GUI was idle
   win->grab().save(QString::fromStdString(Shot("main_window_graph.png")));
   // the project going takes the frame and its tab along
   root->projects.RemoveEl(prj);
