@@ -30,7 +30,7 @@ rm -f "$out"/pat_assoc.proj "$out"/PatAssoc.wts.gz "$out"/epochs.csv "$out"/test
 x11=()
 if [ -z "${DISPLAY:-}" ]; then
   command -v xvfb-run >/dev/null || fail "no display for the learning-curve picture and no xvfb-run (scripts/install-deps.sh installs it)"
-  x11=(xvfb-run -a -n $((100 + RANDOM % 20000)))   # a random start: parallel runs race less
+  x11=(bash "$here/../scripts/xvfb-run.sh")
 fi
 
 echo "== run 1: make the project with the backprop wizard, train, save, test"
