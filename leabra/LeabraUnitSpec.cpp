@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DataTable.h"
 #include "Layer.h"
 #include "LeabraLayer.h"
 #include "LeabraBiasSpec.h"
@@ -411,4 +412,27 @@ TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron 
              "compute net input scaling values for the unit's receiving projections", {"u", "net", "savg"});
   reg.Method(&LeabraUnitSpec::Compute_NetinScale_Senders, "Compute_NetinScale_Senders", "CAT_Activation",
              "copy the receiving projections' net input scales to the sending groups", {"u", "net"});
+  const char* gopts = "MENU_BUTTON MENU_ON_Graph NULL_OK NULL_TEXT_NewGraphData";
+  reg.Method(&LeabraUnitSpec::GraphVmFun, "GraphVmFun", gopts,
+             "graph membrane potential (v_m) as a function of excitatory net input (net) for given inhib conductance "
+             "(g_i) (NULL = new graph data)",
+             {"graph_data", "g_i", "min", "max", "incr"}, {"NULL", ".5", "0.0", "1.0", ".01"});
+  reg.Method(&LeabraUnitSpec::GraphActFmVmFun, "GraphActFmVmFun", gopts,
+             "graph the activation function as a function of membrane potential (v_m) (NULL = new graph data) -- "
+             "note: only valid if act.gelin = false -- if act.gelin is true, then use GraphActFmNetFun instead",
+             {"graph_data", "min", "max", "incr"}, {"NULL", ".15", ".50", ".001"});
+  reg.Method(&LeabraUnitSpec::GraphActFmNetFun, "GraphActFmNetFun", gopts,
+             "graph the activation function as a function of net input -- this is the direct activation function "
+             "for gelin, and otherwise it is a indirect function with g_i = .5 (NULL = new graph data)",
+             {"graph_data", "g_i", "min", "max", "incr", "g_e_thr", "lin_gain"},
+             {"NULL", ".5", "0.0", "1.0", ".001", "0.5", "10"});
+  reg.Method(&LeabraUnitSpec::GraphSpikeAlphaFun, "GraphSpikeAlphaFun", gopts,
+             "graph the spike alpha function for conductance integration over time window given in spike "
+             "parameters -- last data point is the sum over the whole window (total conductance of a single spike) "
+             "-- force_alpha means use explicit alpha function even when rise=0 (otherewise it simulates actual "
+             "recursive exponential decay used in running model)",
+             {"graph_data", "force_alpha"}, {"NULL", "false"});
+  reg.Method(&LeabraUnitSpec::TimeExp, "TimeExp", "MENU_BUTTON MENU_ON_Graph",
+             "time how long it takes to compute various forms of exp() function", {"mode", "nreps"},
+             {"", "100000000"});
 }

@@ -28,6 +28,7 @@
 #include "SynDelaySpec.h"
 #include "VChanSpec.h"
 
+class DataTable;
 class LeabraLayer;
 class LeabraLayerSpec;
 class LeabraSendCons;
@@ -229,6 +230,17 @@ class LeabraUnitSpec : public UnitSpec {
   // and deep-5b sends)
   static void SendFullInto(LeabraSendCons* cg, LeabraNetwork* net, int thread_no, float su_act,
                            float LeabraUnit::*dst);
+
+  // --- graphs into graph_data, or a new analysis table of the project when null
+  virtual void GraphVmFun(DataTable* graph_data = nullptr, float g_i = .5f, float min = 0.0f, float max = 1.0f,
+                          float incr = .01f);
+  virtual void GraphActFmVmFun(DataTable* graph_data = nullptr, float min = .15f, float max = .50f,
+                               float incr = .001f);
+  virtual void GraphActFmNetFun(DataTable* graph_data = nullptr, float g_i = .5f, float min = 0.0f,
+                                float max = 1.0f, float incr = .001f, float g_e_thr = 0.5f, float lin_gain = 10.0f);
+  virtual void GraphSpikeAlphaFun(DataTable* graph_data = nullptr, bool force_alpha = false);
+  // times nreps exponentials of the given kind and reports the seconds
+  virtual void TimeExp(int mode, int nreps = 100000000);
 
   taString GetTypeDecoKey() const override { return "UnitSpec"; }
   void InitLinks() override;
