@@ -142,6 +142,44 @@ void LeabraConSpec::Compute_dWt_CtLeabraXCAL(LeabraSendCons* cg, LeabraUnit* su,
   Unit** flat = net->units_flat.Els();
   const float su_s = su->avg_s, su_m = su->avg_m;
   auto lr = [&](const LeabraUnit* ru) { return cifer ? lrate * (bg + fg * ru->thal) : lrate; };
+  if (!cifer && net->lrn_flat_on && (int)net->avg_s_flat.size() == net->units_flat.size) {
+    // the receivers' averages from the network's flat arrays: the same arithmetic, contiguous
+    // for full projections
+    const float* as = net->avg_s_flat.data();
+    const float* am = net->avg_m_flat.data();
+    const float* al = net->avg_l_flat.data();
+    const int st = cg->ContigUnStart();
+    auto loop = [&](auto kern) {
+      if (st >= 0) {
+        for (int i = 0; i < n; ++i) kern(dw[i], as[st + i], am[st + i], al[st + i]);
+      } else {
+        for (int i = 0; i < n; ++i) kern(dw[i], as[idx[i]], am[idx[i]], al[idx[i]]);
+      }
+    };
+    switch (xcal.l_mix) {
+      case XCalLearnSpec::X_COS_DIFF: {
+        const float L = rlay && rlay->layer_type == Layer::HIDDEN ? xcal.thr_l_mix * (1.0f - rlay->cos_diff_avg) : 0.0f;
+        const float su_m_lrn = su_m * L, m_mix = 1.0f - L;
+        loop([&](float& d, float s, float m, float l) {
+          C_Compute_dWt_CtLeabraXCAL_cosdiff_trial(d, lrate, s, m, l, su_s, su_m, su_m_lrn, m_mix);
+        });
+        break;
+      }
+      case XCalLearnSpec::X_ERR:
+        loop([&](float& d, float s, float m, float l) {
+          C_Compute_dWt_CtLeabraXCAL_thrlerr_trial(d, lrate, s, m, l, su_s, su_m);
+        });
+        break;
+      default: {
+        const float su_m_lrn = su_m * xcal.thr_l_mix;
+        loop([&](float& d, float s, float m, float l) {
+          C_Compute_dWt_CtLeabraXCAL_trial(d, lrate, s, m, l, su_s, su_m, su_m_lrn);
+        });
+        break;
+      }
+    }
+    return;
+  }
   switch (xcal.l_mix) {
     case XCalLearnSpec::X_COS_DIFF: {
       const float L = rlay && rlay->layer_type == Layer::HIDDEN ? xcal.thr_l_mix * (1.0f - rlay->cos_diff_avg) : 0.0f;

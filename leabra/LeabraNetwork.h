@@ -193,6 +193,12 @@ class LeabraNetwork : public Network {
   // calls f(layer, spec) for every non-lesioned Leabra layer with a layer spec, in leaf order
   template <class F> void ForLeabraLayers(F&& f);
 
+  // not reflected: every unit's avg_s, avg_m and avg_l by flat index, filled while a network
+  // weight-change pass runs (lrn_flat_on), so the connection loops read receivers from flat
+  // arrays instead of unit objects
+  std::vector<float> avg_s_flat, avg_m_flat, avg_l_flat;
+  bool lrn_flat_on = false;
+
   bool RecvOwnsCons() override { return false; }
 
   // sets inhib_cons_used from the projections and keeps NETIN_PER_PRJN (and the rows) in step
@@ -255,6 +261,7 @@ class LeabraNetwork : public Network {
   virtual void Trial_Final();
   virtual void EncodeState();
   virtual void Compute_SelfReg_Trial();
+  // the send-receive averaging and learning steps (LeabraNetwork_learn.cpp)
   virtual void Compute_SRAvg_State();
   virtual void Compute_SRAvg();
   virtual void Compute_XCalC_dWt();
@@ -338,6 +345,8 @@ class LeabraNetwork : public Network {
   void RunUnitStep(void (LeabraUnit::*step)(Network*, int), int flag, float lvl);
   // the rule and epoch leave out the weight-change passes
   bool dWtExcluded() const;
+  // a weight-change unit step with the receivers' averages in the flat arrays
+  void RunDwtStep(void (LeabraUnit::*step)(Network*, int));
   void Compute_Inhib_LayGps();
   void Initialize();
   void Destroy() {}

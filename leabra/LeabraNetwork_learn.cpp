@@ -21,6 +21,23 @@ void LeabraNetwork::RunUnitStep(void (LeabraUnit::*step)(Network*, int), int fla
   threads.Run(&m, Level(this, flag, lvl), false, false);
 }
 
+void LeabraNetwork::RunDwtStep(void (LeabraUnit::*step)(Network*, int)) {
+  const int n = units_flat.size;
+  avg_s_flat.resize(n > 0 ? n : 0);
+  avg_m_flat.resize(avg_s_flat.size());
+  avg_l_flat.resize(avg_s_flat.size());
+  for (int i = 1; i < n; ++i) {
+    const LeabraUnit* u = static_cast<const LeabraUnit*>(units_flat.FastEl(i));
+    avg_s_flat[i] = u->avg_s;
+    avg_m_flat[i] = u->avg_m;
+    avg_l_flat[i] = u->avg_l;
+  }
+  if (n > 0) avg_s_flat[0] = avg_m_flat[0] = avg_l_flat[0] = 0.0f;
+  lrn_flat_on = true;   // the step only reads the averages; each unit writes its own groups
+  RunUnitStep(step, DWT, 0.6f);
+  lrn_flat_on = false;
+}
+
 void LeabraNetwork::Compute_SRAvg_State() {
   if (!ct_sravg.manual) {
     const int interval = ct_sravg.interval < 1 ? 1 : ct_sravg.interval;
@@ -111,7 +128,7 @@ void LeabraNetwork::Compute_XCalC_dWt() {
   }
   Compute_dWt_Layer_pre();
   t.lrn = 1;
-  RunUnitStep(&LeabraUnit::Compute_dWt_FirstPlus, DWT, 0.6f);
+  RunDwtStep(&LeabraUnit::Compute_dWt_FirstPlus);
   Compute_dWt_Norm();
   t.lrn_stats_n += 1;
   float *s, *cs, *ts;
@@ -133,21 +150,21 @@ bool LeabraNetwork::dWtExcluded() const {
 
 void LeabraNetwork::Compute_dWt_FirstMinus() {
   if (dWtExcluded()) return;
-  RunUnitStep(&LeabraUnit::Compute_dWt_FirstMinus, DWT, 0.6f);
+  RunDwtStep(&LeabraUnit::Compute_dWt_FirstMinus);
 }
 
 void LeabraNetwork::Compute_dWt_FirstPlus() {
   if (dWtExcluded()) return;
   if (cos_err_lrn_thr > -1.0f && cos_err_lrn_thr > cos_err) return;
   Compute_dWt_Layer_pre();
-  RunUnitStep(&LeabraUnit::Compute_dWt_FirstPlus, DWT, 0.6f);
+  RunDwtStep(&LeabraUnit::Compute_dWt_FirstPlus);
   Compute_dWt_Norm();
 }
 
 void LeabraNetwork::Compute_dWt_Nothing() {
   if (dWtExcluded()) return;
   Compute_dWt_Layer_pre();
-  RunUnitStep(&LeabraUnit::Compute_dWt_Nothing, DWT, 0.6f);
+  RunDwtStep(&LeabraUnit::Compute_dWt_Nothing);
   Compute_dWt_Norm();
 }
 

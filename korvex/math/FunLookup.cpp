@@ -32,16 +32,6 @@ bool FunLookup::AllocForRange() {
   return true;
 }
 
-float FunLookup::Eval(float x) const {
-  if (size == 0) return 0.0f;
-  float p = (x - x_range.min) * res_inv;
-  if (!(p > 0.0f)) return data_[0];
-  int i = (int)p;
-  if (i >= size - 1) return data_[size - 1];
-  float f = p - (float)i;
-  return data_[i] + f * (data_[i + 1] - data_[i]);
-}
-
 void FunLookup::Convolve(const FunLookup& src, const FunLookup& con) {
   if (!AllocForRange()) return;
   std::vector<float> out(size);

@@ -18,7 +18,15 @@ class FunLookup : public float_Array {
   // the argument of entry i
   float Xval(int i) const { return x_range.min + (float)i * res; }
   // f(x) by linear interpolation; the end entries outside the range; 0 when empty
-  float Eval(float x) const;
+  float Eval(float x) const {   // inline: the weight update reads two tables per connection
+    if (size == 0) return 0.0f;
+    const float p = (x - x_range.min) * res_inv;
+    if (!(p > 0.0f)) return data_[0];
+    const int i = (int)p;
+    if (i >= size - 1) return data_[size - 1];
+    const float f = p - (float)i;
+    return data_[i] + f * (data_[i + 1] - data_[i]);
+  }
   // this table, over its own range (re-allocated), becomes the sum over the kernel's entries
   // j of con[j] * src.Eval(x - xc_j), xc_j being the argument of kernel entry j
   void Convolve(const FunLookup& src, const FunLookup& con);
