@@ -16,6 +16,7 @@
 #include "LeabraUnit.h"
 #include "MTRnd.h"
 #include "bench_chain.h"
+#include "bench_triad.h"
 
 namespace {
 
@@ -105,24 +106,7 @@ void BM_SgemvSameWeights(benchmark::State& st) {
 BENCHMARK(BM_SgemvSameWeights)->Apply([](benchmark::internal::Benchmark* b) { ThreadArgs(b, false); });
 
 // a = b + s * c over arrays as large as the weights, split over n threads
-void BM_StreamTriad(benchmark::State& st) {
-  const int nt = (int)st.range(0);
-  const size_t n = (size_t)(kLayers - 1) * kUnits * kUnits / 3;
-  std::vector<float> a(n), b(n, 1.0f), c(n, 2.0f);
-  for (auto _ : st) {
-    std::vector<std::thread> th;
-    const size_t chunk = (n + nt - 1) / nt;
-    for (int t = 0; t < nt; ++t) {
-      th.emplace_back([&, t] {
-        const size_t s = t * chunk, e = std::min(n, s + chunk);
-        for (size_t i = s; i < e; ++i) a[i] = b[i] + 3.0f * c[i];
-      });
-    }
-    for (auto& x : th) x.join();
-    benchmark::DoNotOptimize(a.data());
-  }
-  st.SetBytesProcessed(st.iterations() * (int64_t)n * 12);
-}
+void BM_StreamTriad(benchmark::State& st) { BenchTriad(st, (size_t)(kLayers - 1) * kUnits * kUnits / 3, (int)st.range(0)); }
 BENCHMARK(BM_StreamTriad)->Apply([](benchmark::internal::Benchmark* b) { ThreadArgs(b, false); });
 
 }  // namespace

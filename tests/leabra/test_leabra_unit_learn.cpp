@@ -84,6 +84,19 @@ TEST(LeabraUnitLearn, AdaptationByCycleSpikeAndTrial) {
   f.us->adapt.on = false;
   f.us->Compute_ActAdapt_Cycle_spike(f.u, f.net);
   EXPECT_EQ(f.u->adapt, 0.0f);
+  // intervals of 0 set without an edit divide nothing: every step counts
+  f.us->act_fun = LeabraUnitSpec::NOISY_XX1;
+  f.us->adapt.on = true;
+  f.us->adapt.trials = false;
+  f.us->adapt.interval = 0;
+  f.us->depress.on = true;
+  f.us->depress.interval = 0;
+  f.u->adapt = 0.0f;
+  f.u->act = 0.5f;
+  f.us->Compute_SelfReg_Cycle(f.u, f.net);
+  EXPECT_FLOAT_EQ(f.u->adapt, cyc + 0.5f * f.us->adapt.spike_gain);
+  f.us->Compute_Depress_Trial(f.u, f.net);
+  EXPECT_LE(f.u->spk_amp, f.us->depress.max_amp);
 }
 
 TEST(LeabraUnitLearn, ModulationAndSettlingMeasure) {
