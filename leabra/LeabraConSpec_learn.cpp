@@ -33,6 +33,25 @@ inline bool HasLeabraVars(const BaseCons* cg) {
   return cg->con_type && cg->con_type->InheritsFrom(LeabraCon::StatTypeDef());
 }
 
+// XCAL over a full projection's contiguous receivers: the per-connection kernels' arithmetic,
+// branch-free so that it runs eight connections at a time where AVX2 is there (no FMA, so
+// the bits are those of the scalar kernels). thr = su_m_lrn * ru avg_l + m_mix * srm.
+__attribute__((target_clones("avx2", "default"))) void XCalDwtRun(
+    float* __restrict dw, const float* __restrict as, const float* __restrict am, const float* __restrict al, int n,
+    float lrate, float su_s, float su_m, float su_m_lrn, float m_mix, float s_mix, float sm_mix, float d_thr,
+    float d_rev, float d_rev_ratio) {
+  for (int i = 0; i < n; ++i) {
+    const float srs = as[i] * su_s;
+    const float srm = am[i] * su_m;
+    float thr = su_m_lrn * al[i] + m_mix * srm;
+    thr = thr > 1.0f ? 1.0f : thr;
+    const float sm = s_mix * srs + sm_mix * srm;
+    float v = sm > thr * d_rev ? sm - thr : sm * d_rev_ratio;
+    v = sm < d_thr ? 0.0f : v;
+    dw[i] += lrate * v;
+  }
+}
+
 }  // namespace
 
 void LeabraConSpec::Initialize_learn() {
@@ -149,6 +168,20 @@ void LeabraConSpec::Compute_dWt_CtLeabraXCAL(LeabraSendCons* cg, LeabraUnit* su,
     const float* am = net->avg_m_flat.data();
     const float* al = net->avg_l_flat.data();
     const int st = cg->ContigUnStart();
+    if (st >= 0 && xcal.l_mix != XCalLearnSpec::X_ERR) {
+      float su_m_lrn, m_mix;
+      if (xcal.l_mix == XCalLearnSpec::X_COS_DIFF) {
+        const float L = rlay && rlay->layer_type == Layer::HIDDEN ? xcal.thr_l_mix * (1.0f - rlay->cos_diff_avg) : 0.0f;
+        su_m_lrn = su_m * L;
+        m_mix = 1.0f - L;
+      } else {
+        su_m_lrn = su_m * xcal.thr_l_mix;
+        m_mix = xcal.thr_m_mix;
+      }
+      XCalDwtRun(dw, as + st, am + st, al + st, n, lrate, su_s, su_m, su_m_lrn, m_mix, xcal.s_mix, xcal.m_mix,
+                 xcal.d_thr, xcal.d_rev, xcal.d_rev_ratio);
+      return;
+    }
     auto loop = [&](auto kern) {
       if (st >= 0) {
         for (int i = 0; i < n; ++i) kern(dw[i], as[st + i], am[st + i], al[st + i]);

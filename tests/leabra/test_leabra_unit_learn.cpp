@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LeabraBiasSpec.h"
+#include "SchedItem.h"
 #include "LeabraLayerSpec.h"
 #include "LeabraSendCons.h"
 #include "LeabraTICtxtConSpec.h"
@@ -449,4 +450,57 @@ TEST(LeabraUnitLearn, WeightsBitIdenticalForAnyThreadCountWithNoise) {
     ASSERT_EQ(got.size(), ref.size());
     EXPECT_EQ(std::memcmp(got.data(), ref.data(), ref.size() * sizeof(float)), 0) << n << " threads";
   }
+}
+
+// the network pass (receivers from flat arrays, eight at a time for full projections) against
+// the per-group steps reading the unit objects: the same bits, for each threshold form
+TEST(LeabraUnitLearn, FlatAndVectorWeightChangeMatchThePerGroupSteps) {
+  for (int mix : {XCalLearnSpec::X_COS_DIFF, XCalLearnSpec::X_ERR, XCalLearnSpec::L_MIX}) {
+    std::vector<float> got[2];
+    for (int way = 0; way < 2; ++way) {
+      LeabraFixture f;
+      Layer* in = f.AddLayer("in", 5, 3);
+      Layer* hid = f.AddLayer("hid", 7, 5);
+      f.AddLPrjn(hid, in);
+      f.BuildAll(3);
+      LeabraConSpec* cs = f.ConSpecOf(hid->projections.FastEl(0));
+      cs->xcal.l_mix = (XCalLearnSpec::ThrLMix)mix;
+      static_cast<LeabraLayer*>(hid)->cos_diff_avg = 0.3f;
+      for (int i = 1; i < f.net->units_flat.size; ++i) {
+        LeabraUnit* u = static_cast<LeabraUnit*>(f.net->units_flat.FastEl(i));
+        u->avg_s = (float)((i * 37) % 100) * 0.01f;
+        u->avg_m = (float)((i * 53) % 100) * 0.01f;
+        u->avg_l = (float)((i * 71) % 100) * 0.004f;
+      }
+      if (way == 0) {
+        f.net->Compute_dWt_FirstPlus();
+      } else {
+        FOREACH_LEAF(Unit, u, in->units) {
+          LeabraSendCons* sg = static_cast<LeabraSendCons*>(u->send.FastEl(0));
+          cs->Compute_Leabra_dWt(sg, static_cast<LeabraUnit*>(u), f.net);
+        }
+      }
+      FOREACH_LEAF(Unit, u, in->units) {
+        for (int c = 0; c < u->send.FastEl(0)->size; ++c) got[way].push_back(u->send.FastEl(0)->OwnCn(c, BaseCons::DWT));
+      }
+    }
+    ASSERT_EQ(got[0].size(), got[1].size());
+    EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), got[0].size() * sizeof(float)), 0) << mix;
+    EXPECT_NE(got[0], std::vector<float>(got[0].size(), 0.0f));
+  }
+}
+
+TEST(LeabraUnitLearn, BiasRateFollowsTheScheduleThroughTheLayers) {
+  OneLayer f;
+  LeabraConSpec* bs = LeabraConSpec::FromSpec(f.us->bias_spec.SPtr());
+  ASSERT_NE(bs, nullptr);
+  bs->lrate_sched.SetSize(2);
+  bs->lrate_sched.FastEl(0)->start_ctr = 0;
+  bs->lrate_sched.FastEl(0)->start_val = 1.0f;
+  bs->lrate_sched.FastEl(1)->start_ctr = 10;
+  bs->lrate_sched.FastEl(1)->start_val = 0.5f;
+  bs->lrate_sched.UpdateAfterEdit();
+  f.net->epoch = 12;
+  f.net->SetCurLrate();
+  EXPECT_FLOAT_EQ(bs->cur_lrate, 0.01f);
 }
