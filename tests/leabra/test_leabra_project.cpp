@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "CalvetraRoot.h"
+#include "DataTable.h"
 #include "DumpFile.h"
 #include "DumpFileCvt.h"
 #include "DumpFileCvtList.h"
@@ -230,4 +231,15 @@ TEST_F(LeabraProj, TrainedNetworkReopensWithItsWeightsAndOutputs) {
   const std::vector<float> a2 = Settle(n2, 15, 2);
   ASSERT_EQ(a2.size(), a.size());
   EXPECT_EQ(std::memcmp(a2.data(), a.data(), a.size() * sizeof(float)), 0);
+}
+
+TEST_F(LeabraProj, LearningGraphWithoutATableMakesOneInTheProject) {
+  LeabraProject* prj = NewProject();
+  LeabraNetwork* net = static_cast<LeabraNetwork*>(prj->GetNewNetwork());
+  LeabraConSpec* cs = static_cast<LeabraConSpec*>(net->specs.New(1, LeabraConSpec::StatTypeDef()));
+  cs->SetName("cons");
+  cs->GraphXCaldWtFun(nullptr, 0.25f);
+  DataTable* dt = prj->data.FindLeafName("cons_XCalFun");
+  ASSERT_NE(dt, nullptr);
+  EXPECT_EQ(dt->rows, 101);
 }
