@@ -621,6 +621,25 @@ TA_TYPE_REG(LeabraNetwork, Network, "network that uses the Leabra algorithms and
   reg.Method(&LeabraNetwork::AdaptKWTAPt, "AdaptKWTAPt", "CAT_SettleFinal", "adapt the kWTA point based on average activation values");
   reg.Method(&LeabraNetwork::Trial_UpdatePhase, "Trial_UpdatePhase", "CAT_TrialFinal", "update phase based on phase_no -- typically called by program in Trial loop over settling");
   reg.Method(&LeabraNetwork::Trial_Final, "Trial_Final", "CAT_TrialFinal", "do final processing after trial (Compute_dWt, EncodeState)");
+  reg.Method(&LeabraNetwork::Compute_SRAvg_State, "Compute_SRAvg_State", "CAT_Cycle",
+             "compute state flag setting for sending-receiving activation coproduct averages (CtLeabra_X/CAL)");
+  reg.Method(&LeabraNetwork::Compute_SRAvg, "Compute_SRAvg", "CAT_Cycle",
+             "compute sending-receiving activation coproduct averages (CtLeabra_X/CAL)");
+  reg.Method(&LeabraNetwork::Compute_XCalC_dWt, "Compute_XCalC_dWt", "CAT_Cycle",
+             "compute CT_LEABRA_XCAL_C learning rule when the learning trigger fires");
+  reg.Method(&LeabraNetwork::Compute_dWt_Layer_pre, "Compute_dWt_Layer_pre", "CAT_Learning",
+             "do special computations at layer level prior to standard unit-level thread dwt computation");
+  reg.Method(&LeabraNetwork::Compute_dWt_FirstMinus, "Compute_dWt_FirstMinus", "CAT_Learning",
+             "compute weight change after first minus phase has been encountered: for out-of-phase LeabraTI context "
+             "layers (or anything similar)");
+  reg.Method(&LeabraNetwork::Compute_dWt_FirstPlus, "Compute_dWt_FirstPlus", "CAT_Learning",
+             "compute weight change after first plus phase has been encountered: standard layers do a weight change "
+             "here, except under CtLeabra_X/CAL");
+  reg.Method(&LeabraNetwork::Compute_dWt_Nothing, "Compute_dWt_Nothing", "CAT_Learning",
+             "compute weight change after final nothing phase: standard layers do a weight change here under both "
+             "learning rules");
+  reg.Method(&LeabraNetwork::Compute_dWt_Norm, "Compute_dWt_Norm", "CAT_Learning",
+             "compute normalization of weight changes -- must be done as a second pass after initial weight changes");
   reg.Method(&LeabraNetwork::Compute_StableWeights, "Compute_StableWeights", "CAT_Learning", "compute the stable weights for connections that have separate stable weights -- this is typically called at the end of every epoch or less");
   reg.Method(&LeabraNetwork::Set_ExtRew, "Set_ExtRew", "CAT_Statistic", "set ext_rew_avail and ext_rew value -- for script access to these values", {"avail", "ext_rew_val"});
   reg.Method(&LeabraNetwork::Compute_ExtRew, "Compute_ExtRew", "CAT_Statistic", "compute external reward information: Must be called in plus phase (phase_no == 1)");

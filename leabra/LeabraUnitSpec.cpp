@@ -412,6 +412,28 @@ TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron 
              "compute net input scaling values for the unit's receiving projections", {"u", "net", "savg"});
   reg.Method(&LeabraUnitSpec::Compute_NetinScale_Senders, "Compute_NetinScale_Senders", "CAT_Activation",
              "copy the receiving projections' net input scales to the sending groups", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Init_ActAvg, "Init_ActAvg", "CAT_Activation", "initialize average activation values", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::SetLearnRule, "SetLearnRule", "CAT_Learning", "set current learning rule from the network", {"net"});
+  reg.Method(&LeabraUnitSpec::SetCurLrate, "SetCurLrate", "CAT_Learning",
+             "set current learning rate based on epoch", {"net", "epoch"});
+  reg.Method(&LeabraUnitSpec::Compute_SRAvg, "Compute_SRAvg", "CAT_Learning",
+             "compute sending-receiving activation product averages (CtLeabra_X/CAL)", {"u", "net", "thread_no"});
+  reg.Method(&LeabraUnitSpec::Compute_dWt_FirstPlus, "Compute_dWt_FirstPlus", "CAT_Learning",
+             "compute weight change after first plus phase has been encountered", {"u", "net", "thread_no"});
+  reg.Method(&LeabraUnitSpec::Compute_dWt_Nothing, "Compute_dWt_Nothing", "CAT_Learning",
+             "compute weight change after final nothing phase", {"u", "net", "thread_no"});
+  reg.Method(&LeabraUnitSpec::Compute_StableWeights, "Compute_StableWeights", "CAT_Learning",
+             "compute the stable weights for connections that have separate stable weights", {"u", "net", "thread_no"});
+  reg.Method(&LeabraUnitSpec::Compute_NormErr, "Compute_NormErr", "CAT_Statistic",
+             "compute normalized binary error -- called in Compute_NormErr", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_MaxDa, "Compute_MaxDa", "CAT_Activation",
+             "compute the maximum delta-activation (change in activation); used to control settling", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::TI_Compute_Deep5bAct, "TI_Compute_Deep5bAct", "CAT_LeabraTI",
+             "compute deep 5b activations", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::TI_Compute_CtxtAct, "TI_Compute_CtxtAct", "CAT_LeabraTI",
+             "compute context activations", {"u", "net"});
+  reg.Method(&LeabraUnitSpec::TI_ClearContext, "TI_ClearContext", "CAT_TI", "clear the LeabraTI context state",
+             {"u", "net"});
   const char* gopts = "MENU_BUTTON MENU_ON_Graph NULL_OK NULL_TEXT_NewGraphData";
   reg.Method(&LeabraUnitSpec::GraphVmFun, "GraphVmFun", gopts,
              "graph membrane potential (v_m) as a function of excitatory net input (net) for given inhib conductance "
