@@ -20,6 +20,10 @@
 void LeabraNetwork::Initialize() {
   layers.SetBaseType(LeabraLayer::StatTypeDef());
   learn_rule = CTLEABRA_XCAL;
+  // the continuous-time rule times its phases from the start, as every edit and every reload
+  // of the network does (a network trained before any edit ran otherwise on cycle_max and
+  // settled differently once reopened)
+  ct_time.use = true;
   ti_mode = false;
   phase_order = MINUS_PLUS;
   no_plus_test = true;
