@@ -475,6 +475,7 @@ DataCol* FloatCol(DataTable* dt, const char* name, float mn, float mx) {
 template <class F> void FillRows(DataTable* dt, F row) {
   for (float x = 0.0f; x <= 1.0f; x += 0.01f) row(dt->AddBlankRow(), x);
   dt->StructUpdate(false);
+  dt->FindMakeGraphView();   // none without the GUI library
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The unit spec's diagnostic graphs -- the membrane potential and the activation as
 // functions of net input or potential, the spike conductance over time -- as tables of a
-// project (the view of a table is korvex's), and a timing of the exponential functions.
+// project with a graph view of each where the GUI library is there, and a timing of the
+// exponential functions.
 
 #include "LeabraUnitSpec.h"
 
@@ -62,6 +63,7 @@ void LeabraUnitSpec::GraphVmFun(DataTable* graph_data, float g_i, float min, flo
     dt->SetValAsFloat(vm, "Vm", r);
   });
   dt->StructUpdate(false);
+  dt->FindMakeGraphView();   // none without the GUI library
 }
 
 void LeabraUnitSpec::GraphActFmVmFun(DataTable* graph_data, float min, float max, float incr) {
@@ -84,6 +86,7 @@ void LeabraUnitSpec::GraphActFmVmFun(DataTable* graph_data, float min, float max
     dt->SetValAsFloat(un.act, "Act", r);
   });
   dt->StructUpdate(false);
+  dt->FindMakeGraphView();   // none without the GUI library
 }
 
 void LeabraUnitSpec::GraphActFmNetFun(DataTable* graph_data, float g_i, float min, float max, float incr,
@@ -114,6 +117,7 @@ void LeabraUnitSpec::GraphActFmNetFun(DataTable* graph_data, float g_i, float mi
     dt->SetValAsFloat(lin, "Linear", r);
   });
   dt->StructUpdate(false);
+  dt->FindMakeGraphView();   // none without the GUI library
 }
 
 void LeabraUnitSpec::GraphSpikeAlphaFun(DataTable* graph_data, bool force_alpha) {
@@ -146,6 +150,7 @@ void LeabraUnitSpec::GraphSpikeAlphaFun(DataTable* graph_data, bool force_alpha)
   row((float)t, 0.0f);
   row((float)(t + 1), sum);
   dt->StructUpdate(false);
+  dt->FindMakeGraphView();   // none without the GUI library
 }
 
 void LeabraUnitSpec::TimeExp(int mode, int nreps) {
