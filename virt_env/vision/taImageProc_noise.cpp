@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
+typedef float v4f __attribute__((vector_size(16)));
 inline int W_(const float_Matrix& m) { return m.dims() > 0 ? m.dim(0) : 0; }
 inline int H_(const float_Matrix& m) { return m.dims() > 1 ? m.dim(1) : 0; }
 inline int C_(const float_Matrix& m) { return m.dims() == 3 ? m.dim(2) : 1; }
@@ -61,13 +63,52 @@ bool taImageProc::Blur(float_Matrix& img, int kernel_size) {
   if (x1 > x0) {
     for (int y = std::max(y0, 0); y < y1; ++y) {
       float* __restrict o = out + std::size_t(y) * w;
-      for (int x = x0; x < x1; ++x) o[x] = 0.0f;
-      for (int ky = -hk; ky < ks - hk; ++ky) {
-        const float* row = img.el + std::size_t(y + ky) * w;
-        for (int kx = -hk; kx < ks - hk; ++kx) {
-          const float* __restrict r = row + kx;
-          for (int x = x0; x < x1; ++x) o[x] += wt * r[x];
+      const float* base = img.el + std::size_t(y - hk) * w - hk;
+      int x = x0;
+      // four pixels per register, their sums kept over all taps, each lane the same
+      // sequence of multiply-then-add as one pixel alone
+      const v4f wtv = {wt, wt, wt, wt};
+      // sixteen pixels at a time in four independent sums, so the additions overlap
+      for (; x + 16 <= x1; x += 16) {
+        v4f a0 = {0.0f, 0.0f, 0.0f, 0.0f}, a1 = a0, a2 = a0, a3 = a0;
+        for (int ky = 0; ky < ks; ++ky) {
+          const float* row = base + std::size_t(ky) * w + x;
+          for (int kx = 0; kx < ks; ++kx) {
+            v4f v0, v1, v2, v3;
+            std::memcpy(&v0, row + kx, sizeof(v0));
+            std::memcpy(&v1, row + kx + 4, sizeof(v1));
+            std::memcpy(&v2, row + kx + 8, sizeof(v2));
+            std::memcpy(&v3, row + kx + 12, sizeof(v3));
+            a0 += wtv * v0;
+            a1 += wtv * v1;
+            a2 += wtv * v2;
+            a3 += wtv * v3;
+          }
         }
+        std::memcpy(o + x, &a0, sizeof(a0));
+        std::memcpy(o + x + 4, &a1, sizeof(a1));
+        std::memcpy(o + x + 8, &a2, sizeof(a2));
+        std::memcpy(o + x + 12, &a3, sizeof(a3));
+      }
+      for (; x + 4 <= x1; x += 4) {
+        v4f acc = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int ky = 0; ky < ks; ++ky) {
+          const float* row = base + std::size_t(ky) * w + x;
+          for (int kx = 0; kx < ks; ++kx) {
+            v4f v;
+            std::memcpy(&v, row + kx, sizeof(v));
+            acc += wtv * v;
+          }
+        }
+        std::memcpy(o + x, &acc, sizeof(acc));
+      }
+      for (; x < x1; ++x) {
+        float acc = 0.0f;
+        for (int ky = 0; ky < ks; ++ky) {
+          const float* row = base + std::size_t(ky) * w + x;
+          for (int kx = 0; kx < ks; ++kx) acc += wt * row[kx];
+        }
+        o[x] = acc;
       }
     }
   }
@@ -78,15 +119,17 @@ bool taImageProc::Blur(float_Matrix& img, int kernel_size) {
         x = x1 - 1;
         continue;
       }
+      // the taps inside, in row order, without a test per tap; the outside weight is the
+      // same sequence of additions as a per-tap test would make
+      const int kx_lo = std::max(-hk, -x), kx_hi = std::min(ks - hk, w - x);
+      const int ky_lo = std::max(-hk, -y), ky_hi = std::min(ks - hk, h - y);
       float total = 0.0f, outside = 0.0f;
-      for (int ky = -hk; ky < ks - hk; ++ky) {
-        const int yy = y + ky;
-        for (int kx = -hk; kx < ks - hk; ++kx) {
-          const int xx = x + kx;
-          if (xx < 0 || xx >= w || yy < 0 || yy >= h) outside += wt;
-          else total += wt * img.FastEl2d(xx, yy);
-        }
+      const int n_in = std::max(0, kx_hi - kx_lo) * std::max(0, ky_hi - ky_lo);
+      for (int ky = ky_lo; ky < ky_hi; ++ky) {
+        const float* row = img.el + std::size_t(y + ky) * w + x;
+        for (int kx = kx_lo; kx < kx_hi; ++kx) total += wt * row[kx];
       }
+      for (int i = ks * ks - n_in; i > 0; --i) outside += wt;
       if (outside > 0.0f && outside < 1.0f) total = float(double(total) / (1.0 - double(outside)));
       out[std::size_t(y) * w + x] = total;
     }

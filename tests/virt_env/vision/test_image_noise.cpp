@@ -80,19 +80,19 @@ TEST(ImageNoise, BlurOfUniformDeltaAndCorner) {
 TEST(ImageNoise, BlurEqualsThePlainWindowSum) {
   for (int ks : {3, 4, 5}) {
     SCOPED_TRACE(ks);
-    float_Matrix img = Img(13, 9, 0.0f);
+    float_Matrix img = Img(41, 9, 0.0f);   // wide enough for the blocks of 16 and 4
     for (int i = 0; i < img.size; ++i) img.el[i] = float((i * 7919) % 97) / 96.0f;
     const float_Matrix src = img;
     ASSERT_TRUE(taImageProc::Blur(img, ks));
     const int hk = (ks - 1) / 2;
     const float wt = 1.0f / float(ks * ks);
     for (int y = 0; y < 9; ++y)
-      for (int x = 0; x < 13; ++x) {
+      for (int x = 0; x < 41; ++x) {
         float total = 0.0f, outside = 0.0f;
         for (int ky = -hk; ky < ks - hk; ++ky)
           for (int kx = -hk; kx < ks - hk; ++kx) {
             const int xx = x + kx, yy = y + ky;
-            if (xx < 0 || xx >= 13 || yy < 0 || yy >= 9) outside += wt;
+            if (xx < 0 || xx >= 41 || yy < 0 || yy >= 9) outside += wt;
             else total += wt * src.FastEl2d(xx, yy);
           }
         if (outside > 0.0f && outside < 1.0f) total = float(double(total) / (1.0 - double(outside)));
