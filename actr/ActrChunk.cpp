@@ -496,10 +496,15 @@ void ActrChunk::ResetChunk() {
 }
 
 float ActrChunk::ComputeBaseAct(float tm, float decay) {
+  if (TestError_impl(decay >= 1.0f, "ComputeBaseAct", "decay of", taString(decay),
+                     "refused -- base-level decay must be below 1; the base level stays as it was"))
+    return act.base;
   if (time.n_act == 0.0f) {
     act.base = 0.0f;
   } else {
-    act.base = std::log(time.n_act / (1.0f - decay)) - decay * std::log(tm - time.t_new);
+    // at least kMinAge old: at the moment of entry the equation would give +inf
+    const float age = std::max(tm - time.t_new, kMinAge);
+    act.base = std::log(time.n_act / (1.0f - decay)) - decay * std::log(age);
   }
   return act.base;
 }

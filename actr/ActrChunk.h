@@ -22,6 +22,10 @@ class ActrChunk : public taNBase {
     ALL_STATE_FLAGS = RETRIEVED | ELIGIBLE | RECENT,
   };
 
+  // the least age of a chunk in the base-level equation, in seconds: a chunk requested at
+  // the moment it entered memory would otherwise have an infinite base level
+  static constexpr float kMinAge = 0.05f;
+
   ActrChunkTypeRef chunk_type;   // the type of this chunk; the slots follow it
   ChunkFlags flags;              // memory state, and whether a condition or action chunk
   ActrActVals act;               // activation values
@@ -53,6 +57,8 @@ class ActrChunk : public taNBase {
   void ChunkActivated() { time.n_act += 1.0f; }
   void InitChunk(float tm);
   void ResetChunk();
+  // ln(n_act / (1 - decay)) - decay * ln(max(tm - t_new, kMinAge)); 0 when n_act is 0;
+  // a decay of 1 or more is refused (reported, base unchanged)
   float ComputeBaseAct(float tm, float decay);
 
   void SetChunkFlag(ChunkFlags f) { flags = (ChunkFlags)(flags | f); }

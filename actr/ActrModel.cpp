@@ -2,6 +2,7 @@
 
 #include "ActrChunk.h"
 #include "ActrChunkType.h"
+#include "ActrDeclarativeModule.h"
 #include "ActrGoalModule.h"
 #include "ActrProceduralModule.h"
 #include "DataCol.h"
@@ -259,8 +260,8 @@ void ActrModel::DefaultConfig() {
   DefineChunkTypeSys("chunk");
   bool made = false;
   FindMakeModule("procedural", ActrProceduralModule::StatTypeDef(), made);
-  // the declarative module comes second, the imaginal, vision and motor modules after
-  // the goal module, when they exist
+  FindMakeModule("declarative", ActrDeclarativeModule::StatTypeDef(), made);
+  // the imaginal, vision and motor modules come after the goal module, when they exist
   FindMakeModule("goal", ActrGoalModule::StatTypeDef(), made);
 }
 
@@ -270,10 +271,11 @@ ActrModule* ActrModel::FindMakeModule(const taString& nm, TypeDef* td, bool& mad
   return m;
 }
 
-ActrModule* ActrModel::DeclarativeModule() {
+ActrDeclarativeModule* ActrModel::DeclarativeModule() {
   ActrModule* m = modules.FindName("declarative");
+  if (m && !m->InheritsFrom(ActrDeclarativeModule::StatTypeDef())) m = nullptr;
   TestError_impl(!m, "DeclarativeModule", "declarative module not found -- model not yet initialized");
-  return m;
+  return static_cast<ActrDeclarativeModule*>(m);
 }
 
 ActrProceduralModule* ActrModel::ProceduralModule() {

@@ -21,6 +21,7 @@
 #include "DataTable.h"
 
 class ActrProceduralModule;
+class ActrDeclarativeModule;
 class ActrGoalModule;
 
 class ActrModel : public taNBase {
@@ -80,7 +81,7 @@ class ActrModel : public taNBase {
   // --- configuration and lookup
   virtual void DefaultConfig();
   virtual ActrModule* FindMakeModule(const taString& nm, TypeDef* td, bool& made_new);
-  virtual ActrModule* DeclarativeModule();
+  virtual ActrDeclarativeModule* DeclarativeModule();
   virtual ActrProceduralModule* ProceduralModule();
   virtual ActrGoalModule* GoalModule();
   virtual ActrModule* ImaginalModule();

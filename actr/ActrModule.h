@@ -33,8 +33,8 @@ class ActrModule : public ActrNBase {
   virtual bool ProcessQuery_std(ActrBuffer* buf, const taString& query, bool why_not = false);
   virtual bool RequestBufferClear(ActrBuffer* buf);
   // takes a chunk cleared from a buffer into memory (merged into an equal one when merge);
-  // the module that keeps declarative memory overrides it, the others keep nothing (null)
-  virtual ActrChunk* AddChunk(ActrChunk* chunk, bool merge = true) { return nullptr; }
+  // the module that keeps declarative memory overrides it, the others keep nothing
+  virtual bool AddChunk(ActrChunk* chunk, bool merge = true) { return false; }
 
   void SetModuleFlag(ModuleFlags f) { flags = (ModuleFlags)(flags | f); }
   void ClearModuleFlag(ModuleFlags f) { flags = (ModuleFlags)(flags & ~f); }

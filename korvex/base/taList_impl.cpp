@@ -88,7 +88,13 @@ bool taList_impl::LinkUnique_(taBase* obj) {
 
 void taList_impl::SetDefaultName_(taBase* obj) {
   if (!obj || !obj->TakesDefaultName()) return;
-  obj->SetName(obj->GetTypeDef()->name + "_" + taString(FindEl_(obj)));
+  // a new element is normally the last one: looked for from the end, so lists that grow
+  // by many thousand New calls do not scan from the start each time
+  int idx = -1;
+  for (int i = size - 1; i >= 0; --i) {
+    if (el_[i] == obj) { idx = i; break; }
+  }
+  obj->SetName(obj->GetTypeDef()->name + "_" + taString(idx));
 }
 
 taBase* taList_impl::New_(int n, TypeDef* typ, const taString& name) {

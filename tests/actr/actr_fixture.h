@@ -45,10 +45,10 @@ class RecModule : public ActrModule {
 class MemModule : public ActrModule {
  public:
   ActrChunk_List kept;
-  ActrChunk* AddChunk(ActrChunk* ck, bool merge) override {
+  bool AddChunk(ActrChunk* ck, bool merge) override {
     ActrChunk* c = kept.New(1);
     c->CopyFrom(ck);
-    return c;
+    return true;
   }
   TA_BASEFUNS_NOCOPY(MemModule, ActrModule);
  private:

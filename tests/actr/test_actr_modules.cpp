@@ -8,7 +8,11 @@ namespace {
 struct ModFixture : ActrFixture {
   ActrChunkType* ct;
   MemModule* mem = nullptr;
-  ModFixture() { ct = model->DefineChunkType("count", "", "n", "limit"); }
+  // buffers here clear into a stand-in memory (AddMemory) or into none
+  ModFixture() {
+    model->modules.RemoveName("declarative");
+    ct = model->DefineChunkType("count", "", "n", "limit");
+  }
   void AddMemory() {
     bool made = false;
     mem = static_cast<MemModule*>(model->FindMakeModule("declarative", MemModule::StatTypeDef(), made));

@@ -179,10 +179,12 @@ TEST(ActrScheduler, EventKeepsItsChunkAlive) {
 TEST(ActrScheduler, ConfigurationAndLookup) {
   ActrFixture f;
   // the modules that exist, in order, with their buffers
-  ASSERT_EQ(f.model->modules.size, 2);
+  ASSERT_EQ(f.model->modules.size, 3);
   EXPECT_EQ(f.model->modules.FastEl(0)->name, "procedural");
-  EXPECT_EQ(f.model->modules.FastEl(1)->name, "goal");
+  EXPECT_EQ(f.model->modules.FastEl(1)->name, "declarative");
+  EXPECT_EQ(f.model->modules.FastEl(2)->name, "goal");
   EXPECT_NE(f.model->buffers.FindName("procedural"), nullptr);
+  EXPECT_NE(f.model->buffers.FindName("retrieval"), nullptr);
   EXPECT_NE(f.model->buffers.FindName("goal"), nullptr);
   EXPECT_NE(f.model->sys_chunk_types.FindName("chunk"), nullptr);
   {
@@ -214,10 +216,10 @@ TEST(ActrScheduler, ConfigurationAndLookup) {
   }
   f.model->DefineChunkType("t", "", "a");
   f.model->ResetModel();
-  EXPECT_EQ(f.model->modules.size, 2);
+  EXPECT_EQ(f.model->modules.size, 3);
   EXPECT_EQ(f.model->chunk_types.size, 0);
   EXPECT_NE(f.model->sys_chunk_types.FindName("chunk"), nullptr);
-  EXPECT_EQ(f.model->buffers.size, 2);
+  EXPECT_EQ(f.model->buffers.size, 3);
 }
 
 TEST(ActrScheduler, NewEventOfASubtype) {
