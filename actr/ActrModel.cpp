@@ -4,11 +4,14 @@
 #include "ActrChunkType.h"
 #include "ActrDeclarativeModule.h"
 #include "ActrGoalModule.h"
+#include "ActrModelReader.h"
 #include "ActrProceduralModule.h"
 #include "DataCol.h"
 #include "taMisc.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace {
 // the log columns, in order, with their value types and descriptions
@@ -401,6 +404,84 @@ void ActrModel::ResetModel() {
   DefaultConfig();
 }
 
+// ---------------------------------------------------------------- model files
+
+size_t ActrModel::max_model_file_bytes = 64u << 20;
+
+bool ActrModel::LoadActrFile(const taString& fname) {
+  if (RefuseReentry("LoadActrFile")) return false;
+  if (TestError_impl(loading_, "LoadActrFile", "a model file is being read into this model already")) return false;
+  if (TestError_impl(fname.empty(), "LoadActrFile", "no model file name given (.lisp or .actr)")) return false;
+  std::ifstream in(fname.chars(), std::ios::binary);
+  if (TestError_impl(!in, "LoadActrFile", "cannot open model file:", fname, "-- the model was left as it was"))
+    return false;
+  // bounded: one byte past the limit says the file is too large
+  std::string text;
+  text.resize(max_model_file_bytes + 1);
+  in.read(text.data(), (std::streamsize)text.size());
+  const size_t got = (size_t)in.gcount();
+  if (TestError_impl(in.bad() || (got == 0 && !in.eof()), "LoadActrFile", "cannot read model file:", fname,
+                     "-- the model was left as it was"))
+    return false;
+  if (TestError_impl(got > max_model_file_bytes, "LoadActrFile", "model file:", fname, "is larger than",
+                     taString((long long)(max_model_file_bytes >> 20)), "MB -- not read; the model was left as it was"))
+    return false;
+  text.resize(got);
+
+  // the file is read into a model of its own: this one changes only when it was read to
+  // its end
+  ActrModel* fresh = new ActrModel;
+  taBase::Ref(fresh);
+  fresh->name = name;
+  fresh->load_debug = load_debug;
+  fresh->ResetModel();
+  loading_ = true;
+  bool to_end = false;
+  int errors = 0;
+  {
+    ActrModelReader rd(*fresh, fname, std::move(text));
+    to_end = rd.Parse();
+    errors = rd.errors();
+  }
+  loading_ = false;
+  if (to_end) TakeContentsOf(*fresh);
+  else
+    TestError_impl(true, "LoadActrFile", "model file:", fname,
+                   "ends inside a form or could not be read to its end -- the model was left as it was");
+  taBase::unRefDone(fresh);
+  return to_end && errors == 0;
+}
+
+bool ActrModel::SaveActrFile(const taString& fname) {
+  TestError_impl(true, "SaveActrFile", "saving model files (.lisp, .actr) is not available -- nothing was written;",
+                 "save the project to keep this model");
+  return false;
+}
+
+void ActrModel::TakeContentsOf(ActrModel& other) {
+  if (log_table.ptr()) log_table->ResetData();
+  events.Reset();
+  cur_event_idx = 0;
+  cur_time = 0.0f;
+  buffers.Reset();
+  modules.Reset();
+  chunks.Reset();
+  sys_chunks.Reset();
+  chunk_types.Reset();
+  sys_chunk_types.Reset();
+  // moved with their links, so the references among them stay as they are
+  sys_chunk_types.TransferAll_(other.sys_chunk_types);
+  chunk_types.TransferAll_(other.chunk_types);
+  sys_chunks.TransferAll_(other.sys_chunks);
+  chunks.TransferAll_(other.chunks);
+  buffers.TransferAll_(other.buffers);
+  modules.TransferAll_(other.modules);
+  params = other.params;
+  name = other.name;
+  run_state = NOT_INIT;
+  SigEmitUpdated();
+}
+
 void ActrModel::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
   if (modules.size == 0) {
@@ -468,6 +549,11 @@ TA_TYPE_REG(ActrModel, taNBase, "a complete ACT-R model, including productions, 
              {"chunk_nm", "type_name"});
   reg.Method(&ActrModel::SetParam, "SetParam", "CAT_ActR", "set a parameter by its ACT-R name (without colon)",
              {"param_nm", "par1", "par2"}, {"Variant()"});
+  reg.Method(&ActrModel::LoadActrFile, "LoadActrFile", "BUTTON MENU CAT_File FILE_DIALOG_LOAD EXT_lisp,actr",
+             "read an ACT-R model file (.lisp or .actr); the model is replaced only by a file read to its end",
+             {"fname"});
+  reg.Method(&ActrModel::SaveActrFile, "SaveActrFile", "BUTTON MENU CAT_File FILE_DIALOG_SAVE EXT_lisp,actr",
+             "saving ACT-R model files is not available: reports that and writes nothing", {"fname"});
   reg.Method(&ActrModel::ResetModel, "ResetModel", "EXPERT CAT_ActR",
              "remove everything from the model and rebuild the default configuration");
 }

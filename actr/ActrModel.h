@@ -104,6 +104,14 @@ class ActrModel : public taNBase {
                                             const taString& slot_8 = "", const taString& slot_9 = "",
                                             const taString& slot_a = "", const taString& slot_b = "");
   virtual ActrChunk* DefineChunkSys(const taString& chunk_nm, const taString& type_name);
+  // --- model files
+  // reads a model file (".lisp", ".actr") into a new model that replaces this one's
+  // contents only when the file was read to its end; true for a file read without errors
+  virtual bool LoadActrFile(const taString& fname);
+  // no writer of model files exists: reports that and returns false, writing nothing
+  virtual bool SaveActrFile(const taString& fname);
+  static size_t max_model_file_bytes;   // larger model files are refused (64 MB)
+
   virtual void SetParam(const taString& param_nm, Variant par1, Variant par2 = Variant());
   virtual void ResetModel();
 
@@ -125,6 +133,8 @@ class ActrModel : public taNBase {
   void CheckChildConfig_impl(bool quiet, bool& rval) override;
  private:
   bool RefuseReentry(const char* fun);
+  void TakeContentsOf(ActrModel& other);
+  bool loading_ = false;
   ActrChunkType* DefineChunkType_impl(ActrChunkType_List& list, const taString& type_name, const taString& par_name,
                                       const taString* slots);
   ActrChunk* DefineChunk_impl(ActrChunk_List& list, const taString& chunk_nm, const taString& type_name);

@@ -6,6 +6,9 @@
 #include "ActrProduction_Group.h"
 #include "taMisc.h"
 
+#include <algorithm>
+#include <vector>
+
 void ActrProduction::Initialize() { flags = PF_NONE; }
 
 void ActrProduction::Copy_(const ActrProduction& cp) {
@@ -122,7 +125,15 @@ bool ActrProduction::WhyNot() {
 }
 
 void ActrProduction::SendCondActions(ActrProceduralModule* proc_mod, ActrModel* model) {
-  for (ActrCondition* c : conds) c->SendCondActions(proc_mod, model);
+  // a buffer tested by several conditions is read once
+  std::vector<taBase*> read;
+  for (ActrCondition* c : conds) {
+    if (c->cond_src == ActrCondition::BUFFER_EQ && !c->IsOff()) {
+      if (std::find(read.begin(), read.end(), c->src.ptr()) != read.end()) continue;
+      read.push_back(c->src.ptr());
+    }
+    c->SendCondActions(proc_mod, model);
+  }
 }
 
 bool ActrProduction::DoActions(ActrProceduralModule* proc_mod, ActrModel* model) {

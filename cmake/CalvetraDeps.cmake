@@ -3,6 +3,9 @@
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
+# the parser generator of the model-file grammars (bison)
+find_package(BISON 3.5 REQUIRED)
+
 find_package(ZLIB REQUIRED)
 add_library(calvetra::zlib INTERFACE IMPORTED)
 target_link_libraries(calvetra::zlib INTERFACE ZLIB::ZLIB)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build make pkg-config
+  g++ cmake ninja-build make pkg-config bison
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   qtbase5-dev libqt5svg5-dev qtmultimedia5-dev

@@ -170,6 +170,29 @@ bool taList_impl::Transfer_(taBase* obj) {
   return true;
 }
 
+void taList_impl::TransferAll_(taList_impl& src) {
+  if (&src == this || src.size == 0) return;
+  std::vector<taBase*> els;
+  src.StructUpdate(true);
+  els.swap(src.el_);
+  src.size = 0;
+  src.StructUpdate(false);
+  StructUpdate(true);
+  for (taBase* obj : els) {
+    if (obj->GetOwner() != &src || !ElTypeFits(obj->GetTypeDef())) {
+      if (obj->GetOwner() == &src) {
+        obj->CutLinks();
+        obj->SetOwner(nullptr);
+      }
+      taBase::unRefDone(obj);
+      continue;
+    }
+    Insert_impl(obj, -1, true);
+    taBase::unRef(obj);   // the old list's reference
+  }
+  StructUpdate(false);
+}
+
 bool taList_impl::RemoveIdx(int idx) {
   if (!InRange(idx)) return false;
   Remove_impl(idx);

@@ -53,6 +53,9 @@ class taList_impl : public taNBase {
   // moves obj, an owned element of another list, to the end of this one with its links
   // intact (removal would cut them); false when obj has no list owner or does not fit
   bool Transfer_(taBase* obj);
+  // moves every element src owns to the end of this list, in order, links intact (elements
+  // src only links are dropped from src); one pass, however long the lists
+  void TransferAll_(taList_impl& src);
   void Permute(int thr_no = -1);
 
   // --- finding (-1 or null when absent)
