@@ -10,8 +10,8 @@
 #include "taMisc.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace {
 // the log columns, in order, with their value types and descriptions
@@ -412,21 +412,25 @@ bool ActrModel::LoadActrFile(const taString& fname) {
   if (RefuseReentry("LoadActrFile")) return false;
   if (TestError_impl(loading_, "LoadActrFile", "a model file is being read into this model already")) return false;
   if (TestError_impl(fname.empty(), "LoadActrFile", "no model file name given (.lisp or .actr)")) return false;
+  std::error_code ec;
+  if (TestError_impl(std::filesystem::is_directory(fname.chars(), ec), "LoadActrFile", fname,
+                     "is a folder, not a model file -- the model was left as it was"))
+    return false;
   std::ifstream in(fname.chars(), std::ios::binary);
   if (TestError_impl(!in, "LoadActrFile", "cannot open model file:", fname, "-- the model was left as it was"))
     return false;
-  // bounded: one byte past the limit says the file is too large
+  // bounded: read in pieces, and one byte past the limit says the file is too large
   std::string text;
-  text.resize(max_model_file_bytes + 1);
-  in.read(text.data(), (std::streamsize)text.size());
-  const size_t got = (size_t)in.gcount();
-  if (TestError_impl(in.bad() || (got == 0 && !in.eof()), "LoadActrFile", "cannot read model file:", fname,
-                     "-- the model was left as it was"))
+  char piece[1 << 16];
+  while (in && text.size() <= max_model_file_bytes) {
+    in.read(piece, sizeof piece);
+    text.append(piece, (size_t)in.gcount());
+  }
+  if (TestError_impl(in.bad(), "LoadActrFile", "cannot read model file:", fname, "-- the model was left as it was"))
     return false;
-  if (TestError_impl(got > max_model_file_bytes, "LoadActrFile", "model file:", fname, "is larger than",
+  if (TestError_impl(text.size() > max_model_file_bytes, "LoadActrFile", "model file:", fname, "is larger than",
                      taString((long long)(max_model_file_bytes >> 20)), "MB -- not read; the model was left as it was"))
     return false;
-  text.resize(got);
 
   // the file is read into a model of its own: this one changes only when it was read to
   // its end

@@ -91,6 +91,7 @@ const taString& ActrModelReader::Str(int i) const {
 }
 
 int ActrModelReader::KeywordToken(const std::string& word) {
+  if (word.size() > 13) return 0;   // longer than every keyword
   for (const Keyword& k : kKeywords) {
     if (word == k.word) return k.tok;
   }

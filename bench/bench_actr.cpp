@@ -2,17 +2,28 @@
 // loop (RunNextEvent), with the event log off and on, beside a bare loop that inserts and
 // pops the same events in a std::multimap keyed by (time, priority, sequence); and
 // productions matched per second by conflict resolution for 10, 100 and 1000 productions
-// of three conditions each.
+// of three conditions each. Declarative memory: a retrieval whose probe matches a fixed
+// handful of chunks, and a merge, in memories of 1,000 to 100,000 chunks of ten types,
+// beside a bare loop that finds the same handful through a hash of the probe's value; and
+// model files of 1,000 to 100,000 memory chunks read per second, beside a bare loop that
+// only splits the same text into tokens.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <string>
 #include <tuple>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 #include "ActrAction.h"
 #include "ActrBuffer.h"
 #include "ActrChunkType.h"
 #include "ActrCondition.h"
+#include "ActrDeclarativeModule.h"
 #include "ActrEvent.h"
 #include "ActrGoalModule.h"
 #include "ActrModel.h"
@@ -143,5 +154,147 @@ void BM_ActrConflictResolution(benchmark::State& state) {
   taBase::unRefDone(model);
 }
 BENCHMARK(BM_ActrConflictResolution)->Arg(10)->Arg(100)->Arg(1000);
+
+// ---------------------------------------------------------------- declarative memory
+
+constexpr int kHits = 5;   // chunks the probe matches, whatever the memory's size
+
+// n chunks of ten types t0..t9 with slots s0 (unique), s1 and s2; kHits chunks of t3 hold
+// "hit" in s1, none other does
+struct MemoryModel {
+  ActrModel* model;
+  ActrDeclarativeModule* dm;
+  std::vector<ActrChunkType*> types;
+  explicit MemoryModel(int n) {
+    model = new ActrModel;
+    taBase::Ref(model);
+    model->UpdateAfterEdit();
+    model->ClearModelFlag(ActrModel::UPDATE_GUI);
+    model->ClearModelFlag(ActrModel::LOG_EVENTS);
+    model->SetParam("esc", Variant("t"));
+    model->SetParam("bll", Variant(0.5));
+    model->SetParam("rt", Variant(-10.0));
+    dm = model->DeclarativeModule();
+    for (int t = 0; t < 10; ++t) types.push_back(model->DefineChunkType("t" + taString(t), "", "s0", "s1", "s2"));
+    int hits = 0;
+    for (int i = 0; i < n; ++i) {
+      ActrChunk* ck = dm->init_chunks.New(1);
+      ck->SetChunkType(types[i % 10]);
+      ck->SetSlotVal("s0", "v" + taString(i));
+      const bool hit = i % 10 == 3 && hits < kHits && i >= n / 2;
+      hits += hit;
+      ck->SetSlotVal("s1", hit ? taString("hit") : "g" + taString(i % 7));
+      ck->SetSlotVal("s2", "k" + taString(i % 3));
+    }
+    model->Init();
+  }
+  ~MemoryModel() { taBase::unRefDone(model); }
+};
+
+void BM_ActrRetrieval(benchmark::State& state) {
+  MemoryModel m((int)state.range(0));
+  ActrChunk* probe = new ActrChunk;
+  probe->SetChunkType(m.types[3]);
+  probe->SetSlotVal("s1", "hit");
+  ActrEvent* req = ActrEvent::NewEvent(0, 0, nullptr, m.dm, m.dm->buffer.ptr(), "MODULE_REQUEST", "", nullptr, probe);
+  taBase::Ref(req);
+  long found = 0;
+  for (auto _ : state) {
+    m.model->cur_time += 1.0f;
+    m.dm->ProcessEvent(*req);
+    while (m.model->cur_event_idx < m.model->events.size) m.model->RunNextEvent();
+    found += m.dm->eligible.size;
+  }
+  if (found != (long)state.iterations() * kHits) state.SkipWithError("the probe did not find its handful");
+  taBase::unRefDone(req);
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(std::to_string(state.range(0)) + " chunks");
+}
+BENCHMARK(BM_ActrRetrieval)->Arg(1000)->Arg(10000)->Arg(100000);
+
+void BM_ActrMerge(benchmark::State& state) {
+  MemoryModel m((int)state.range(0));
+  ActrChunk* dup = static_cast<ActrChunk*>(m.dm->init_chunks.FastEl((int)state.range(0) / 2)->Clone());
+  taBase::Ref(dup);
+  for (auto _ : state) benchmark::DoNotOptimize(m.dm->AddChunk(dup, true));
+  if (m.dm->active.size != (int)state.range(0)) state.SkipWithError("a merge added a chunk");
+  taBase::unRefDone(dup);
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(std::to_string(state.range(0)) + " chunks");
+}
+BENCHMARK(BM_ActrMerge)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// the floor: the handful found through a hash of (type, slot, value) and read in order
+void BM_ActrRetrievalFloorHash(benchmark::State& state) {
+  const int n = (int)state.range(0);
+  std::unordered_map<std::string, std::vector<int>> idx;
+  std::vector<std::string> s1(n);
+  int hits = 0;
+  for (int i = 0; i < n; ++i) {
+    const bool hit = i % 10 == 3 && hits < kHits && i >= n / 2;
+    hits += hit;
+    s1[i] = hit ? "hit" : "g" + std::to_string(i % 7);
+    idx["t" + std::to_string(i % 10) + "|1|" + s1[i]].push_back(i);
+  }
+  long found = 0;
+  const std::string key = "t3|1|hit";
+  for (auto _ : state) {
+    auto it = idx.find(key);
+    for (int p : it->second) found += s1[p].size() == 3;
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(std::to_string(n) + " chunks");
+}
+BENCHMARK(BM_ActrRetrievalFloorHash)->Arg(1000)->Arg(100000);
+
+std::string ModelFileText(int n) {
+  std::string s = "(define-model bench\n";
+  for (int t = 0; t < 10; ++t) s += "(chunk-type t" + std::to_string(t) + " s0 s1 s2)\n";
+  s += "(add-dm\n";
+  for (int i = 0; i < n; ++i) {
+    s += " (c" + std::to_string(i) + " isa t" + std::to_string(i % 10) + " s0 v" + std::to_string(i) + " s1 g" +
+         std::to_string(i % 7) + " s2 " + std::to_string(i % 3) + ")\n";
+  }
+  s += ")\n(chunk-type goal-type state)\n(add-dm (g isa goal-type state start))\n(goal-focus g)\n)\n";
+  return s;
+}
+
+void BM_ActrLoadFile(benchmark::State& state) {
+  const int n = (int)state.range(0);
+  const std::string path = "/tmp/calvetra_bench_model_" + std::to_string(getpid()) + ".actr";
+  std::ofstream(path) << ModelFileText(n);
+  ActrModel* model = new ActrModel;
+  taBase::Ref(model);
+  model->UpdateAfterEdit();
+  for (auto _ : state) {
+    if (!model->LoadActrFile(path.c_str())) state.SkipWithError("the file did not load");
+  }
+  if (model->DeclarativeModule()->init_chunks.size != n + 1) state.SkipWithError("chunks missing");
+  taBase::unRefDone(model);
+  std::remove(path.c_str());
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetLabel(std::to_string(n) + " chunks");
+}
+BENCHMARK(BM_ActrLoadFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// the floor: the same text split into words, numbers and parentheses by a bare loop
+void BM_ActrLoadFloorTokens(benchmark::State& state) {
+  const int n = (int)state.range(0);
+  const std::string text = ModelFileText(n);
+  long tokens = 0;
+  for (auto _ : state) {
+    bool in_word = false;
+    for (char c : text) {
+      const bool w = c != ' ' && c != '\n' && c != '(' && c != ')';
+      tokens += (w && !in_word) + (c == '(' || c == ')');
+      in_word = w;
+    }
+  }
+  benchmark::DoNotOptimize(tokens);
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetLabel(std::to_string(n) + " chunks");
+}
+BENCHMARK(BM_ActrLoadFloorTokens)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

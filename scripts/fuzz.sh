@@ -10,11 +10,13 @@ secs=${2:-180}
 jobs=${3:-5}
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$build" && pwd)
-targets=(dump weights table zsc prefs sound)
+targets=(dump weights table zsc prefs sound actr)
 
 rm -rf "$build/seeds"
 "$build/bin/fuzz_make_seeds" "$build/seeds" "$here"/demos/*.zsc >/dev/null 2>&1 || {
   echo "fuzz: writing the seeds failed"; exit 1; }
+# model files have no writer: the models of the tests are the seeds
+mkdir -p "$build/seeds/actr" && cp "$here"/tests/data/actr/*.actr "$build/seeds/actr/"
 
 run_one() {
   local t=$1 corpus="$build/corpus/$1" found="$build/findings/$1" log="$build/fuzz-$1.log"

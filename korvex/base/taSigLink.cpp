@@ -1,16 +1,29 @@
 #include "taSigLink.h"
 #include <algorithm>
 
+bool taSigLink::Has(ISigLinkClient* c) const {
+  if (set_) return set_->count(c) > 0;
+  return std::find(clients_.begin(), clients_.end(), c) != clients_.end();
+}
+
 bool taSigLink::AddClient(ISigLinkClient* c) {
-  if (!c || std::find(clients_.begin(), clients_.end(), c) != clients_.end()) return false;
+  if (!c) return false;
+  if (set_) {
+    if (!set_->insert(c).second) return false;
+  } else if (std::find(clients_.begin(), clients_.end(), c) != clients_.end()) {
+    return false;
+  }
   clients_.push_back(c);
+  if (!set_ && clients_.size() > kSetFrom)
+    set_ = std::make_unique<std::unordered_set<ISigLinkClient*>>(clients_.begin(), clients_.end());
   return true;
 }
 
 bool taSigLink::RemoveClient(ISigLinkClient* c) {
-  auto it = std::find(clients_.begin(), clients_.end(), c);
-  if (it == clients_.end()) return false;
-  clients_.erase(it);
+  if (set_ && set_->erase(c) == 0) return false;
+  auto it = std::find(clients_.rbegin(), clients_.rend(), c);
+  if (it == clients_.rend()) return false;
+  clients_.erase(std::next(it).base());
   return true;
 }
 
@@ -30,7 +43,7 @@ void taSigLink::Emit(int sls, void* op1, void* op2) {
   }
   for (size_t i = 0; i < n; ++i) {
     ISigLinkClient* c = cl[i];
-    if (std::find(clients_.begin(), clients_.end(), c) != clients_.end()) c->SigLinkRecv(this, sls, op1, op2);
+    if (Has(c)) c->SigLinkRecv(this, sls, op1, op2);
   }
 }
 
@@ -38,6 +51,7 @@ void taSigLink::DataDestroying() {
   while (!clients_.empty()) {
     ISigLinkClient* c = clients_.back();
     clients_.pop_back();
+    if (set_) set_->erase(c);
     c->SigLinkDestroying(this);
   }
 }

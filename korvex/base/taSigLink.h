@@ -3,7 +3,13 @@
 // register on it and receive the object's signals; when the object is destroyed every client
 // is told and the link goes with the object. It also holds the nesting counters of
 // StructUpdate and DataUpdate.
+//
+// Clients keep the order they registered in. An object can have very many (every chunk of
+// a large memory refers to its chunk type): past kSetFrom clients a hash set answers
+// membership, and removal looks from the newest end, where short-lived clients are.
 
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 class taBase;
@@ -30,8 +36,11 @@ class taSigLink {
   int data_updt = 0;
 
  private:
+  static constexpr size_t kSetFrom = 64;
+  bool Has(ISigLinkClient* c) const;
   taBase* data_;
   std::vector<ISigLinkClient*> clients_;
+  std::unique_ptr<std::unordered_set<ISigLinkClient*>> set_;
 };
 
 // Enumerates the clients of a link, skipping those removed during the walk.

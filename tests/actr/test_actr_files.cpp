@@ -326,6 +326,8 @@ TEST(ActrFiles, ABadFileLeavesTheModelAsItWas) {
     taMsgCapture cap;
     EXPECT_FALSE(f.Load("/no/such/model.actr"));
     EXPECT_TRUE(cap.Contains("cannot open model file: /no/such/model.actr"));
+    EXPECT_FALSE(f.Load(testing::TempDir().c_str()));
+    EXPECT_TRUE(cap.Contains("is a folder, not a model file"));
   }
   {
     const size_t keep = ActrModel::max_model_file_bytes;
@@ -364,8 +366,9 @@ TEST(ActrFiles, HostileBytesAreReportedNeverFatal) {
     taMsgCapture cap;
     f.Load(file.path);   // ends, with its reports; the test is that it ends
     for (const taMessage& m : cap.msgs) {
-      if (m.level == taMisc::MSG_ERROR && m.text.startsWith("syntax error"))
+      if (m.level == taMisc::MSG_ERROR && m.text.startsWith("syntax error")) {
         EXPECT_TRUE(m.text.contains("file: " + file.path)) << m.text;
+      }
     }
   }
   // a number out of range is read as 0, with an error
