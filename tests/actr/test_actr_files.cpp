@@ -216,7 +216,9 @@ TEST(ActrFiles, ReaderMessagesNameTheFileAndPlace) {
       EXPECT_TRUE(cap.Last(taMisc::MSG_ERROR).contains(c.message)) << cap.Last(taMisc::MSG_ERROR);
       EXPECT_TRUE(cap.Last(taMisc::MSG_ERROR).contains(file.path)) << cap.Last(taMisc::MSG_ERROR);
     }
-    if (c.warning) EXPECT_TRUE(cap.Contains(c.warning));
+    if (c.warning) {
+      EXPECT_TRUE(cap.Contains(c.warning));
+    }
   }
   // the form of a syntax error: the line so far, and a caret one past the token's start
   FileFixture f;
