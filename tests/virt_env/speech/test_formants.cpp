@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +77,7 @@ TEST(Formants, FittedVowelsKeepTheirTargets) {
   std::string line;
   int n = 0;
   double ee_f1 = 0, ee_f2 = 0, min_f1 = 1e9, max_f2 = 0;
+  std::map<std::string, double> f1s, f2s;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream ss(line);
@@ -100,6 +102,8 @@ TEST(Formants, FittedVowelsKeepTheirTargets) {
       ee_f1 = f[0];
       ee_f2 = f[1];
     }
+    f1s[sym] = f[0];
+    f2s[sym] = f[1];
     min_f1 = std::min(min_f1, f[0]);
     max_f2 = std::max(max_f2, f[1]);
     ++n;
@@ -108,6 +112,20 @@ TEST(Formants, FittedVowelsKeepTheirTargets) {
   // the close front vowel has the lowest F1 and the highest F2 of them all
   EXPECT_EQ(ee_f1, min_f1);
   EXPECT_EQ(ee_f2, max_f2);
+  // an open vowel has the highest F1
+  const auto top_f1 = std::max_element(f1s.begin(), f1s.end(),
+                                       [](const auto& x, const auto& y) { return x.second < y.second; });
+  EXPECT_TRUE(top_f1->first == "a" || top_f1->first == "aa") << top_f1->first;
+  // the close back vowel has the lowest F2 of every vowel but the one of "bought", which the
+  // women's averages put 30 Hz below it: there it keeps within 5 %
+  for (const auto& [sym, f2] : f2s) {
+    if (sym == "uu") continue;
+    SCOPED_TRACE(sym);
+    if (sym == "aw")
+      EXPECT_NEAR(f2s["uu"], f2, 0.05 * f2);
+    else
+      EXPECT_LT(f2s["uu"], f2);
+  }
 }
 
 TEST(Formants, MeasurerKeepsTheOrderOfAnotherSynthesizersVowels) {
