@@ -4,6 +4,7 @@
 #include "ActrChunkType.h"
 #include "ActrDeclarativeModule.h"
 #include "ActrGoalModule.h"
+#include "ActrImaginalModule.h"
 #include "ActrModelReader.h"
 #include "ActrProceduralModule.h"
 #include "DataCol.h"
@@ -264,8 +265,9 @@ void ActrModel::DefaultConfig() {
   bool made = false;
   FindMakeModule("procedural", ActrProceduralModule::StatTypeDef(), made);
   FindMakeModule("declarative", ActrDeclarativeModule::StatTypeDef(), made);
-  // the imaginal, vision and motor modules come after the goal module, when they exist
   FindMakeModule("goal", ActrGoalModule::StatTypeDef(), made);
+  // the vision and motor modules come after the imaginal module, when they exist
+  FindMakeModule("imaginal", ActrImaginalModule::StatTypeDef(), made);
 }
 
 ActrModule* ActrModel::FindMakeModule(const taString& nm, TypeDef* td, bool& made_new) {
@@ -295,10 +297,11 @@ ActrGoalModule* ActrModel::GoalModule() {
   return static_cast<ActrGoalModule*>(m);
 }
 
-ActrModule* ActrModel::ImaginalModule() {
+ActrImaginalModule* ActrModel::ImaginalModule() {
   ActrModule* m = modules.FindName("imaginal");
+  if (m && !m->InheritsFrom(ActrImaginalModule::StatTypeDef())) m = nullptr;
   TestError_impl(!m, "ImaginalModule", "imaginal module not found -- model not yet initialized");
-  return m;
+  return static_cast<ActrImaginalModule*>(m);
 }
 
 ActrModule* ActrModel::VisionModule() {

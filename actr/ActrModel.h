@@ -23,6 +23,7 @@
 class ActrProceduralModule;
 class ActrDeclarativeModule;
 class ActrGoalModule;
+class ActrImaginalModule;
 
 class ActrModel : public taNBase {
  public:
@@ -84,7 +85,7 @@ class ActrModel : public taNBase {
   virtual ActrDeclarativeModule* DeclarativeModule();
   virtual ActrProceduralModule* ProceduralModule();
   virtual ActrGoalModule* GoalModule();
-  virtual ActrModule* ImaginalModule();
+  virtual ActrImaginalModule* ImaginalModule();
   virtual ActrModule* VisionModule();
   virtual ActrChunkType* FindChunkType(const taString& type_name);
   virtual ActrChunkType* FindMakeChunkType(const taString& type_name);

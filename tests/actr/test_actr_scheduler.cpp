@@ -179,10 +179,11 @@ TEST(ActrScheduler, EventKeepsItsChunkAlive) {
 TEST(ActrScheduler, ConfigurationAndLookup) {
   ActrFixture f;
   // the modules that exist, in order, with their buffers
-  ASSERT_EQ(f.model->modules.size, 3);
+  ASSERT_EQ(f.model->modules.size, 4);
   EXPECT_EQ(f.model->modules.FastEl(0)->name, "procedural");
   EXPECT_EQ(f.model->modules.FastEl(1)->name, "declarative");
   EXPECT_EQ(f.model->modules.FastEl(2)->name, "goal");
+  EXPECT_EQ(f.model->modules.FastEl(3)->name, "imaginal");
   EXPECT_NE(f.model->buffers.FindName("procedural"), nullptr);
   EXPECT_NE(f.model->buffers.FindName("retrieval"), nullptr);
   EXPECT_NE(f.model->buffers.FindName("goal"), nullptr);
@@ -216,10 +217,10 @@ TEST(ActrScheduler, ConfigurationAndLookup) {
   }
   f.model->DefineChunkType("t", "", "a");
   f.model->ResetModel();
-  EXPECT_EQ(f.model->modules.size, 3);
+  EXPECT_EQ(f.model->modules.size, 4);
   EXPECT_EQ(f.model->chunk_types.size, 0);
   EXPECT_NE(f.model->sys_chunk_types.FindName("chunk"), nullptr);
-  EXPECT_EQ(f.model->buffers.size, 3);
+  EXPECT_EQ(f.model->buffers.size, 5);
 }
 
 TEST(ActrScheduler, NewEventOfASubtype) {
