@@ -50,13 +50,16 @@ const NiftiReader* FSLBrainAtlas::Volume() const {
 }
 
 QList<taVector3f> FSLBrainAtlas::VoxelCoordinates(const QString& regexp) const {
-  return VoxelCoordinates(QStringList{regexp}).value(0);
+  QList<taVector3f> out;
+  const std::vector<std::vector<Position>> p = VoxelPositions(QStringList{regexp});
+  out.reserve(int(p[0].size()));
+  for (const Position& v : p[0]) out.append(taVector3f(v.x, v.y, v.z));
+  return out;
 }
 
-QList<QList<taVector3f>> FSLBrainAtlas::VoxelCoordinates(const QStringList& regexps) const {
+std::vector<std::vector<FSLBrainAtlas::Position>> FSLBrainAtlas::VoxelPositions(const QStringList& regexps) const {
   const int na = int(regexps.size());
-  QList<QList<taVector3f>> out;
-  for (int a = 0; a < na; ++a) out.append(QList<taVector3f>());
+  std::vector<std::vector<Position>> out(na);
   // label indexes compared as 64-bit numbers against the volume's own values, so an index
   // above 32767 is found in a wide volume and never aliases a negative 16-bit value
   std::vector<std::vector<std::int64_t>> want(na);
@@ -126,11 +129,12 @@ QList<QList<taVector3f>> FSLBrainAtlas::VoxelCoordinates(const QStringList& rege
   const taVector3i dims = rd->Dimensions();
   const std::size_t nx = dims.x, nxy = std::size_t(dims.x) * dims.y;
   for (int a = 0; a < na; ++a) {
-    QList<taVector3f>& o = out[a];
-    o.reserve(int(hits[a].size()));
+    std::vector<Position>& o = out[a];
+    o.reserve(hits[a].size());
     for (std::size_t i : hits[a]) {
-      const float x = float(i % nx), y = float((i / nx) % dims.y), z = float(i / nxy);
-      o.append(rd->IndexToWorld(taVector3f(x, y, z)));
+      float w[3];
+      rd->IndexToWorld(float(i % nx), float((i / nx) % dims.y), float(i / nxy), w);
+      o.push_back({w[0], w[1], w[2]});
     }
   }
   return out;

@@ -22,7 +22,7 @@ class FSLBrainAtlas : public BrainAtlas {
   QList<BrainAtlasLabel> Labels(const QString& regexp) const override;
   QList<taVector3f> VoxelCoordinates(const QString& regexp) const override;
   // one scan of the label volume for all selections
-  QList<QList<taVector3f>> VoxelCoordinates(const QStringList& regexps) const override;
+  std::vector<std::vector<Position>> VoxelPositions(const QStringList& regexps) const override;
   void SetLabels(const QList<BrainAtlasLabel>& l) override;
   bool Save(const QString& file_name) override;
   // false when the file could not be opened or parsed (the atlas is then empty)

@@ -10,6 +10,10 @@
 #include "taBrainAtlas.h"
 #include "taMisc.h"
 
+namespace {
+const std::vector<BrainAtlas::Position> kNone;
+}  // namespace
+
 NetworkVoxelMapper::NetworkVoxelMapper(Network* net)
     : network(net), brain_atlas(net ? net->brain_atlas.ptr() : nullptr) {}
 
@@ -38,23 +42,23 @@ void NetworkVoxelMapper::AssignVoxels() {
   QStringList areas;
   for (const auto& entry : layer_map)
     if (!entry.first.empty()) areas.append(QString::fromStdString(entry.first.str()));
-  QList<QList<taVector3f>> area_voxels;
+  std::vector<std::vector<BrainAtlas::Position>> area_voxels;
   if (!areas.isEmpty()) {
     BrainAtlas* atlas = brain_atlas->Atlas();
     if (!atlas) {   // reported by Atlas()
       network->StructUpdate(false);
       return;
     }
-    area_voxels = atlas->VoxelCoordinates(areas);
+    area_voxels = atlas->VoxelPositions(areas);
   }
   int ai = 0;
   for (const auto& [area, layers] : layer_map)
-    AssignArea(area, layers, area.empty() ? QList<taVector3f>() : area_voxels.value(ai++));
+    AssignArea(area, layers, area.empty() || ai >= int(area_voxels.size()) ? kNone : area_voxels[ai++]);
   network->StructUpdate(false);
 }
 
 void NetworkVoxelMapper::AssignArea(const taString& area, const std::vector<Layer*>& layers,
-                                    const QList<taVector3f>& voxels) {
+                                    const std::vector<BrainAtlas::Position>& voxels) {
   const std::uint64_t n = std::uint64_t(voxels.size());
   if (n == 0 || area.empty()) {
     if (!area.empty())
@@ -110,30 +114,51 @@ void NetworkVoxelMapper::AssignArea(const taString& area, const std::vector<Laye
   }
   const std::uint64_t d2 = d * d, d3 = d2 * d;
   const float inv_d = 1.0f / float(d);
-  std::uint64_t k = 0;
+  // ChosenPosition(t, total, k) for k = 0, 1, ... without a division per voxel: the
+  // quotient and remainder of t(2k+1) / 2total advance by those of 2t / 2total
+  const std::uint64_t den = 2 * total, step_q = (2 * t) / den, step_r = (2 * t) % den;
+  std::uint64_t pos_q = t / den, pos_r = t % den;
   for (const LayerInfo& li : layer_infos) {
     const std::int64_t S = std::int64_t(li.subvoxel_count), U = std::int64_t(li.unit_count);
     std::int64_t e = 2 * U - 2 * S + 1;
     std::int64_t un = 0;
+    // a unit's voxel records are reused from its last assignment (the list is trimmed to
+    // what this one gives it), so reassigning allocates only what is new
+    int used = 0;
     Unit* cur = li.layer->units.Leaf(0);
     cur->MakeVoxelsList();
-    cur->voxels->Reset();
     for (std::int64_t j = 0; j < S; ++j) {
-      const std::uint64_t p = ChosenPosition(t, total, k++);
-      const taVector3f& base = voxels[int(p / d3)];
-      auto* vx = new Voxel;
-      vx->coord.SetXYZ(base.x + float((p / d2) % d) / float(d), base.y + float((p / d) % d) / float(d),
-                       base.z + float(p % d) / float(d));
+      const std::uint64_t p = pos_q;
+      pos_q += step_q;
+      pos_r += step_r;
+      if (pos_r >= den) {
+        pos_r -= den;
+        ++pos_q;
+      }
+      const BrainAtlas::Position& base = voxels[std::size_t(d == 1 ? p : p / d3)];
+      Voxel* vx;
+      if (used < cur->voxels->size) {
+        vx = cur->voxels->FastEl(used);
+      } else {
+        vx = new Voxel;
+        cur->voxels->Add(vx);
+      }
+      ++used;
+      if (d == 1) vx->coord.SetXYZ(base.x, base.y, base.z);
+      else
+        vx->coord.SetXYZ(base.x + float((p / d2) % d) / float(d), base.y + float((p / d) % d) / float(d),
+                         base.z + float(p % d) / float(d));
       vx->size = cur->lesioned() ? 0.0f : inv_d;
-      cur->voxels->Add(vx);
       if (e > 0) {
         e -= 2 * S;
+        cur->voxels->SetSize(used);
+        used = 0;
         if (++un >= U) break;
         cur = li.layer->units.Leaf(int(un));
         cur->MakeVoxelsList();
-        cur->voxels->Reset();
       }
       e += 2 * U;
     }
+    if (used > 0) cur->voxels->SetSize(used);
   }
 }

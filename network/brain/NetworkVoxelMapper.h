@@ -15,10 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include <QList>
-
+#include "BrainAtlas.h"
 #include "taString.h"
-#include "taVector3f.h"
 
 class Network;
 class Layer;
@@ -52,6 +50,7 @@ class NetworkVoxelMapper {
   taBrainAtlas* brain_atlas;
   std::vector<LayerInfo> layer_infos;
 
-  void AssignArea(const taString& area, const std::vector<Layer*>& layers, const QList<taVector3f>& voxels);
+  void AssignArea(const taString& area, const std::vector<Layer*>& layers,
+                  const std::vector<BrainAtlas::Position>& voxels);
   static void ClearVoxels(Layer* lay);
 };

@@ -124,11 +124,18 @@ std::int64_t NiftiReader::Value(std::size_t flat) const {
 }
 
 taVector3f NiftiReader::IndexToWorld(const taVector3f& v) const {
-  if (!image) return taVector3f(0.0f, 0.0f, 0.0f);
+  float w[3];
+  IndexToWorld(v.x, v.y, v.z, w);
+  return taVector3f(w[0], w[1], w[2]);
+}
+
+void NiftiReader::IndexToWorld(float i, float j, float k, float out[3]) const {
+  if (!image) {
+    out[0] = out[1] = out[2] = 0.0f;
+    return;
+  }
   const auto& S = Nim(image)->sto_xyz.m;
-  return taVector3f(S[0][0] * v.x + S[0][1] * v.y + S[0][2] * v.z + S[0][3],
-                    S[1][0] * v.x + S[1][1] * v.y + S[1][2] * v.z + S[1][3],
-                    S[2][0] * v.x + S[2][1] * v.y + S[2][2] * v.z + S[2][3]);
+  for (int r = 0; r < 3; ++r) out[r] = S[r][0] * i + S[r][1] * j + S[r][2] * k + S[r][3];
 }
 
 // the transpose of the 3x3 part: exact for the orthonormal (axis-aligned 1 mm) volumes used

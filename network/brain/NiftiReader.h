@@ -51,6 +51,8 @@ class NiftiReader {
   template <class F> void ForEachValueInRange(std::int64_t lo, std::int64_t hi, F&& f) const;
 
   taVector3f IndexToWorld(const taVector3f& ijk) const;
+  // the same into plain numbers (0 when invalid)
+  void IndexToWorld(float i, float j, float k, float out[3]) const;
   taVector3f WorldToIndex(const taVector3f& xyz) const;
   // plane: 0 axial, 1 sagittal, 2 coronal; slice is 1-based; dest must hold SliceSize
   // voxels. Returns false (and copies nothing) for a slice out of range or no 16-bit data.

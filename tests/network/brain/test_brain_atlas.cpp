@@ -179,15 +179,20 @@ TEST(BrainAtlas, SeveralSelectionsInOneScanMatchSeparateQueries) {
                std::vector<std::int32_t>{1, 2, std::int32_t(big), 0, 2, 9, 1, std::int32_t(big)});
     FSLBrainAtlas atlas(dir.filePath("t.xml"));
     const QStringList sel = {"A/", "/x/", "C/", "nothing", "[", "B|C"};
-    const QList<QList<taVector3f>> all = atlas.VoxelCoordinates(sel);
-    ASSERT_EQ(all.size(), sel.size());
-    for (int i = 0; i < sel.size(); ++i) EXPECT_EQ(all[i], atlas.VoxelCoordinates(sel[i])) << sel[i].toStdString();
-    EXPECT_EQ(all[0].size(), 2);
-    EXPECT_EQ(all[1].size(), 4);   // A and B
-    EXPECT_EQ(all[2], (QList<taVector3f>{taVector3f(2, 0, 0), taVector3f(3, 1, 0)}));
-    EXPECT_TRUE(all[3].isEmpty());
-    EXPECT_TRUE(all[4].isEmpty());   // an invalid expression selects nothing
-    EXPECT_EQ(all[5].size(), 4);
+    const std::vector<std::vector<BrainAtlas::Position>> all = atlas.VoxelPositions(sel);
+    ASSERT_EQ(int(all.size()), sel.size());
+    for (int i = 0; i < sel.size(); ++i) {
+      const QList<taVector3f> one = atlas.VoxelCoordinates(sel[i]);
+      ASSERT_EQ(int(all[i].size()), one.size()) << sel[i].toStdString();
+      for (int j = 0; j < one.size(); ++j)
+        EXPECT_TRUE(all[i][j] == (BrainAtlas::Position{one[j].x, one[j].y, one[j].z})) << sel[i].toStdString();
+    }
+    EXPECT_EQ(all[0].size(), 2u);
+    EXPECT_EQ(all[1].size(), 4u);   // A and B
+    EXPECT_TRUE(all[2] == (std::vector<BrainAtlas::Position>{{2, 0, 0}, {3, 1, 0}}));
+    EXPECT_TRUE(all[3].empty());
+    EXPECT_TRUE(all[4].empty());   // an invalid expression selects nothing
+    EXPECT_EQ(all[5].size(), 4u);
   }
 }
 
