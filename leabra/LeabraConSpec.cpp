@@ -159,6 +159,7 @@ float LeabraConSpec::Compute_Netin(RecvCons* cg, Unit* ru, Network* net) {
 
 void LeabraConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
   nan_dwt_n_.store(0, std::memory_order_relaxed);
+  nan_reported_ = false;
   inherited::Init_Weights(cg, ru, net);
   if (wt_scale_init.init) {
     wt_scale.abs = wt_scale_init.abs;
@@ -182,6 +183,7 @@ void LeabraConSpec::SetLearnRule(LeabraNetwork* net) {
 
 void LeabraConSpec::SetCurLrate(LeabraNetwork* net, int epoch) {
   cur_lrate = lrate;
+  ReportNaNdWt();   // a trial start runs on the calling thread
   if (!net) return;
   if (wt_sig.dwt_norm) net->dwt_norm_pending = true;
   if (stable_mix.cos_diff_lrate || xcal.l_mix == XCalLearnSpec::X_COS_DIFF) net->cos_diff_auto_pending = true;

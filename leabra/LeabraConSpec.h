@@ -219,6 +219,10 @@ class LeabraConSpec : public ConSpec {
   float LinFmSigWt(float sig_wt) { return wt_sig_fun_inv.Eval(sig_wt); }
   // weight changes left out because they were not numbers, since weights were initialised
   int NaNdWtCount() const { return nan_dwt_n_.load(std::memory_order_relaxed); }
+  // on the calling thread: reports the first such change once (the updates on worker
+  // threads only count them; the unit spec's unthreaded update and each trial's rate
+  // update call this)
+  void ReportNaNdWt();
 
   // the worker behind Send_NetinDelta: values holds one value per connection of send_gp
   void Send_NetinDelta_impl(LeabraSendCons* send_gp, LeabraNetwork* net, int thread_no, float su_act_delta,
@@ -247,9 +251,11 @@ class LeabraConSpec : public ConSpec {
  private:
   bool in_uae_;   // member records call the owner's after-edit update: only the first runs
   std::atomic<int> nan_dwt_n_{0};
-  // counts n NaN changes left out by one group update; the first since weight
-  // initialisation is reported
-  void NoteNaNdWt(int n);
+  bool nan_reported_ = false;
+  // counts n NaN changes left out by one group update
+  void NoteNaNdWt(int n) {
+    if (n > 0) nan_dwt_n_.fetch_add(n, std::memory_order_relaxed);
+  }
   DataTable* GraphTable(DataTable* graph_data, const char* suffix);
   template <class K> void WeightsLoop(LeabraSendCons* cg, K kernel);
   void Initialize_learn();

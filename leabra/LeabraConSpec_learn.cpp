@@ -115,11 +115,11 @@ void LeabraConSpec::C_Init_Weights_post(BaseCons* cg, int idx, Unit* ru, Unit* s
   cg->Cn(idx, SWT, net) = wt;
 }
 
-void LeabraConSpec::NoteNaNdWt(int n) {
-  if (n <= 0) return;
-  if (nan_dwt_n_.fetch_add(n, std::memory_order_relaxed) == 0)
-    taMisc::Warning("connection spec", name, ": a weight change was not a number and was left out (weights unchanged);",
-                    "check the activations and learning parameters -- further ones are counted, not reported");
+void LeabraConSpec::ReportNaNdWt() {
+  if (nan_reported_ || nan_dwt_n_.load(std::memory_order_relaxed) == 0) return;
+  nan_reported_ = true;
+  taMisc::Warning("connection spec", name, ": a weight change was not a number and was left out (weights unchanged);",
+                  "check the activations and learning parameters -- further ones are counted, not reported");
 }
 
 bool LeabraConSpec::CheckConfig_RecvCons(RecvCons* cg, bool quiet) {

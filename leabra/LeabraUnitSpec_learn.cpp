@@ -199,10 +199,16 @@ void LeabraUnitSpec::Compute_Weights(Unit* un, Network* nt, int thread_no) {
   for (int g = 0; g < u->send.size; ++g) {
     LeabraSendCons* sg = static_cast<LeabraSendCons*>(u->send.FastEl(g));
     if (!LiveRecvLayer(sg)) continue;
-    if (LeabraConSpec* cs = LeabraConSpec::FromSpec(sg->GetConSpec())) cs->Compute_Leabra_Weights(sg, u, net);
+    if (LeabraConSpec* cs = LeabraConSpec::FromSpec(sg->GetConSpec())) {
+      cs->Compute_Leabra_Weights(sg, u, net);
+      if (thread_no < 0) cs->ReportNaNdWt();
+    }
   }
   if (!HasBiasWt(u)) return;
-  if (LeabraConSpec* bs = LeabraConSpec::FromSpec(bias_spec.SPtr())) bs->B_Compute_Weights(&u->bias, u);
+  if (LeabraConSpec* bs = LeabraConSpec::FromSpec(bias_spec.SPtr())) {
+    bs->B_Compute_Weights(&u->bias, u);
+    if (thread_no < 0) bs->ReportNaNdWt();
+  }
 }
 
 void LeabraUnitSpec::Compute_StableWeights(LeabraUnit* u, LeabraNetwork* net, int thread_no) {

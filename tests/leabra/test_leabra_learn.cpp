@@ -121,10 +121,17 @@ TEST(LeabraLearn, NaNChangeIsReportedOnceAndLeavesTheWeights) {
   EXPECT_FALSE(std::isnan(sg->OwnCn(0, LeabraConSpec::LWT)));
   EXPECT_NE(sg->OwnCn(1, BaseCons::WT), w1);   // the sound change still applies
   EXPECT_EQ(f.cs->NaNdWtCount(), 2);
+  EXPECT_EQ(cap.msgs.size(), 0u);   // counted where they happen (maybe a worker thread) ...
+  f.net->SetCurLrate();             // ... reported once on the calling thread
+  f.net->SetCurLrate();
   ASSERT_EQ(cap.msgs.size(), 1u);
   EXPECT_TRUE(cap.Last().contains("not a number")) << cap.Last();
   f.net->Init_Weights();
   EXPECT_EQ(f.cs->NaNdWtCount(), 0);
+  // an update on the calling thread reports at once
+  f.SendOf(su)->OwnCn(1, BaseCons::DWT) = std::numeric_limits<float>::quiet_NaN();
+  LeabraUnitSpec::FromSpec(su->GetUnitSpec())->Compute_Weights(su, f.net);
+  EXPECT_EQ(cap.msgs.size(), 2u);
 }
 
 TEST(LeabraLearn, InitWeightsSetsLearningAndStableWeights) {
