@@ -18,6 +18,8 @@ namespace {
 bool FontsAvailable() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
   if (QCoreApplication::instance()) return false;
+  // the offscreen platform: a display named but not reachable would abort the process.
+  // (A batch run that then asks for OpenGL images is told that no context can be made.)
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "calvetra";
