@@ -10,12 +10,30 @@
 #include "taMisc.h"
 #include "taiMisc.h"
 
+#include <dlfcn.h>
+
 namespace guitest {
 std::string shot_dir = ".";
 }
 
+namespace {
+// Under the leak checker: the OpenGL driver libraries stay loaded to the end, so the caches
+// they keep for the life of the process are reported under their names (and suppressed,
+// tests/sanitize/lsan.supp) instead of as leaks of an unknown, already unloaded module.
+void KeepGlDriversLoaded() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                          "/usr/lib/x86_64-linux-gnu/qt5/plugins/xcbglintegrations/libqxcb-glx-integration.so"})
+    dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+#endif
+#endif
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  KeepGlDriversLoaded();
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.rfind("--shot-dir=", 0) == 0) guitest::shot_dir = a.substr(11);
