@@ -432,6 +432,7 @@ void LeabraNetwork::Compute_NetinInteg() {
   const float lvl = (thread_flags & NETIN_INTEG) ? 1.0f : -1.0f;
   UnitCallMeth m(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Compute_NetinInteg));
   threads.Run(&m, lvl, false, false);
+  unit_reports.Flush();
 }
 
 void LeabraNetwork::Compute_NetinScale(float savg) {

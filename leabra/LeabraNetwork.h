@@ -18,6 +18,7 @@
 #include "CtSineInhibMod.h"
 #include "CtTrialTiming.h"
 #include "LeabraNetMisc.h"
+#include "UnitReportQueue.h"
 
 class DataTable;
 class LeabraLayer;
@@ -188,6 +189,13 @@ class LeabraNetwork : public Network {
     const int fi = u->flat_idx;
     return fi > 0 && fi < (int)unit_lay.size() && fi < units_flat.size && units_flat.FastEl(fi) == u ? unit_lay[fi]
                                                                                            : LayerOfUnit_slow(u);
+  }
+
+  // not reflected: errors raised by unit steps (on any thread), reported on the calling
+  // thread when the pass that raised them is over
+  UnitReportQueue unit_reports;
+  void QueueUnitError(const Unit* u, const taBase* obj, const char* fun, const taString& msg) {
+    unit_reports.Add(u ? u->flat_idx : 0, obj, fun, msg);
   }
 
   // calls f(layer, spec) for every non-lesioned Leabra layer with a layer spec, in leaf order
