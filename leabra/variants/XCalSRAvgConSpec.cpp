@@ -30,15 +30,15 @@ void XCalSRAvgConSpec::Compute_dWt_CtLeabraXCAL(LeabraSendCons* cg, LeabraUnit* 
   Compute_dWt_SRAvg(*this, cg, su, net, SRAVG_S, SRAVG_M);
 }
 
-bool XCalSRAvgConSpec::CheckSRAvgConfig(LeabraConSpec& spec, RecvCons* cg, bool quiet, TypeDef* need) {
-  if (spec.learn_rule != CTLEABRA_XCAL && spec.learn_rule != CTLEABRA_CAL) return true;
+bool XCalSRAvgConSpec::CheckSRAvgConfig(LeabraConSpec& spec, RecvCons* cg, bool quiet, TypeDef* need,
+                                        bool need_force, const char* needed_for) {
   if (!cg || !cg->prjn) return true;
   Projection* prjn = cg->prjn;
   bool ok = true;
   if (!prjn->con_type || !prjn->con_type->InheritsFrom(need)) {
     taMisc::CheckError(true, quiet, ok, prjn->GetPathNames(), "does not have con_type =", need->name,
-                       "-- required for CTLEABRA_CAL or _XCAL learning to hold the sravg connection-level values -- "
-                       "I just fixed this for you in this projection, but must do Build to get it to take effect");
+                       "-- required for", needed_for,
+                       "-- I just fixed this for you in this projection, but must do Build to get it to take effect");
     prjn->con_type = need;
     return false;
   }
@@ -50,14 +50,14 @@ bool XCalSRAvgConSpec::CheckSRAvgConfig(LeabraConSpec& spec, RecvCons* cg, bool 
                        "is required -- do Build on the network to rebuild them with the new type");
     return false;
   }
-  if (spec.learn_rule == CTLEABRA_XCAL) {
+  if (need_force) {
     Network* nw = prjn->own_net();
     LeabraNetwork* net =
         nw && nw->InheritsFrom(LeabraNetwork::StatTypeDef()) ? static_cast<LeabraNetwork*>(nw) : nullptr;
     if (net && !net->ct_sravg.force_con) {
       taMisc::CheckError(true, quiet, ok, prjn->GetPathNames(), "connection spec", spec.name,
-                         "learns from connection-level sravg values, which CTLEABRA_XCAL accumulates only with "
-                         "ct_sravg.force_con on -- I just turned it on in the network");
+                         "learns from connection-level values, which the network accumulates under its learning "
+                         "rule only with ct_sravg.force_con on -- I just turned it on in the network");
       net->ct_sravg.force_con = true;
       return false;
     }
@@ -65,8 +65,14 @@ bool XCalSRAvgConSpec::CheckSRAvgConfig(LeabraConSpec& spec, RecvCons* cg, bool 
   return ok;
 }
 
+bool XCalSRAvgConSpec::CheckSRAvgRules(LeabraConSpec& spec, RecvCons* cg, bool quiet, TypeDef* need) {
+  if (spec.learn_rule != CTLEABRA_XCAL && spec.learn_rule != CTLEABRA_CAL) return true;
+  return CheckSRAvgConfig(spec, cg, quiet, need, spec.learn_rule == CTLEABRA_XCAL,
+                          "CTLEABRA_CAL or _XCAL learning to hold the sravg connection-level values");
+}
+
 bool XCalSRAvgConSpec::CheckConfig_RecvCons(RecvCons* cg, bool quiet) {
-  return CheckSRAvgConfig(*this, cg, quiet, LeabraSRAvgCon::StatTypeDef());
+  return CheckSRAvgRules(*this, cg, quiet, LeabraSRAvgCon::StatTypeDef());
 }
 
 TA_TYPE_REG(XCalSRAvgConSpec, LeabraConSpec, "send-recv average at the connection level learning in XCal",

@@ -26,9 +26,13 @@ class XCalSRAvgConSpec : public LeabraConSpec {
   // built with too few connection variables changes nothing)
   static void Compute_dWt_SRAvg(const LeabraConSpec& spec, LeabraSendCons* cg, LeabraUnit* su, LeabraNetwork* net,
                                 int sravg_s_var, int sravg_m_var);
-  // the check of a spec that needs connections of type need
-  // and the network's connection-level averaging; repairs what it reports, returns false
-  static bool CheckSRAvgConfig(LeabraConSpec& spec, RecvCons* cg, bool quiet, TypeDef* need);
+  // the check of a spec that needs connections of type need (for what needed_for says) and,
+  // with need_force, the network's forced connection-level averaging; it repairs what it
+  // reports and returns false then, and fails while built connections lack the type
+  static bool CheckSRAvgConfig(LeabraConSpec& spec, RecvCons* cg, bool quiet, TypeDef* need, bool need_force,
+                               const char* needed_for);
+  // that check for the connection-average rules (CAL, and XCAL with forced averaging)
+  static bool CheckSRAvgRules(LeabraConSpec& spec, RecvCons* cg, bool quiet, TypeDef* need);
 
   void Compute_dWt_CtLeabraXCAL(LeabraSendCons* send_gp, LeabraUnit* su, LeabraNetwork* net) override;
   bool CheckConfig_RecvCons(RecvCons* cg, bool quiet = false) override;

@@ -7,7 +7,15 @@
 #include <functional>
 #include <sstream>
 
+#include "CaiSynDepConSpec.h"
+#include "CycleSynDepConSpec.h"
 #include "DaDeltaConSpec.h"
+#include "FastWtConSpec.h"
+#include "LeabraExtOnlyUnitSpec.h"
+#include "LeabraLinUnitSpec.h"
+#include "LeabraXCALSpikeConSpec.h"
+#include "SRAvgCaiSynDepConSpec.h"
+#include "TrialSynDepConSpec.h"
 #include "LeabraDeltaConSpec.h"
 #include "LeabraLimPrecConSpec.h"
 #include "LeabraNegBiasSpec.h"
@@ -45,6 +53,37 @@ std::vector<VariantSetup> VariantSetups() {
          LeabraUnitSpec::FromSpec(f.hid->GetUnitSpec())->bias_spec.SetSpec(nb);
        }},
       {"marker", [](VariantNet& f) { f.UseConSpec<MarkerConSpec>(f.hid_in); }},
+      {"trial_syndep+cycle_syndep",
+       [](VariantNet& f) {
+         f.UseConSpec<TrialSynDepConSpec>(f.hid_in);
+         f.UseConSpec<CycleSynDepConSpec>(f.out_hid);
+         f.net->net_misc.cyc_syn_dep = true;
+         f.net->net_misc.syn_dep_int = 2;
+       }},
+      {"cai_syndep+sravg_cai_syndep",
+       [](VariantNet& f) {
+         f.UseConSpec<CaiSynDepConSpec>(f.hid_in);
+         f.UseConSpec<SRAvgCaiSynDepConSpec>(f.out_hid);
+         f.net->net_misc.cyc_syn_dep = true;
+         f.net->ct_sravg.force_con = true;
+       }},
+      {"fast_wt+xcal_spike (continuous)",
+       [](VariantNet& f) {
+         f.net->learn_rule = LeabraNetwork::CTLEABRA_XCAL_C;
+         f.net->UpdateAfterEdit();
+         f.net->ct_sravg.force_con = true;
+         f.UseConSpec<FastWtConSpec>(f.hid_in);
+         f.UseConSpec<LeabraXCALSpikeConSpec>(f.out_hid);
+       }},
+      {"ext_only+linear units",
+       [](VariantNet& f) {
+         LeabraExtOnlyUnitSpec* eo = f.NewSpec<LeabraExtOnlyUnitSpec>();
+         eo->opt_thresh.send = 0.05f;
+         f.hid->SetUnitSpec(eo);
+         LeabraLinUnitSpec* lin = f.NewSpec<LeabraLinUnitSpec>();
+         lin->act.gain = 0.5f;
+         f.out->SetUnitSpec(lin);
+       }},
   };
 }
 
@@ -94,6 +133,19 @@ TEST(LeabraVariantNets, SavedTrainedNetworkReopensWithItsSpecsAndWeights) {
       ConSpec* acs = alay->projections.FastEl(0)->con_spec.SPtr();
       ASSERT_NE(bcs, nullptr);
       EXPECT_EQ(bcs->GetTypeDef(), acs->GetTypeDef()) << s.name;
+    }
+    for (const char* ln : {"Hidden", "Output"})
+      EXPECT_EQ(b.net->FindLayer(ln)->GetUnitSpec()->GetTypeDef(), a.net->FindLayer(ln)->GetUnitSpec()->GetTypeDef())
+          << s.name << " " << ln;
+    // effective weights restart from the loaded weights
+    if (auto* cy = dynamic_cast<CycleSynDepConSpec*>(b.net->FindLayer("Output")->projections.FastEl(0)->con_spec.SPtr())) {
+      (void)cy;
+      Layer* bh = b.net->FindLayer("Hidden");
+      for (int u = 0; u < bh->units.leaves; ++u) {
+        SendCons* sg = bh->units.Leaf(u)->send.FastEl(0);
+        ASSERT_GT(sg->NConVars(), CycleSynDepConSpec::EFFWT);
+        for (int c = 0; c < sg->size; ++c) EXPECT_EQ(sg->OwnCn(c, CycleSynDepConSpec::EFFWT), sg->OwnCn(c, BaseCons::WT));
+      }
     }
     if (auto* lp = dynamic_cast<LeabraLimPrecConSpec*>(b.net->FindLayer("Output")->projections.FastEl(0)->con_spec.SPtr()))
       EXPECT_EQ(lp->prec_levels, 64.0f);

@@ -27,10 +27,11 @@ struct VariantNet : LeabraFixture {
     out_hid = AddLPrjn(out, hid);
     net->cycle_max = 20;
   }
-  // a new spec of type T in the network, set on p (its connection type follows the spec)
+  // a new spec of type T in the network, set on p with the connection type it requires
   template <class T> T* UseConSpec(Projection* p) {
     T* cs = NewSpec<T>();
-    p->SetConSpec(cs);
+    if (cs->min_obj_type && !p->con_type->InheritsFrom(cs->min_obj_type)) p->con_type = cs->min_obj_type;
+    EXPECT_TRUE(p->SetConSpec(cs)) << T::StatTypeDef()->name;
     return cs;
   }
   // one trial of pattern k: input unit k on, output unit (k + 1) mod n the target
