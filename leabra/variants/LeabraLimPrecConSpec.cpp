@@ -4,7 +4,9 @@
 
 void LeabraLimPrecConSpec::Compute_LimPrecWts(LeabraSendCons* cg, LeabraUnit* su, LeabraNetwork* net) {
   float* wt = cg->OwnCnVar(WT);
-  for (int i = 0; i < cg->size; ++i) C_Compute_LimPrecWts(wt[i]);
+  const float levels = prec_levels;   // a local: the loop then vectorises
+  const int n = cg->size;
+  for (int i = 0; i < n; ++i) wt[i] = LimitTo(levels, wt[i]);
 }
 
 void LeabraLimPrecConSpec::Compute_Weights_LeabraCHL(LeabraSendCons* cg, LeabraUnit* su, LeabraNetwork* net) {
