@@ -6,6 +6,7 @@
 #include "LeabraLayerSpec.h"
 
 #include "LeabraConSpec.h"
+#include "MarkerConSpec.h"
 #include "LeabraLayer.h"
 #include "LeabraNetwork.h"
 #include "LeabraPrjn.h"
@@ -407,6 +408,11 @@ void LeabraLayerSpec::Compute_TrgRelNetin(LeabraLayer* lay, LeabraNetwork* net) 
     Projection* p = lay->projections.FastEl(i);
     if (!p->InheritsFrom(LeabraPrjn::StatTypeDef())) continue;
     LeabraPrjn* lp = static_cast<LeabraPrjn*>(p);
+    if (MarkerConSpec::IsMarker(p->con_spec.SPtr())) {   // marks only: carries no net input
+      p->direction = Projection::DIR_UNKNOWN;
+      lp->trg_netin_rel = 0.0f;
+      continue;
+    }
     if (!PrjnCounts(p)) {
       lp->trg_netin_rel = 0.0f;
       continue;
@@ -417,7 +423,7 @@ void LeabraLayerSpec::Compute_TrgRelNetin(LeabraLayer* lay, LeabraNetwork* net) 
   }
   for (int i = 0; i < lay->projections.size; ++i) {
     Projection* p = lay->projections.FastEl(i);
-    if (!PrjnCounts(p)) continue;
+    if (!PrjnCounts(p) || MarkerConSpec::IsMarker(p->con_spec.SPtr())) continue;
     LeabraPrjn* lp = static_cast<LeabraPrjn*>(p);
     LeabraConSpec* cs = LeabraConSpec::FromSpec(p->con_spec.SPtr());
     if (!cs) continue;

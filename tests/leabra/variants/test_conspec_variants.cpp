@@ -356,3 +356,29 @@ TEST(LeabraNegBiasSpec, LearnsOnlyDownwardsAndDecaysTowardZero) {
   nb->B_Compute_Weights(b, u);
   EXPECT_FLOAT_EQ(b->OwnCn(0, BaseCons::WT), -0.6f);
 }
+
+// the relative net-input targets leave a marked projection out: no direction, no share
+TEST(LeabraMarkerConSpec, MarkedProjectionTakesNoShareOfTheRelativeNetInput) {
+  auto targets = [](bool with_marker, float* marker_trg, int* marker_dir) {
+    VariantNet f;
+    LeabraPrjn* back = f.AddLPrjn(f.hid, f.out);
+    if (with_marker) f.UseConSpec<MarkerConSpec>(back);
+    f.BuildAll(1);
+    f.hid_in->direction = Projection::FM_INPUT;
+    back->direction = Projection::FM_OUTPUT;
+    back->trg_netin_rel = 0.7f;
+    f.hid->GetLeabraLayerSpec()->Compute_TrgRelNetin(f.hid, f.net);
+    if (marker_trg) *marker_trg = back->trg_netin_rel;
+    if (marker_dir) *marker_dir = back->direction;
+    return f.hid_in->trg_netin_rel;
+  };
+  float mt = -1.0f;
+  int md = -1;
+  const float with = targets(true, &mt, &md);
+  EXPECT_EQ(mt, 0.0f);
+  EXPECT_EQ(md, Projection::DIR_UNKNOWN);
+  float alone_trg = -1.0f;
+  const float ordinary = targets(false, &alone_trg, nullptr);
+  EXPECT_GT(alone_trg, 0.0f);   // an ordinary back projection takes its share ...
+  EXPECT_GT(with, ordinary);    // ... which the input projection gets when it is a marker
+}
