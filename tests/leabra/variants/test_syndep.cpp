@@ -183,3 +183,27 @@ TEST(LeabraFastWt, CarriesParametersAndLearningRateOnly) {
   g.Train(3);
   EXPECT_EQ(f.Values(), g.Values());
 }
+
+// with syn_dep_int 20 the depression step runs on ct_cycle 0, 20, 40 ... and on no other cycle
+TEST(LeabraSynDep, CycleDepressionRunsOnTheIntervalsCyclesOnly) {
+  VariantNet f;
+  f.UseConSpec<CycleSynDepConSpec>(f.hid_in);
+  f.BuildAll(5);
+  f.net->net_misc.cyc_syn_dep = true;
+  f.net->net_misc.syn_dep_int = 20;
+  f.net->train_mode = Network::TEST;
+  LeabraSendCons* sg = f.SendGp(f.in, 1);
+  // halfway down: every step that runs moves effwt back toward wt
+  for (int c = 0; c < sg->size; ++c) sg->OwnCn(c, CycleSynDepConSpec::EFFWT) = 0.5f * sg->OwnCn(c, BaseCons::WT);
+  f.net->Trial_Init();
+  f.net->Settle_Init();
+  std::vector<int> ran;
+  for (int c = 0; c < 45; ++c) {
+    const float before = sg->OwnCn(0, CycleSynDepConSpec::EFFWT);
+    const int ct = f.net->ct_cycle;
+    f.net->cycle = c;
+    f.net->Cycle_Run();
+    if (sg->OwnCn(0, CycleSynDepConSpec::EFFWT) != before) ran.push_back(ct);
+  }
+  EXPECT_EQ(ran, (std::vector<int>{0, 20, 40}));
+}
