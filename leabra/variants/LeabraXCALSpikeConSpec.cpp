@@ -189,10 +189,10 @@ bool LeabraXCALSpikeConSpec::GraphXCALSpikeSim(DataTable* graph_data, LeabraUnit
   // grouped by rate pair (runs of one pair are adjacent), the other columns averaged
   graph_data->StructUpdate(true);
   graph_data->ResetData();
-  DataCol* cols[kNSimCols];
+  int col[kNSimCols];   // a given table may hold other columns too
   for (int c = 0; c < kNSimCols; ++c) {
-    int ci = -1;
-    cols[c] = graph_data->FindMakeColName(kSimCols[c], ci, DataTable::VT_FLOAT);
+    col[c] = -1;
+    graph_data->FindMakeColName(kSimCols[c], col[c], DataTable::VT_FLOAT);
   }
   for (size_t i = 0; i < rows.size();) {
     size_t j = i;
@@ -202,9 +202,9 @@ bool LeabraXCALSpikeConSpec::GraphXCALSpikeSim(DataTable* graph_data, LeabraUnit
       ++j;
     }
     const int r = graph_data->AddBlankRow();
-    graph_data->SetValAsFloat(rows[i].v[0], 0, r);
-    graph_data->SetValAsFloat(rows[i].v[1], 1, r);
-    for (int c = 2; c < kNSimCols; ++c) graph_data->SetValAsFloat((float)(sum[c] / (double)(j - i)), c, r);
+    graph_data->SetValAsFloat(rows[i].v[0], col[0], r);
+    graph_data->SetValAsFloat(rows[i].v[1], col[1], r);
+    for (int c = 2; c < kNSimCols; ++c) graph_data->SetValAsFloat((float)(sum[c] / (double)(j - i)), col[c], r);
     i = j;
   }
   graph_data->StructUpdate(false);

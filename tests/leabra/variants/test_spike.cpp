@@ -123,6 +123,7 @@ TEST(LeabraXCALSpike, SimulationGraphGroupsTheRunsAndRefusesEndlessArguments) {
   LeabraXCALSpikeConSpec cs;
   DataTable* dt = new DataTable;
   taBase::Ref(dt);
+  dt->NewCol(DataTable::VT_STRING, "note");   // a given table may hold other columns first
   MTRnd::GetRnd()->seed(3);
   ASSERT_TRUE(cs.GraphXCALSpikeSim(dt, nullptr, 0.0f, 40.0f, 20.0f, 100.0f, 2));
   EXPECT_EQ(dt->rows, 9);   // 3 x 3 rate pairs, the 2 runs of each averaged

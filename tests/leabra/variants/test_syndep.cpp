@@ -83,7 +83,7 @@ TEST(LeabraSynDep, CycleDepressionLowersAndRecoversEfficacyOverCycles) {
       cy->UpdateAfterEdit();
     }
     f.BuildAll(3);
-    const int EFF = calcium ? CaiSynDepConSpec::EFFWT : CycleSynDepConSpec::EFFWT;
+    const int EFF = calcium ? (int)CaiSynDepConSpec::EFFWT : (int)CycleSynDepConSpec::EFFWT;
     LeabraSendCons* sg = f.SendGp(f.in, 0);
     ASSERT_GT(sg->NConVars(), EFF);
     for (int c = 0; c < sg->size; ++c) EXPECT_EQ(sg->OwnCn(c, EFF), sg->OwnCn(c, BaseCons::WT));

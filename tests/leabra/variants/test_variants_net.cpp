@@ -95,7 +95,9 @@ std::vector<float> TrainWith(const VariantSetup& s, int n_threads, std::ostrings
   f.BuildAll(21);
   f.Train(6);
   EXPECT_EQ(cap.errors(), 0) << s.name << ": " << cap.Last() << " / " << (cap.msgs.empty() ? "" : cap.msgs[0].text.chars());
-  if (save) EXPECT_TRUE(f.net->Save_strm(*save));
+  if (save) {
+    EXPECT_TRUE(f.net->Save_strm(*save));
+  }
   return f.Values();
 }
 
@@ -147,7 +149,8 @@ TEST(LeabraVariantNets, SavedTrainedNetworkReopensWithItsSpecsAndWeights) {
         for (int c = 0; c < sg->size; ++c) EXPECT_EQ(sg->OwnCn(c, CycleSynDepConSpec::EFFWT), sg->OwnCn(c, BaseCons::WT));
       }
     }
-    if (auto* lp = dynamic_cast<LeabraLimPrecConSpec*>(b.net->FindLayer("Output")->projections.FastEl(0)->con_spec.SPtr()))
+    if (auto* lp = dynamic_cast<LeabraLimPrecConSpec*>(b.net->FindLayer("Output")->projections.FastEl(0)->con_spec.SPtr())) {
       EXPECT_EQ(lp->prec_levels, 64.0f);
+    }
   }
 }
