@@ -321,13 +321,7 @@ void ActrDeclarativeModule::ChooseFromEligible() {
       ties.push_back(i);
     }
   }
-  int pick = ties.empty() ? 0 : ties[0];
-  if (ties.size() > 1 && own_model_ && own_model_->params.enable_rnd) {
-    MTRnd* rnd = MTRnd::GetRnd(-1);
-    const uint32_t r = rnd ? rnd->genrand_int32() : 0u;
-    pick = ties[r % ties.size()];
-  }
-  retrieved = eligible.SafeEl(pick);
+  retrieved = eligible.SafeEl(own_model_ ? own_model_->PickTie(ties) : (ties.empty() ? 0 : ties[0]));
 }
 
 void ActrDeclarativeModule::RemoveOldFinsts() {
@@ -361,15 +355,7 @@ void ActrDeclarativeModule::UpdateFinsts() {
     } else {
       // the oldest finst goes (among equal ages the one nearest the end; when none is
       // older than now, the first)
-      int old = 0;
-      float old_age = 0.0f;
-      for (int i = 0; i < finsts.size; ++i) {
-        const float age = now - finsts.FastEl(i)->time.t_act;
-        if (age > 0.0f && age >= old_age) {
-          old = i;
-          old_age = age;
-        }
-      }
+      const int old = finsts.OldestActIdx(now);
       std::vector<ActrChunk*> list = AllOf(finsts);
       list[old]->ClearChunkFlag(ActrChunk::RECENT);
       list[old] = ck;

@@ -5,6 +5,8 @@
 #include "ActrDeclarativeModule.h"
 #include "ActrGoalModule.h"
 #include "ActrImaginalModule.h"
+#include "ActrVisionModule.h"
+#include "MTRnd.h"
 #include "ActrModelReader.h"
 #include "ActrProceduralModule.h"
 #include "DataCol.h"
@@ -258,6 +260,14 @@ void ActrModel::LogEvent(float time, const taString& module, const taString& act
   dt->WriteClose();
 }
 
+int ActrModel::PickTie(const std::vector<int>& ties) const {
+  if (ties.empty()) return 0;
+  if (ties.size() == 1 || !params.enable_rnd) return ties[0];
+  MTRnd* rnd = MTRnd::GetRnd(-1);
+  const uint32_t r = rnd ? rnd->genrand_int32() : 0u;
+  return ties[r % ties.size()];
+}
+
 // ---------------------------------------------------------------- configuration
 
 void ActrModel::DefaultConfig() {
@@ -266,8 +276,9 @@ void ActrModel::DefaultConfig() {
   FindMakeModule("procedural", ActrProceduralModule::StatTypeDef(), made);
   FindMakeModule("declarative", ActrDeclarativeModule::StatTypeDef(), made);
   FindMakeModule("goal", ActrGoalModule::StatTypeDef(), made);
-  // the vision and motor modules come after the imaginal module, when they exist
   FindMakeModule("imaginal", ActrImaginalModule::StatTypeDef(), made);
+  FindMakeModule("vision", ActrVisionModule::StatTypeDef(), made);
+  // the motor module comes after the vision module, when it exists
 }
 
 ActrModule* ActrModel::FindMakeModule(const taString& nm, TypeDef* td, bool& made_new) {
@@ -304,10 +315,11 @@ ActrImaginalModule* ActrModel::ImaginalModule() {
   return static_cast<ActrImaginalModule*>(m);
 }
 
-ActrModule* ActrModel::VisionModule() {
+ActrVisionModule* ActrModel::VisionModule() {
   ActrModule* m = modules.FindName("vision");
+  if (m && !m->InheritsFrom(ActrVisionModule::StatTypeDef())) m = nullptr;
   TestError_impl(!m, "VisionModule", "vision module not found -- model not yet initialized");
-  return m;
+  return static_cast<ActrVisionModule*>(m);
 }
 
 ActrChunkType* ActrModel::FindChunkType(const taString& type_name) {

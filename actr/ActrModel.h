@@ -10,6 +10,7 @@
 // priority the last scheduled first (a production's actions rely on that). The clock
 // never goes back: an event is never due before the current time.
 
+#include <vector>
 #include "taNBase.h"
 #include "ActrRefs.h"
 #include "ActrGlobalParams.h"
@@ -24,6 +25,7 @@ class ActrProceduralModule;
 class ActrDeclarativeModule;
 class ActrGoalModule;
 class ActrImaginalModule;
+class ActrVisionModule;
 
 class ActrModel : public taNBase {
  public:
@@ -76,6 +78,8 @@ class ActrModel : public taNBase {
                         const taString& prod_action = "", const taString& chunk = "");
   virtual void LogEventString(DataTable* dt, const taString& str, const taString& col_name);
   virtual void FormatLogTable();
+  // the pick among tied candidates: the first, or one drawn uniformly when enable_rnd is on
+  int PickTie(const std::vector<int>& ties) const;
   bool LogEvents() const { return HasModelFlag(LOG_EVENTS); }
   bool UpdateGui() const { return HasModelFlag(UPDATE_GUI); }
 
@@ -86,7 +90,7 @@ class ActrModel : public taNBase {
   virtual ActrProceduralModule* ProceduralModule();
   virtual ActrGoalModule* GoalModule();
   virtual ActrImaginalModule* ImaginalModule();
-  virtual ActrModule* VisionModule();
+  virtual ActrVisionModule* VisionModule();
   virtual ActrChunkType* FindChunkType(const taString& type_name);
   virtual ActrChunkType* FindMakeChunkType(const taString& type_name);
   virtual ActrChunkType* DefineChunkType(const taString& type_name, const taString& par_name = "",

@@ -144,11 +144,7 @@ void ActrProceduralModule::ChooseFromEligible() {
       ties.push_back(i);
     }
   }
-  if (ties.size() > 1 && mod && mod->params.enable_rnd) {
-    MTRnd* rnd = MTRnd::GetRnd(-1);
-    const uint32_t r = rnd ? rnd->genrand_int32() : 0u;
-    best_idx = ties[r % ties.size()];
-  }
+  if (ties.size() > 1 && mod) best_idx = mod->PickTie(ties);
   fired = static_cast<ActrProduction*>(eligible.SafeEl_(best_idx));
 }
 

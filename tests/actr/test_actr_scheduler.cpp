@@ -179,11 +179,12 @@ TEST(ActrScheduler, EventKeepsItsChunkAlive) {
 TEST(ActrScheduler, ConfigurationAndLookup) {
   ActrFixture f;
   // the modules that exist, in order, with their buffers
-  ASSERT_EQ(f.model->modules.size, 4);
+  ASSERT_EQ(f.model->modules.size, 5);
   EXPECT_EQ(f.model->modules.FastEl(0)->name, "procedural");
   EXPECT_EQ(f.model->modules.FastEl(1)->name, "declarative");
   EXPECT_EQ(f.model->modules.FastEl(2)->name, "goal");
   EXPECT_EQ(f.model->modules.FastEl(3)->name, "imaginal");
+  EXPECT_EQ(f.model->modules.FastEl(4)->name, "vision");
   EXPECT_NE(f.model->buffers.FindName("procedural"), nullptr);
   EXPECT_NE(f.model->buffers.FindName("retrieval"), nullptr);
   EXPECT_NE(f.model->buffers.FindName("goal"), nullptr);
@@ -192,7 +193,9 @@ TEST(ActrScheduler, ConfigurationAndLookup) {
     taMsgCapture cap;
     EXPECT_EQ(f.model->FindChunkType("nope"), nullptr);
     EXPECT_TRUE(cap.Contains("chunk type named: nope not found"));
-    EXPECT_EQ(f.model->VisionModule(), nullptr);
+    ActrFixture g;
+    g.model->modules.RemoveName("vision");
+    EXPECT_EQ(g.model->VisionModule(), nullptr);
     EXPECT_TRUE(cap.Contains("vision module not found -- model not yet initialized"));
   }
   {
@@ -217,10 +220,10 @@ TEST(ActrScheduler, ConfigurationAndLookup) {
   }
   f.model->DefineChunkType("t", "", "a");
   f.model->ResetModel();
-  EXPECT_EQ(f.model->modules.size, 4);
+  EXPECT_EQ(f.model->modules.size, 5);
   EXPECT_EQ(f.model->chunk_types.size, 0);
   EXPECT_NE(f.model->sys_chunk_types.FindName("chunk"), nullptr);
-  EXPECT_EQ(f.model->buffers.size, 5);
+  EXPECT_EQ(f.model->buffers.size, 7);
 }
 
 TEST(ActrScheduler, NewEventOfASubtype) {
