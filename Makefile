@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build demo test bench docs fuzz sanitize tsan clean
+.PHONY: all deps configure build demo demo-bp test bench docs fuzz sanitize tsan clean
 
 all: build
 
@@ -17,6 +17,9 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
+	@bash demos/run-leabra-demo.sh $(BUILD)
+
+demo-bp: build
 	@bash demos/run-demo.sh $(BUILD)
 
 test: build

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The main job: a backpropagation network learns a pattern-association task in a batch run,
+# The backprop job (`make demo-bp`): a backpropagation network learns a pattern-association task in a batch run,
 # and a second run reopens the saved project and must give the very same test outputs.
 #
-#   bash demos/run-demo.sh [build-folder]     (what `make demo` runs)
+#   bash demos/run-demo.sh [build-folder]     (what `make demo-bp` runs)
 #
 # Run 1 (demos/bp_demo.zsc): the backprop wizard makes the project (network, tables, the
 # standard programs), the patterns come from demos/pattern_assoc.tsv, the standard training
