@@ -25,6 +25,10 @@ void FullPrjnSpec::Connect_impl(Projection* prjn) {
   std::vector<Unit*> sus;
   sus.reserve(slay->units.leaves);
   FOREACH_LEAF(Unit, su, slay->units) sus.push_back(su);
+  ConnectRecvsFromAll(rlay, sus, prjn, skip_self);
+}
+
+void FullPrjnSpec::ConnectRecvsFromAll(Layer* rlay, const std::vector<Unit*>& sus, Projection* prjn, bool skip_self) {
   std::vector<Unit*> others;
   FOREACH_LEAF(Unit, ru, rlay->units) {
     if (!skip_self) {

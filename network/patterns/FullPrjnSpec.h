@@ -4,7 +4,11 @@
 // its senders in the sending layer's leaf order; on a self projection a unit connects to
 // itself only with self_con.
 
+#include <vector>
+
 #include "ProjectionSpec.h"
+
+class Layer;
 
 class FullPrjnSpec : public ProjectionSpec {
  public:
@@ -14,6 +18,9 @@ class FullPrjnSpec : public ProjectionSpec {
   int ProbAddCons_impl(Projection* prjn, float p_add_con, float init_wt = 0.0f) override;
 
   TA_BASEFUNS_NOCOPY(FullPrjnSpec, ProjectionSpec);
+ protected:
+  // every unit of rlay from all of sus, in that order (each unit but itself when skip_self)
+  static void ConnectRecvsFromAll(Layer* rlay, const std::vector<Unit*>& sus, Projection* prjn, bool skip_self);
  private:
   void Initialize() {}
   void Destroy() {}

@@ -105,16 +105,18 @@ void GradientWtsPrjnSpec::InitWeights_impl(Projection* prjn, RecvCons* cg, Unit*
 
 void GradientWtsPrjnSpec::SetWtFmDist(Projection* prjn, RecvCons* cg, Unit* ru, float dist, int cg_idx) {
   if (!prjn || !prjn->layer || !cg || !cg->InRange(cg_idx)) return;
-  const float mn = wt_range.min;
-  const float mx = wt_range.max;
-  float wt = mn;
-  if (grad_type == LINEAR) {
-    wt = invert ? mn + (mx - mn) * dist : mx - (mx - mn) * dist;
-  } else if (grad_type == GAUSSIAN) {
+  cg->Cn(cg_idx, BaseCons::WT, prjn->layer->own_net) = WtFmDist(grad_type, invert, wt_range, gauss_sig, dist);
+}
+
+float GradientWtsPrjnSpec::WtFmDist(int grad_type, bool invert, const MinMaxRange& rng, float gauss_sig, float dist) {
+  const float mn = rng.min;
+  const float mx = rng.max;
+  if (grad_type == LINEAR) return invert ? mn + (mx - mn) * dist : mx - (mx - mn) * dist;
+  if (grad_type == GAUSSIAN) {
     const float g = taMath_float::gauss_den_nonorm(dist, gauss_sig);
-    wt = invert ? mx - (mx - mn) * g : mn + (mx - mn) * g;
+    return invert ? mx - (mx - mn) * g : mn + (mx - mn) * g;
   }
-  cg->Cn(cg_idx, BaseCons::WT, prjn->layer->own_net) = wt;
+  return mn;
 }
 
 TA_TYPE_REG(GradientWtsPrjnSpec, FullPrjnSpec,

@@ -33,6 +33,8 @@ class GradientWtsPrjnSpec : public FullPrjnSpec {
   virtual void InitWeights_RecvFlat(Projection* prjn, RecvCons* cg, Unit* ru);
   // weight of connection cg_idx from a normalised distance (0..1)
   virtual void SetWtFmDist(Projection* prjn, RecvCons* cg, Unit* ru, float dist, int cg_idx);
+  // the weight at a normalised distance for a gradient of grad_type (LINEAR or GAUSSIAN; else min)
+  static float WtFmDist(int grad_type, bool invert, const MinMaxRange& rng, float gauss_sig, float dist);
 
   TA_BASEFUNS(GradientWtsPrjnSpec, FullPrjnSpec);
  public:
