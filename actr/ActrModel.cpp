@@ -6,6 +6,7 @@
 #include "ActrGoalModule.h"
 #include "ActrImaginalModule.h"
 #include "ActrVisionModule.h"
+#include "ActrMotorModule.h"
 #include "MTRnd.h"
 #include "ActrModelReader.h"
 #include "ActrProceduralModule.h"
@@ -278,7 +279,7 @@ void ActrModel::DefaultConfig() {
   FindMakeModule("goal", ActrGoalModule::StatTypeDef(), made);
   FindMakeModule("imaginal", ActrImaginalModule::StatTypeDef(), made);
   FindMakeModule("vision", ActrVisionModule::StatTypeDef(), made);
-  // the motor module comes after the vision module, when it exists
+  FindMakeModule("motor", ActrMotorModule::StatTypeDef(), made);
 }
 
 ActrModule* ActrModel::FindMakeModule(const taString& nm, TypeDef* td, bool& made_new) {
@@ -320,6 +321,13 @@ ActrVisionModule* ActrModel::VisionModule() {
   if (m && !m->InheritsFrom(ActrVisionModule::StatTypeDef())) m = nullptr;
   TestError_impl(!m, "VisionModule", "vision module not found -- model not yet initialized");
   return static_cast<ActrVisionModule*>(m);
+}
+
+ActrMotorModule* ActrModel::MotorModule() {
+  ActrModule* m = modules.FindName("motor");
+  if (m && !m->InheritsFrom(ActrMotorModule::StatTypeDef())) m = nullptr;
+  TestError_impl(!m, "MotorModule", "motor module not found -- model not yet initialized");
+  return static_cast<ActrMotorModule*>(m);
 }
 
 ActrChunkType* ActrModel::FindChunkType(const taString& type_name) {
@@ -397,7 +405,7 @@ void ActrModel::SetParam(const taString& param_nm, Variant par1, Variant par2) {
     return;
   }
   // offered in module order; the modules that are not there yet are passed over quietly
-  static const char* const kOrder[] = {"procedural", "declarative", "goal", "imaginal", "vision"};
+  static const char* const kOrder[] = {"procedural", "declarative", "goal", "imaginal", "vision", "motor"};
   for (const char* nm : kOrder) {
     ActrModule* m = modules.FindName(nm);
     if (m && m->SetParam(param_nm, par1, par2)) return;

@@ -26,6 +26,7 @@ class ActrDeclarativeModule;
 class ActrGoalModule;
 class ActrImaginalModule;
 class ActrVisionModule;
+class ActrMotorModule;
 
 class ActrModel : public taNBase {
  public:
@@ -91,6 +92,7 @@ class ActrModel : public taNBase {
   virtual ActrGoalModule* GoalModule();
   virtual ActrImaginalModule* ImaginalModule();
   virtual ActrVisionModule* VisionModule();
+  virtual ActrMotorModule* MotorModule();
   virtual ActrChunkType* FindChunkType(const taString& type_name);
   virtual ActrChunkType* FindMakeChunkType(const taString& type_name);
   virtual ActrChunkType* DefineChunkType(const taString& type_name, const taString& par_name = "",

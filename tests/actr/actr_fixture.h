@@ -124,6 +124,11 @@ struct ActrFixture {
     SetSlots(a->chunk, vals);
     return a;
   }
+  // runs the queued events due up to t
+  void RunTo(float t) {
+    while (model->cur_event_idx < model->events.size && model->events.FastEl(model->cur_event_idx)->time <= t + 1e-6f)
+      model->RunNextEvent();
+  }
   taString Cell(const char* col, int row) const { return log->GetVal(col, row).toString(); }
   // the rows whose action column reads act
   int CountRows(const char* act) const {

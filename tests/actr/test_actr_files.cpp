@@ -167,8 +167,8 @@ TEST(ActrFiles, ReadingTwiceGivesTheSameModel) {
   const taString once = Describe(f.model);
   ASSERT_TRUE(f.Load(DataFile("count.actr")));
   EXPECT_EQ(Describe(f.model), once);
-  EXPECT_EQ(f.model->modules.size, 5);
-  EXPECT_EQ(f.model->buffers.size, 7);
+  EXPECT_EQ(f.model->modules.size, 6);
+  EXPECT_EQ(f.model->buffers.size, 8);
   // and what is read runs: the modules point at this model after the replacement
   for (ActrModule* m : f.model->modules) EXPECT_EQ(m->Model(), f.model);
 }

@@ -34,11 +34,6 @@ struct ImFixture : ActrFixture {
     im->ProcessEvent(*ev);
     taBase::unRefDone(ev);
   }
-  // runs the queued events due up to t
-  void RunTo(float t) {
-    while (model->cur_event_idx < model->events.size && model->events.FastEl(model->cur_event_idx)->time <= t + 1e-6f)
-      model->RunNextEvent();
-  }
   float RowTime(const char* act) const {
     for (int r = 0; r < log->rows; ++r)
       if (Cell("action", r) == act) return log->GetVal("time", r).toFloat();

@@ -179,12 +179,13 @@ TEST(ActrScheduler, EventKeepsItsChunkAlive) {
 TEST(ActrScheduler, ConfigurationAndLookup) {
   ActrFixture f;
   // the modules that exist, in order, with their buffers
-  ASSERT_EQ(f.model->modules.size, 5);
+  ASSERT_EQ(f.model->modules.size, 6);
   EXPECT_EQ(f.model->modules.FastEl(0)->name, "procedural");
   EXPECT_EQ(f.model->modules.FastEl(1)->name, "declarative");
   EXPECT_EQ(f.model->modules.FastEl(2)->name, "goal");
   EXPECT_EQ(f.model->modules.FastEl(3)->name, "imaginal");
   EXPECT_EQ(f.model->modules.FastEl(4)->name, "vision");
+  EXPECT_EQ(f.model->modules.FastEl(5)->name, "motor");
   EXPECT_NE(f.model->buffers.FindName("procedural"), nullptr);
   EXPECT_NE(f.model->buffers.FindName("retrieval"), nullptr);
   EXPECT_NE(f.model->buffers.FindName("goal"), nullptr);
@@ -220,10 +221,10 @@ TEST(ActrScheduler, ConfigurationAndLookup) {
   }
   f.model->DefineChunkType("t", "", "a");
   f.model->ResetModel();
-  EXPECT_EQ(f.model->modules.size, 5);
+  EXPECT_EQ(f.model->modules.size, 6);
   EXPECT_EQ(f.model->chunk_types.size, 0);
   EXPECT_NE(f.model->sys_chunk_types.FindName("chunk"), nullptr);
-  EXPECT_EQ(f.model->buffers.size, 7);
+  EXPECT_EQ(f.model->buffers.size, 8);
 }
 
 TEST(ActrScheduler, NewEventOfASubtype) {

@@ -45,9 +45,9 @@ struct VisFixture : ActrFixture {
     r->SetSlotValChunk("screen_pos", loc);
     Send(vis(), r);
   }
+  // runs the events due up to t, and the clock on to t
   void RunTo(float t) {
-    while (model->cur_event_idx < model->events.size && model->events.FastEl(model->cur_event_idx)->time <= t + 1e-6f)
-      model->RunNextEvent();
+    ActrFixture::RunTo(t);
     if (model->cur_time < t) model->cur_time = t;
   }
   ActrChunk* Put(const char* nm, float x, float y, float at) {
