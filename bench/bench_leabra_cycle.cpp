@@ -9,65 +9,17 @@
 
 #include <vector>
 
-#include "LeabraLayer.h"
-#include "LeabraLayerSpec.h"
-#include "LeabraNetwork.h"
-#include "LeabraPrjn.h"
-#include "LeabraUnit.h"
-#include "MTRnd.h"
-#include "bench_chain.h"
+#include "LeabraChainNet.h"
 
 namespace {
 
-struct CycleNet {
-  LeabraNetwork* net = nullptr;
-  std::vector<float> pat;
-  CycleNet(const std::vector<int>& sizes, int side) {
-    net = new LeabraNetwork;
-    taBase::Ref(net);
-    Layer* prev = nullptr;
-    for (size_t i = 0; i < sizes.size(); ++i)
-      prev = AddChainLayer(net, LeabraLayer::StatTypeDef(), LeabraPrjn::StatTypeDef(), taString::format("l%d", (int)i),
-                           side, sizes[i] / side, prev);
-    net->Build();
-    net->Connect();
-    MTRnd::GetRnd()->seed(1);
-    LeabraLayerSpec* ls = static_cast<LeabraLayer*>(net->layers.Leaf(0))->GetLeabraLayerSpec();
-    ls->inhib.type = LeabraInhibSpec::KWTA_INHIB;
-    ls->kwta.k_from = KWTASpec::USE_PCT;
-    ls->kwta.pct = 0.2f;
-    net->train_mode = Network::TEST;
-    net->UpdateAfterEdit();
-    net->Init_Weights();
-    pat.assign(sizes[0], 0.0f);
-    for (size_t i = 0; i < pat.size(); i += 5) pat[i] = 1.0f;
-  }
-  ~CycleNet() { taBase::unRefDone(net); }
-  void Threads(bool one) {
-    net->threads.n_threads = one ? 1 : net->threads.DefaultNThreads();
-    net->threads.UpdateAfterEdit();
-  }
-  // a fresh settle of the clamped input
-  void Start() {
-    net->Init_Acts();
-    net->Trial_Init();
-    Layer* in = net->layers.Leaf(0);
-    in->ext_flag = Unit::EXT;
-    for (int i = 0; i < in->units.leaves; ++i) {
-      Unit* u = in->units.Leaf(i);
-      u->ext = pat[i];
-      u->ext_flag = Unit::EXT;
-    }
-    net->Settle_Init();
-    net->cycle = 0;
-  }
-};
+using CycleNet = LeabraChainNet;
 
 // one iteration: a settle of 50 cycles from a fresh start (the start is within the timing,
 // about one cycle's worth); range(0) 1 = one thread, 0 = the thread manager's choice
 void BM_LeabraSmallSettle(benchmark::State& st) {
   static CycleNet n({25, 100, 100, 25}, 5);
-  n.Threads(st.range(0) == 1);
+  n.Threads(st.range(0) == 1 ? 1 : n.net->threads.DefaultNThreads());
   constexpr int kCycles = 50;
   for (auto _ : st) {
     n.Start();
@@ -99,14 +51,10 @@ BENCHMARK(BM_SgemvSmallWeights)->UseRealTime();
 // that every connection is sent through as in sgemv over the same weights
 void BM_LeabraLargeCycle(benchmark::State& st) {
   static CycleNet n({2048, 2048, 2048, 2048}, 64);
-  n.Threads(st.range(0) == 1);
+  n.Threads(st.range(0) == 1 ? 1 : n.net->threads.DefaultNThreads());
   n.Start();
   int it = 0;
-  for (auto _ : st) {
-    const float a = (++it & 1) ? 0.6f : 0.5f;
-    for (int fi = 1; fi <= 3 * 2048; ++fi) n.net->units_flat.FastEl(fi)->act = a;   // the senders
-    n.net->Cycle_Run();
-  }
+  for (auto _ : st) n.FullCycle(3 * 2048, it);
   st.SetBytesProcessed(st.iterations() * (int64_t)3 * 2048 * 2048 * 4);
   st.counters["cycles_per_s"] = benchmark::Counter((double)st.iterations(), benchmark::Counter::kIsRate);
 }

@@ -2,8 +2,10 @@
 // one table of ratios: net input against OpenBLAS sgemv and the STREAM triad, online
 // backpropagation against PyTorch on the CPU and a hand BLAS-2 floor, building and weight
 // initialisation against a bare allocate-and-fill loop (with bytes per connection), weights
-// files in MB/s, thread dispatch, removing connections, and a numeric ZSC loop against
-// python3 and C++. Goals are printed beside the figures; nothing here asserts them.
+// files in MB/s, thread dispatch, removing connections, a numeric ZSC loop against python3
+// and C++, and Leabra: the cycle against sgemv and the triad, its thread scaling, the small
+// network's cycles per second, one training epoch of the demo network on one thread and on
+// all, and bytes per connection against the stored variables plus one index. Goals are printed beside the figures; nothing here asserts them.
 //
 //   calvetra_hotpaths [--quick] [--only section] [--peers-script path/to/peers.py]
 //
@@ -36,6 +38,11 @@
 #include "BpUnitSpec.h"
 #include "BpConSpec.h"
 #include "Layer.h"
+#include "LeabraLayer.h"
+#include "LeabraLayerSpec.h"
+#include "LeabraNetwork.h"
+#include "LeabraPrjn.h"
+#include "LeabraUnit.h"
 #include "MTRnd.h"
 #include "Network.h"
 #include "Network_Group.h"
@@ -47,6 +54,7 @@
 #include "ZscScript.h"
 #include "ZscStandaloneHost.h"
 #include "taMsgSink.h"
+#include "../LeabraChainNet.h"
 
 extern "C" void openblas_set_num_threads(int);
 
@@ -54,7 +62,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 bool g_quick = false;
-std::string g_only;   // run only this section (netin, dispatch, bp, build, weights, lesion, zsc)
+std::string g_only;   // run only this section (netin, dispatch, bp, build, weights, lesion, zsc, leabra)
 bool Want(const char* sec) { return g_only.empty() || g_only == sec; }
 int g_all = 1;   // all threads: the machine's cores
 
@@ -412,6 +420,148 @@ void ZscRows(const std::map<std::string, double>& peers) {
   Add("ZSC numeric for loop (ns/pass) vs C++", Fmt("%.0f", t * 1e9), Fmt("%.2f", tc * 1e9), Fmt("%.0fx", t / tc), "-");
 }
 
+
+// ------------------------------------------------------------------ Leabra
+// one training epoch of the demo network (Input 10, Hidden 20, Output 10 with a projection
+// back from Output; 8 patterns) through the schedule: trial start, the phases of settling
+// cycles and their ends, the weight update after each trial
+double LeabraDemoEpoch(int n_thr) {
+  LeabraNetwork* net = new LeabraNetwork;
+  taBase::Ref(net);
+  Layer* in = AddChainLayer(net, LeabraLayer::StatTypeDef(), LeabraPrjn::StatTypeDef(), "Input", 5, 2, nullptr);
+  Layer* hid = AddChainLayer(net, LeabraLayer::StatTypeDef(), LeabraPrjn::StatTypeDef(), "Hidden", 5, 4, in);
+  Layer* out = AddChainLayer(net, LeabraLayer::StatTypeDef(), LeabraPrjn::StatTypeDef(), "Output", 5, 2, hid);
+  in->layer_type = Layer::INPUT;
+  out->layer_type = Layer::TARGET;
+  Projection* back = hid->projections.New(1, LeabraPrjn::StatTypeDef());
+  back->from_type = Projection::CUSTOM;
+  back->from = out;
+  back->UpdateAfterEdit();
+  net->Build();
+  net->Connect();
+  // the thread manager's own choice for the threads asked for (a network this small may stay
+  // on the calling thread)
+  net->threads.n_threads = n_thr;
+  net->threads.UpdateAfterEdit();
+  net->BuildUnits_Threads();
+  MTRnd::GetRnd()->seed(3);
+  net->UpdateAfterEdit();
+  net->Init_Weights();
+  net->train_mode = Network::TRAIN;
+  auto epoch = [&] {
+    for (int p = 0; p < 8; ++p) {
+      in->Init_InputData(net);
+      out->Init_InputData(net);
+      for (int i = 0; i < 10; ++i) {
+        Unit* u = in->units.Leaf(i);
+        u->ext = ((i * 3 + p) % 4 == 0) ? 1.0f : 0.0f;
+        u->ext_flag = Unit::EXT;
+        Unit* o = out->units.Leaf(i);
+        o->targ = ((i + 2 * p) % 5 == 0) ? 1.0f : 0.0f;
+        o->ext_flag = Unit::TARG;
+      }
+      in->SetExtFlag(Unit::EXT);
+      out->SetExtFlag(Unit::TARG);
+      net->Trial_Init();
+      while (net->phase_no < net->phase_max) {
+        net->Settle_Init();
+        for (net->cycle = 0; net->cycle < net->cycle_max; ++net->cycle) net->Cycle_Run();
+        net->Settle_Final();
+        net->phase_no += 1;
+        net->Trial_UpdatePhase();
+      }
+      net->Trial_Final();
+      net->Compute_Weights();
+    }
+  };
+  const double t = Best(epoch, 5);
+  taBase::unRefDone(net);
+  return t;
+}
+
+void LeabraRows(double triad_all) {
+  const int N = g_quick ? 1024 : 2048;
+  const int side = g_quick ? 32 : 64;
+  const double n_cons = 3.0 * N * N;
+  int it = 0;
+  {
+    LeabraChainNet c({N, N, N, N}, side);
+    // three matrices of their own, as the network's three projections: no cache reuse
+    std::vector<std::vector<float>> W(3, std::vector<float>((size_t)N * N, 0.3f));
+    std::vector<float> x(N, 0.5f), y(N);
+    c.Threads(1, true);
+    c.Start();
+    const double one = Best([&] { c.FullCycle(3 * N, it); });
+    openblas_set_num_threads(1);
+    const double blas = Best([&] {
+      for (int k = 0; k < 3; ++k)
+        cblas_sgemv(CblasRowMajor, CblasNoTrans, N, N, 1.0f, W[k].data(), N, x.data(), 1, 0.0f, y.data(), 1);
+    });
+    const std::string nm = "Leabra cycle 4 x " + std::to_string(N) + " units";
+    Add(nm + " (ns/con vs sgemv), 1 thr", Fmt("%.3f", one / n_cons * 1e9), Fmt("%.3f", blas / n_cons * 1e9),
+        Fmt("%.2fx", one / blas), "<= 2x");
+    // thread scaling of the same cycle
+    std::vector<int> counts = {1, 2, 4, 8};
+    if (g_all != 1 && g_all != 2 && g_all != 4 && g_all != 8) counts.push_back(g_all);
+    double t_all = one;
+    for (int thr : counts) {
+      if (thr > g_all) continue;
+      c.Threads(thr, true);
+      c.Start();
+      const double t = thr == 1 ? one : Best([&] { c.FullCycle(3 * N, it); });
+      if (thr == g_all) t_all = t;
+      Add(nm + " (ms/cycle), " + std::to_string(thr) + " vs 1 thr", Fmt("%.2f", t * 1e3), Fmt("%.2f", one * 1e3),
+          Fmt("%.2fx speed-up", one / t), "faster with threads");
+    }
+    const double gbs = n_cons * 4.0 / t_all / 1e9;
+    Add(nm + " weight GB/s vs triad, " + std::to_string(g_all) + " thr", Fmt("%.1f", gbs), Fmt("%.1f", triad_all),
+        triad_all > 0 ? Fmt("%.0f%%", 100.0 * gbs / triad_all) : std::string("-"), ">= 30%");
+  }
+  {
+    // the small network: a 50-cycle settle from its start, against sgemv over its weights
+    LeabraChainNet c({25, 100, 100, 25}, 5);
+    c.Threads(1, true);
+    const double t = Best([&] {
+      c.Start();
+      for (c.net->cycle = 0; c.net->cycle < 50; ++c.net->cycle) c.net->Cycle_Run();
+    }) / 50.0;
+    const int rows[] = {100, 100, 25}, cols[] = {25, 100, 100};
+    std::vector<std::vector<float>> ws;
+    for (int i = 0; i < 3; ++i) ws.emplace_back((size_t)rows[i] * cols[i], 0.3f);
+    std::vector<float> x(100, 0.5f), y(100);
+    openblas_set_num_threads(1);
+    const double tb = Best([&] {
+      for (int i = 0; i < 3; ++i)
+        cblas_sgemv(CblasRowMajor, CblasNoTrans, rows[i], cols[i], 1.0f, ws[i].data(), cols[i], x.data(), 1, 0.0f, y.data(), 1);
+    });
+    Add("Leabra small 25-100-100-25 (cycles/s vs sgemv passes/s), 1 thr", Fmt("%.0f", 1.0 / t), Fmt("%.0f", 1.0 / tb),
+        Fmt("%.1fx slower", t / tb), ">= 20k cycles/s");
+  }
+  {
+    const double one = LeabraDemoEpoch(1);
+    const double all = LeabraDemoEpoch(g_all);
+    Add("Leabra demo network training epoch (ms), " + std::to_string(g_all) + " vs 1 thr", Fmt("%.2f", all * 1e3),
+        Fmt("%.2f", one * 1e3), Fmt("%.2fx speed-up", one / all), "no slower with threads");
+  }
+  {
+    // memory: a built network against its stored per-connection variables plus one index
+    const int M = g_quick ? 512 : 1024;
+    const long heap0 = HeapBytes();
+    long bytes = 0;
+    int n_vars = 0;
+    {
+      LeabraChainNet c({M, M}, 32);
+      bytes = HeapBytes() - heap0;
+      Unit* u = c.net->layers.Leaf(0)->units.Leaf(0);
+      n_vars = u->send.size > 0 ? u->send.FastEl(0)->NConVars() : 0;
+    }
+    const double mc = (double)M * M;
+    const double floor_b = 4.0 * n_vars + 4.0;
+    Add("Leabra memory (bytes/con) vs floor (" + std::to_string(n_vars) + " stored vars + one index)", Fmt("%.1f", bytes / mc),
+        Fmt("%.1f", floor_b), Fmt("%.2fx", bytes / mc / floor_b), "<= 1.3x");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -429,12 +579,14 @@ int main(int argc, char** argv) {
     peers = RunPeers(peers_script);
   }
   double triad_all = 0.0;
-  if (Want("netin")) {
+  if (Want("netin") || Want("leabra")) {
     const double triad1 = TriadGBs(1);
     triad_all = TriadGBs(g_all);
     Add("STREAM triad (GB/s), 1 / " + std::to_string(g_all) + " thr", Fmt("%.1f", triad1), Fmt("%.1f", triad_all), "-", "-");
-    NetinRows(2048, triad_all);
-    if (!g_quick) NetinRows(8192, triad_all);
+    if (Want("netin")) {
+      NetinRows(2048, triad_all);
+      if (!g_quick) NetinRows(8192, triad_all);
+    }
   }
   if (Want("dispatch")) DispatchRows();
   if (Want("bp")) BpRows(peers);
@@ -442,6 +594,7 @@ int main(int argc, char** argv) {
   if (Want("weights")) WeightsRows();
   if (Want("lesion")) LesionRows();
   if (Want("zsc")) ZscRows(peers);
+  if (Want("leabra")) LeabraRows(triad_all);
 
   size_t w0 = 4, w1 = 4, w2 = 4, w3 = 5, w4 = 4;
   for (auto& r : g_rows) {
