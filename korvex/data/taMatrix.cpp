@@ -6,6 +6,30 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+// A slice keeps its parent alive with a reference, except when the parent had none when the
+// slice was made (on the stack, or a member its owner did not register): that parent is not
+// the slice's to free, so such slices take no reference and are listed here. They are few,
+// and a parent that goes first empties them (Destroy), so the list never outlives its use.
+std::mutex unheld_mu;
+std::unordered_set<const taMatrix*> unheld_parent_slices;
+
+void MarkUnheldParent(const taMatrix* slice) {
+  std::lock_guard<std::mutex> lk(unheld_mu);
+  unheld_parent_slices.insert(slice);
+}
+
+// true when the slice held a reference to its parent (and forgets the slice either way)
+bool TakeHeldParent(const taMatrix* slice) {
+  std::lock_guard<std::mutex> lk(unheld_mu);
+  return unheld_parent_slices.erase(slice) == 0;
+}
+
+}  // namespace
 
 void taMatrix::Initialize() {
   size = 0;
@@ -14,6 +38,7 @@ void taMatrix::Initialize() {
 void taMatrix::Destroy() {
   // slices of an inline member can outlive it: leave them empty rather than dangling
   for (taMatrix* s : slices_) {
+    (void)TakeHeldParent(s);   // the slice has no parent from here on
     s->slice_par_ = nullptr;
     s->geom.SetGeom(1, 0);
     s->size = 0;
@@ -25,7 +50,7 @@ void taMatrix::Destroy() {
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     taMatrix* par = slice_par_;
     slice_par_ = nullptr;
-    unRefDone(par);
+    if (TakeHeldParent(this)) unRefDone(par);
   }
 }
 
@@ -190,7 +215,10 @@ taMatrixPtr taMatrix::GetSlice(int st, const MatrixGeom& g) {
   s->size = n;
   s->slice_par_ = root;
   s->slice_off_ = off;
-  Ref(root);
+  if (root->GetRefn() > 0)
+    Ref(root);
+  else
+    MarkUnheldParent(s);
   root->slices_.push_back(s);
   s->SetElPtr_();
   return s;

@@ -127,6 +127,38 @@ TEST(DataMatrix, SlicesShareDataAndFollowTheParent) {
   EXPECT_FALSE(fr->SafeElAsVar_Flat(0).isValid());
 }
 
+// a matrix nobody holds (on the stack, or a member its owner did not register) is not its
+// slices' to free: releasing a slice leaves it intact, and when it goes first they go empty
+TEST(DataMatrix, SlicesOfUnheldMatricesLeaveThemAlone) {
+  float_Matrix m;
+  m.SetGeom(2, 3, 2);
+  {
+    taMatrixPtr fr(m.GetFrameSlice(1));
+    ASSERT_TRUE(fr);
+    taMatrixPtr sub(fr->GetFrameSlice(0));   // a slice of a slice views the same root
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->slicePar(), &m);
+    sub->SetFmVar_Flat(Variant(7.0f), 0);
+  }
+  EXPECT_EQ(m.GetRefn(), 0);
+  EXPECT_EQ(m.FastEl2d(0, 1), 7.0f);
+  ASSERT_TRUE(m.EnforceFrames(4));   // still a live matrix that can grow
+  EXPECT_EQ(m.FastEl2d(0, 1), 7.0f);
+
+  struct Owner { float_Matrix mat; };
+  auto* own = new Owner;
+  own->mat.SetGeom(2, 2, 3);
+  own->mat.InitValsFmVar(Variant(1.0f));
+  { taMatrixPtr fr(own->mat.GetFrameSlice(2)); ASSERT_TRUE(fr); }
+  EXPECT_EQ(own->mat.SafeElAsFloat_Flat(5), 1.0f);
+  taMatrixPtr late(own->mat.GetFrameSlice(0));
+  ASSERT_TRUE(late);
+  delete own;   // the member goes before its slice
+  EXPECT_EQ(late->size, 0);
+  EXPECT_EQ(late->slicePar(), nullptr);
+  EXPECT_FALSE(late->SafeElAsVar_Flat(0).isValid());
+}
+
 TEST(DataMatrix, TextFormRoundTripAndErrors) {
   float_Matrix m;
   m.SetGeom(2, 2, 2);
