@@ -97,10 +97,20 @@ bool taiMisc::CanOpenDisplay(taString& why) {
     why = "cannot open a display: DISPLAY is not set";
     return false;
   }
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const bool bad = !c || xcb_connection_has_error(c);
-  if (c) xcb_disconnect(c);
-  if (bad) {
+  // The probe's connection stays open to the end of the process. An X server whose last
+  // client leaves resets, and refuses connections while it does: closing the probe would
+  // leave the application's own connection, made a moment later, to that race (a fresh
+  // virtual display has no other client).
+  static struct Probe {
+    xcb_connection_t* c = nullptr;
+    ~Probe() { if (c) xcb_disconnect(c); }
+  } probe;
+  if (probe.c && !xcb_connection_has_error(probe.c)) return true;
+  if (probe.c) xcb_disconnect(probe.c);
+  probe.c = xcb_connect(nullptr, nullptr);
+  if (!probe.c || xcb_connection_has_error(probe.c)) {
+    if (probe.c) xcb_disconnect(probe.c);
+    probe.c = nullptr;
     why = taString("cannot open the display ") + disp;
     return false;
   }
