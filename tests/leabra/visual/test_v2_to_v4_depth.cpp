@@ -1,0 +1,62 @@
+// The V2-to-V4 depth projection: only the row pair of one depth of each sending group
+// connects, in both directions; a depth beyond the layer connects nothing.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "RecvCons.h"
+#include "V2toV4DepthPrjnSpec.h"
+#include "leabra_fixture.h"
+
+namespace {
+
+LeabraLayer* GroupLayer(LeabraFixture& f, const char* nm, int ux, int uy, int gx, int gy) {
+  Layer* l = f.net->layers.New(1, LeabraLayer::StatTypeDef());
+  l->SetName(nm);
+  l->un_geom.x = ux;
+  l->un_geom.y = uy;
+  l->unit_groups = true;
+  l->gp_geom.x = gx;
+  l->gp_geom.y = gy;
+  l->UpdateAfterEdit();
+  return static_cast<LeabraLayer*>(l);
+}
+
+}  // namespace
+
+TEST(V2toV4Depth, ConnectsOnlyTheRowsOfOneDepth) {
+  for (int depth : {0, 1, 2, 3}) {
+    for (bool recip : {false, true}) {
+      LeabraFixture f;
+      LeabraLayer* v2 = GroupLayer(f, "v2", 4, 6, 2, 2);   // 3 depths of 2 rows
+      LeabraLayer* v4 = GroupLayer(f, "v4", 2, 1, 1, 1);
+      V2toV4DepthPrjnSpec* ps = recip ? f.UsePrjnSpec<V2toV4DepthPrjnSpec>(f.AddLPrjn(v2, v4))
+                                      : f.UsePrjnSpec<V2toV4DepthPrjnSpec>(f.AddLPrjn(v4, v2));
+      ps->send_gp_size.Set(2, 2);
+      ps->send_gp_skip.Set(2, 2);
+      ps->reciprocal = recip;
+      ps->depth_idx = depth;
+      f.BuildAll();
+      int n_cons = 0;
+      LeabraLayer* recv = recip ? v2 : v4;
+      for (int i = 0; i < recv->units.leaves; ++i) {
+        Unit* ru = recv->units.Leaf(i);
+        if (ru->recv.size == 0) continue;
+        RecvCons* cg = ru->recv.FastEl(0);
+        n_cons += cg->size;
+        std::set<Unit*> senders;
+        for (int c = 0; c < cg->size; ++c) {
+          Unit* su = cg->Un(c, f.net);
+          senders.insert(su);
+          const int k = (recip ? ru : su)->idx % 24;   // the V2 unit's index in its group
+          EXPECT_EQ(k / 4 / 2, depth) << depth << " " << recip;
+        }
+        EXPECT_EQ((int)senders.size(), cg->size);
+        if (!recip) EXPECT_EQ(cg->size, depth < 3 ? 8 * 4 : 0);   // 8 units of each of 4 groups
+      }
+      // every V2 unit of the depth pairs with each of the 2 V4 units
+      EXPECT_EQ(n_cons, depth < 3 ? 4 * 8 * 2 : 0) << depth << " " << recip;
+    }
+  }
+}
