@@ -13,6 +13,7 @@
 #include <climits>
 #include "Random.h"
 #include "SimpleMathSpec.h"
+#include "StructUpdateScope.h"
 #include "taMisc.h"
 #include "NetMonitor.h"
 
@@ -565,7 +566,7 @@ void Layer::ClearProjected() {
 
 void Layer::BuildUnits() {
   taMisc::Busy(true);
-  StructUpdate(true);
+  StructUpdateScope su(this);
   RecomputeGeometry();
   units_lesioned = false;
   bool units_changed = false;
@@ -589,12 +590,11 @@ void Layer::BuildUnits() {
       for (int g = 0; g < units.gp.size; ++g) {
         Unit_Group* ug = static_cast<Unit_Group*>(units.gp.FastEl(g));
         ug->UpdateAfterEdit_NoGui();
-        ug->StructUpdate(true);
+        StructUpdateScope ug_su(ug);
         if (ug->size != un_geom.n) units_changed = true;
         ug->SetSize(un_geom.n);
         ug->EnforceType();
         for (int i = 0; i < ug->size; ++i) ug->FastEl(i)->BuildUnits();
-        ug->StructUpdate(false);
       }
     }
   } else {
@@ -616,7 +616,6 @@ void Layer::BuildUnits() {
   FOREACH_LEAF(Unit, u, units) u->SetUnitSpec(us);
   if (units_changed) ClearProjected();
   SetUnitNames(false);
-  StructUpdate(false);
   taMisc::Busy(false);
 }
 

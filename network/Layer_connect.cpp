@@ -8,6 +8,7 @@
 #include "Network.h"
 #include "Projection.h"
 #include "ProjectionSpec.h"
+#include "StructUpdateScope.h"
 #include "Unit.h"
 #include "taMisc.h"
 
@@ -63,10 +64,11 @@ void Layer::UpdateSendPrjnNames() {
 
 void Layer::Connect() {
   taMisc::Busy(true);
-  StructUpdate(true);
-  FOREACH_LEAF(Projection, p, projections) ConnectPrjn(p);
-  FOREACH_LEAF(Unit, u, units) u->BuildUnits();
-  StructUpdate(false);
+  {
+    StructUpdateScope su(this);
+    FOREACH_LEAF(Projection, p, projections) ConnectPrjn(p);
+    FOREACH_LEAF(Unit, u, units) u->BuildUnits();
+  }
   taMisc::Busy(false);
 }
 

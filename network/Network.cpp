@@ -8,6 +8,7 @@
 #include "RecvCons.h"
 #include "SendCons.h"
 #include "SpecPtr_impl.h"
+#include "StructUpdateScope.h"
 #include "Unit.h"
 #include "UnitSpec.h"
 #include "taMisc.h"
@@ -253,7 +254,8 @@ void Network::Build() {
     else Connect();
     if (taMisc::gui_active) AssignVoxels();
   } catch (const std::bad_alloc&) {
-    // the steps under way did not close their brackets
+    // the steps under way closed their StructUpdate brackets as the exception left them, but
+    // not their busy and auto-expand counts
     while (taMisc::busy_count() > busy0 + 1) taMisc::Busy(false);
     taMisc::no_auto_expand = expand0 + 1;
     // what was made goes again: a network without units is consistent, a half-built one not
@@ -274,10 +276,11 @@ void Network::CheckSpecs() {
 void Network::BuildLayers() {
   taMisc::Busy(true);
   ++taMisc::no_auto_expand;
-  StructUpdate(true);
-  LayerPos_Cleanup();
-  layers.BuildLayers();
-  StructUpdate(false);
+  {
+    StructUpdateScope su(this);
+    LayerPos_Cleanup();
+    layers.BuildLayers();
+  }
   --taMisc::no_auto_expand;
   taMisc::Busy(false);
 }
@@ -285,21 +288,23 @@ void Network::BuildLayers() {
 void Network::BuildPrjns() {
   taMisc::Busy(true);
   ++taMisc::no_auto_expand;
-  StructUpdate(true);
-  layers.BuildPrjns();
-  StructUpdate(false);
+  {
+    StructUpdateScope su(this);
+    layers.BuildPrjns();
+  }
   --taMisc::no_auto_expand;
   taMisc::Busy(false);
 }
 
 void Network::BuildUnits() {
   taMisc::Busy(true);
-  StructUpdate(true);
-  BuildNullUnit();
-  FOREACH_LEAF(Layer, lay, layers) {
-    if (!lay->lesioned()) lay->BuildUnits();
+  {
+    StructUpdateScope su(this);
+    BuildNullUnit();
+    FOREACH_LEAF(Layer, lay, layers) {
+      if (!lay->lesioned()) lay->BuildUnits();
+    }
   }
-  StructUpdate(false);
   taMisc::Busy(false);
   UpdtAfterNetMod();
 }
@@ -351,17 +356,18 @@ void Network::Connect() {
   cons_loaded = false;
   taMisc::Busy(true);
   ++taMisc::no_auto_expand;
-  StructUpdate(true);
-  CheckSpecs();
-  RemoveCons();
-  SyncSendPrjns();
-  // last to first: a projection that mirrors another needs the later layer connected first
-  for (int i = layers.leaves - 1; i >= 0; --i) {
-    Layer* lay = layers.Leaf(i);
-    if (!lay->lesioned()) lay->Connect();
+  {
+    StructUpdateScope su(this);
+    CheckSpecs();
+    RemoveCons();
+    SyncSendPrjns();
+    // last to first: a projection that mirrors another needs the later layer connected first
+    for (int i = layers.leaves - 1; i >= 0; --i) {
+      Layer* lay = layers.Leaf(i);
+      if (!lay->lesioned()) lay->Connect();
+    }
+    UpdtAfterNetMod();
   }
-  UpdtAfterNetMod();
-  StructUpdate(false);
   --taMisc::no_auto_expand;
   taMisc::Busy(false);
 }
@@ -370,22 +376,23 @@ void Network::ConnectNotLoaded() {
   cons_loaded = false;
   taMisc::Busy(true);
   ++taMisc::no_auto_expand;
-  StructUpdate(true);
-  CheckSpecs();
-  SyncSendPrjns();
-  // a projection whose groups came with the file keeps its connections and their weights;
-  // the rest (a layer built anew, a projection added) connect as Connect would connect them
-  for (int i = layers.leaves - 1; i >= 0; --i) {
-    Layer* lay = layers.Leaf(i);
-    if (lay->lesioned()) continue;
-    FOREACH_LEAF(Projection, p, lay->projections) {
-      if (lay->PrjnConsPresent(p)) p->projected = true;
-      else lay->ConnectPrjn(p);
+  {
+    StructUpdateScope su(this);
+    CheckSpecs();
+    SyncSendPrjns();
+    // a projection whose groups came with the file keeps its connections and their weights;
+    // the rest (a layer built anew, a projection added) connect as Connect would connect them
+    for (int i = layers.leaves - 1; i >= 0; --i) {
+      Layer* lay = layers.Leaf(i);
+      if (lay->lesioned()) continue;
+      FOREACH_LEAF(Projection, p, lay->projections) {
+        if (lay->PrjnConsPresent(p)) p->projected = true;
+        else lay->ConnectPrjn(p);
+      }
+      FOREACH_LEAF(Unit, u, lay->units) u->BuildUnits();
     }
-    FOREACH_LEAF(Unit, u, lay->units) u->BuildUnits();
+    UpdtAfterNetMod();
   }
-  UpdtAfterNetMod();
-  StructUpdate(false);
   --taMisc::no_auto_expand;
   taMisc::Busy(false);
 }

@@ -30,8 +30,12 @@ template <class T> class SpecPtr : public SpecPtr_impl {
   operator BaseSpec*() const { return spec.ptr(); }
   T* operator->() const { return spec.ptr(); }
   explicit operator bool() const { return spec.ptr() != nullptr; }
+  // T* as well as const T*: with only the latter, comparing to a T* ties with the built-in
+  // comparison through operator T* (clang refuses it as ambiguous)
   bool operator==(const T* o) const { return spec.ptr() == o; }
   bool operator!=(const T* o) const { return spec.ptr() != o; }
+  bool operator==(T* o) const { return spec.ptr() == o; }
+  bool operator!=(T* o) const { return spec.ptr() != o; }
   T* operator=(T* sp) {
     SetSpec(sp);
     return sp;

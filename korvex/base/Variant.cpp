@@ -3,7 +3,16 @@
 #include "TypeDef.h"
 
 #include <atomic>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+
+long long Variant::SaturatedInt64(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 9223372036854775807.0) return LLONG_MAX;
+  if (d <= -9223372036854775808.0) return LLONG_MIN;
+  return (long long)d;
+}
 
 Variant::Variant(taBase* v) : type_(T_Base) {
   d_.base = v;
@@ -121,13 +130,13 @@ long long Variant::toInt64() const {
     case T_UInt: return d_.u;
     case T_Int64: return d_.i64;
     case T_UInt64: return (long long)d_.u64;
-    case T_Double: return (long long)d_.d;
-    case T_Float: return (long long)d_.f;
+    case T_Double: return SaturatedInt64(d_.d);
+    case T_Float: return SaturatedInt64(d_.f);
     case T_Char: return d_.c;
     case T_String: {
       bool ok;
       long long v = str_.toInt64(&ok);
-      if (!ok) v = (long long)str_.toDouble();
+      if (!ok) v = SaturatedInt64(str_.toDouble());
       return v;
     }
     default: return 0;

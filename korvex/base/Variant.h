@@ -73,6 +73,9 @@ class Variant {
   void ChangeType(VarType t);
   // a value of type t read from text as the string form would write it
   static Variant FromString(VarType t, const taString& s);
+  // d as an integer, a value past the range as its nearest end and NaN as 0: the plain cast
+  // is undefined there, and scripts and files can hold any number
+  static long long SaturatedInt64(double d);
 
   bool operator==(const Variant& o) const;
   bool operator!=(const Variant& o) const { return !(*this == o); }

@@ -10,8 +10,13 @@ bool taVersion::setFromString(taString txt) {
   bool any = false;
   while (i < 4 && p < n) {
     if (!std::isdigit((unsigned char)txt[p])) break;
-    int v = 0;
-    while (p < n && std::isdigit((unsigned char)txt[p])) { v = v * 10 + (txt[p] - '0'); ++p; }
+    // a part of more than 9 digits is no version of ours (and would not fit an int)
+    int v = 0, digits = 0;
+    while (p < n && std::isdigit((unsigned char)txt[p])) {
+      if (++digits > 9) { Clear(); return false; }
+      v = v * 10 + (txt[p] - '0');
+      ++p;
+    }
     *parts[i++] = v;
     any = true;
     if (p < n && txt[p] == '.') ++p;

@@ -17,7 +17,8 @@ class taVersion {
   void Clear() { major = minor = step = build = 0; }
   void Set(int mj, int mn, int st = 0, int bld = 0) { major = mj; minor = mn; step = st; build = bld; }
   // reads "M", "M.m", "M.m.s" or "M.m.s.b", an optional leading 'v' and trailing text after
-  // a non-digit; returns false (and clears) when no number starts the text
+  // a non-digit; returns false (and clears) when no number starts the text or a part has
+  // more than 9 digits
   bool setFromString(taString txt);
   taString toString() const;
   bool isZero() const { return major == 0 && minor == 0 && step == 0 && build == 0; }

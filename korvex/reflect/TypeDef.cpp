@@ -4,6 +4,8 @@
 #include "taMisc.h"
 #include "taSmartRef.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -218,7 +220,9 @@ ValueOps make_enum_ops() {
   o.get_var = [](const void* a, const TypeDef*) { return Variant(*static_cast<const int*>(a)); };
   o.set_var = [](void* a, const Variant& v, const TypeDef* td) {
     if (v.isStringType()) return td->ops.set_str(a, v.toString(), td);
-    *static_cast<int*>(a) = v.toInt();
+    long long x = v.toInt64();
+    if (!td->EnumValueFits(x)) return false;
+    *static_cast<int*>(a) = (int)x;
     return true;
   };
   o.copy = pod_copy<int>;
@@ -597,9 +601,27 @@ int TypeDef::GetEnumVal(const taString& nm, bool* ok) const {
     if (e.name == t) { if (ok) *ok = true; return e.enum_no; }
   }
   bool nok = false;
-  int v = t.toInt(&nok);
+  long long v = t.toInt64(&nok);
+  if (nok && !EnumValueFits(v)) nok = false;
   if (ok) *ok = nok;
-  return nok ? v : 0;
+  return nok ? (int)v : 0;
+}
+
+bool TypeDef::EnumValueFits(long long v) const {
+  FillEnumVals();
+  if (enum_vals.empty()) return v >= INT_MIN && v <= INT_MAX;
+  long long lo = 0, hi = 0;
+  for (auto& e : enum_vals) {
+    lo = std::min<long long>(lo, e.enum_no);
+    hi = std::max<long long>(hi, e.enum_no);
+  }
+  int bits = 1;
+  if (lo >= 0) {
+    while (bits < 32 && ((1LL << bits) - 1) < hi) ++bits;
+    return v >= 0 && v <= (1LL << bits) - 1;
+  }
+  while (bits < 32 && !(-(1LL << bits) <= lo && hi <= (1LL << bits) - 1)) ++bits;
+  return v >= -(1LL << bits) && v <= (1LL << bits) - 1;
 }
 const EnumDef* TypeDef::FindEnumName(const taString& nm) const {
   FillEnumVals();
@@ -682,7 +704,11 @@ int MethodDef::MinArgs() const {
 }
 
 Variant MethodDef::Call(taBase* obj, const std::vector<Variant>& args, taString* err) const {
-  int na = (int)args.size();
+  std::vector<Variant> own(args);
+  return Call(obj, own.data(), (int)own.size(), err);
+}
+
+Variant MethodDef::Call(taBase* obj, Variant* args, int na, taString* err) const {
   if (na < MinArgs() || na > ArgCount()) {
     taString msg = "method " + (owner_type ? owner_type->name + "::" : taString()) + name +
                    " takes " + taString(MinArgs()) +
@@ -706,7 +732,19 @@ Variant MethodDef::Call(taBase* obj, const std::vector<Variant>& args, taString*
     else taMisc::Error(msg);
     return Variant();
   }
-  std::vector<Variant> full(args);
+  // a number the enum cannot hold would be undefined once the invoker casts it
+  for (int i = 0; i < na; ++i) {
+    const TypeDef* at = arg_types[i];
+    if (!at->IsEnum() || args[i].isStringType() || at->EnumValueFits(args[i].toInt64())) continue;
+    taString msg = "method " + (owner_type ? owner_type->name + "::" : taString()) + name + ": argument " +
+                   taString(i + 1) + " (" + arg_names[i] + ") is " + args[i].toString() +
+                   ", which is no value of " + (at->owner ? at->owner->name + "::" : taString()) + at->name;
+    if (err) *err = msg;
+    else taMisc::Error(msg);
+    return Variant();
+  }
+  if (na == ArgCount()) return invoke(obj, args);
+  std::vector<Variant> full(args, args + na);
   for (int i = na; i < ArgCount(); ++i) {
     taString d = arg_defs[i];
     TypeDef* at = arg_types[i];
@@ -724,5 +762,5 @@ Variant MethodDef::Call(taBase* obj, const std::vector<Variant>& args, taString*
       full.emplace_back(Variant(d.toInt64()));
     }
   }
-  return invoke(obj, full);
+  return invoke(obj, full.data());
 }

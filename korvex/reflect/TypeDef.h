@@ -148,6 +148,10 @@ class TypeDef {
   // bit-flag text: names joined by "|"
   taString GetFlagsString(int val) const;
   int GetFlagsVal(const taString& txt, bool* ok = nullptr) const;
+  // whether an enum of this type can hold v: the smallest bit field that holds every value
+  // (names or'ed together included), as C++ defines the values of such an enum; a number
+  // past it is undefined once cast, so values from scripts and files are checked here
+  bool EnumValueFits(long long v) const;
 
   // --- values at an address of this type
   taString GetValStr(const void* addr) const;
@@ -222,7 +226,8 @@ class MemberDef {
 // their registered defaults (text, converted to the argument's type).
 class MethodDef {
  public:
-  using Invoker = std::function<Variant(taBase* obj, std::vector<Variant>& args)>;
+  // args holds ArgCount() values
+  using Invoker = std::function<Variant(taBase* obj, Variant* args)>;
   taString name;
   taString desc;
   TypeDef* owner_type = nullptr;
@@ -239,4 +244,7 @@ class MethodDef {
   int MinArgs() const;
   // checks the count, fills in defaults, calls; reports and returns invalid on a bad count
   Variant Call(taBase* obj, const std::vector<Variant>& args, taString* err = nullptr) const;
+  // the same on na values at args (the script engine's argument stack): no copy is made when
+  // no default is needed, and the values may be changed by the call
+  Variant Call(taBase* obj, Variant* args, int na, taString* err = nullptr) const;
 };

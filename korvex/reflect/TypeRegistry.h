@@ -114,7 +114,7 @@ template <class T> Variant ToVariant(T&& val) {
 }
 
 template <class R, class Tup, class F, size_t... I>
-Variant InvokeWith(F&& f, std::vector<Variant>& args, std::index_sequence<I...>) {
+Variant InvokeWith(F&& f, Variant* args, std::index_sequence<I...>) {
   if constexpr (std::is_void_v<R>) {
     f(FromVariant<std::tuple_element_t<I, Tup>>(args[I])...);
     return Variant();
@@ -193,7 +193,7 @@ template <class C> class TypeReg {
                     std::initializer_list<const char*> arg_defs = {}) {
     static_assert(std::is_base_of_v<B, C>);
     auto* m = MakeMethod<R, A...>(name, opts, desc, arg_names, arg_defs);
-    m->invoke = [fp](taBase* obj, std::vector<Variant>& args) -> Variant {
+    m->invoke = [fp](taBase* obj, Variant* args) -> Variant {
       C* self = static_cast<C*>(obj);
       return ta_reflect::InvokeWith<R, std::tuple<A...>>(
           [self, fp](A... a) -> R { return (self->*fp)(std::forward<A>(a)...); }, args,
@@ -207,7 +207,7 @@ template <class C> class TypeReg {
                     std::initializer_list<const char*> arg_defs = {}) {
     static_assert(std::is_base_of_v<B, C>);
     auto* m = MakeMethod<R, A...>(name, opts, desc, arg_names, arg_defs);
-    m->invoke = [fp](taBase* obj, std::vector<Variant>& args) -> Variant {
+    m->invoke = [fp](taBase* obj, Variant* args) -> Variant {
       const C* self = static_cast<const C*>(obj);
       return ta_reflect::InvokeWith<R, std::tuple<A...>>(
           [self, fp](A... a) -> R { return (self->*fp)(std::forward<A>(a)...); }, args,
@@ -221,7 +221,7 @@ template <class C> class TypeReg {
                           std::initializer_list<const char*> arg_defs = {}) {
     auto* m = MakeMethod<R, A...>(name, opts, desc, arg_names, arg_defs);
     m->is_static = true;
-    m->invoke = [fp](taBase*, std::vector<Variant>& args) -> Variant {
+    m->invoke = [fp](taBase*, Variant* args) -> Variant {
       return ta_reflect::InvokeWith<R, std::tuple<A...>>(fp, args,
                                                                          std::index_sequence_for<A...>{});
     };

@@ -343,7 +343,9 @@ TEST(CoreObjects, VersionParsing) {
   for (Case c : {Case{"8.2.0", true, 8, 2, 0, 0, "8.2.0"}, Case{"v8.2.1.5", true, 8, 2, 1, 5, "8.2.1.5"},
                  Case{"8.2", true, 8, 2, 0, 0, "8.2.0"}, Case{" 10.11.12 ", true, 10, 11, 12, 0, "10.11.12"},
                  Case{"8.2beta", true, 8, 2, 0, 0, "8.2.0"}, Case{"", false, 0, 0, 0, 0, "0.0.0"},
-                 Case{"beta", false, 0, 0, 0, 0, "0.0.0"}}) {
+                 Case{"beta", false, 0, 0, 0, 0, "0.0.0"}, Case{"999999999.1", true, 999999999, 1, 0, 0, "999999999.1.0"},
+                 // a part past 9 digits would overflow an int: no version
+                 Case{"8.3333333333333333333p", false, 0, 0, 0, 0, "0.0.0"}}) {
     SCOPED_TRACE(c.txt);
     taVersion v(7, 7, 7, 7);
     EXPECT_EQ(v.setFromString(c.txt), c.ok);

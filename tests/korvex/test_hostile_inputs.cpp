@@ -230,6 +230,46 @@ TEST(HostileScript, ScriptsThatAskForTooMuchMemoryAreRunErrorsWithTheirLine) {
   }
 }
 
+TEST(HostileScript, NumbersAnEnumCannotHoldAreErrorsAndInRangeOnesPass) {
+  // DataTable::ValType runs 0..6, so 0..7 is what it can hold
+  struct Case {
+    const char* what;
+    const char* text;
+    bool ok;
+    const char* msg;
+  } cases[] = {
+      {"argument", "dt.NewCol(~DataTable::VT_FLOAT, \"x\");\n", false, "is -3, which is no value of"},
+      {"argument past the top", "dt.NewCol(8, \"x\");\n", false, "is 8, which is no value of"},
+      {"argument as text", "dt.NewCol(\"-3\", \"x\");\n", false, "got the String \"-3\""},
+      {"local", "DataTable::ValType v = 0;\nv = -3;\n", false, "-3 is no value of"},
+      {"named argument", "dt.NewCol(DataTable::VT_INT, \"x\");\n", true, ""},
+      {"unnamed in range", "DataTable::ValType v = 7;\n", true, ""},
+      {"huge float into an int", "int i = 1e300;\nint j = -1e300;\n", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataTable dt;
+    ZscStandaloneHost host;
+    host.SetGlobalObj("dt", &dt);
+    ZscScript s;
+    taMsgCapture cap;
+    ASSERT_TRUE(s.Compile(c.text, &host)) << cap.Last();
+    EXPECT_EQ(s.Run(), c.ok ? ZscScript::RUN_OK : ZscScript::RUN_ERROR) << s.error_msg();
+    if (!c.ok) {
+      EXPECT_TRUE(s.error_msg().contains(c.msg)) << s.error_msg();
+      EXPECT_EQ(dt.cols(), 0);
+    }
+  }
+  // a number in a file is held to the same range
+  const TypeDef* vt = DataTable::StatTypeDef()->FindSubType("ValType");
+  ASSERT_TRUE(vt);
+  bool ok = true;
+  vt->GetEnumVal("-3", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(vt->GetEnumVal("7", &ok), 7);
+  EXPECT_TRUE(ok);
+}
+
 TEST(HostileScript, InterruptStopsScriptsAndProgramsBetweenStatements) {
   ZscStandaloneHost host;
   ZscScript s;

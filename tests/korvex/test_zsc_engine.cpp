@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "ZscParser.h"
 #include "ZscScript.h"
 #include "ZscStandaloneHost.h"
 #include "float_Matrix.h"
@@ -393,6 +394,99 @@ TEST(ZscGuards, PathologicalInputIsAnErrorNotACrash) {
   EXPECT_EQ(s.Run(), ZscScript::RUN_NOT_COMPILED);
   s.Compile("int m = -2147483647 - 1; int r = m / -1; return r % -1;", &host);
   EXPECT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last(2);
+}
+
+// Numeric locals and temporaries are computed on typed values; their results, types and errors
+// must be those of the Variant path, which a Variant local or host variable still takes.
+struct TypedRun {
+  ZscScript::RunStatus st;
+  taString val, err;
+  Variant::VarType type;
+};
+
+TypedRun RunQuiet(ZscStandaloneHost& host, const taString& text) {
+  ZscScript s;
+  taMsgCapture cap;
+  TypedRun r{ZscScript::RUN_NOT_COMPILED, "", "", Variant::T_Invalid};
+  if (!s.Compile(text, &host)) return r;
+  r.st = s.Run();
+  r.val = s.return_value().toString();
+  r.type = s.return_value().type();
+  r.err = s.error_msg();
+  return r;
+}
+
+TEST(ZscTyped, NumericLocalsGiveTheResultsTypesAndErrorsOfVariants) {
+  struct Val {
+    const char* type;
+    const char* text;
+  };
+  const Val vals[] = {
+      {"bool", "true"},      {"bool", "false"},        {"int", "7"},          {"int", "-3"},
+      {"int", "0"},          {"int", "2147483647"},    {"int64_t", "-5"},     {"int64_t", "9000000000"},
+      {"float", "2.5f"},     {"float", "-0.1f"},       {"float", "0"},        {"double", "1e300"},
+      {"double", "-7.25"},   {"double", "0.1"},
+  };
+  const char* ops[] = {"+", "-", "*", "/", "%", "<", "<=", "==", "!=", ">", ">=", "&", "|", "^", "<<", ">>", "&&", "||"};
+  const char* stmts[] = {"a += b;", "a -= b;", "a *= b;", "a /= b;", "a %= b;", "a = b;", "a++;", "--a;",
+                         "a = -b;", "a = !b;", "a = ~b;", "a = b > 0 ? b : a;", "a = int(b) + float(b);"};
+  for (const Val& x : vals) {
+    for (const Val& y : vals) {
+      const taString decl_typed = taString(x.type) + " a = " + x.type + "(" + x.text + "); " + y.type + " b = " + y.type + "(" + y.text + "); ";
+      const taString decl_var = taString("Variant a = ") + x.type + "(" + x.text + "); Variant b = " + y.type + "(" + y.text + "); ";
+      for (const char* op : ops) {
+        ZscStandaloneHost host;
+        const taString expr = taString("return a ") + op + " b;";
+        TypedRun t = RunQuiet(host, decl_typed + expr), v = RunQuiet(host, decl_var + expr);
+        SCOPED_TRACE((decl_typed + expr).chars());
+        ASSERT_NE(v.st, ZscScript::RUN_NOT_COMPILED);
+        EXPECT_EQ(t.st, v.st);
+        EXPECT_EQ(t.err, v.err);
+        EXPECT_EQ(t.val, v.val);
+        EXPECT_EQ(t.type, v.type);
+      }
+      for (const char* st : stmts) {
+        // the reference keeps a in a host variable of the same type, whose writes convert
+        ZscStandaloneHost typed_host, var_host;
+        const taString body = taString(st) + " return a;";
+        TypedRun t = RunQuiet(typed_host, decl_typed + body);
+        ZscScript init;
+        ASSERT_TRUE(init.Compile(taString("return ") + x.type + "(" + x.text + ");", &var_host));
+        ASSERT_EQ(init.Run(), ZscScript::RUN_OK);
+        var_host.AddVar("a", ZscParser::BuiltinTypeName(x.type), init.return_value());
+        TypedRun v = RunQuiet(var_host, taString("Variant b = ") + y.type + "(" + y.text + "); " + body);
+        SCOPED_TRACE((decl_typed + body).chars());
+        EXPECT_EQ(t.st, v.st);
+        EXPECT_EQ(t.err, v.err);
+        EXPECT_EQ(t.val, v.val);
+        EXPECT_EQ(t.type, v.type);
+      }
+    }
+  }
+}
+
+TEST(ZscTyped, LoopsOverTypedLocalsAndHostVariables) {
+  int_Array arr;
+  ZscStandaloneHost host;
+  host.AddVar("arr", int_Array::StatTypeDef(), Variant((taBase*)&arr));
+  host.AddVar("n", TypeOf<int>(), Variant(1000));
+  host.AddVar("scale", TypeOf<double>(), Variant(0.5));
+  const ValCase cases[] = {
+      {"float sum rounds at every step", "float s = 0; for (int i = 0; i < n; i++) s += 0.1f; return s;", "99.999", Variant::T_Float},
+      {"double sum", "double s = 0; for (int i = 0; i < n; i++) { s += i * scale; } return s;", "249750", Variant::T_Double},
+      {"int overflow wraps", "int x = 2147483647; x++; return x;", "-2147483648", Variant::T_Int},
+      {"int64 keeps its width", "int64_t x = 2147483647; x++; return x;", "2147483648", Variant::T_Int64},
+      {"bool counts as a number", "bool b = true; int k = b + b; b++; return k * 10 + b;", "21", Variant::T_Int},
+      {"while and do over typed tests", "int i = 0; double d = 0; while (i < 10 && d < 3.0) { d += 0.5; i++; } do { i--; } while (i > 3); return i;", "3", Variant::T_Int},
+      {"typed values passed to methods", "int k = 3; arr.SetSize(k + 1); arr.Set(k - 1, k * 7); return arr[2] + arr.size;", "25", Variant::T_Int},
+  };
+  for (const ValCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TypedRun r = RunQuiet(host, c.text);
+    EXPECT_EQ(r.st, ZscScript::RUN_OK) << r.err;
+    EXPECT_TRUE(r.val.startsWith(c.expect)) << r.val;
+    EXPECT_EQ(r.type, c.type);
+  }
 }
 
 }  // namespace

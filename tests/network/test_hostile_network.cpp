@@ -2,9 +2,31 @@
 // memory. Each is refused with a report and leaves a network that still works.
 #include <gtest/gtest.h>
 
+#include "FullPrjnSpec.h"
 #include "net_fixture.h"
 #include "taMisc.h"
 #include "taMsgSink.h"
+
+#include <new>
+
+namespace {
+
+// connects its projection fully, then runs out of memory, as a large build would half-way
+class OutOfMemoryPrjnSpec : public FullPrjnSpec {
+ public:
+  void Connect(Projection* prjn) override {
+    FullPrjnSpec::Connect(prjn);
+    throw std::bad_alloc();
+  }
+  TA_BASEFUNS_NOCOPY(OutOfMemoryPrjnSpec, FullPrjnSpec);
+ private:
+  void Initialize() {}
+  void Destroy() {}
+};
+
+}  // namespace
+
+TA_TYPE_REG(OutOfMemoryPrjnSpec, FullPrjnSpec, "full projection that runs out of memory", "") {}
 
 TEST(HostileNetwork, GeometryPastAnIntIsRefusedBeforeAnythingIsSized) {
   struct Case {
@@ -45,4 +67,33 @@ TEST(HostileNetwork, NetworkPastMemoryIsNotBuiltAndBuildsOnceItFits) {
   EXPECT_EQ(cap.errors(), 0) << cap.Last();
   EXPECT_EQ(f.net->n_units, 10);
   taMisc::max_alloc_mb = prev;
+}
+
+TEST(HostileNetwork, MemoryRunningOutDuringTheBuildClosesEveryBracketAndRemovesTheUnits) {
+  NetFixture f;
+  Layer* a = f.AddLayer("a", 2, 2);
+  Layer* b = f.AddLayer("b", 2, 1, 2, 1);   // unit groups: their brackets open during the build
+  Projection* p = f.AddPrjn(b, a);
+  ASSERT_TRUE(p->SetPrjnSpec(static_cast<ProjectionSpec*>(f.net->specs.New(1, OutOfMemoryPrjnSpec::StatTypeDef()))));
+  const int busy0 = taMisc::busy_count(), expand0 = taMisc::no_auto_expand;
+  taMsgCapture cap;
+  f.net->Build();
+  EXPECT_TRUE(cap.Contains("not enough memory to build network net")) << cap.Last();
+  EXPECT_EQ(f.net->n_units, 0);
+  EXPECT_EQ(b->units.leaves, 0);
+  EXPECT_FALSE(f.net->InStructUpdate());
+  for (Layer* lay : {a, b}) {
+    SCOPED_TRACE(lay->GetName().chars());
+    EXPECT_FALSE(lay->InStructUpdate());
+    EXPECT_FALSE(lay->units.InStructUpdate());
+    for (int g = 0; g < lay->units.gp.size; ++g) EXPECT_FALSE(lay->units.gp.FastEl(g)->InStructUpdate());
+  }
+  EXPECT_EQ(taMisc::busy_count(), busy0);
+  EXPECT_EQ(taMisc::no_auto_expand, expand0);
+  // with a spec that does not fail, the same network builds
+  ASSERT_TRUE(p->SetPrjnSpec(static_cast<ProjectionSpec*>(f.net->specs.New(1, FullPrjnSpec::StatTypeDef()))));
+  cap.Clear();
+  f.net->Build();
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  EXPECT_EQ(f.net->n_cons, 16);
 }

@@ -5,6 +5,7 @@
 // their MethodDef), so running does no name lookup apart from members and methods of objects,
 // whose lookups are cached per node by the object's type.
 
+#include "ZscNum.h"
 #include "ZscVarSlot.h"
 #include "Variant.h"
 
@@ -66,6 +67,15 @@ class ZscNode {
   const ZscBuiltinFun* builtin = nullptr;
   std::vector<std::unique_ptr<ZscNode>> kids;
   int height = 1;                   // levels of the tree from here down, bounded by the parser
+
+  // typed evaluation, set when the script is checked: nk is the kind of number the value
+  // always is (ZscNum::NONE: not known); fast nodes compute on ZscNum values without a Variant
+  // (every use of a typed local is fast: its value lives only in the runner's number frame)
+  ZscNum::Kind nk = ZscNum::NONE;
+  ZscNum::Kind ak = ZscNum::NONE;   // E_ASSIGN with an operator: kind of (target op value)
+  bool fast = false;
+  bool hvar_in_variant = false;     // E_HOSTVAR: the host keeps the value in a Variant
+  ZscNum num;                       // E_LIT: the literal as a number
 
   // per-node lookup caches, keyed by the type of the object last seen here
   mutable const TypeDef* cache_td = nullptr;

@@ -31,6 +31,129 @@ taString ValDesc(const Variant& v) {
 bool IsNum(const Variant& v) { return v.isNumeric(); }
 bool IsObjLike(const Variant& v) { return v.isBaseType() || v.isPtrType(); }
 
+using NK = ZscNum::Kind;
+
+int CompoundOp(int op) {
+  switch (op) {
+    case ZscToken::T_PLUS_EQ: return ZscToken::T_PLUS;
+    case ZscToken::T_MINUS_EQ: return ZscToken::T_MINUS;
+    case ZscToken::T_STAR_EQ: return ZscToken::T_STAR;
+    case ZscToken::T_SLASH_EQ: return ZscToken::T_SLASH;
+    case ZscToken::T_PERCENT_EQ: return ZscToken::T_PERCENT;
+  }
+  return 0;
+}
+
+// the kind of a op b by the rules of ZscRunner::Binary; NONE where those rules report an
+// error, which the Variant path then does
+NK BinKind(int op, NK a, NK b) {
+  if (a == ZscNum::NONE || b == ZscNum::NONE) return ZscNum::NONE;
+  const bool flt = ZscNum::IsFlt(a) || ZscNum::IsFlt(b);
+  const bool wide = a == ZscNum::I64 || b == ZscNum::I64;
+  switch (op) {
+    case ZscToken::T_EQ: case ZscToken::T_NE: case ZscToken::T_LT: case ZscToken::T_LE:
+    case ZscToken::T_GT: case ZscToken::T_GE:
+      return ZscNum::BOOL;
+    case ZscToken::T_PLUS: case ZscToken::T_MINUS: case ZscToken::T_STAR: case ZscToken::T_SLASH:
+    case ZscToken::T_PERCENT:
+      if (flt) return a == ZscNum::DOUBLE || b == ZscNum::DOUBLE ? ZscNum::DOUBLE : ZscNum::FLOAT;
+      return wide ? ZscNum::I64 : ZscNum::INT;
+    case ZscToken::T_AMP: case ZscToken::T_PIPE: case ZscToken::T_CARET: case ZscToken::T_SHL:
+    case ZscToken::T_SHR:
+      if (flt) return ZscNum::NONE;
+      return wide ? ZscNum::I64 : ZscNum::INT;
+  }
+  return ZscNum::NONE;
+}
+
+// Marks, bottom up, the kind of number each expression always is and the nodes the runner
+// computes on ZscNum values; a local of a numeric type lives in the number frame, so every
+// use of one is marked.
+void TypeTree(ZscNode* n, const std::vector<NK>& slot_nk) {
+  if (!n) return;
+  for (auto& k : n->kids) TypeTree(k.get(), slot_nk);
+  auto kid_nk = [n](size_t i) { const ZscNode* k = n->Kid(i); return k ? k->nk : ZscNum::NONE; };
+  switch (n->kind) {
+    case ZscNode::E_LIT:
+      n->nk = ZscNum::OfVarType(n->lit.type());
+      if (n->nk != ZscNum::NONE) n->num = ZscNum::FromVar(n->lit, n->nk);
+      n->fast = n->nk != ZscNum::NONE;
+      break;
+    case ZscNode::E_LOCAL:
+      n->nk = slot_nk[n->slot];
+      n->fast = n->nk != ZscNum::NONE;
+      break;
+    case ZscNode::E_HOSTVAR:
+      // a Variant store holds values of the declared type: every write converts to it
+      if (n->hvar.valid()) {
+        n->hvar_in_variant = n->hvar.StoreType()->IsVariant();
+        n->nk = ZscNum::OfType(n->hvar_in_variant ? n->hvar.type : n->hvar.StoreType());
+      }
+      n->fast = n->nk != ZscNum::NONE;
+      break;
+    case ZscNode::E_BINARY:
+      n->nk = BinKind(n->op, kid_nk(0), kid_nk(1));
+      n->fast = n->nk != ZscNum::NONE;
+      break;
+    case ZscNode::E_UNARY: {
+      NK a = kid_nk(0);
+      if (n->op == ZscToken::T_NOT) n->nk = ZscNum::BOOL;
+      else if (a == ZscNum::NONE) n->nk = ZscNum::NONE;
+      else if (n->op == ZscToken::T_MINUS) n->nk = a == ZscNum::BOOL ? ZscNum::INT : a;
+      else if (n->op == ZscToken::T_PLUS) n->nk = a;
+      else if (n->op == ZscToken::T_TILDE) n->nk = ZscNum::IsFlt(a) ? ZscNum::NONE : ZscNum::INT;
+      n->fast = n->nk != ZscNum::NONE;
+      break;
+    }
+    case ZscNode::E_AND: case ZscNode::E_OR:
+      n->nk = ZscNum::BOOL;
+      n->fast = true;
+      break;
+    case ZscNode::E_COND:
+      if (kid_nk(1) != ZscNum::NONE && kid_nk(1) == kid_nk(2)) {
+        n->nk = kid_nk(1);
+        n->fast = true;
+      }
+      break;
+    case ZscNode::E_CAST:
+      n->nk = ZscNum::OfType(n->decl_type);
+      n->fast = n->nk != ZscNum::NONE && kid_nk(0) != ZscNum::NONE;
+      break;
+    case ZscNode::E_ASSIGN: {
+      const ZscNode* t = n->Kid(0);
+      if (t->kind == ZscNode::E_LOCAL && t->nk != ZscNum::NONE) {
+        n->nk = t->nk;
+        n->fast = true;
+        if (n->op != ZscToken::T_ASSIGN) n->ak = BinKind(CompoundOp(n->op), t->nk, kid_nk(1));
+      }
+      break;
+    }
+    case ZscNode::E_PREINC: case ZscNode::E_PREDEC: case ZscNode::E_POSTINC: case ZscNode::E_POSTDEC: {
+      const ZscNode* t = n->Kid(0);
+      if (t->kind == ZscNode::E_LOCAL && t->nk != ZscNum::NONE) {
+        n->nk = t->nk;
+        n->fast = true;
+      }
+      break;
+    }
+    case ZscNode::E_COMMA:
+      n->nk = n->kids.empty() ? ZscNum::NONE : n->kids.back()->nk;
+      break;
+    case ZscNode::E_STATICCALL:
+      // the invoker returns the C++ result's own type (an enum as an int)
+      if (n->meth && n->meth->type)
+        n->nk = n->meth->type->IsEnum() ? ZscNum::INT : ZscNum::OfType(n->meth->type);
+      break;
+    default:
+      break;
+  }
+}
+
+// integer steps without signed overflow: wrapped, as the machine would
+inline long long WrapAdd(long long x, long long y) { return (long long)((unsigned long long)x + (unsigned long long)y); }
+inline long long WrapSub(long long x, long long y) { return (long long)((unsigned long long)x - (unsigned long long)y); }
+inline long long WrapMul(long long x, long long y) { return (long long)((unsigned long long)x * (unsigned long long)y); }
+
 }  // namespace
 
 // Walks a compiled tree. One runner per Run: the frame of block locals lives here.
@@ -38,16 +161,22 @@ class ZscRunner {
  public:
   enum Flow { F_NORMAL = 0, F_BREAK, F_CONTINUE, F_RETURN };
 
-  ZscRunner(ZscScript& s) : s_(s), host_(s.host_), frame_(s.slot_types_.size()) {}
+  ZscRunner(ZscScript& s)
+      : s_(s), host_(s.host_), frame_(s.slot_types_.size()), nums_(s.slot_types_.size()) {}
 
   Flow Exec(const ZscNode* n);
-  Variant Eval(const ZscNode* n);
+  Variant Eval(const ZscNode* n) {
+    if (n->fast) return EvalNum(n).ToVar(n->nk);
+    return EvalSlow(n);
+  }
 
  private:
   // an assignable place
   struct LVal {
-    enum K { L_LOCAL, L_HOST, L_MEMBER, L_ARRAY, L_MATRIX, L_LIST, L_CHAR } k = L_LOCAL;
+    enum K { L_LOCAL, L_NUM, L_HOST, L_MEMBER, L_ARRAY, L_MATRIX, L_LIST, L_CHAR } k = L_LOCAL;
     Variant* var = nullptr;
+    ZscNum* num = nullptr;     // L_NUM: a typed local, of kind nk
+    NK nk = ZscNum::NONE;
     TypeDef* type = nullptr;
     const ZscVarSlot* slot = nullptr;
     Variant holder;            // keeps the object alive while the place is used
@@ -57,6 +186,22 @@ class ZscRunner {
   };
 
   [[noreturn]] void Fail(const ZscNode* n, const taString& msg) { throw ZscError(n->line, msg); }
+  Variant EvalSlow(const ZscNode* n);
+  // a node with nk set, as a number of that kind
+  ZscNum EvalNum(const ZscNode* n);
+  bool Truth(const ZscNode* n) { return n->nk != ZscNum::NONE ? EvalNum(n).Truth(n->nk) : EvalSlow(n).toBool(); }
+  ZscNum BinNum(const ZscNode* n, int op, NK ka, ZscNum a, NK kb, ZscNum b);
+  bool CompareNum(int op, NK ka, ZscNum a, NK kb, ZscNum b);
+  double FltOp(const ZscNode* n, int op, double x, double y);
+  long long IntOp(const ZscNode* n, int op, long long x, long long y);
+  static bool CmpOf(int op, int c);
+  ZscNum UnaryNum(const ZscNode* n);
+  ZscNum AssignNum(const ZscNode* n);
+  ZscNum IncDecNum(const ZscNode* n);
+  // v stored in a typed local of declared type td and kind k; reported at n when it cannot be
+  ZscNum ConvertNum(const ZscNode* n, const Variant& v, const TypeDef* td, NK k, const char* where);
+  // host variables read straight from their storage
+  static ZscNum ReadHost(const ZscNode* n);
   void MakeLVal(const ZscNode* n, LVal& lv);
   Variant LGet(const ZscNode* n, LVal& lv);
   void LSet(const ZscNode* n, LVal& lv, const Variant& v);
@@ -71,12 +216,28 @@ class ZscRunner {
   Variant Index(const ZscNode* n);
   taBase* ObjOf(const ZscNode* n, const Variant& v, const char* doing);
   void EvalArgs(const ZscNode* n, size_t first, std::vector<Variant>& args);
-  Variant CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, std::vector<Variant>& args);
+  // a call's arguments on the runner's argument stack, popped when the scope ends
+  struct ArgFrame {
+    std::vector<Variant>& stk;
+    size_t base;
+    ArgFrame(ZscRunner& r, const ZscNode* n, size_t first) : stk(r.args_), base(r.args_.size()) {
+      for (size_t i = first; i < n->kids.size(); ++i) {
+        Variant v = r.Eval(n->kids[i].get());
+        stk.push_back(std::move(v));
+      }
+    }
+    ~ArgFrame() { stk.erase(stk.begin() + base, stk.end()); }
+    Variant* args() { return stk.data() + base; }
+    int count() const { return (int)(stk.size() - base); }
+  };
+  Variant CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Variant* args, int na);
   void Resolve(LVal& lv, const ZscNode* n, const Variant& cont, const std::vector<Variant>& idx, bool for_write);
 
   ZscScript& s_;
   ZscHost* host_;
   std::vector<Variant> frame_;
+  std::vector<ZscNum> nums_;   // the typed locals, by slot (their frame_ entry is unused)
+  std::vector<Variant> args_;  // arguments of the calls under way
   unsigned stmt_count_ = 0;
  public:
   int cur_line_ = 0;   // of the statement under way, for a report that has no node at hand
@@ -104,11 +265,22 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
     case ZscNode::S_EMPTY: return F_NORMAL;
     case ZscNode::S_EXPR: {
       const ZscNode* e = n->Kid(0);
-      if (e->kind == ZscNode::E_ASSIGN) Assign(e, false);
+      if (e->fast) EvalNum(e);
+      else if (e->kind == ZscNode::E_ASSIGN) Assign(e, false);
       else Eval(e);
       return F_NORMAL;
     }
     case ZscNode::S_DECL: {
+      if (NK k = s_.slot_nk_[n->slot]; k != ZscNum::NONE) {
+        ZscNum& num = nums_[n->slot];
+        if (const ZscNode* init = n->Kid(0)) {
+          if (init->nk != ZscNum::NONE) num = EvalNum(init).To(init->nk, k);
+          else num = ConvertNum(n, Eval(init), n->decl_type, k, ("in the declaration of '" + n->name + "'").chars());
+        } else {
+          num = ZscNum();
+        }
+        return F_NORMAL;
+      }
       Variant& slot = frame_[n->slot];
       if (const ZscNode* init = n->Kid(0)) {
         Variant v = Eval(init);
@@ -120,10 +292,10 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
       return F_NORMAL;
     }
     case ZscNode::S_IF:
-      if (Eval(n->Kid(0)).toBool()) return Exec(n->Kid(1));
+      if (Truth(n->Kid(0))) return Exec(n->Kid(1));
       return Exec(n->Kid(2));
     case ZscNode::S_WHILE:
-      while (Eval(n->Kid(0)).toBool()) {
+      while (Truth(n->Kid(0))) {
         Flow f = Exec(n->Kid(1));
         if (f == F_BREAK) break;
         if (f == F_RETURN) return f;
@@ -136,7 +308,7 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
         if (f == F_BREAK) break;
         if (f == F_RETURN) return f;
         if (host_ && host_->StopRequested()) throw ZscStop();
-      } while (Eval(n->Kid(1)).toBool());
+      } while (Truth(n->Kid(1)));
       return F_NORMAL;
     case ZscNode::S_FOR: {
       if (const ZscNode* init = n->Kid(0)) {
@@ -146,12 +318,13 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
       const ZscNode* cond = n->Kid(1);
       const ZscNode* step = n->Kid(2);
       const ZscNode* body = n->Kid(3);
-      while (!cond || Eval(cond).toBool()) {
+      while (!cond || Truth(cond)) {
         Flow f = Exec(body);
         if (f == F_BREAK) break;
         if (f == F_RETURN) return f;
         if (step) {
-          if (step->kind == ZscNode::E_ASSIGN) Assign(step, false);
+          if (step->fast) EvalNum(step);
+          else if (step->kind == ZscNode::E_ASSIGN) Assign(step, false);
           else Eval(step);
         }
         if (host_ && host_->StopRequested()) throw ZscStop();
@@ -171,7 +344,7 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
 
 // --- expressions
 
-Variant ZscRunner::Eval(const ZscNode* n) {
+Variant ZscRunner::EvalSlow(const ZscNode* n) {
   switch (n->kind) {
     case ZscNode::E_LIT: return n->lit;
     case ZscNode::E_LOCAL: return frame_[n->slot];
@@ -190,9 +363,8 @@ Variant ZscRunner::Eval(const ZscNode* n) {
     case ZscNode::E_MEMBER: return Member(n);
     case ZscNode::E_METHCALL: return MethCall(n);
     case ZscNode::E_STATICCALL: {
-      std::vector<Variant> args;
-      EvalArgs(n, 0, args);
-      return CallMethodDef(n, n->meth, nullptr, args);
+      ArgFrame af(*this, n, 0);
+      return CallMethodDef(n, n->meth, nullptr, af.args(), af.count());
     }
     case ZscNode::E_BUILTIN: {
       std::vector<Variant> args;
@@ -212,9 +384,9 @@ Variant ZscRunner::Eval(const ZscNode* n) {
       Variant b = Eval(n->Kid(1));
       return Binary(n, n->op, a, b);
     }
-    case ZscNode::E_AND: return Variant(Eval(n->Kid(0)).toBool() && Eval(n->Kid(1)).toBool());
-    case ZscNode::E_OR: return Variant(Eval(n->Kid(0)).toBool() || Eval(n->Kid(1)).toBool());
-    case ZscNode::E_COND: return Eval(n->Kid(0)).toBool() ? Eval(n->Kid(1)) : Eval(n->Kid(2));
+    case ZscNode::E_AND: return Variant(Truth(n->Kid(0)) && Truth(n->Kid(1)));
+    case ZscNode::E_OR: return Variant(Truth(n->Kid(0)) || Truth(n->Kid(1)));
+    case ZscNode::E_COND: return Truth(n->Kid(0)) ? Eval(n->Kid(1)) : Eval(n->Kid(2));
     case ZscNode::E_ASSIGN: return Assign(n, true);
     case ZscNode::E_PREINC: case ZscNode::E_PREDEC: case ZscNode::E_POSTINC: case ZscNode::E_POSTDEC:
       return IncDec(n);
@@ -226,6 +398,202 @@ Variant ZscRunner::Eval(const ZscNode* n) {
     default:
       Fail(n, "a statement where a value is expected");
   }
+}
+
+// --- typed numbers: the same results as the Variant path below, without a Variant
+
+ZscNum ZscRunner::ReadHost(const ZscNode* n) {
+  const void* a = n->hvar.addr;
+  if (n->hvar_in_variant) return ZscNum::FromVar(*static_cast<const Variant*>(a), n->nk);
+  switch (n->nk) {
+    case ZscNum::BOOL: return ZscNum::Int(*static_cast<const bool*>(a));
+    case ZscNum::INT: return ZscNum::Int(*static_cast<const int*>(a));
+    case ZscNum::I64: return ZscNum::Int(*static_cast<const long long*>(a));
+    case ZscNum::FLOAT: return ZscNum::Dbl(*static_cast<const float*>(a));
+    case ZscNum::DOUBLE: return ZscNum::Dbl(*static_cast<const double*>(a));
+    default: return ZscNum();
+  }
+}
+
+ZscNum ZscRunner::EvalNum(const ZscNode* n) {
+  if (!n->fast) return ZscNum::FromVar(EvalSlow(n), n->nk);
+  switch (n->kind) {
+    case ZscNode::E_LIT: return n->num;
+    case ZscNode::E_LOCAL: return nums_[n->slot];
+    case ZscNode::E_HOSTVAR: return ReadHost(n);
+    case ZscNode::E_BINARY: {
+      const ZscNode* x = n->kids[0].get();
+      const ZscNode* y = n->kids[1].get();
+      ZscNum a = EvalNum(x);
+      ZscNum b = EvalNum(y);
+      return BinNum(n, n->op, x->nk, a, y->nk, b);
+    }
+    case ZscNode::E_UNARY: return UnaryNum(n);
+    case ZscNode::E_AND: return ZscNum::Int(Truth(n->kids[0].get()) && Truth(n->kids[1].get()));
+    case ZscNode::E_OR: return ZscNum::Int(Truth(n->kids[0].get()) || Truth(n->kids[1].get()));
+    case ZscNode::E_COND: return Truth(n->kids[0].get()) ? EvalNum(n->kids[1].get()) : EvalNum(n->kids[2].get());
+    case ZscNode::E_CAST: {
+      const ZscNode* x = n->kids[0].get();
+      return EvalNum(x).To(x->nk, n->nk);
+    }
+    case ZscNode::E_ASSIGN: return AssignNum(n);
+    case ZscNode::E_PREINC: case ZscNode::E_PREDEC: case ZscNode::E_POSTINC: case ZscNode::E_POSTDEC:
+      return IncDecNum(n);
+    default:
+      return ZscNum::FromVar(EvalSlow(n), n->nk);
+  }
+}
+
+// the arithmetic both paths share: floats in double, integers in 64 bits (wrapped)
+double ZscRunner::FltOp(const ZscNode* n, int op, double x, double y) {
+  double r = 0.0;
+    switch (op) {
+      case ZscToken::T_PLUS: r = x + y; break;
+      case ZscToken::T_MINUS: r = x - y; break;
+      case ZscToken::T_STAR: r = x * y; break;
+      case ZscToken::T_SLASH:
+        if (y == 0.0) Fail(n, "division by zero");
+        r = x / y;
+        break;
+      case ZscToken::T_PERCENT:
+        if (y == 0.0) Fail(n, "modulo by zero");
+        r = std::fmod(x, y);
+        break;
+      default:
+        Fail(n, "wrong type: operator " + ZscToken::KindText((ZscToken::Kind)op) + " needs integers");
+    }
+  return r;
+}
+
+long long ZscRunner::IntOp(const ZscNode* n, int op, long long x, long long y) {
+  long long r = 0;
+  switch (op) {
+    case ZscToken::T_PLUS: r = WrapAdd(x, y); break;
+    case ZscToken::T_MINUS: r = WrapSub(x, y); break;
+    case ZscToken::T_STAR: r = WrapMul(x, y); break;
+    case ZscToken::T_SLASH:
+      if (y == 0) Fail(n, "division by zero");
+      r = y == -1 ? WrapSub(0, x) : x / y;   // LLONG_MIN / -1 would trap
+      break;
+    case ZscToken::T_PERCENT:
+      if (y == 0) Fail(n, "modulo by zero");
+      r = y == -1 ? 0 : x % y;
+      break;
+    case ZscToken::T_AMP: r = x & y; break;
+    case ZscToken::T_PIPE: r = x | y; break;
+    case ZscToken::T_CARET: r = x ^ y; break;
+    case ZscToken::T_SHL:
+      if (y < 0 || y > 63) Fail(n, "shift count out of range: " + taString(y));
+      r = (long long)((unsigned long long)x << y);
+      break;
+    case ZscToken::T_SHR:
+      if (y < 0 || y > 63) Fail(n, "shift count out of range: " + taString(y));
+      r = x >> y;
+      break;
+    default: Fail(n, "unknown operator");
+  }
+  return r;
+}
+
+// a comparison from the order c of its operands (-1, 0, 1, or 2 for unordered)
+bool ZscRunner::CmpOf(int op, int c) {
+  switch (op) {
+    case ZscToken::T_EQ: return c == 0;
+    case ZscToken::T_NE: return c != 0;
+    case ZscToken::T_LT: return c == -1;
+    case ZscToken::T_LE: return c == -1 || c == 0;
+    case ZscToken::T_GT: return c == 1;
+    case ZscToken::T_GE: return c == 1 || c == 0;
+  }
+  return false;
+}
+
+bool ZscRunner::CompareNum(int op, NK ka, ZscNum a, NK kb, ZscNum b) {
+  int c;
+  if (ZscNum::IsFlt(ka) || ZscNum::IsFlt(kb)) {
+    double x = a.AsDouble(ka), y = b.AsDouble(kb);
+    c = x < y ? -1 : x > y ? 1 : (x == y ? 0 : 2);   // 2: unordered (NaN)
+  } else {
+    c = a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+  }
+  return CmpOf(op, c);
+}
+
+ZscNum ZscRunner::BinNum(const ZscNode* n, int op, NK ka, ZscNum a, NK kb, ZscNum b) {
+  switch (op) {
+    case ZscToken::T_EQ: case ZscToken::T_NE: case ZscToken::T_LT: case ZscToken::T_LE:
+    case ZscToken::T_GT: case ZscToken::T_GE:
+      return ZscNum::Int(CompareNum(op, ka, a, kb, b));
+    default: break;
+  }
+  if (ZscNum::IsFlt(ka) || ZscNum::IsFlt(kb)) {
+    const bool dbl = ka == ZscNum::DOUBLE || kb == ZscNum::DOUBLE;
+    double x = a.AsDouble(ka), y = b.AsDouble(kb), r = 0.0;
+    r = FltOp(n, op, x, y);
+    return ZscNum::Dbl(dbl ? r : (double)(float)r);
+  }
+  const bool wide = ka == ZscNum::I64 || kb == ZscNum::I64;
+  long long x = a.i, y = b.i, r = 0;
+  r = IntOp(n, op, x, y);
+  return ZscNum::Int(wide ? r : (long long)(int)r);
+}
+
+ZscNum ZscRunner::UnaryNum(const ZscNode* n) {
+  const ZscNode* x = n->kids[0].get();
+  if (n->op == ZscToken::T_NOT) return ZscNum::Int(!Truth(x));
+  ZscNum a = EvalNum(x);
+  switch (n->op) {
+    case ZscToken::T_MINUS:
+      if (ZscNum::IsFlt(x->nk)) return ZscNum::Dbl(-a.d);
+      if (x->nk == ZscNum::I64) return ZscNum::Int(WrapSub(0, a.i));
+      return ZscNum::Int((int)WrapSub(0, a.i));
+    case ZscToken::T_PLUS: return a;
+    case ZscToken::T_TILDE: return ZscNum::Int(~(int)a.i);
+  }
+  Fail(n, "unknown operator");
+}
+
+ZscNum ZscRunner::ConvertNum(const ZscNode* n, const Variant& v, const TypeDef* td, NK k, const char* where) {
+  Variant cv;
+  taString why;
+  if (!ZscVarSlot::Convert(v, td, cv, &why)) {
+    if (*where) Fail(n, why + " " + where);
+    Fail(n, "wrong type: " + why);
+  }
+  return ZscNum::FromVar(cv, k);
+}
+
+ZscNum ZscRunner::AssignNum(const ZscNode* n) {
+  const ZscNode* t = n->kids[0].get();
+  const ZscNode* rhs = n->kids[1].get();
+  const NK k = t->nk;
+  ZscNum& dst = nums_[t->slot];
+  if (n->op == ZscToken::T_ASSIGN) {
+    if (rhs->nk != ZscNum::NONE) dst = EvalNum(rhs).To(rhs->nk, k);
+    else dst = ConvertNum(t, Eval(rhs), s_.slot_types_[t->slot], k, "");
+    return dst;
+  }
+  const ZscNum cur = dst;
+  if (n->ak != ZscNum::NONE) {
+    ZscNum b = EvalNum(rhs);
+    dst = BinNum(n, CompoundOp(n->op), k, cur, rhs->nk, b).To(n->ak, k);
+    return dst;
+  }
+  Variant b = Eval(rhs);
+  dst = ConvertNum(t, Binary(n, CompoundOp(n->op), cur.ToVar(k), b), s_.slot_types_[t->slot], k, "");
+  return dst;
+}
+
+ZscNum ZscRunner::IncDecNum(const ZscNode* n) {
+  const ZscNode* t = n->kids[0].get();
+  const NK k = t->nk;
+  ZscNum& dst = nums_[t->slot];
+  const ZscNum cur = dst;
+  const bool inc = n->kind == ZscNode::E_PREINC || n->kind == ZscNode::E_POSTINC;
+  if (ZscNum::IsFlt(k)) dst = ZscNum::Dbl(cur.d + (inc ? 1.0 : -1.0)).To(ZscNum::DOUBLE, k);
+  else dst = ZscNum::Int(inc ? WrapAdd(cur.i, 1) : WrapSub(cur.i, 1)).To(ZscNum::I64, k);
+  if (n->kind == ZscNode::E_POSTINC || n->kind == ZscNode::E_POSTDEC) return cur;
+  return dst;
 }
 
 void ZscRunner::EvalArgs(const ZscNode* n, size_t first, std::vector<Variant>& args) {
@@ -261,11 +629,11 @@ Variant ZscRunner::Member(const ZscNode* n) {
   Fail(n, "unknown member '" + n->name + "' of type " + obj->GetTypeDef()->name + ZscBuiltins::DidYouMean(obj->GetTypeDef(), n->name, false));
 }
 
-Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, std::vector<Variant>& args) {
-  taString mname = (m->owner_type ? m->owner_type->name + "::" : taString()) + m->name;
-  int na = (int)args.size();
+Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Variant* args, int na) {
+  // the name only for a report
+  auto mname_of = [m] { return (m->owner_type ? m->owner_type->name + "::" : taString()) + m->name; };
   if (na < m->MinArgs() || na > m->ArgCount())
-    Fail(n, "wrong number of arguments: " + mname + " " + ZscBuiltins::ArgCountText(m->MinArgs(), m->ArgCount()) + ", got " + taString(na));
+    Fail(n, "wrong number of arguments: " + mname_of() + " " + ZscBuiltins::ArgCountText(m->MinArgs(), m->ArgCount()) + ", got " + taString(na));
   // object arguments must be of the type the method takes: the invoker would otherwise get null
   for (int i = 0; i < na; ++i) {
     const TypeDef* at = m->arg_types[i];
@@ -273,7 +641,7 @@ Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, st
       // text for a number must be a number (or the enum's name): it would read as 0 otherwise
       Variant cv;
       if (!ZscVarSlot::Convert(args[i], at, cv))
-        Fail(n, "wrong argument type: argument " + taString(i + 1) + " (" + m->arg_names[i] + ") of " + mname +
+        Fail(n, "wrong argument type: argument " + taString(i + 1) + " (" + m->arg_names[i] + ") of " + mname_of() +
                     " must be " + ZscVarSlot::TypeName(at) + ", got the String " + args[i].toString().quoted());
       args[i] = cv;
       continue;
@@ -284,11 +652,11 @@ Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, st
     bool null_ok = !b && (a.isBaseType() || a.isPtrType() || a.isInvalid());
     if (null_ok) continue;
     if (!b || !b->InheritsFrom(at->pointee))
-      Fail(n, "wrong argument type: argument " + taString(i + 1) + " (" + m->arg_names[i] + ") of " + mname +
+      Fail(n, "wrong argument type: argument " + taString(i + 1) + " (" + m->arg_names[i] + ") of " + mname_of() +
                   " must be " + at->pointee->name + "*, got " + ValDesc(a));
   }
   taString err;
-  Variant r = m->Call(obj, args, &err);
+  Variant r = m->Call(obj, args, na, &err);
   if (err.nonempty()) Fail(n, err);
   return r;
 }
@@ -323,9 +691,12 @@ Variant ZscRunner::MethCall(const ZscNode* n) {
     n->cache_builtin = n->cache_meth ? -1 : ZscBuiltins::FindObjMethod(n->name);
     n->cache_td = td;
   }
+  if (n->cache_meth) {
+    ArgFrame af(*this, n, 1);
+    return CallMethodDef(n, n->cache_meth, obj, af.args(), af.count());
+  }
   std::vector<Variant> args;
   EvalArgs(n, 1, args);
-  if (n->cache_meth) return CallMethodDef(n, n->cache_meth, obj, args);
   if (n->cache_builtin >= 0) {
     const ZscObjMethod& om = ZscBuiltins::ObjMethod(n->cache_builtin);
     int na = (int)args.size();
@@ -413,9 +784,15 @@ Variant ZscRunner::Index(const ZscNode* n) {
 void ZscRunner::MakeLVal(const ZscNode* n, LVal& lv) {
   switch (n->kind) {
     case ZscNode::E_LOCAL:
+      lv.type = s_.slot_types_[n->slot];
+      if (n->nk != ZscNum::NONE) {
+        lv.k = LVal::L_NUM;
+        lv.num = &nums_[n->slot];
+        lv.nk = n->nk;
+        return;
+      }
       lv.k = LVal::L_LOCAL;
       lv.var = &frame_[n->slot];
-      lv.type = s_.slot_types_[n->slot];
       return;
     case ZscNode::E_HOSTVAR:
       lv.k = LVal::L_HOST;
@@ -444,6 +821,7 @@ void ZscRunner::MakeLVal(const ZscNode* n, LVal& lv) {
 Variant ZscRunner::LGet(const ZscNode* n, LVal& lv) {
   switch (lv.k) {
     case LVal::L_LOCAL: return *lv.var;
+    case LVal::L_NUM: return lv.num->ToVar(lv.nk);
     case LVal::L_HOST: return lv.slot->Get();
     case LVal::L_MEMBER: return lv.md->GetValVar(lv.obj);
     case LVal::L_ARRAY: return static_cast<taArray_impl*>(lv.obj)->GetElVar(lv.idx);
@@ -459,6 +837,9 @@ void ZscRunner::LSet(const ZscNode* n, LVal& lv, const Variant& v) {
   switch (lv.k) {
     case LVal::L_LOCAL:
       if (!ZscVarSlot::Convert(v, lv.type, *lv.var, &why)) Fail(n, "wrong type: " + why);
+      return;
+    case LVal::L_NUM:
+      *lv.num = ConvertNum(n, v, lv.type, lv.nk, "");
       return;
     case LVal::L_HOST:
       if (!lv.slot->Set(v, &why)) Fail(n, "wrong type: " + why + " (variable '" + n->name + "')");
@@ -523,7 +904,7 @@ Variant ZscRunner::IncDec(const ZscNode* n) {
   if (!IsNum(cur)) Fail(n, "wrong type: '++' and '--' need a number, got " + ValDesc(cur));
   bool inc = n->kind == ZscNode::E_PREINC || n->kind == ZscNode::E_POSTINC;
   Variant nv = cur.isFloatType() ? Variant(cur.toDouble() + (inc ? 1.0 : -1.0))
-                                 : Variant(cur.toInt64() + (inc ? 1 : -1));
+                                 : Variant(WrapAdd(cur.toInt64(), inc ? 1 : -1));
   LSet(target, lv, nv);
   if (n->kind == ZscNode::E_POSTINC || n->kind == ZscNode::E_POSTDEC) return cur;
   return LGet(target, lv);
@@ -536,8 +917,8 @@ Variant ZscRunner::Unary(const ZscNode* n, const Variant& a) {
       if (!IsNum(a)) Fail(n, "wrong type: unary '-' needs a number, got " + ValDesc(a));
       if (a.type() == Variant::T_Double) return Variant(-a.toDouble());
       if (a.type() == Variant::T_Float) return Variant(-a.toFloat());
-      if (a.type() == Variant::T_Int64 || a.type() == Variant::T_UInt64) return Variant(-a.toInt64());
-      return Variant(-a.toInt());
+      if (a.type() == Variant::T_Int64 || a.type() == Variant::T_UInt64) return Variant(WrapSub(0, a.toInt64()));
+      return Variant((int)WrapSub(0, a.toInt()));
     case ZscToken::T_PLUS:
       if (!IsNum(a)) Fail(n, "wrong type: unary '+' needs a number, got " + ValDesc(a));
       return a;
@@ -582,15 +963,7 @@ bool ZscRunner::Compare(const ZscNode* n, int op, const Variant& a, const Varian
   } else {
     Fail(n, "wrong type: cannot compare " + ValDesc(a) + " and " + ValDesc(b));
   }
-  switch (op) {
-    case ZscToken::T_EQ: return c == 0;
-    case ZscToken::T_NE: return c != 0;
-    case ZscToken::T_LT: return c == -1;
-    case ZscToken::T_LE: return c == -1 || c == 0;
-    case ZscToken::T_GT: return c == 1;
-    case ZscToken::T_GE: return c == 1 || c == 0;
-  }
-  return false;
+  return CmpOf(op, c);
 }
 
 Variant ZscRunner::Binary(const ZscNode* n, int op, const Variant& a, const Variant& b) {
@@ -619,52 +992,13 @@ Variant ZscRunner::Binary(const ZscNode* n, int op, const Variant& a, const Vari
   if (a.isFloatType() || b.isFloatType()) {
     bool dbl = a.type() == Variant::T_Double || b.type() == Variant::T_Double;
     double x = a.toDouble(), y = b.toDouble(), r = 0.0;
-    switch (op) {
-      case ZscToken::T_PLUS: r = x + y; break;
-      case ZscToken::T_MINUS: r = x - y; break;
-      case ZscToken::T_STAR: r = x * y; break;
-      case ZscToken::T_SLASH:
-        if (y == 0.0) Fail(n, "division by zero");
-        r = x / y;
-        break;
-      case ZscToken::T_PERCENT:
-        if (y == 0.0) Fail(n, "modulo by zero");
-        r = std::fmod(x, y);
-        break;
-      default:
-        Fail(n, "wrong type: operator " + ZscToken::KindText((ZscToken::Kind)op) + " needs integers");
-    }
+    r = FltOp(n, op, x, y);
     return dbl ? Variant(r) : Variant((float)r);
   }
   bool wide = a.type() == Variant::T_Int64 || a.type() == Variant::T_UInt64 ||
               b.type() == Variant::T_Int64 || b.type() == Variant::T_UInt64;
   long long x = a.toInt64(), y = b.toInt64(), r = 0;
-  switch (op) {
-    case ZscToken::T_PLUS: r = x + y; break;
-    case ZscToken::T_MINUS: r = x - y; break;
-    case ZscToken::T_STAR: r = x * y; break;
-    case ZscToken::T_SLASH:
-      if (y == 0) Fail(n, "division by zero");
-      if (!wide && y == -1) { r = -x; break; }   // INT_MIN / -1 would trap
-      r = x / y;
-      break;
-    case ZscToken::T_PERCENT:
-      if (y == 0) Fail(n, "modulo by zero");
-      r = y == -1 ? 0 : x % y;
-      break;
-    case ZscToken::T_AMP: r = x & y; break;
-    case ZscToken::T_PIPE: r = x | y; break;
-    case ZscToken::T_CARET: r = x ^ y; break;
-    case ZscToken::T_SHL:
-      if (y < 0 || y > 63) Fail(n, "shift count out of range: " + taString(y));
-      r = (long long)((unsigned long long)x << y);
-      break;
-    case ZscToken::T_SHR:
-      if (y < 0 || y > 63) Fail(n, "shift count out of range: " + taString(y));
-      r = x >> y;
-      break;
-    default: Fail(n, "unknown operator");
-  }
+  r = IntOp(n, op, x, y);
   return wide ? Variant(r) : Variant((int)r);
 }
 
@@ -697,6 +1031,9 @@ bool ZscScript::Compile(const taString& text, ZscHost* host) {
     if (!top_settings.empty()) p.SetTopSettings(&top_settings, &top_settings_used);
     std::unique_ptr<ZscNode> root = p.ParseScript();
     slot_types_ = p.slot_types();
+    slot_nk_.clear();
+    for (TypeDef* td : slot_types_) slot_nk_.push_back(ZscNum::OfType(td));
+    TypeTree(root.get(), slot_nk_);
     root_ = std::move(root);
     return true;
   } catch (const ZscError& e) {
@@ -713,6 +1050,7 @@ void ZscScript::Clear() {
   if (running_) return;
   root_.reset();
   slot_types_.clear();
+  slot_nk_.clear();
   ret_val_ = Variant();
 }
 

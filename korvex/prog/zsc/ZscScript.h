@@ -45,6 +45,7 @@ class ZscScript {
 
   std::unique_ptr<ZscNode> root_;
   std::vector<TypeDef*> slot_types_;
+  std::vector<ZscNum::Kind> slot_nk_;   // per slot: the number kind of a typed local, else NONE
   ZscHost* host_ = nullptr;
   Variant ret_val_;
   int err_line_ = 0;

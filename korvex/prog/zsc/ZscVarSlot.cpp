@@ -82,7 +82,14 @@ bool ZscVarSlot::Convert(const Variant& v, const TypeDef* td, Variant& out, taSt
   }
   switch (k) {
     case TypeDef::TK_BOOL: out = Variant(num.toBool()); return true;
-    case TypeDef::TK_INT: case TypeDef::TK_ENUM: out = Variant(num.toInt()); return true;
+    case TypeDef::TK_INT: out = Variant(num.toInt()); return true;
+    case TypeDef::TK_ENUM:
+      if (!td->EnumValueFits(num.toInt64())) {
+        if (why) *why = num.toString() + " is no value of " + (td->owner ? td->owner->name + "::" : taString()) + td->name;
+        return false;
+      }
+      out = Variant(num.toInt());
+      return true;
     case TypeDef::TK_UINT: out = Variant(num.toUInt()); return true;
     case TypeDef::TK_INT64: out = Variant(num.toInt64()); return true;
     case TypeDef::TK_UINT64: out = Variant(num.toUInt64()); return true;
