@@ -156,8 +156,9 @@ inline long long WrapMul(long long x, long long y) { return (long long)((unsigne
 
 }  // namespace
 
-// Walks a compiled tree. One runner per Run: the frame of block locals lives here.
-class ZscRunner {
+// Walks a compiled tree. One runner per Run: the frame of block locals lives here. Hidden from
+// the library's interface, so that its calls to itself are direct and can be inlined.
+class __attribute__((visibility("hidden"))) ZscRunner {
  public:
   enum Flow { F_NORMAL = 0, F_BREAK, F_CONTINUE, F_RETURN };
 
@@ -185,10 +186,27 @@ class ZscRunner {
     int idx = 0;
   };
 
-  [[noreturn]] void Fail(const ZscNode* n, const taString& msg) { throw ZscError(n->line, msg); }
+  // reports are out of line and cold, so that the hot paths keep small frames
+  [[noreturn]] __attribute__((noinline, cold)) void Fail(const ZscNode* n, const taString& msg) { throw ZscError(n->line, msg); }
+  [[noreturn]] __attribute__((noinline, cold)) void Fail(const ZscNode* n, const char* msg) { throw ZscError(n->line, msg); }
+  [[noreturn]] __attribute__((noinline, cold)) void FailNeedsInts(const ZscNode* n, int op) {
+    Fail(n, "wrong type: operator " + ZscToken::KindText((ZscToken::Kind)op) + " needs integers");
+  }
+  [[noreturn]] __attribute__((noinline, cold)) void FailShift(const ZscNode* n, long long y) {
+    Fail(n, "shift count out of range: " + taString(y));
+  }
+  // the statements' cold parts, out of line so that Exec keeps a small frame
+  __attribute__((noinline)) void ExprStmt(const ZscNode* e);
+  __attribute__((noinline)) void Return(const ZscNode* n);
+  __attribute__((noinline)) void Declare(const ZscNode* n);
+  [[noreturn]] __attribute__((noinline, cold)) void Stop() { throw ZscStop(); }
+  void CheckStop() {
+    if (host_ && host_->StopRequested()) Stop();
+  }
   Variant EvalSlow(const ZscNode* n);
   // a node with nk set, as a number of that kind
   ZscNum EvalNum(const ZscNode* n);
+  __attribute__((noinline)) ZscNum EvalNumSlow(const ZscNode* n) { return ZscNum::FromVar(EvalSlow(n), n->nk); }
   bool Truth(const ZscNode* n) { return n->nk != ZscNum::NONE ? EvalNum(n).Truth(n->nk) : EvalSlow(n).toBool(); }
   ZscNum BinNum(const ZscNode* n, int op, NK ka, ZscNum a, NK kb, ZscNum b);
   bool CompareNum(int op, NK ka, ZscNum a, NK kb, ZscNum b);
@@ -197,9 +215,10 @@ class ZscRunner {
   static bool CmpOf(int op, int c);
   ZscNum UnaryNum(const ZscNode* n);
   ZscNum AssignNum(const ZscNode* n);
+  __attribute__((noinline)) ZscNum AssignNumSlow(const ZscNode* n);
   ZscNum IncDecNum(const ZscNode* n);
   // v stored in a typed local of declared type td and kind k; reported at n when it cannot be
-  ZscNum ConvertNum(const ZscNode* n, const Variant& v, const TypeDef* td, NK k, const char* where);
+  __attribute__((noinline)) ZscNum ConvertNum(const ZscNode* n, const Variant& v, const TypeDef* td, NK k, const char* where);
   // host variables read straight from their storage
   static ZscNum ReadHost(const ZscNode* n);
   void MakeLVal(const ZscNode* n, LVal& lv);
@@ -259,38 +278,19 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
   }
   // one stop check per statement; the GUI gets its events now and then
   if ((++stmt_count_ & 1023) == 0) taMisc::ProcessEvents();
-  if (host_ && host_->StopRequested()) throw ZscStop();
+  CheckStop();
   cur_line_ = n->line;
   switch (n->kind) {
     case ZscNode::S_EMPTY: return F_NORMAL;
     case ZscNode::S_EXPR: {
       const ZscNode* e = n->Kid(0);
       if (e->fast) EvalNum(e);
-      else if (e->kind == ZscNode::E_ASSIGN) Assign(e, false);
-      else Eval(e);
+      else ExprStmt(e);
       return F_NORMAL;
     }
-    case ZscNode::S_DECL: {
-      if (NK k = s_.slot_nk_[n->slot]; k != ZscNum::NONE) {
-        ZscNum& num = nums_[n->slot];
-        if (const ZscNode* init = n->Kid(0)) {
-          if (init->nk != ZscNum::NONE) num = EvalNum(init).To(init->nk, k);
-          else num = ConvertNum(n, Eval(init), n->decl_type, k, ("in the declaration of '" + n->name + "'").chars());
-        } else {
-          num = ZscNum();
-        }
-        return F_NORMAL;
-      }
-      Variant& slot = frame_[n->slot];
-      if (const ZscNode* init = n->Kid(0)) {
-        Variant v = Eval(init);
-        taString why;
-        if (!ZscVarSlot::Convert(v, n->decl_type, slot, &why)) Fail(n, why + " in the declaration of '" + n->name + "'");
-      } else {
-        slot = ZscVarSlot::ZeroOf(n->decl_type);
-      }
+    case ZscNode::S_DECL:
+      Declare(n);
       return F_NORMAL;
-    }
     case ZscNode::S_IF:
       if (Truth(n->Kid(0))) return Exec(n->Kid(1));
       return Exec(n->Kid(2));
@@ -299,7 +299,7 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
         Flow f = Exec(n->Kid(1));
         if (f == F_BREAK) break;
         if (f == F_RETURN) return f;
-        if (host_ && host_->StopRequested()) throw ZscStop();
+        CheckStop();
       }
       return F_NORMAL;
     case ZscNode::S_DO:
@@ -307,13 +307,13 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
         Flow f = Exec(n->Kid(0));
         if (f == F_BREAK) break;
         if (f == F_RETURN) return f;
-        if (host_ && host_->StopRequested()) throw ZscStop();
+        CheckStop();
       } while (Truth(n->Kid(1)));
       return F_NORMAL;
     case ZscNode::S_FOR: {
       if (const ZscNode* init = n->Kid(0)) {
         if (init->kind == ZscNode::S_DECL || init->kind == ZscNode::S_SEQ || init->kind == ZscNode::S_EXPR) Exec(init);
-        else Eval(init);
+        else ExprStmt(init);
       }
       const ZscNode* cond = n->Kid(1);
       const ZscNode* step = n->Kid(2);
@@ -324,21 +324,48 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
         if (f == F_RETURN) return f;
         if (step) {
           if (step->fast) EvalNum(step);
-          else if (step->kind == ZscNode::E_ASSIGN) Assign(step, false);
-          else Eval(step);
+          else ExprStmt(step);
         }
-        if (host_ && host_->StopRequested()) throw ZscStop();
+        CheckStop();
       }
       return F_NORMAL;
     }
     case ZscNode::S_BREAK: return F_BREAK;
     case ZscNode::S_CONTINUE: return F_CONTINUE;
     case ZscNode::S_RETURN:
-      s_.ret_val_ = n->Kid(0) ? Eval(n->Kid(0)) : Variant();
+      Return(n);
       return F_RETURN;
     default:
-      Eval(n);
+      ExprStmt(n);
       return F_NORMAL;
+  }
+}
+
+void ZscRunner::ExprStmt(const ZscNode* e) {
+  if (e->kind == ZscNode::E_ASSIGN) Assign(e, false);
+  else Eval(e);
+}
+
+void ZscRunner::Return(const ZscNode* n) { s_.ret_val_ = n->Kid(0) ? Eval(n->Kid(0)) : Variant(); }
+
+void ZscRunner::Declare(const ZscNode* n) {
+  if (NK k = s_.slot_nk_[n->slot]; k != ZscNum::NONE) {
+    ZscNum& num = nums_[n->slot];
+    if (const ZscNode* init = n->Kid(0)) {
+      if (init->nk != ZscNum::NONE) num = EvalNum(init).To(init->nk, k);
+      else num = ConvertNum(n, Eval(init), n->decl_type, k, ("in the declaration of '" + n->name + "'").chars());
+    } else {
+      num = ZscNum();
+    }
+    return;
+  }
+  Variant& slot = frame_[n->slot];
+  if (const ZscNode* init = n->Kid(0)) {
+    Variant v = Eval(init);
+    taString why;
+    if (!ZscVarSlot::Convert(v, n->decl_type, slot, &why)) Fail(n, why + " in the declaration of '" + n->name + "'");
+  } else {
+    slot = ZscVarSlot::ZeroOf(n->decl_type);
   }
 }
 
@@ -416,7 +443,7 @@ ZscNum ZscRunner::ReadHost(const ZscNode* n) {
 }
 
 ZscNum ZscRunner::EvalNum(const ZscNode* n) {
-  if (!n->fast) return ZscNum::FromVar(EvalSlow(n), n->nk);
+  if (!n->fast) return EvalNumSlow(n);
   switch (n->kind) {
     case ZscNode::E_LIT: return n->num;
     case ZscNode::E_LOCAL: return nums_[n->slot];
@@ -440,7 +467,7 @@ ZscNum ZscRunner::EvalNum(const ZscNode* n) {
     case ZscNode::E_PREINC: case ZscNode::E_PREDEC: case ZscNode::E_POSTINC: case ZscNode::E_POSTDEC:
       return IncDecNum(n);
     default:
-      return ZscNum::FromVar(EvalSlow(n), n->nk);
+      return EvalNumSlow(n);
   }
 }
 
@@ -460,7 +487,7 @@ double ZscRunner::FltOp(const ZscNode* n, int op, double x, double y) {
         r = std::fmod(x, y);
         break;
       default:
-        Fail(n, "wrong type: operator " + ZscToken::KindText((ZscToken::Kind)op) + " needs integers");
+        FailNeedsInts(n, op);
     }
   return r;
 }
@@ -483,11 +510,11 @@ long long ZscRunner::IntOp(const ZscNode* n, int op, long long x, long long y) {
     case ZscToken::T_PIPE: r = x | y; break;
     case ZscToken::T_CARET: r = x ^ y; break;
     case ZscToken::T_SHL:
-      if (y < 0 || y > 63) Fail(n, "shift count out of range: " + taString(y));
+      if (y < 0 || y > 63) FailShift(n, y);
       r = (long long)((unsigned long long)x << y);
       break;
     case ZscToken::T_SHR:
-      if (y < 0 || y > 63) Fail(n, "shift count out of range: " + taString(y));
+      if (y < 0 || y > 63) FailShift(n, y);
       r = x >> y;
       break;
     default: Fail(n, "unknown operator");
@@ -569,16 +596,28 @@ ZscNum ZscRunner::AssignNum(const ZscNode* n) {
   const NK k = t->nk;
   ZscNum& dst = nums_[t->slot];
   if (n->op == ZscToken::T_ASSIGN) {
-    if (rhs->nk != ZscNum::NONE) dst = EvalNum(rhs).To(rhs->nk, k);
-    else dst = ConvertNum(t, Eval(rhs), s_.slot_types_[t->slot], k, "");
+    if (rhs->nk == ZscNum::NONE) return AssignNumSlow(n);
+    dst = EvalNum(rhs).To(rhs->nk, k);
+    return dst;
+  }
+  if (n->ak == ZscNum::NONE) return AssignNumSlow(n);
+  const ZscNum cur = dst;
+  ZscNum b = EvalNum(rhs);
+  dst = BinNum(n, CompoundOp(n->op), k, cur, rhs->nk, b).To(n->ak, k);
+  return dst;
+}
+
+// a value of no known number kind into a typed local: through the Variant conversions
+ZscNum ZscRunner::AssignNumSlow(const ZscNode* n) {
+  const ZscNode* t = n->kids[0].get();
+  const ZscNode* rhs = n->kids[1].get();
+  const NK k = t->nk;
+  ZscNum& dst = nums_[t->slot];
+  if (n->op == ZscToken::T_ASSIGN) {
+    dst = ConvertNum(t, Eval(rhs), s_.slot_types_[t->slot], k, "");
     return dst;
   }
   const ZscNum cur = dst;
-  if (n->ak != ZscNum::NONE) {
-    ZscNum b = EvalNum(rhs);
-    dst = BinNum(n, CompoundOp(n->op), k, cur, rhs->nk, b).To(n->ak, k);
-    return dst;
-  }
   Variant b = Eval(rhs);
   dst = ConvertNum(t, Binary(n, CompoundOp(n->op), cur.ToVar(k), b), s_.slot_types_[t->slot], k, "");
   return dst;
