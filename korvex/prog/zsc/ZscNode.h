@@ -6,6 +6,7 @@
 // whose lookups are cached per node by the object's type.
 
 #include "ZscNum.h"
+#include "ZscNumOps.h"
 #include "ZscVarSlot.h"
 #include "Variant.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class MemberDef;
+class ZscRunner;
 class MethodDef;
 class TypeDef;
 struct ZscBuiltinFun;
@@ -76,6 +78,10 @@ class ZscNode {
   bool fast = false;
   bool hvar_in_variant = false;     // E_HOSTVAR: the host keeps the value in a Variant
   ZscNum num;                       // E_LIT: the literal as a number
+  // the typed evaluation of a node with nk set (chosen for its form), and of its operator
+  ZscNum (*numfn)(ZscRunner& r, const ZscNode* n) = nullptr;
+  ZscNumOps::BinFn binfn = nullptr; // E_BINARY, and E_ASSIGN with an operator
+  bool body_checks = false;         // a loop whose body always passes a statement's stop check
 
   // per-node lookup caches, keyed by the type of the object last seen here
   mutable const TypeDef* cache_td = nullptr;

@@ -22,6 +22,10 @@ struct ZscNum {
   static ZscNum Dbl(double v) { ZscNum n; n.d = v; return n; }
 
   static bool IsFlt(Kind k) { return k >= FLOAT; }
+  // integer steps without signed overflow: wrapped, as the machine does
+  static long long WrapAdd(long long x, long long y) { return (long long)((unsigned long long)x + (unsigned long long)y); }
+  static long long WrapSub(long long x, long long y) { return (long long)((unsigned long long)x - (unsigned long long)y); }
+  static long long WrapMul(long long x, long long y) { return (long long)((unsigned long long)x * (unsigned long long)y); }
   // the kind a variable of declared or stored type td keeps; NONE for any other type
   static Kind OfType(const TypeDef* td);
   // the kind of a Variant of that type; NONE for any other

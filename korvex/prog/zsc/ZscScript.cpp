@@ -3,6 +3,7 @@
 #include "ZscError.h"
 #include "ZscHost.h"
 #include "ZscLexer.h"
+#include "ZscNumOps.h"
 #include "ZscParser.h"
 #include "ZscToken.h"
 
@@ -44,28 +45,6 @@ int CompoundOp(int op) {
   return 0;
 }
 
-// the kind of a op b by the rules of ZscRunner::Binary; NONE where those rules report an
-// error, which the Variant path then does
-NK BinKind(int op, NK a, NK b) {
-  if (a == ZscNum::NONE || b == ZscNum::NONE) return ZscNum::NONE;
-  const bool flt = ZscNum::IsFlt(a) || ZscNum::IsFlt(b);
-  const bool wide = a == ZscNum::I64 || b == ZscNum::I64;
-  switch (op) {
-    case ZscToken::T_EQ: case ZscToken::T_NE: case ZscToken::T_LT: case ZscToken::T_LE:
-    case ZscToken::T_GT: case ZscToken::T_GE:
-      return ZscNum::BOOL;
-    case ZscToken::T_PLUS: case ZscToken::T_MINUS: case ZscToken::T_STAR: case ZscToken::T_SLASH:
-    case ZscToken::T_PERCENT:
-      if (flt) return a == ZscNum::DOUBLE || b == ZscNum::DOUBLE ? ZscNum::DOUBLE : ZscNum::FLOAT;
-      return wide ? ZscNum::I64 : ZscNum::INT;
-    case ZscToken::T_AMP: case ZscToken::T_PIPE: case ZscToken::T_CARET: case ZscToken::T_SHL:
-    case ZscToken::T_SHR:
-      if (flt) return ZscNum::NONE;
-      return wide ? ZscNum::I64 : ZscNum::INT;
-  }
-  return ZscNum::NONE;
-}
-
 // Marks, bottom up, the kind of number each expression always is and the nodes the runner
 // computes on ZscNum values; a local of a numeric type lives in the number frame, so every
 // use of one is marked.
@@ -92,7 +71,7 @@ void TypeTree(ZscNode* n, const std::vector<NK>& slot_nk) {
       n->fast = n->nk != ZscNum::NONE;
       break;
     case ZscNode::E_BINARY:
-      n->nk = BinKind(n->op, kid_nk(0), kid_nk(1));
+      n->nk = ZscNumOps::ResultKind(n->op, kid_nk(0), kid_nk(1));
       n->fast = n->nk != ZscNum::NONE;
       break;
     case ZscNode::E_UNARY: {
@@ -124,7 +103,7 @@ void TypeTree(ZscNode* n, const std::vector<NK>& slot_nk) {
       if (t->kind == ZscNode::E_LOCAL && t->nk != ZscNum::NONE) {
         n->nk = t->nk;
         n->fast = true;
-        if (n->op != ZscToken::T_ASSIGN) n->ak = BinKind(CompoundOp(n->op), t->nk, kid_nk(1));
+        if (n->op != ZscToken::T_ASSIGN) n->ak = ZscNumOps::ResultKind(CompoundOp(n->op), t->nk, kid_nk(1));
       }
       break;
     }
@@ -149,10 +128,6 @@ void TypeTree(ZscNode* n, const std::vector<NK>& slot_nk) {
   }
 }
 
-// integer steps without signed overflow: wrapped, as the machine would
-inline long long WrapAdd(long long x, long long y) { return (long long)((unsigned long long)x + (unsigned long long)y); }
-inline long long WrapSub(long long x, long long y) { return (long long)((unsigned long long)x - (unsigned long long)y); }
-inline long long WrapMul(long long x, long long y) { return (long long)((unsigned long long)x * (unsigned long long)y); }
 
 }  // namespace
 
@@ -192,9 +167,6 @@ class __attribute__((visibility("hidden"))) ZscRunner {
   [[noreturn]] __attribute__((noinline, cold)) void FailNeedsInts(const ZscNode* n, int op) {
     Fail(n, "wrong type: operator " + ZscToken::KindText((ZscToken::Kind)op) + " needs integers");
   }
-  [[noreturn]] __attribute__((noinline, cold)) void FailShift(const ZscNode* n, long long y) {
-    Fail(n, "shift count out of range: " + taString(y));
-  }
   // the statements' cold parts, out of line so that Exec keeps a small frame
   __attribute__((noinline)) void ExprStmt(const ZscNode* e);
   __attribute__((noinline)) void Return(const ZscNode* n);
@@ -203,24 +175,82 @@ class __attribute__((visibility("hidden"))) ZscRunner {
   void CheckStop() {
     if (host_ && host_->StopRequested()) Stop();
   }
+  // a block's statements, or one statement; a typed expression statement runs here, without
+  // a call of its own
+  __attribute__((always_inline)) Flow Body(const ZscNode* b) {
+    if (!b || (b->kind != ZscNode::S_BLOCK && b->kind != ZscNode::S_SEQ)) return Exec(b);
+    for (auto& kp : b->kids) {
+      const ZscNode* k = kp.get();
+      if (k->kind == ZscNode::S_EXPR && k->kids[0]->fast) {
+        Tick(k);
+        EvalNum(k->kids[0].get());
+        continue;
+      }
+      Flow f = Exec(k);
+      if (f != F_NORMAL) return f;
+    }
+    return F_NORMAL;
+  }
+  // between two statements: one stop check each; the GUI gets its events now and then
+  void Tick(const ZscNode* n) {
+    if ((++stmt_count_ & 1023) == 0) taMisc::ProcessEvents();
+    CheckStop();
+    cur_line_ = n->line;
+  }
+  // whether running n always passes a statement's stop check (a loop whose body does needs
+  // no check of its own)
+  static bool ChecksStop(const ZscNode* n) {
+    if (!n) return false;
+    if (n->kind != ZscNode::S_BLOCK && n->kind != ZscNode::S_SEQ) return true;
+    return !n->kids.empty() && ChecksStop(n->kids[0].get());
+  }
   Variant EvalSlow(const ZscNode* n);
   // a node with nk set, as a number of that kind
-  ZscNum EvalNum(const ZscNode* n);
+  ZscNum EvalNum(const ZscNode* n) { return n->numfn(*this, n); }
   __attribute__((noinline)) ZscNum EvalNumSlow(const ZscNode* n) { return ZscNum::FromVar(EvalSlow(n), n->nk); }
   bool Truth(const ZscNode* n) { return n->nk != ZscNum::NONE ? EvalNum(n).Truth(n->nk) : EvalSlow(n).toBool(); }
-  ZscNum BinNum(const ZscNode* n, int op, NK ka, ZscNum a, NK kb, ZscNum b);
-  bool CompareNum(int op, NK ka, ZscNum a, NK kb, ZscNum b);
-  double FltOp(const ZscNode* n, int op, double x, double y);
-  long long IntOp(const ZscNode* n, int op, long long x, long long y);
   static bool CmpOf(int op, int c);
+  // numbers of Variants met by the Variant path, for ZscNumOps
+  static NK NumOfVar(const Variant& v, bool flt_op, ZscNum& num);
+  Variant NumBinary(const ZscNode* n, int op, const Variant& a, const Variant& b);
   ZscNum UnaryNum(const ZscNode* n);
   ZscNum AssignNum(const ZscNode* n);
   __attribute__((noinline)) ZscNum AssignNumSlow(const ZscNode* n);
   ZscNum IncDecNum(const ZscNode* n);
   // v stored in a typed local of declared type td and kind k; reported at n when it cannot be
   __attribute__((noinline)) ZscNum ConvertNum(const ZscNode* n, const Variant& v, const TypeDef* td, NK k, const char* where);
-  // host variables read straight from their storage
-  static ZscNum ReadHost(const ZscNode* n);
+  // the typed evaluators a node can take (numfn)
+  static ZscNum NSlow(ZscRunner& r, const ZscNode* n) { return r.EvalNumSlow(n); }
+  static ZscNum NLit(ZscRunner&, const ZscNode* n) { return n->num; }
+  static ZscNum NLocal(ZscRunner& r, const ZscNode* n) { return r.nums_[n->slot]; }
+  template <class C, bool FLT> static ZscNum NHost(ZscRunner&, const ZscNode* n) {
+    const C v = *static_cast<const C*>(n->hvar.addr);
+    return FLT ? ZscNum::Dbl((double)v) : ZscNum::Int((long long)v);
+  }
+  static ZscNum NHostVariant(ZscRunner&, const ZscNode* n) {
+    return ZscNum::FromVar(*static_cast<const Variant*>(n->hvar.addr), n->nk);
+  }
+  static ZscNum NBinary(ZscRunner& r, const ZscNode* n) {
+    ZscNum a = r.EvalNum(n->kids[0].get());
+    ZscNum b = r.EvalNum(n->kids[1].get());
+    return n->binfn(n, a, b);
+  }
+  static ZscNum NUnary(ZscRunner& r, const ZscNode* n) { return r.UnaryNum(n); }
+  static ZscNum NAnd(ZscRunner& r, const ZscNode* n) { return ZscNum::Int(r.Truth(n->kids[0].get()) && r.Truth(n->kids[1].get())); }
+  static ZscNum NOr(ZscRunner& r, const ZscNode* n) { return ZscNum::Int(r.Truth(n->kids[0].get()) || r.Truth(n->kids[1].get())); }
+  static ZscNum NCond(ZscRunner& r, const ZscNode* n) {
+    return r.Truth(n->kids[0].get()) ? r.EvalNum(n->kids[1].get()) : r.EvalNum(n->kids[2].get());
+  }
+  static ZscNum NCast(ZscRunner& r, const ZscNode* n) {
+    const ZscNode* x = n->kids[0].get();
+    return r.EvalNum(x).To(x->nk, n->nk);
+  }
+  static ZscNum NAssign(ZscRunner& r, const ZscNode* n) { return r.AssignNum(n); }
+  static ZscNum NIncDec(ZscRunner& r, const ZscNode* n) { return r.IncDecNum(n); }
+ public:
+  // sets numfn and binfn over the tree, after its kinds are marked
+  static void Bind(ZscNode* n);
+ private:
   void MakeLVal(const ZscNode* n, LVal& lv);
   Variant LGet(const ZscNode* n, LVal& lv);
   void LSet(const ZscNode* n, LVal& lv, const Variant& v);
@@ -269,17 +299,10 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
   if (!n) return F_NORMAL;
   switch (n->kind) {
     case ZscNode::S_BLOCK: case ZscNode::S_SEQ:
-      for (auto& k : n->kids) {
-        Flow f = Exec(k.get());
-        if (f != F_NORMAL) return f;
-      }
-      return F_NORMAL;
+      return Body(n);
     default: break;
   }
-  // one stop check per statement; the GUI gets its events now and then
-  if ((++stmt_count_ & 1023) == 0) taMisc::ProcessEvents();
-  CheckStop();
-  cur_line_ = n->line;
+  Tick(n);
   switch (n->kind) {
     case ZscNode::S_EMPTY: return F_NORMAL;
     case ZscNode::S_EXPR: {
@@ -296,18 +319,18 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
       return Exec(n->Kid(2));
     case ZscNode::S_WHILE:
       while (Truth(n->Kid(0))) {
-        Flow f = Exec(n->Kid(1));
+        Flow f = Body(n->Kid(1));
         if (f == F_BREAK) break;
         if (f == F_RETURN) return f;
-        CheckStop();
+        if (!n->body_checks) CheckStop();
       }
       return F_NORMAL;
     case ZscNode::S_DO:
       do {
-        Flow f = Exec(n->Kid(0));
+        Flow f = Body(n->Kid(0));
         if (f == F_BREAK) break;
         if (f == F_RETURN) return f;
-        CheckStop();
+        if (!n->body_checks) CheckStop();
       } while (Truth(n->Kid(1)));
       return F_NORMAL;
     case ZscNode::S_FOR: {
@@ -319,14 +342,14 @@ ZscRunner::Flow ZscRunner::Exec(const ZscNode* n) {
       const ZscNode* step = n->Kid(2);
       const ZscNode* body = n->Kid(3);
       while (!cond || Truth(cond)) {
-        Flow f = Exec(body);
+        Flow f = Body(body);
         if (f == F_BREAK) break;
         if (f == F_RETURN) return f;
         if (step) {
           if (step->fast) EvalNum(step);
           else ExprStmt(step);
         }
-        CheckStop();
+        if (!n->body_checks) CheckStop();
       }
       return F_NORMAL;
     }
@@ -429,97 +452,43 @@ Variant ZscRunner::EvalSlow(const ZscNode* n) {
 
 // --- typed numbers: the same results as the Variant path below, without a Variant
 
-ZscNum ZscRunner::ReadHost(const ZscNode* n) {
-  const void* a = n->hvar.addr;
-  if (n->hvar_in_variant) return ZscNum::FromVar(*static_cast<const Variant*>(a), n->nk);
-  switch (n->nk) {
-    case ZscNum::BOOL: return ZscNum::Int(*static_cast<const bool*>(a));
-    case ZscNum::INT: return ZscNum::Int(*static_cast<const int*>(a));
-    case ZscNum::I64: return ZscNum::Int(*static_cast<const long long*>(a));
-    case ZscNum::FLOAT: return ZscNum::Dbl(*static_cast<const float*>(a));
-    case ZscNum::DOUBLE: return ZscNum::Dbl(*static_cast<const double*>(a));
-    default: return ZscNum();
-  }
-}
-
-ZscNum ZscRunner::EvalNum(const ZscNode* n) {
-  if (!n->fast) return EvalNumSlow(n);
+void ZscRunner::Bind(ZscNode* n) {
+  if (!n) return;
+  for (auto& k : n->kids) Bind(k.get());
+  n->numfn = &NSlow;
+  if (n->kind == ZscNode::S_WHILE) n->body_checks = ChecksStop(n->Kid(1));
+  if (n->kind == ZscNode::S_DO) n->body_checks = ChecksStop(n->Kid(0));
+  if (n->kind == ZscNode::S_FOR) n->body_checks = ChecksStop(n->Kid(3));
+  if (n->kind == ZscNode::E_BINARY && n->fast)
+    n->binfn = ZscNumOps::Pick(n->op, n->kids[0]->nk, n->kids[1]->nk);
+  if (n->kind == ZscNode::E_ASSIGN && n->ak != ZscNum::NONE)
+    n->binfn = ZscNumOps::Pick(CompoundOp(n->op), n->kids[0]->nk, n->kids[1]->nk);
+  if (!n->fast) return;
   switch (n->kind) {
-    case ZscNode::E_LIT: return n->num;
-    case ZscNode::E_LOCAL: return nums_[n->slot];
-    case ZscNode::E_HOSTVAR: return ReadHost(n);
-    case ZscNode::E_BINARY: {
-      const ZscNode* x = n->kids[0].get();
-      const ZscNode* y = n->kids[1].get();
-      ZscNum a = EvalNum(x);
-      ZscNum b = EvalNum(y);
-      return BinNum(n, n->op, x->nk, a, y->nk, b);
-    }
-    case ZscNode::E_UNARY: return UnaryNum(n);
-    case ZscNode::E_AND: return ZscNum::Int(Truth(n->kids[0].get()) && Truth(n->kids[1].get()));
-    case ZscNode::E_OR: return ZscNum::Int(Truth(n->kids[0].get()) || Truth(n->kids[1].get()));
-    case ZscNode::E_COND: return Truth(n->kids[0].get()) ? EvalNum(n->kids[1].get()) : EvalNum(n->kids[2].get());
-    case ZscNode::E_CAST: {
-      const ZscNode* x = n->kids[0].get();
-      return EvalNum(x).To(x->nk, n->nk);
-    }
-    case ZscNode::E_ASSIGN: return AssignNum(n);
+    case ZscNode::E_LIT: n->numfn = &NLit; break;
+    case ZscNode::E_LOCAL: n->numfn = &NLocal; break;
+    case ZscNode::E_HOSTVAR:
+      if (n->hvar_in_variant) n->numfn = &NHostVariant;
+      else if (n->nk == ZscNum::BOOL) n->numfn = &NHost<bool, false>;
+      else if (n->nk == ZscNum::INT) n->numfn = &NHost<int, false>;
+      else if (n->nk == ZscNum::I64) n->numfn = &NHost<long long, false>;
+      else if (n->nk == ZscNum::FLOAT) n->numfn = &NHost<float, true>;
+      else n->numfn = &NHost<double, true>;
+      break;
+    case ZscNode::E_BINARY: n->numfn = &NBinary; break;
+    case ZscNode::E_UNARY: n->numfn = &NUnary; break;
+    case ZscNode::E_AND: n->numfn = &NAnd; break;
+    case ZscNode::E_OR: n->numfn = &NOr; break;
+    case ZscNode::E_COND: n->numfn = &NCond; break;
+    case ZscNode::E_CAST: n->numfn = &NCast; break;
+    case ZscNode::E_ASSIGN: n->numfn = &NAssign; break;
     case ZscNode::E_PREINC: case ZscNode::E_PREDEC: case ZscNode::E_POSTINC: case ZscNode::E_POSTDEC:
-      return IncDecNum(n);
+      n->numfn = &NIncDec;
+      break;
     default:
-      return EvalNumSlow(n);
+      n->fast = false;   // a form the typed path does not take: the Variant path computes it
+      break;
   }
-}
-
-// the arithmetic both paths share: floats in double, integers in 64 bits (wrapped)
-double ZscRunner::FltOp(const ZscNode* n, int op, double x, double y) {
-  double r = 0.0;
-    switch (op) {
-      case ZscToken::T_PLUS: r = x + y; break;
-      case ZscToken::T_MINUS: r = x - y; break;
-      case ZscToken::T_STAR: r = x * y; break;
-      case ZscToken::T_SLASH:
-        if (y == 0.0) Fail(n, "division by zero");
-        r = x / y;
-        break;
-      case ZscToken::T_PERCENT:
-        if (y == 0.0) Fail(n, "modulo by zero");
-        r = std::fmod(x, y);
-        break;
-      default:
-        FailNeedsInts(n, op);
-    }
-  return r;
-}
-
-long long ZscRunner::IntOp(const ZscNode* n, int op, long long x, long long y) {
-  long long r = 0;
-  switch (op) {
-    case ZscToken::T_PLUS: r = WrapAdd(x, y); break;
-    case ZscToken::T_MINUS: r = WrapSub(x, y); break;
-    case ZscToken::T_STAR: r = WrapMul(x, y); break;
-    case ZscToken::T_SLASH:
-      if (y == 0) Fail(n, "division by zero");
-      r = y == -1 ? WrapSub(0, x) : x / y;   // LLONG_MIN / -1 would trap
-      break;
-    case ZscToken::T_PERCENT:
-      if (y == 0) Fail(n, "modulo by zero");
-      r = y == -1 ? 0 : x % y;
-      break;
-    case ZscToken::T_AMP: r = x & y; break;
-    case ZscToken::T_PIPE: r = x | y; break;
-    case ZscToken::T_CARET: r = x ^ y; break;
-    case ZscToken::T_SHL:
-      if (y < 0 || y > 63) FailShift(n, y);
-      r = (long long)((unsigned long long)x << y);
-      break;
-    case ZscToken::T_SHR:
-      if (y < 0 || y > 63) FailShift(n, y);
-      r = x >> y;
-      break;
-    default: Fail(n, "unknown operator");
-  }
-  return r;
 }
 
 // a comparison from the order c of its operands (-1, 0, 1, or 2 for unordered)
@@ -535,34 +504,18 @@ bool ZscRunner::CmpOf(int op, int c) {
   return false;
 }
 
-bool ZscRunner::CompareNum(int op, NK ka, ZscNum a, NK kb, ZscNum b) {
-  int c;
-  if (ZscNum::IsFlt(ka) || ZscNum::IsFlt(kb)) {
-    double x = a.AsDouble(ka), y = b.AsDouble(kb);
-    c = x < y ? -1 : x > y ? 1 : (x == y ? 0 : 2);   // 2: unordered (NaN)
-  } else {
-    c = a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+// v as an operand of ZscNumOps: a uint64 in a float operation keeps its own double value
+ZscNum::Kind ZscRunner::NumOfVar(const Variant& v, bool flt_op, ZscNum& num) {
+  switch (v.type()) {
+    case Variant::T_Double: num = ZscNum::Dbl(v.toDouble()); return ZscNum::DOUBLE;
+    case Variant::T_Float: num = ZscNum::Dbl(v.toFloat()); return ZscNum::FLOAT;
+    case Variant::T_Int64: num = ZscNum::Int(v.toInt64()); return ZscNum::I64;
+    case Variant::T_UInt64:
+      if (flt_op) { num = ZscNum::Dbl(v.toDouble()); return ZscNum::FLOAT; }
+      num = ZscNum::Int(v.toInt64());
+      return ZscNum::I64;
+    default: num = ZscNum::Int(v.toInt64()); return ZscNum::INT;
   }
-  return CmpOf(op, c);
-}
-
-ZscNum ZscRunner::BinNum(const ZscNode* n, int op, NK ka, ZscNum a, NK kb, ZscNum b) {
-  switch (op) {
-    case ZscToken::T_EQ: case ZscToken::T_NE: case ZscToken::T_LT: case ZscToken::T_LE:
-    case ZscToken::T_GT: case ZscToken::T_GE:
-      return ZscNum::Int(CompareNum(op, ka, a, kb, b));
-    default: break;
-  }
-  if (ZscNum::IsFlt(ka) || ZscNum::IsFlt(kb)) {
-    const bool dbl = ka == ZscNum::DOUBLE || kb == ZscNum::DOUBLE;
-    double x = a.AsDouble(ka), y = b.AsDouble(kb), r = 0.0;
-    r = FltOp(n, op, x, y);
-    return ZscNum::Dbl(dbl ? r : (double)(float)r);
-  }
-  const bool wide = ka == ZscNum::I64 || kb == ZscNum::I64;
-  long long x = a.i, y = b.i, r = 0;
-  r = IntOp(n, op, x, y);
-  return ZscNum::Int(wide ? r : (long long)(int)r);
 }
 
 ZscNum ZscRunner::UnaryNum(const ZscNode* n) {
@@ -572,8 +525,8 @@ ZscNum ZscRunner::UnaryNum(const ZscNode* n) {
   switch (n->op) {
     case ZscToken::T_MINUS:
       if (ZscNum::IsFlt(x->nk)) return ZscNum::Dbl(-a.d);
-      if (x->nk == ZscNum::I64) return ZscNum::Int(WrapSub(0, a.i));
-      return ZscNum::Int((int)WrapSub(0, a.i));
+      if (x->nk == ZscNum::I64) return ZscNum::Int(ZscNum::WrapSub(0, a.i));
+      return ZscNum::Int((int)ZscNum::WrapSub(0, a.i));
     case ZscToken::T_PLUS: return a;
     case ZscToken::T_TILDE: return ZscNum::Int(~(int)a.i);
   }
@@ -603,7 +556,7 @@ ZscNum ZscRunner::AssignNum(const ZscNode* n) {
   if (n->ak == ZscNum::NONE) return AssignNumSlow(n);
   const ZscNum cur = dst;
   ZscNum b = EvalNum(rhs);
-  dst = BinNum(n, CompoundOp(n->op), k, cur, rhs->nk, b).To(n->ak, k);
+  dst = n->binfn(n, cur, b).To(n->ak, k);
   return dst;
 }
 
@@ -630,7 +583,7 @@ ZscNum ZscRunner::IncDecNum(const ZscNode* n) {
   const ZscNum cur = dst;
   const bool inc = n->kind == ZscNode::E_PREINC || n->kind == ZscNode::E_POSTINC;
   if (ZscNum::IsFlt(k)) dst = ZscNum::Dbl(cur.d + (inc ? 1.0 : -1.0)).To(ZscNum::DOUBLE, k);
-  else dst = ZscNum::Int(inc ? WrapAdd(cur.i, 1) : WrapSub(cur.i, 1)).To(ZscNum::I64, k);
+  else dst = ZscNum::Int(inc ? ZscNum::WrapAdd(cur.i, 1) : ZscNum::WrapSub(cur.i, 1)).To(ZscNum::I64, k);
   if (n->kind == ZscNode::E_POSTINC || n->kind == ZscNode::E_POSTDEC) return cur;
   return dst;
 }
@@ -943,7 +896,7 @@ Variant ZscRunner::IncDec(const ZscNode* n) {
   if (!IsNum(cur)) Fail(n, "wrong type: '++' and '--' need a number, got " + ValDesc(cur));
   bool inc = n->kind == ZscNode::E_PREINC || n->kind == ZscNode::E_POSTINC;
   Variant nv = cur.isFloatType() ? Variant(cur.toDouble() + (inc ? 1.0 : -1.0))
-                                 : Variant(WrapAdd(cur.toInt64(), inc ? 1 : -1));
+                                 : Variant(ZscNum::WrapAdd(cur.toInt64(), inc ? 1 : -1));
   LSet(target, lv, nv);
   if (n->kind == ZscNode::E_POSTINC || n->kind == ZscNode::E_POSTDEC) return cur;
   return LGet(target, lv);
@@ -956,8 +909,8 @@ Variant ZscRunner::Unary(const ZscNode* n, const Variant& a) {
       if (!IsNum(a)) Fail(n, "wrong type: unary '-' needs a number, got " + ValDesc(a));
       if (a.type() == Variant::T_Double) return Variant(-a.toDouble());
       if (a.type() == Variant::T_Float) return Variant(-a.toFloat());
-      if (a.type() == Variant::T_Int64 || a.type() == Variant::T_UInt64) return Variant(WrapSub(0, a.toInt64()));
-      return Variant((int)WrapSub(0, a.toInt()));
+      if (a.type() == Variant::T_Int64 || a.type() == Variant::T_UInt64) return Variant(ZscNum::WrapSub(0, a.toInt64()));
+      return Variant((int)ZscNum::WrapSub(0, a.toInt()));
     case ZscToken::T_PLUS:
       if (!IsNum(a)) Fail(n, "wrong type: unary '+' needs a number, got " + ValDesc(a));
       return a;
@@ -971,13 +924,7 @@ Variant ZscRunner::Unary(const ZscNode* n, const Variant& a) {
 bool ZscRunner::Compare(const ZscNode* n, int op, const Variant& a, const Variant& b) {
   int c = 0;
   if (IsNum(a) && IsNum(b)) {
-    if (a.isFloatType() || b.isFloatType()) {
-      double x = a.toDouble(), y = b.toDouble();
-      c = x < y ? -1 : x > y ? 1 : (x == y ? 0 : 2);   // 2: unordered (NaN)
-    } else {
-      long long x = a.toInt64(), y = b.toInt64();
-      c = x < y ? -1 : x > y ? 1 : 0;
-    }
+    return NumBinary(n, op, a, b).toBool();
   } else if (a.isStringType() || b.isStringType()) {
     if (IsObjLike(a) || IsObjLike(b)) {
       if (op != ZscToken::T_EQ && op != ZscToken::T_NE) Fail(n, "wrong type: cannot order " + ValDesc(a) + " and " + ValDesc(b));
@@ -1028,17 +975,20 @@ Variant ZscRunner::Binary(const ZscNode* n, int op, const Variant& a, const Vari
     taString ot = ZscToken::KindText((ZscToken::Kind)op);
     Fail(n, "wrong type: operator " + ot + " cannot take " + ValDesc(a) + " and " + ValDesc(b));
   }
-  if (a.isFloatType() || b.isFloatType()) {
-    bool dbl = a.type() == Variant::T_Double || b.type() == Variant::T_Double;
-    double x = a.toDouble(), y = b.toDouble(), r = 0.0;
-    r = FltOp(n, op, x, y);
-    return dbl ? Variant(r) : Variant((float)r);
+  return NumBinary(n, op, a, b);
+}
+
+// two numbers through ZscNumOps, as a typed expression computes them
+Variant ZscRunner::NumBinary(const ZscNode* n, int op, const Variant& a, const Variant& b) {
+  const bool flt = a.isFloatType() || b.isFloatType();
+  ZscNum x, y;
+  const NK ka = NumOfVar(a, flt, x), kb = NumOfVar(b, flt, y);
+  ZscNumOps::BinFn f = ZscNumOps::Pick(op, ka, kb);
+  if (!f) {
+    if (flt) FailNeedsInts(n, op);
+    Fail(n, "unknown operator");
   }
-  bool wide = a.type() == Variant::T_Int64 || a.type() == Variant::T_UInt64 ||
-              b.type() == Variant::T_Int64 || b.type() == Variant::T_UInt64;
-  long long x = a.toInt64(), y = b.toInt64(), r = 0;
-  r = IntOp(n, op, x, y);
-  return wide ? Variant(r) : Variant((int)r);
+  return f(n, x, y).ToVar(ZscNumOps::ResultKind(op, ka, kb));
 }
 
 // --- ZscScript
@@ -1073,6 +1023,7 @@ bool ZscScript::Compile(const taString& text, ZscHost* host) {
     slot_nk_.clear();
     for (TypeDef* td : slot_types_) slot_nk_.push_back(ZscNum::OfType(td));
     TypeTree(root.get(), slot_nk_);
+    ZscRunner::Bind(root.get());
     root_ = std::move(root);
     return true;
   } catch (const ZscError& e) {

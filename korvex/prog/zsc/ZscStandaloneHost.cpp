@@ -1,5 +1,6 @@
 #include "ZscStandaloneHost.h"
 #include "TypeRegistry.h"
+#include "ZscNum.h"
 #include "taBase.h"
 
 ZscStandaloneHost::~ZscStandaloneHost() = default;
@@ -20,15 +21,20 @@ bool ZscStandaloneHost::AddVar(const taString& nm, TypeDef* td, const Variant& v
     vars_.emplace_back();
     i = (int)vars_.size() - 1;
   }
-  vars_[i].name = nm;
-  vars_[i].type = td;
-  vars_[i].val = cv;
+  Var& v = vars_[i];
+  v.name = nm;
+  v.type = td;
+  v.store = ZscNum::OfType(td) != ZscNum::NONE ? td : TypeOf<Variant>();
+  v.val = Variant();
+  v.store->SetValVar(cv, v.addr());
   return true;
 }
 
 Variant ZscStandaloneHost::GetVar(const taString& nm) const {
   int i = FindVarIdx(nm);
-  return i < 0 ? Variant() : vars_[i].val;
+  if (i < 0) return Variant();
+  Var& v = const_cast<Var&>(vars_[i]);
+  return v.store->GetValVar(v.addr());
 }
 
 bool ZscStandaloneHost::SetVar(const taString& nm, const Variant& val) {
@@ -36,8 +42,7 @@ bool ZscStandaloneHost::SetVar(const taString& nm, const Variant& val) {
   if (i < 0) return false;
   Variant cv;
   if (!ZscVarSlot::Convert(val, vars_[i].type, cv)) return false;
-  vars_[i].val = cv;
-  return true;
+  return vars_[i].store->SetValVar(cv, vars_[i].addr());
 }
 
 void ZscStandaloneHost::ClearVars() { vars_.clear(); }
@@ -58,8 +63,8 @@ bool ZscStandaloneHost::FindVar(const taString& nm, ZscVarSlot& slot) {
   if (i < 0) return false;
   Var& v = vars_[i];
   slot.type = v.type;
-  slot.store = TypeOf<Variant>();
-  slot.addr = &v.val;
+  slot.store = v.store;
+  slot.addr = v.addr();
   slot.owner = nullptr;
   slot.read_only = false;
   return true;

@@ -42,10 +42,21 @@ class ZscStandaloneHost : public ZscHost {
   taString ScriptName() override { return script_name_; }
 
  private:
+  // a number is kept as its own C type (scripts read it without a Variant), anything else
+  // in val; store is the type of what addr() holds
   struct Var {
     taString name;
     TypeDef* type = nullptr;
+    TypeDef* store = nullptr;
     Variant val;
+    union {
+      bool b;
+      int i;
+      long long l;
+      float f;
+      double d;
+    } num{};
+    void* addr() { return store->IsVariant() ? static_cast<void*>(&val) : static_cast<void*>(&num); }
   };
   int FindVarIdx(const taString& nm) const;
   std::deque<Var> vars_;   // a deque: slots handed out point into it and must not move
