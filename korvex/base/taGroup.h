@@ -46,6 +46,13 @@ template <class T> class taGroup : public taGroup_impl {
   }
 
  public:
+  // the same for copies: Clone of a bare taGroup<T> is a taGroup<T>
+  taBase* MakeToken() const override {
+    if (typeid(*this) == typeid(taGroup<T>)) return new taGroup<T>;
+    return taGroup_impl::MakeToken();
+  }
+
+ public:
   taGroup(const taGroup& cp) : taGroup_impl(cp) {}
   taGroup& operator=(const taGroup& cp) { taGroup_impl::Copy(cp); return *this; }
 };

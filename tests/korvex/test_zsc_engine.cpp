@@ -78,6 +78,7 @@ namespace {
 
 struct ZscFixture : ::testing::Test {
   ZscTObj obj;
+  ZscTObj other;   // for the tests that hand it to the host: it must outlive the host
   ZscStandaloneHost host;
   ZscScript script;
 
@@ -164,7 +165,6 @@ TEST_F(ZscFixture, ExpressionsAndStatements) {
 }
 
 TEST_F(ZscFixture, ReflectedObjects) {
-  ZscTObj other;
   other.name = "other";
   host.AddVar("oth", ZscTObj::StatTypeDef(), Variant((taBase*)&other));
   const ValCase cases[] = {

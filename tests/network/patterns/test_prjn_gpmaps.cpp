@@ -447,25 +447,30 @@ TEST(GradientWts, LinearFallOffByHand) {
   }
 }
 
-TEST(GradientWts, NoAxesAndUnknownTypes) {
+TEST(GradientWts, NoAxesPutEverySenderAtDistanceZeroAndOtherTypesCannotBeSet) {
   struct Case {
-    int type;
-    bool axes;
+    GradientWtsPrjnSpec::GradType type;
     float wt;
   } cases[] = {
-      {GradientWtsPrjnSpec::LINEAR, false, 0.5f},
-      {GradientWtsPrjnSpec::GAUSSIAN, false, 0.1f + 0.4f * 1.0f},
-      {7, true, 0.1f},
+      {GradientWtsPrjnSpec::LINEAR, 0.5f},
+      {GradientWtsPrjnSpec::GAUSSIAN, 0.1f + 0.4f * 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     GradFixture g;
     g.sp->wt_range.Set(0.1f, 0.5f);
-    g.sp->grad_type = (GradientWtsPrjnSpec::GradType)c.type;
-    g.sp->grad_x = g.sp->grad_y = c.axes;
+    g.sp->grad_type = c.type;
+    g.sp->grad_x = g.sp->grad_y = false;
     g.f.net->Build();
     for (int sx : {0, 3}) EXPECT_NEAR(g.W(g.r->UnitAtCoord(1, 4), sx, 2), c.wt, 1e-6);
   }
+  // a type number past the enum (from a file or a script) is refused, the type kept
+  GradFixture g;
+  MemberDef* md = g.sp->GetTypeDef()->FindMemberName("grad_type");
+  ASSERT_TRUE(md);
+  EXPECT_FALSE(md->SetValStr("7", g.sp));
+  EXPECT_FALSE(md->SetValVar(Variant(7), g.sp));
+  EXPECT_EQ(g.sp->grad_type, GradientWtsPrjnSpec::LINEAR);
 }
 
 TEST(GradientWts, GaussianFallOff) {
