@@ -10,7 +10,6 @@
 #include "LeabraUnitSpec.h"
 #include "taMath_float.h"
 #include "taMisc.h"
-#include "taVector2i.h"
 
 void LeabraV1LayerSpec::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
@@ -75,27 +74,37 @@ void LeabraV1LayerSpec::Compute_ApplyInhib(LeabraLayer* lay, LeabraNetwork* net)
   const bool fffb = inhib.type == LeabraInhibSpec::FF_FB_INHIB;
   const int len = feat_inhib.tot_ni_len;
   const int ctr = feat_inhib.inhib_d;
-  const taVector2i ggeom(lay->gp_geom.x, lay->gp_geom.y);
+  const int gpx = lay->gp_geom.x, gpy = lay->gp_geom.y;
+  const int un_n = lay->un_geom.n;
+  // one flat list of units, grouped by index: neighbours are found by index arithmetic
+  const bool flat = lay->virt_groups && lay->units.size >= lay->gp_geom.n * un_n;
+  auto unit_at = [&](int gi, int ui) -> Unit* {
+    return flat ? lay->units.FastEl(gi * un_n + ui) : lay->UnitAtUnGpIdx(ui, gi);
+  };
   for (int g = 0; g < lay->gp_geom.n; ++g) {
     LeabraUnGpData* gd = lay->UnGpData(g);
     if (!gd) continue;
-    const int gx = g % lay->gp_geom.x;
-    const int gy = g / lay->gp_geom.x;
+    const int gx = g % gpx;
+    const int gy = g / gpx;
     const float gp_gi = gd->i_val.g_i;
     for (int y = 0; y < lay->un_geom.y; ++y) {
       for (int x = 0; x < na; ++x) {
+        const int ui = y * na + x;
+        if (ui >= un_n) break;
         float m = 0.0f;
         for (int l = 0; l < len; ++l) {
           if (l == ctr) continue;
-          taVector2i nb(gx + v1s_ni_stencils.FastEl3d(X, l, x), gy + v1s_ni_stencils.FastEl3d(Y, l, x));
+          int nbx = gx + v1s_ni_stencils.FastEl3d(X, l, x);
+          int nby = gy + v1s_ni_stencils.FastEl3d(Y, l, x);
           if (feat_inhib.wrap) {
-            nb.Wrap(ggeom);
-          } else if (nb.Clip(ggeom)) {
+            nbx = ((nbx % gpx) + gpx) % gpx;
+            nby = ((nby % gpy) + gpy) % gpy;
+          } else if (nbx < 0 || nby < 0 || nbx >= gpx || nby >= gpy) {
             continue;
           }
-          Unit* nu = lay->UnitAtGpCoord(nb.x, nb.y, x, y);
-          if (!nu) continue;
-          m = std::max(m, nu->net * feat_inhib.inhib_g);
+          const int ng = nby * gpx + nbx;
+          if (ng >= lay->gp_geom.n) continue;
+          if (Unit* nu = unit_at(ng, ui)) m = std::max(m, nu->net * feat_inhib.inhib_g);
         }
         float fi = 0.0f;
         if (fffb) {
@@ -104,7 +113,7 @@ void LeabraV1LayerSpec::Compute_ApplyInhib(LeabraLayer* lay, LeabraNetwork* net)
           // m stands where a net input stands: the threshold function applies g_bar.e itself
           fi = us->Compute_IThreshNetinOnly(m);
         }
-        LeabraUnit* r = static_cast<LeabraUnit*>(lay->UnitAtUnGpIdx(y * na + x, g));
+        LeabraUnit* r = static_cast<LeabraUnit*>(unit_at(g, ui));
         if (!r || r->lesioned()) continue;
         if (fffb) r->g_i_self = (1.0f - inhib.dt) * r->g_i_self + inhib.dt * (r->act_eq * inhib.self_fb);
         r->gc.i = std::max(gp_gi, fi) + r->g_i_syn + r->g_i_self;
