@@ -438,7 +438,8 @@ void ActrMotorModule::MotorRequest(ActrEvent& ev) {
   RequestBufferClear(ev.dst_buffer.ptr());
   ClearModuleFlag(ERROR);
   SetModuleFlag(BUSY);
-  Log(ck->chunk_type->name, ck->PrintStr());
+  // the printed chunk only when a log will take it: printing is most of a request's cost
+  if (own_model_ && own_model_->log_table.ptr()) Log(ck->chunk_type->name, ck->PrintStr());
   if (ck->InheritsFromCTName("clear")) ClearRequest(ev);
   else if (ck->InheritsFromCTName("prepare")) PrepareRequest(ev);
   else if (ck->InheritsFromCTName("execute")) ExecuteRequest(ev);

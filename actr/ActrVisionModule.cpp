@@ -393,9 +393,16 @@ bool ActrVisionModule::FindMatchingLocation(ActrChunk* ck, Attended attd, Neares
       if (first || v > hi[i]) hi[i] = v;
     }
   }
+  // the filters keep what passes in one pass (removing one by one costs a shift each)
+  std::vector<ActrChunk*> keep;
+  auto keep_only = [this, &keep]() {
+    if (keep.size() == (size_t)eligible.size) return;
+    eligible.Reset();
+    for (ActrChunk* r : keep) eligible.Link(r);
+  };
   if (any_extreme) {
-    for (int e = eligible.size - 1; e >= 0; --e) {
-      ActrChunk* r = eligible.FastEl(e);
+    keep.clear();
+    for (ActrChunk* r : eligible) {
       bool drop = false;
       for (int i = 0; i < n_slots && !drop; ++i) {
         if (!extreme[i]) continue;
@@ -403,8 +410,9 @@ bool ActrVisionModule::FindMatchingLocation(ActrChunk* ck, Attended attd, Neares
         const float v = rs ? (float)std::atof(rs->val.chars()) : 0.0f;
         drop = (extreme[i] < 0 && v > lo[i]) || (extreme[i] > 0 && v < hi[i]);
       }
-      if (drop) eligible.RemoveIdx(e);
+      if (!drop) keep.push_back(r);
     }
+    keep_only();
   }
   if (nearest == NO_NEAREST) return eligible.size > 0;
   if (nearest == NEAR_CLOCKWISE || nearest == NEAR_COUNTERCLOCKWISE) {
@@ -423,8 +431,10 @@ bool ActrVisionModule::FindMatchingLocation(ActrChunk* ck, Attended attd, Neares
     dist[e] = d;
     if (e == 0 || d < best) best = d;
   }
-  for (int e = eligible.size - 1; e >= 0; --e)
-    if (dist[e] > best) eligible.RemoveIdx(e);
+  keep.clear();
+  for (int e = 0; e < eligible.size; ++e)
+    if (dist[e] <= best) keep.push_back(eligible.FastEl(e));
+  keep_only();
   return eligible.size > 0;
 }
 

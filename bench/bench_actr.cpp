@@ -6,7 +6,10 @@
 // handful of chunks, and a merge, in memories of 1,000 to 100,000 chunks of ten types,
 // beside a bare loop that finds the same handful through a hash of the probe's value; and
 // model files of 1,000 to 100,000 memory chunks read per second, beside a bare loop that
-// only splits the same text into tokens.
+// only splits the same text into tokens. Perception and action: a typing model whose
+// productions press 1,000 keys, in events per second with the log off and on (beside the
+// bare event loop above, in the same run), and find-location over visicons of 10 to 10,000
+// locations, in locations searched per second.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +30,8 @@
 #include "ActrEvent.h"
 #include "ActrGoalModule.h"
 #include "ActrModel.h"
+#include "ActrMotorModule.h"
+#include "ActrVisionModule.h"
 #include "ActrProceduralModule.h"
 #include "DataTable.h"
 
@@ -298,3 +303,72 @@ void BM_ActrLoadFloorTokens(benchmark::State& state) {
 BENCHMARK(BM_ActrLoadFloorTokens)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// a model that alternates two keys as fast as its hands allow, through two productions
+void BM_ActrTyping(benchmark::State& state) {
+  const bool logged = state.range(0) != 0;
+  const std::string path = "/tmp/calvetra_bench_typing_" + std::to_string(getpid()) + ".actr";
+  std::ofstream(path) << "(chunk-type task state)\n(add-dm (g isa task state a))\n(goal-focus g)\n"
+                         "(p left =goal> isa task state a ?manual> state free ==> =goal> state b\n"
+                         "   +manual> isa press-key key f)\n"
+                         "(p right =goal> isa task state b ?manual> state free ==> =goal> state a\n"
+                         "   +manual> isa press-key key j)\n";
+  ActrModel* model = new ActrModel;
+  taBase::Ref(model);
+  model->UpdateAfterEdit();
+  DataTable* log = new DataTable;
+  taBase::Ref(log);
+  if (!model->LoadActrFile(path.c_str())) state.SkipWithError("the model did not load");
+  std::remove(path.c_str());
+  model->ClearModelFlag(ActrModel::UPDATE_GUI);
+  if (logged) model->log_table = log;
+  ActrMotorModule* mm = model->MotorModule();
+  long events = 0;
+  for (auto _ : state) {
+    model->Init();
+    int presses = 0;
+    float last = mm->last_key_time;
+    model->run_state = ActrModel::RUN;   // the queue refills with conflict resolutions until a stop
+    while (presses < 1000 && model->run_state != ActrModel::STOP) {
+      model->RunNextEvent();
+      ++events;
+      if (mm->last_key_time != last) {
+        last = mm->last_key_time;
+        ++presses;
+      }
+    }
+    if (presses < 1000) state.SkipWithError("the model stopped typing");
+    log->ResetData();
+  }
+  taBase::unRefDone(model);
+  taBase::unRefDone(log);
+  state.SetItemsProcessed(events);
+  state.SetLabel(logged ? "logged, 1000 keys" : "unlogged, 1000 keys");
+}
+BENCHMARK(BM_ActrTyping)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// a search whose pattern every location matches, for the lowest screen_x: every location
+// is tested and compared
+void BM_ActrFindLocation(benchmark::State& state) {
+  const int n = (int)state.range(0);
+  ActrModel* model = new ActrModel;
+  taBase::Ref(model);
+  model->UpdateAfterEdit();
+  model->Init();
+  ActrVisionModule* vm = model->VisionModule();
+  for (int i = 0; i < n; ++i)
+    vm->AddObjToVisIcon("o" + taString(i), (float)((i * 37) % 1000), (float)(i % 7), 1000, "text", "v");
+  ActrChunk* probe = new ActrChunk;
+  taBase::Ref(probe);
+  probe->SetChunkType(model->sys_chunk_types.FindName("visual_location"));
+  probe->SetSlotValLiteral("kind", "text");
+  probe->SetSlotValLiteral("screen_x", "lowest");
+  for (auto _ : state) {
+    if (!vm->FindMatchingLocation(probe)) state.SkipWithError("nothing found");
+  }
+  taBase::unRefDone(probe);
+  taBase::unRefDone(model);
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetLabel(std::to_string(n) + " locations");
+}
+BENCHMARK(BM_ActrFindLocation)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
