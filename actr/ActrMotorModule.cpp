@@ -634,7 +634,8 @@ bool ActrMotorModule::BadKey(const taString& key) {
 }
 
 ActrMotorStyle* ActrMotorModule::PrepPressKey(const taString& key) {
-  const taString k = key.downcase();
+  taString k = key.downcase();
+  if (k == "/") k = "slash";   // the table's name for the main keyboard's slash
   if (ActrMotorStyle* st = key_to_cmd.FindName(k)) {
     SetPrepTime(st);   // features against the last prepared movement, as any preparation
     return st;

@@ -166,6 +166,11 @@ TEST(ActrMotor, KeyPressesFollowThePreparationInitiationAndExecutionTimes) {
   }
   m->CurFingerPos(c, r, ActrMotorModule::RIGHT, ActrMotorModule::INDEX);
   EXPECT_EQ(c, 7);
+  // "/" is the table's "slash": the right pinkie down one row, not the keypad's
+  f.Send(f.Req("press_key", {{"key", "/"}}), f.model->cur_time + 1.0f);
+  f.RunTo(f.model->cur_time + 2.0f);
+  EXPECT_EQ(m->last_key, "/");
+  EXPECT_EQ(f.RowParams("OUTPUT_KEY", f.CountRows("OUTPUT_KEY") - 1), "/ #(10 5)");
   // a key the keyboard does not have
   taMsgCapture cap;
   f.Send(f.Req("press_key", {{"key", "nokey"}}), f.model->cur_time + 1.0f);
