@@ -1,5 +1,6 @@
 #include "LeabraLayer.h"
 
+#include "LeabraContextLayerSpec.h"
 #include "LeabraPrjn.h"
 #include "LeabraUnGpData.h"
 #include "LeabraUnit.h"
@@ -7,6 +8,10 @@
 #include "LeabraNetwork.h"
 
 #include <algorithm>
+
+void LeabraLayer::TriggerContextUpdate() {
+  if (auto* cs = dynamic_cast<LeabraContextLayerSpec*>(spec.SPtr())) cs->TriggerUpdate(this);
+}
 
 void LeabraLayer::Initialize() {
   projections.SetBaseType(LeabraPrjn::StatTypeDef());

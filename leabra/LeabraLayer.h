@@ -124,6 +124,8 @@ class LeabraLayer : public Layer, public LeabraInhib {
   bool SetLayerSpec(LayerSpec* sp) override;
   LayerSpec* GetLayerSpec() override { return spec.SPtr(); }
   LeabraLayerSpec* GetLeabraLayerSpec() const { return spec.SPtr(); }
+  // a context layer takes one update at its next hard clamp
+  void TriggerContextUpdate() override;
 
   void InitLinks() override;
   void CutLinks() override;

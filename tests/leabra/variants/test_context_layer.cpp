@@ -1,0 +1,147 @@
+// Context layers of simple recurrent networks: when they copy their hidden source, what they
+// copy, and that they take no part in learning.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "LayerActUnitSpec.h"
+#include "LeabraContextLayerSpec.h"
+#include "OneToOnePrjnSpec.h"
+#include "taMsgSink.h"
+#include "variants_fixture.h"
+
+namespace {
+
+// input -> hidden -> output, with a context layer copying hidden one-to-one and feeding it back
+struct SrnNet : VariantNet {
+  LeabraLayer* ctx = nullptr;
+  LeabraContextLayerSpec* cs = nullptr;
+
+  explicit SrnNet(int n_threads = 1) : VariantNet(n_threads, 4, 5, 4) {
+    ctx = AddLayer("Context", 5);
+    LeabraPrjn* copy = AddLPrjn(ctx, hid);
+    UsePrjnSpec<OneToOnePrjnSpec>(copy);
+    AddLPrjn(hid, ctx);
+    cs = NewSpec<LeabraContextLayerSpec>();
+    ctx->SetLayerSpec(cs);
+    ctx->unit_spec.SetSpec(NewSpec<LayerActUnitSpec>());
+    BuildAll();
+  }
+  std::vector<float> Acts(Layer* l, float LeabraUnit::*m = &LeabraUnit::act) const {
+    std::vector<float> v;
+    for (int i = 0; i < l->units.leaves; ++i) v.push_back(U(l, i)->*m);
+    return v;
+  }
+  void TrialNo(int t) {
+    net->trial = t;
+    Trial(t);
+  }
+};
+
+std::vector<float> Mix(const std::vector<float>& hid, const std::vector<float>& prv, float fh, float fp) {
+  std::vector<float> v;
+  for (size_t i = 0; i < hid.size(); ++i) v.push_back(std::min(0.95f, fh * hid[i] + fp * prv[i]));
+  return v;
+}
+
+}  // namespace
+
+TEST(LeabraContextLayer, CopiesMixOfHiddenAndOwnLastPlusPhaseAndHoldsItThroughTheTrial) {
+  SrnNet f;
+  f.cs->updt.fm_hid = 0.7f;
+  f.cs->updt.fm_prv = 0.4f;
+  f.TrialNo(0);
+  for (int t = 1; t < 5; ++t) {
+    const std::vector<float> want = Mix(f.Acts(f.hid, &LeabraUnit::act_p), f.Acts(f.ctx, &LeabraUnit::act_p), 0.7f, 0.4f);
+    f.TrialNo(t);
+    EXPECT_EQ(f.Acts(f.ctx, &LeabraUnit::act_m), want) << "trial " << t;
+    EXPECT_EQ(f.Acts(f.ctx, &LeabraUnit::act_p), want) << "trial " << t;   // the plus phase keeps the minus value
+    EXPECT_TRUE(f.ctx->hard_clamped);
+  }
+  EXPECT_EQ(f.cs->decay.event, 0.0f);   // context is not decayed between trials
+  f.cs->decay.event = 1.0f;
+  f.cs->Defaults();
+  EXPECT_EQ(f.cs->decay.event, 0.0f);
+}
+
+TEST(LeabraContextLayer, UpdatesOnlyOnTheTrialsItsCriterionSelectsOrWhenAsked) {
+  struct Case {
+    LeabraContextLayerSpec::UpdateCriteria crit;
+    int n, offs;
+    std::vector<bool> updates;   // trials 1..6
+    std::vector<int> manual;     // trials before which an update is requested
+  };
+  const std::vector<Case> cases = {
+      {LeabraContextLayerSpec::UC_TRIAL, 2, 0, {1, 1, 1, 1, 1, 1}, {}},
+      {LeabraContextLayerSpec::UC_MANUAL, 2, 0, {0, 0, 1, 0, 0, 1}, {3, 6}},
+      {LeabraContextLayerSpec::UC_N_TRIAL, 2, 0, {1, 0, 1, 0, 1, 0}, {}},
+      {LeabraContextLayerSpec::UC_N_TRIAL, 3, 1, {1, 0, 0, 1, 0, 0}, {}},
+      {LeabraContextLayerSpec::UC_N_TRIAL, 3, 0, {0, 1, 0, 0, 1, 0}, {2}},   // a request adds to the count
+  };
+  for (const Case& c : cases) {
+    SrnNet f;
+    f.cs->update_criteria = c.crit;
+    f.cs->n_spec.n_trials = c.n;
+    f.cs->n_spec.n_offs = c.offs;
+    f.TrialNo(0);
+    for (int t = 1; t <= 6; ++t) {
+      const std::vector<float> before = f.Acts(f.ctx, &LeabraUnit::act_p);
+      const std::vector<float> hid = Mix(f.Acts(f.hid, &LeabraUnit::act_p), before, 1.0f, 0.0f);
+      const bool asked = std::find(c.manual.begin(), c.manual.end(), t) != c.manual.end();
+      if (asked) f.net->layers.TriggerContextUpdate();   // reaches every context layer of the network
+      f.TrialNo(t);
+      const bool updated = c.updates[t - 1] || asked;
+      EXPECT_EQ(f.Acts(f.ctx, &LeabraUnit::act_p), updated ? hid : before) << "criterion " << c.crit << " trial " << t;
+      EXPECT_FALSE(f.ctx->GetUserDataAsBool(LeabraContextLayerSpec::do_update_key));   // the request is used up
+    }
+  }
+}
+
+TEST(LeabraContextLayer, TriggerUpdateRefusesALayerOfAnotherSpec) {
+  SrnNet f;
+  f.cs->TriggerUpdate(nullptr);
+  {
+    taMsgCapture cap;
+    f.cs->TriggerUpdate(f.hid);
+    EXPECT_TRUE(cap.Contains("Spec does not belong to the layer passed as arg")) << cap.Last();
+  }
+  EXPECT_FALSE(f.hid->HasUserData(LeabraContextLayerSpec::do_update_key));
+  f.hid->TriggerContextUpdate();   // an ordinary layer has no context to update
+  EXPECT_FALSE(f.hid->HasUserData(LeabraContextLayerSpec::do_update_key));
+  f.ctx->TriggerContextUpdate();
+  EXPECT_TRUE(f.ctx->GetUserDataAsBool(LeabraContextLayerSpec::do_update_key));
+}
+
+TEST(LeabraContextLayer, CountSettingsAreSavedOnlyWhenCountingAndReload) {
+  SrnNet f;
+  for (auto crit : {LeabraContextLayerSpec::UC_TRIAL, LeabraContextLayerSpec::UC_N_TRIAL}) {
+    f.cs->update_criteria = crit;
+    f.cs->n_spec.n_trials = 5;
+    std::ostringstream os;
+    ASSERT_TRUE(DumpFile::Save(os, f.cs));
+    EXPECT_EQ(os.str().find("n_spec") != std::string::npos, crit == LeabraContextLayerSpec::UC_N_TRIAL) << os.str();
+    if (crit != LeabraContextLayerSpec::UC_N_TRIAL) continue;
+    LeabraContextLayerSpec back;
+    taMsgCapture cap;
+    ASSERT_TRUE(DumpFile::LoadText(os.str(), &back));
+    EXPECT_EQ(cap.errors(), 0) << cap.Last();
+    EXPECT_EQ(back.update_criteria, LeabraContextLayerSpec::UC_N_TRIAL);
+    EXPECT_EQ(back.n_spec.n_trials, 5);
+    EXPECT_EQ(back.decay.event, 0.0f);
+  }
+}
+
+TEST(LeabraContextLayer, TrainedSrnBitIdenticalForOneAndFourThreads) {
+  std::vector<float> res[2];
+  for (int k = 0; k < 2; ++k) {
+    SrnNet f(k == 0 ? 1 : 4);
+    f.net->train_mode = Network::TRAIN;
+    for (int t = 0; t < 12; ++t) f.TrialNo(t);
+    res[k] = f.Values();
+    for (float a : f.Acts(f.ctx)) res[k].push_back(a);
+  }
+  ASSERT_EQ(res[0].size(), res[1].size());
+  EXPECT_EQ(std::memcmp(res[0].data(), res[1].data(), res[0].size() * sizeof(float)), 0);
+}
