@@ -58,10 +58,11 @@ void LeabraContextLayerSpec::Compute_Context(LeabraLayer* lay, LeabraUnit* u, Le
   if (net->phase == LeabraNetwork::PLUS_PHASE) {
     u->ext = u->act_m;   // the context holds its minus-phase value through the plus phase
   } else {
-    Unit* s = nullptr;
-    if (u->recv.size > 0 && u->recv.FastEl(0)->size > 0) s = u->recv.FastEl(0)->Un(0, net);
-    const float from = s ? LeabraUnit::FromUnit(s)->act_p : 0.0f;
-    u->ext = updt.fm_hid * from + updt.fm_prv * u->act_p;
+    if (TestError(u->recv.size < 1, "Compute_Context", "requires one recv projection!")) return;
+    RecvCons* cg = u->recv.FastEl(0);
+    LeabraUnit* s = cg->size > 0 ? LeabraUnit::FromUnit(cg->Un(0, net)) : nullptr;
+    if (TestError(!s, "Compute_Context", "requires one unit in recv projection!")) return;
+    u->ext = updt.fm_hid * s->act_p + updt.fm_prv * u->act_p;
   }
   u->SetExtFlag(Unit::EXT);
   if (LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(u->GetUnitSpec())) us->Compute_HardClamp(u, net);

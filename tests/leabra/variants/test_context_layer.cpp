@@ -8,6 +8,7 @@
 
 #include "LayerActUnitSpec.h"
 #include "LeabraContextLayerSpec.h"
+#include "LeabraMultCopyLayerSpec.h"
 #include "OneToOnePrjnSpec.h"
 #include "taMsgSink.h"
 #include "variants_fixture.h"
@@ -144,4 +145,84 @@ TEST(LeabraContextLayer, TrainedSrnBitIdenticalForOneAndFourThreads) {
   }
   ASSERT_EQ(res[0].size(), res[1].size());
   EXPECT_EQ(std::memcmp(res[0].data(), res[1].data(), res[0].size() * sizeof(float)), 0);
+}
+
+TEST(LeabraContextLayer, UnitWithoutSenderIsReportedAndLeftAsItWas) {
+  SrnNet f;
+  LeabraLayer* lone = f.AddLayer("Lone", 2);
+  lone->SetLayerSpec(f.cs);
+  f.BuildAll();
+  f.TrialNo(0);
+  for (int i = 0; i < 2; ++i) f.U(lone, i)->act = 0.3f;
+  f.net->phase = LeabraNetwork::MINUS_PHASE;
+  taMsgCapture cap;
+  f.cs->Compute_HardClamp(lone, f.net);
+  EXPECT_TRUE(cap.Contains("requires one recv projection!")) << cap.Last();
+  EXPECT_EQ(f.U(lone, 0)->act, 0.3f);
+  EXPECT_EQ(f.U(lone, 1)->act, 0.3f);
+}
+
+namespace {
+
+// a gate unit copying unit "copy" scaled by unit "mult"
+struct MultCopyNet : VariantNet {
+  LeabraLayer* copy = nullptr;
+  LeabraLayer* mult = nullptr;
+  LeabraLayer* gate = nullptr;
+  LeabraMultCopyLayerSpec* ms = nullptr;
+
+  MultCopyNet() : VariantNet(1, 2, 2, 2) {
+    copy = AddLayer("Copy", 1);
+    mult = AddLayer("Mult", 1);
+    gate = AddLayer("Gate", 1);
+    AddLPrjn(gate, copy);
+    AddLPrjn(gate, mult);
+    ms = NewSpec<LeabraMultCopyLayerSpec>();
+    gate->SetLayerSpec(ms);
+    BuildAll();
+  }
+};
+
+}  // namespace
+
+TEST(LeabraMultCopyLayer, GatesTheCopiedActivationByTheSaturatingMultiplier) {
+  struct Case {
+    float gain;
+    bool one_minus;
+    float want;
+  };
+  const Case cases[] = {{1.0f, false, 0.4f}, {1.0f, true, 0.4f}, {4.0f, false, 0.8f}, {4.0f, true, 0.0f}};
+  MultCopyNet f;
+  for (const Case& c : cases) {
+    f.ms->mult_gain = c.gain;
+    f.ms->one_minus = c.one_minus;
+    f.U(f.copy, 0)->act_eq = 0.8f;
+    f.U(f.mult, 0)->act_eq = 0.5f;
+    f.ms->Compute_MultCopyAct(f.gate, f.net);
+    LeabraUnit* u = f.U(f.gate, 0);
+    EXPECT_FLOAT_EQ(u->act, c.want) << "gain " << c.gain << " one_minus " << c.one_minus;
+    EXPECT_EQ(u->act_eq, u->act);
+    EXPECT_EQ(u->act_lrn, u->act);
+  }
+  // the unit's own settling is overwritten every cycle
+  f.ms->mult_gain = 1.0f;
+  f.ms->one_minus = false;
+  f.net->Trial_Init();
+  f.net->Settle_Init();
+  f.U(f.copy, 0)->act_eq = 0.6f;
+  f.U(f.mult, 0)->act_eq = 0.5f;
+  f.ms->Compute_CycleStats(f.gate, f.net);
+  EXPECT_FLOAT_EQ(f.U(f.gate, 0)->act, 0.3f);
+}
+
+TEST(LeabraMultCopyLayer, ConfigCheckNamesTheMissingProjectionOrConnection) {
+  MultCopyNet f;
+  EXPECT_TRUE(f.ms->CheckConfig_Layer(f.gate, true));
+  f.gate->projections.RemoveIdx(1);
+  f.BuildAll();
+  taMsgCapture cap;
+  EXPECT_FALSE(f.ms->CheckConfig_Layer(f.gate, false));
+  EXPECT_TRUE(cap.Contains("leabra mult copy layer must have exactly 2 recv prjns")) << cap.Last();
+  EXPECT_TRUE(cap.Contains("Gate")) << cap.Last();
+  f.ms->Compute_MultCopyAct(f.gate, f.net);   // a unit it cannot gate is left alone
 }
