@@ -11,7 +11,9 @@
 #include "LeabraPrjn.h"
 #include "LeabraUnit.h"
 #include "LeabraV1LayerSpec.h"
+#include "TiledGpRFOneToOnePrjnSpec.h"
 #include "TopoWtsPrjnSpec.h"
+#include "V1EndStopPrjnSpec.h"
 
 namespace {
 
@@ -25,6 +27,46 @@ LeabraLayer* GroupLayer(LeabraNetwork* net, const char* nm, int gps) {
   l->gp_geom.y = gps;
   l->UpdateAfterEdit();
   return static_cast<LeabraLayer*>(l);
+}
+
+Projection* AddPrjnOf(Layer* to, Layer* from, TypeDef* spec) {
+  Projection* p = to->projections.New(1, LeabraPrjn::StatTypeDef());
+  p->from_type = Projection::CUSTOM;
+  p->from = from;
+  p->UpdateAfterEdit();
+  if (spec) {
+    p->spec.type = spec;
+    p->spec.GetSpecOfType(false);
+  }
+  return p;
+}
+
+// connections per second of one connect on a 64x64 grid of 4-unit groups (a null spec: the
+// full projection between two 16x16 layers of groups of 4, about a million connections)
+void ConnectStencil(benchmark::State& st, TypeDef* spec) {
+  auto* net = new LeabraNetwork;
+  taBase::Ref(net);
+  const int gps = spec ? 64 : 16;
+  Layer* in = GroupLayer(net, "in", gps);
+  Layer* out = GroupLayer(net, "out", gps);
+  Projection* p = AddPrjnOf(out, in, spec);
+  if (auto* t = dynamic_cast<TiledGpRFPrjnSpec*>(p->GetPrjnSpec())) {
+    t->send_gp_size.Set(3, 3);
+    t->send_gp_skip.Set(1, 1);
+    t->wrap = true;
+  }
+  net->Build();
+  int64_t n = 0;
+  for (auto _ : st) {
+    p->Connect();
+    n = 0;
+    for (int i = 0; i < out->units.leaves; ++i) {
+      Unit* u = out->units.Leaf(i);
+      if (u->recv.size) n += u->recv.FastEl(0)->size;
+    }
+  }
+  st.SetItemsProcessed(st.iterations() * n);
+  taBase::unRefDone(net);
 }
 
 Projection* AddPrjn(Layer* to, Layer* from, bool topo) {
@@ -80,6 +122,14 @@ static void BM_VisualTopoWtsConnectInit(benchmark::State& st) { ConnectAndInit(s
 static void BM_VisualFullConnectInit(benchmark::State& st) { ConnectAndInit(st, false); }
 static void BM_VisualV1FeatInhibApply(benchmark::State& st) { ApplyInhib(st, true); }
 static void BM_VisualPlainGroupInhibApply(benchmark::State& st) { ApplyInhib(st, false); }
+static void BM_VisualEndStopConnect(benchmark::State& st) { ConnectStencil(st, V1EndStopPrjnSpec::StatTypeDef()); }
+static void BM_VisualTiledOneToOneConnect(benchmark::State& st) {
+  ConnectStencil(st, TiledGpRFOneToOnePrjnSpec::StatTypeDef());
+}
+static void BM_VisualFullConnectPeer(benchmark::State& st) { ConnectStencil(st, nullptr); }
+BENCHMARK(BM_VisualEndStopConnect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VisualTiledOneToOneConnect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VisualFullConnectPeer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisualTopoWtsConnectInit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisualFullConnectInit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisualV1FeatInhibApply)->Unit(benchmark::kMicrosecond);
