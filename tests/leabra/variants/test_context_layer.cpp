@@ -9,6 +9,7 @@
 #include "LayerActUnitSpec.h"
 #include "LeabraContextLayerSpec.h"
 #include "LeabraMultCopyLayerSpec.h"
+#include "LeabraTICtxtLayerSpec.h"
 #include "OneToOnePrjnSpec.h"
 #include "taMsgSink.h"
 #include "variants_fixture.h"
@@ -45,6 +46,13 @@ std::vector<float> Mix(const std::vector<float>& hid, const std::vector<float>& 
   std::vector<float> v;
   for (size_t i = 0; i < hid.size(); ++i) v.push_back(std::min(0.95f, fh * hid[i] + fp * prv[i]));
   return v;
+}
+
+// ti copies hid one-to-one under a TI copy spec and layer-driven units
+void UseTiCopy(SrnNet& f, LeabraLayer* ti) {
+  f.UsePrjnSpec<OneToOnePrjnSpec>(f.AddLPrjn(ti, f.hid));
+  ti->SetLayerSpec(f.NewSpec<LeabraTICtxtLayerSpec>());
+  ti->unit_spec.SetSpec(f.NewSpec<LayerActUnitSpec>());
 }
 
 }  // namespace
@@ -225,4 +233,49 @@ TEST(LeabraMultCopyLayer, ConfigCheckNamesTheMissingProjectionOrConnection) {
   EXPECT_TRUE(cap.Contains("leabra mult copy layer must have exactly 2 recv prjns")) << cap.Last();
   EXPECT_TRUE(cap.Contains("Gate")) << cap.Last();
   f.ms->Compute_MultCopyAct(f.gate, f.net);   // a unit it cannot gate is left alone
+}
+
+TEST(LeabraTICtxtLayer, CopiesTheChosenValueOfItsSourceAndSilencesAllOnALesionedSource) {
+  SrnNet f;
+  LeabraLayer* ti = f.AddLayer("TiCopy", 5);
+  UseTiCopy(f, ti);
+  f.BuildAll();
+  for (int i = 0; i < 5; ++i) {
+    LeabraUnit* s = f.U(f.hid, i);
+    s->deep5b = 0.1f * i;
+    s->p_act_p = 0.2f + 0.1f * i;
+    s->act_ctxt = 0.9f - 0.1f * i;
+  }
+  auto* ts = static_cast<LeabraTICtxtLayerSpec*>(ti->GetLeabraLayerSpec());
+  for (auto val : {LeabraTICtxtLayerSpec::DEEP_5B, LeabraTICtxtLayerSpec::P_ACT_P, LeabraTICtxtLayerSpec::ACT_CTXT}) {
+    ts->act_val = val;
+    ts->Compute_ActFmSource(ti, f.net);
+    for (int i = 0; i < 5; ++i) {
+      const LeabraUnit* s = f.U(f.hid, i);
+      const float want = val == LeabraTICtxtLayerSpec::DEEP_5B ? s->deep5b
+                         : val == LeabraTICtxtLayerSpec::P_ACT_P ? s->p_act_p : s->act_ctxt;
+      EXPECT_EQ(f.U(ti, i)->act, want) << "value " << val << " unit " << i;
+      EXPECT_EQ(f.U(ti, i)->act_eq, want);
+    }
+  }
+  f.hid->SetLayerFlag(Layer::LESIONED);
+  ts->Compute_ActFmSource(ti, f.net);
+  for (int i = 0; i < 5; ++i) {   // every unit is silenced, not only the first
+    EXPECT_EQ(f.U(ti, i)->act, 0.0f) << i;
+    EXPECT_EQ(f.U(ti, i)->act_eq, 0.0f) << i;
+  }
+  EXPECT_TRUE(ts->CheckConfig_Layer(ti, true));
+}
+
+TEST(LeabraTICtxtLayer, ConfigCheckWantsOneSenderAndLayerActUnits) {
+  SrnNet f;
+  LeabraLayer* ti = f.AddLayer("TiCopy", 2);
+  auto* ts = f.NewSpec<LeabraTICtxtLayerSpec>();
+  ti->SetLayerSpec(ts);
+  f.BuildAll();
+  taMsgCapture cap;
+  EXPECT_FALSE(ts->CheckConfig_Layer(ti, false));
+  EXPECT_TRUE(cap.Contains("Should use LayerActUnitSpec unit specs to optimize computational costs")) << cap.Last();
+  EXPECT_TRUE(cap.Contains("Requires one recv projection!")) << cap.Last();
+  ts->Compute_ActFmSource(ti, f.net);   // nothing to copy from: nothing happens
 }
