@@ -324,6 +324,36 @@ float& BaseCons::SafeFastCn(int idx, int var_no, Network* net) const {
   return cg->cons_vals_[var_no][i];
 }
 
+float BaseCons::OwnCnChecked(int idx, int var_no) const {
+  if (!OwnCons()) {
+    taMisc::Error("OwnCn: this group does not own its connections -- read them with SafeFastCn(idx, var_no, net)");
+    return 0.0f;
+  }
+  if (!InRange(idx) || var_no < 0 || var_no >= n_con_vars_) {
+    taMisc::Error("OwnCn: connection", taString(idx), "variable", taString(var_no),
+                  "is out of range: the group has", taString(size), "connections of", taString(n_con_vars_),
+                  "variables");
+    return 0.0f;
+  }
+  return cons_vals_[var_no][idx];
+}
+
+int BaseCons::UnIdxChecked(int idx) const {
+  if (!InRange(idx)) {
+    taMisc::Error("UnIdx: connection", taString(idx), "is out of range: the group has", taString(size));
+    return -1;
+  }
+  return unit_flat_idx_[idx];
+}
+
+int BaseCons::PtrCnIdxChecked(int idx) const {
+  if (!PtrCons() || !InRange(idx)) {
+    taMisc::Error("PtrCnIdx: connection", taString(idx), "is out of range or this group owns its connections");
+    return -1;
+  }
+  return cons_idx_[idx];
+}
+
 bool BaseCons::SetUn(int idx, Unit* un) {
   if (!InRange(idx) || !un) return false;
   unit_flat_idx_[idx] = un->flat_idx;
@@ -529,12 +559,13 @@ TA_TYPE_REG(BaseCons, taOBase,
   reg.Method(&BaseCons::IsRecv, "IsRecv", "CAT_Structure", "is this a receiving con group?");
   reg.Method(&BaseCons::IsSend, "IsSend", "CAT_Structure", "is this a sending con group?");
   reg.Method(&BaseCons::InRange, "InRange", "CAT_Access", "is index in range?", {"idx"});
-  reg.Method(&BaseCons::OwnCn, "OwnCn", "CAT_Access",
-             "fast access (no range checking) to owned connection variable value at given index", {"idx", "var_no"});
-  reg.Method(&BaseCons::UnIdx, "UnIdx", "CAT_Access",
-             "fast access (no range checking) to unit flat index at given connection index", {"idx"});
-  reg.Method(&BaseCons::PtrCnIdx, "PtrCnIdx", "CAT_Access",
-             "fast access (no range checking) to index into owning group of a pointing connection", {"idx"});
+  reg.Method(&BaseCons::OwnCnChecked, "OwnCn", "CAT_Access",
+             "owned connection variable value at given index (reported and 0 when out of range or not owned)",
+             {"idx", "var_no"});
+  reg.Method(&BaseCons::UnIdxChecked, "UnIdx", "CAT_Access",
+             "unit flat index at given connection index (reported and -1 when out of range)", {"idx"});
+  reg.Method(&BaseCons::PtrCnIdxChecked, "PtrCnIdx", "CAT_Access",
+             "index into owning group of a pointing connection (reported and -1 when out of range)", {"idx"});
   reg.Method(&BaseCons::Un, "Un", "CAT_Access", "unit at the other end of connection idx (null when out of range)",
              {"idx", "net"});
   reg.Method(&BaseCons::SafeFastCn, "SafeFastCn", "CAT_Access",

@@ -95,6 +95,11 @@ class BaseCons : public taOBase {
   }
   // checked: follows pointing groups to the owner; null_rval (reset to 0) when unreachable
   float& SafeFastCn(int idx, int var_no, Network* net) const;
+  // the script forms of OwnCn, UnIdx and PtrCnIdx: a script's index is outside input, so these
+  // check it (reported, 0 or -1 when out of range or not owned) where the fast forms do not
+  float OwnCnChecked(int idx, int var_no) const;
+  int UnIdxChecked(int idx) const;
+  int PtrCnIdxChecked(int idx) const;
   bool SetUn(int idx, Unit* un);
 
   // --- spec pointer (not reference counted)

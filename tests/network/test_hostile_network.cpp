@@ -6,6 +6,8 @@
 #include "net_fixture.h"
 #include "taMisc.h"
 #include "taMsgSink.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 
 #include <new>
 
@@ -96,4 +98,32 @@ TEST(HostileNetwork, MemoryRunningOutDuringTheBuildClosesEveryBracketAndRemovesT
   f.net->Build();
   EXPECT_EQ(cap.errors(), 0) << cap.Last();
   EXPECT_EQ(f.net->n_cons, 16);
+}
+
+TEST(HostileNetwork, ScriptConnectionAccessorsCheckTheirIndexes) {
+  // a script's index is outside input: the accessors it reaches report and answer 0 / -1
+  // instead of reading past a group's arrays or through one that owns nothing
+  NetFixture f;
+  Layer* a = f.AddLayer("a", 2);
+  Layer* b = f.AddLayer("b", 2);
+  f.AddPrjn(b, a);
+  f.net->Build();
+  f.net->Connect();
+  ZscStandaloneHost host;
+  host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)f.net));
+  const char* src = R"(
+Unit* u = net.layers.Leaf(1).units.Leaf(0);
+float ok = u.recv.SafeEl(0).OwnCn(0, 0);
+float past = u.recv.SafeEl(0).OwnCn(1000000, 0);
+float badvar = u.recv.SafeEl(0).OwnCn(0, 99);
+int idx = u.recv.SafeEl(0).UnIdx(-5);
+int pidx = u.recv.SafeEl(0).PtrCnIdx(3);
+return past + badvar + idx + pidx;
+)";
+  ZscScript script;
+  taMsgCapture cap;
+  ASSERT_TRUE(script.Compile(src, &host)) << cap.Last();
+  script.Run();
+  EXPECT_TRUE(cap.Contains("out of range")) << cap.Last();
+  EXPECT_GE(cap.errors(), 3);
 }
