@@ -263,7 +263,8 @@ class Network : public taFBase {
   // (null after "cannot find project" outside one); extra_label is not used
   virtual ControlPanel* NetControlPanel(ControlPanel* ctrl_panel = nullptr, const taString& extra_label = "",
                                         const taString& sub_gp_nm = "");
-  // view openers: without a GUI there is no view, so these find and make nothing
+  // view openers: the GUI library's network view answers them (view_hooks); without it
+  // there is no view, so these find and make nothing
   virtual NetView* NewView(T3Panel* fr = nullptr);
   virtual NetView* FindMakeView(T3Panel* fr = nullptr);
   virtual NetView* FindView();
@@ -273,6 +274,17 @@ class Network : public taFBase {
   virtual void HistMovie(int x_size = 640, int y_size = 480, const taString& fname_stub = "movie_img_");
   virtual BrainView* NewBrainView(T3Panel* fr = nullptr);
   virtual void AssignVoxels();
+  // the network's views show the current values (and record them in their history)
+  void UpdateAllViews() override;
+  struct ViewHooks {
+    NetView* (*new_view)(Network* net, T3Panel* fr) = nullptr;
+    NetView* (*find_view)(Network* net) = nullptr;
+    void (*refresh)(NetView* nv) = nullptr;   // InitDisplay + UpdateDisplay, tab brought forward
+    void (*select_var)(NetView* nv, const taString& var) = nullptr;
+    void (*set_src)(NetView* nv, Unit* u) = nullptr;
+    void (*hist_movie)(NetView* nv, int x, int y, const taString& stub) = nullptr;
+  };
+  static ViewHooks view_hooks;
 
   // --- weights files and saved weight sets (NET_FMT: the format in wt_save_fmt)
   virtual bool SaveWeights_strm(std::ostream& strm, WtSaveFormat fmt = NET_FMT);

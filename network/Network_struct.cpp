@@ -265,18 +265,38 @@ ControlPanel* Network::NetControlPanel(ControlPanel* ctrl_panel, const taString&
   return ctrl_panel;
 }
 
-// ---------------------------------------------------------------- views (none headless)
+// ---------------------------------------------------------------- views (through the GUI library)
 
-NetView* Network::NewView(T3Panel*) { return nullptr; }
+Network::ViewHooks Network::view_hooks;
+
+void Network::UpdateAllViews() { SigEmit(SLS_UPDATE_VIEWS); }
+
+NetView* Network::NewView(T3Panel* fr) { return view_hooks.new_view ? view_hooks.new_view(this, fr) : nullptr; }
 NetView* Network::FindMakeView(T3Panel* fr) {
-  NetView* nv = FindView();
-  return nv ? nv : NewView(fr);
+  if (NetView* nv = FindView()) {
+    if (view_hooks.refresh) view_hooks.refresh(nv);
+    return nv;
+  }
+  return NewView(fr);
 }
-NetView* Network::FindView() { return nullptr; }
-bool Network::SetViewVar(const taString&) { return FindView() != nullptr; }
-bool Network::SetViewSrcU(Unit*) { return FindView() != nullptr; }
+NetView* Network::FindView() { return view_hooks.find_view ? view_hooks.find_view(this) : nullptr; }
+bool Network::SetViewVar(const taString& view_var) {
+  NetView* nv = FindView();
+  if (!nv || !view_hooks.select_var) return false;
+  view_hooks.select_var(nv, view_var);
+  return true;
+}
+bool Network::SetViewSrcU(Unit* src_u) {
+  NetView* nv = FindView();
+  if (!nv || !view_hooks.set_src) return false;
+  view_hooks.set_src(nv, src_u);
+  return true;
+}
 void Network::PlaceNetText(NetTextLoc, float) {}
-void Network::HistMovie(int, int, const taString&) {}
+void Network::HistMovie(int x_size, int y_size, const taString& fname_stub) {
+  NetView* nv = FindView();
+  if (nv && view_hooks.hist_movie) view_hooks.hist_movie(nv, x_size, y_size, fname_stub);
+}
 BrainView* Network::NewBrainView(T3Panel* fr) {
   AssignVoxels();
   return nullptr;

@@ -35,6 +35,7 @@ enum SigLinkSignal {
   SLS_STRUCT_UPDATE_END = 12,  // end of an outermost StructUpdate: rebuild what shows it
   SLS_DATA_UPDATE_BEGIN = 13,
   SLS_DATA_UPDATE_END = 14,
+  SLS_UPDATE_VIEWS = 15,       // a program asks the views to show the current values
   SLS_LIST_INIT = 20,
   SLS_LIST_ITEM_INSERT = 21,   // op1 = the item
   SLS_LIST_ITEM_REMOVE = 22,   // op1 = the item

@@ -1,0 +1,253 @@
+// The network view: layers and units in an offscreen image coloured by the chosen variable,
+// the saved range per variable, history moves and movie frames, weight lines, and the view
+// following a rebuild of its network.
+#include "gui_fixture.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <cmath>
+#include <cstdio>
+
+#include "ColorScaleSpec.h"
+#include "LayerView.h"
+#include "NetView.h"
+#include "Layer.h"
+#include "Network.h"
+#include "Projection.h"
+#include "RecvCons.h"
+#include "T3Panel.h"
+#include "Unit.h"
+#include "taRootBase.h"
+
+namespace {
+
+bool Near(QRgb p, int r, int g, int b, int tol = 30) {
+  return std::abs(qRed(p) - r) <= tol && std::abs(qGreen(p) - g) <= tol && std::abs(qBlue(p) - b) <= tol;
+}
+int CountNear(const QImage& img, int r, int g, int b) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += Near(img.pixel(x, y), r, g, b, 12);
+  return n;
+}
+
+struct NetViewTest : guitest::RootFixture {
+  Network* net = nullptr;
+  Layer *in = nullptr, *hid = nullptr;
+  void SetUp() override {
+    RootFixture::SetUp();
+    taMisc::gui_active = false;   // frames without the main window: as in a batch run
+    net = static_cast<Network*>(prj->networks.New(1, Network::StatTypeDef()));
+    net->SetName("Net");
+    in = AddLayer("Input", 4, 4);
+    hid = AddLayer("Hidden", 3, 3);
+    hid->pos.z = 1;
+    Projection* p = hid->projections.New(1, Projection::StatTypeDef());
+    p->from_type = Projection::CUSTOM;
+    p->from = in;
+    p->UpdateAfterEdit();
+    net->Build();
+    net->Connect();
+  }
+  Layer* AddLayer(const char* nm, int x, int y) {
+    Layer* lay = net->layers.New(1, Layer::StatTypeDef());
+    lay->SetName(nm);
+    lay->un_geom.x = x;
+    lay->un_geom.y = y;
+    lay->UpdateAfterEdit();
+    return lay;
+  }
+  void SetActs(Layer* lay, float v) {
+    for (int i = 0; i < lay->units.leaves; ++i) lay->units.Leaf(i)->act = v;
+  }
+  NetView* View() {
+    auto* nv = net->FindMakeView();
+    if (nv) {
+      nv->scale.SetColorSpecName("BlueBlackRed");
+      nv->GetFrame()->bg_color.Set(1.0f, 1.0f, 1.0f);
+    }
+    return nv;
+  }
+  std::string Shot(const std::string& nm) { return guitest::shot_dir + "/" + nm; }
+};
+
+TEST_F(NetViewTest, LayersAndUnitsShowInTheColoursOfTheChosenVariable) {
+  SetActs(in, 1.0f);
+  SetActs(hid, -1.0f);
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  EXPECT_EQ(net->FindMakeView(), nv);   // found again, not made twice
+  EXPECT_EQ(net->FindView(), nv);
+  EXPECT_EQ(net->GetViewVar(), "act");   // the default variable
+  ASSERT_GE(nv->membs.FindEl("act"), 0);
+  EXPECT_GE(nv->membs.FindEl("r.wt"), 0);
+  EXPECT_GE(nv->membs.FindEl("s.wt"), 0);
+  EXPECT_EQ(nv->children.size, 2);
+  // the first choice made a saved range -1..1 without auto-scale
+  ScaleRange* sr = nv->scale_ranges.FindVar("act");
+  ASSERT_TRUE(sr);
+  EXPECT_FALSE(sr->auto_scale);
+  EXPECT_FLOAT_EQ(sr->min, -1);
+  EXPECT_FLOAT_EQ(sr->max, 1);
+
+  T3Panel* fr = nv->GetFrame();
+  std::string fn = Shot("netview_act.png");
+  ASSERT_TRUE(fr->SaveImageAs(fn, 800, 600));
+  QImage img(QString::fromStdString(fn));
+  ASSERT_FALSE(img.isNull());
+  const int red = CountNear(img, 255, 0, 0), blue = CountNear(img, 0, 0, 255);
+  EXPECT_GT(red, 2000);    // 16 input units
+  EXPECT_GT(blue, 1000);   // 9 hidden units
+  EXPECT_GT(red, blue);
+
+  // another variable: net is 0 everywhere, the middle colour (black)
+  EXPECT_TRUE(net->SetViewVar("net"));
+  EXPECT_EQ(net->GetViewVar(), "net");
+  QImage img2 = fr->GetImage(800, 600);
+  EXPECT_LT(CountNear(img2, 255, 0, 0), 50);
+  EXPECT_GT(CountNear(img2, 0, 0, 0), red + blue / 2);
+
+  // back to act: its saved range comes back, with the edit made meanwhile
+  nv->SelectVar("act");
+  nv->SetScaleData(false, -4, 4);
+  nv->SelectVar("net");
+  nv->SelectVar("act");
+  EXPECT_FLOAT_EQ(nv->scale.min, -4);
+  EXPECT_FLOAT_EQ(nv->scale.max, 4);
+  nv->SetScaleDefault();
+
+  // a name that is no variable clears the choice: grey units, and still true
+  EXPECT_TRUE(net->SetViewVar("no_such_var"));
+  EXPECT_EQ(net->GetViewVar(), "");
+  QImage img3 = fr->GetImage(800, 600);
+  EXPECT_GT(CountNear(img3, 179, 179, 179), red + blue / 2);
+  EXPECT_LT(CountNear(img3, 255, 0, 0), 50);
+
+  // auto-scale: values 0.2..0.9 widen the range, made symmetric
+  SetActs(in, 0.2f);
+  SetActs(hid, 0.9f);
+  nv->SelectVar("act");
+  nv->SetScaleData(true, 0, 0);
+  EXPECT_FLOAT_EQ(nv->scale.min, -0.9f);
+  EXPECT_FLOAT_EQ(nv->scale.max, 0.9f);
+}
+
+TEST_F(NetViewTest, HistoryStepsBackAndForthAndMovieFramesRunOldestFirst) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  nv->hist_max = 3;
+  nv->hist_ff = 2;
+  nv->UpdateAfterEdit();
+  nv->InitDisplay();
+  const float vals[] = {1, 1, -1, 0, 1};   // five updates; the last three stay
+  for (int k = 0; k < 5; ++k) {
+    SetActs(in, vals[k]);
+    SetActs(hid, vals[k]);
+    net->epoch = k;
+    net->UpdateAllViews();
+  }
+  T3Panel* fr = nv->GetFrame();
+  fr->ProcessPending();
+  EXPECT_EQ(nv->histLength(), 3);
+  EXPECT_EQ(nv->hist_idx, 0);
+  EXPECT_TRUE(nv->HistBackAll());
+  EXPECT_EQ(nv->hist_idx, 3);
+  EXPECT_NE(nv->CounterText().index("epoch: 2"), -1) << nv->CounterText().chars();
+  EXPECT_FALSE(nv->HistBack1());   // at the oldest
+  EXPECT_TRUE(nv->HistFwdF());
+  EXPECT_EQ(nv->hist_idx, 1);
+  EXPECT_TRUE(nv->HistFwdF());
+  EXPECT_EQ(nv->hist_idx, 0);
+  EXPECT_FALSE(nv->HistFwd1());
+  EXPECT_NE(nv->CounterText().index("epoch: 4"), -1);
+
+  // at the present a movie writes nothing
+  const std::string stub = Shot("movie_img_");
+  for (int i = 0; i < 4; ++i) std::remove((stub + std::string("0000") + char('0' + i) + ".png").c_str());
+  nv->HistMovie(320, 240, stub.c_str());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(stub + "00000.png")));
+  // from the oldest: three frames, blue (-1), black (0), red (1)
+  nv->HistBackAll();
+  net->HistMovie(320, 240, stub.c_str());
+  EXPECT_EQ(nv->hist_idx, 0);
+  const int want[3][3] = {{0, 0, 255}, {0, 0, 0}, {255, 0, 0}};
+  for (int i = 0; i < 3; ++i) {
+    QImage img(QString::fromStdString(stub + "0000" + char('0' + i) + ".png"));
+    ASSERT_FALSE(img.isNull()) << i;
+    EXPECT_EQ(img.width(), 320);
+    EXPECT_GT(CountNear(img, want[i][0], want[i][1], want[i][2]), 300) << "frame " << i;
+  }
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(stub + "00003.png")));
+
+  nv->hist_save = false;
+  EXPECT_FALSE(nv->HistBackAll());
+  EXPECT_FALSE(nv->HistBack1());
+  nv->hist_save = true;
+
+  // 25 units, hist_max 3, the view's variables
+  char want_mem[64];
+  std::snprintf(want_mem, sizeof want_mem, "%gMB", 25.0 * 3 * nv->membs.size * 4 / 1e6);
+  EXPECT_EQ(nv->HistMemUsed(), taString(want_mem));
+}
+
+TEST_F(NetViewTest, WeightLinesShowOnlyWeightsAboveTheThreshold) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  Unit* h0 = hid->units.Leaf(0);
+  ASSERT_EQ(h0->recv.size, 1);
+  RecvCons* rc = h0->recv.FastEl(0);
+  ASSERT_EQ(rc->size, 16);
+  for (int i = 0; i < rc->size; ++i) rc->OwnCn(i, BaseCons::WT) = i < 5 ? 0.9f : (i < 8 ? -0.95f : 0.5f);
+  EXPECT_TRUE(net->SetViewSrcU(h0));
+  EXPECT_EQ(net->GetViewSrcU(), h0);
+  nv->wt_line_disp = true;
+  nv->wt_line_thr = 0.8f;
+  nv->UpdateDisplay();
+  EXPECT_EQ(nv->wtLineCount(), 8);
+  nv->wt_line_thr = 0.92f;
+  nv->UpdateDisplay();
+  EXPECT_EQ(nv->wtLineCount(), 3);
+  ASSERT_TRUE(nv->GetFrame()->SaveImageAs(Shot("netview_wtlines.png"), 800, 600));
+
+  // the weights the picked unit receives, on the units sending them
+  nv->SelectVar("r.wt");
+  LayerView* lv = nv->FindLayerView(in);
+  ASSERT_TRUE(lv);
+  ASSERT_EQ(lv->shownValues().size(), 16u);
+  EXPECT_FLOAT_EQ(lv->shownValues()[0], 0.9f);
+  EXPECT_FLOAT_EQ(lv->shownValues()[6], -0.95f);
+  EXPECT_TRUE(std::isnan(nv->FindLayerView(hid)->shownValues()[0]));   // no connection from h0
+}
+
+TEST_F(NetViewTest, TheViewFollowsARebuildOfItsNetwork) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  T3Panel* fr = nv->GetFrame();
+  net->SetViewSrcU(hid->units.Leaf(4));
+  nv->wt_line_disp = true;
+  nv->wt_line_thr = 0;
+  fr->GetImage(400, 300);
+  // a bigger hidden layer, built again: the old units are gone
+  hid->un_geom.x = 6;
+  hid->un_geom.y = 5;
+  hid->UpdateAfterEdit();
+  net->Build();
+  net->Connect();
+  SetActs(hid, 1.0f);
+  SetActs(in, 0.0f);
+  QImage img = fr->GetImage(800, 600);
+  LayerView* lv = nv->FindLayerView(hid);
+  ASSERT_TRUE(lv);
+  EXPECT_EQ(lv->shownValues().size(), 30u);
+  EXPECT_GT(CountNear(img, 255, 0, 0), 2000);
+  EXPECT_EQ(nv->unitSrc(), hid->units.Leaf(4));   // the pick found again by its path
+  img.save(QString::fromStdString(Shot("netview_rebuilt.png")));
+  // a removed layer leaves the view
+  net->layers.RemoveLeafEl(hid);
+  net->Build();
+  fr->GetImage(400, 300);
+  EXPECT_EQ(nv->children.size, 1);
+}
+
+}  // namespace
