@@ -33,7 +33,7 @@ TA_TYPE_REG(RetinaProc, taNBase,
              "for border mode -- how wide of a frame to fade in around the border at the end of all the operations");
   reg.Member(&RetinaProc::regions, "regions", "",
              "defines regions of the visual input where the processing actually takes place -- most of the "
-             "specification is at this level -- first region is used for retina size and other basic params");
+             "settings are at this level -- first region is used for retina size and other basic params");
   reg.Member(&RetinaProc::raw_image_r, "raw_image_r", "READ_ONLY NO_SAVE",
              "raw input image, right eye or only eye -- current image being processed");
   reg.Member(&RetinaProc::raw_image_l, "raw_image_l", "READ_ONLY NO_SAVE",
