@@ -288,47 +288,26 @@ ActrModule* ActrModel::FindMakeModule(const taString& nm, TypeDef* td, bool& mad
   return m;
 }
 
-ActrDeclarativeModule* ActrModel::DeclarativeModule() {
-  ActrModule* m = modules.FindName("declarative");
-  if (m && !m->InheritsFrom(ActrDeclarativeModule::StatTypeDef())) m = nullptr;
-  TestError_impl(!m, "DeclarativeModule", "declarative module not found -- model not yet initialized");
-  return static_cast<ActrDeclarativeModule*>(m);
+// the module of that name when it is of the wanted type, else null with the error the accessors give
+template <class M>
+M* NamedModule(ActrModel* model, const char* nm, const char* fun) {
+  ActrModule* m = model->modules.FindName(nm);
+  if (m && !m->InheritsFrom(M::StatTypeDef())) m = nullptr;
+  model->TestError_impl(!m, fun, taString(nm) + " module not found -- model not yet initialized");
+  return static_cast<M*>(m);
 }
 
-ActrProceduralModule* ActrModel::ProceduralModule() {
-  ActrModule* m = modules.FindName("procedural");
-  if (m && !m->InheritsFrom(ActrProceduralModule::StatTypeDef())) m = nullptr;
-  TestError_impl(!m, "ProceduralModule", "procedural module not found -- model not yet initialized");
-  return static_cast<ActrProceduralModule*>(m);
-}
+ActrDeclarativeModule* ActrModel::DeclarativeModule() { return NamedModule<ActrDeclarativeModule>(this, "declarative", "DeclarativeModule"); }
 
-ActrGoalModule* ActrModel::GoalModule() {
-  ActrModule* m = modules.FindName("goal");
-  if (m && !m->InheritsFrom(ActrGoalModule::StatTypeDef())) m = nullptr;
-  TestError_impl(!m, "GoalModule", "goal module not found -- model not yet initialized");
-  return static_cast<ActrGoalModule*>(m);
-}
+ActrProceduralModule* ActrModel::ProceduralModule() { return NamedModule<ActrProceduralModule>(this, "procedural", "ProceduralModule"); }
 
-ActrImaginalModule* ActrModel::ImaginalModule() {
-  ActrModule* m = modules.FindName("imaginal");
-  if (m && !m->InheritsFrom(ActrImaginalModule::StatTypeDef())) m = nullptr;
-  TestError_impl(!m, "ImaginalModule", "imaginal module not found -- model not yet initialized");
-  return static_cast<ActrImaginalModule*>(m);
-}
+ActrGoalModule* ActrModel::GoalModule() { return NamedModule<ActrGoalModule>(this, "goal", "GoalModule"); }
 
-ActrVisionModule* ActrModel::VisionModule() {
-  ActrModule* m = modules.FindName("vision");
-  if (m && !m->InheritsFrom(ActrVisionModule::StatTypeDef())) m = nullptr;
-  TestError_impl(!m, "VisionModule", "vision module not found -- model not yet initialized");
-  return static_cast<ActrVisionModule*>(m);
-}
+ActrImaginalModule* ActrModel::ImaginalModule() { return NamedModule<ActrImaginalModule>(this, "imaginal", "ImaginalModule"); }
 
-ActrMotorModule* ActrModel::MotorModule() {
-  ActrModule* m = modules.FindName("motor");
-  if (m && !m->InheritsFrom(ActrMotorModule::StatTypeDef())) m = nullptr;
-  TestError_impl(!m, "MotorModule", "motor module not found -- model not yet initialized");
-  return static_cast<ActrMotorModule*>(m);
-}
+ActrVisionModule* ActrModel::VisionModule() { return NamedModule<ActrVisionModule>(this, "vision", "VisionModule"); }
+
+ActrMotorModule* ActrModel::MotorModule() { return NamedModule<ActrMotorModule>(this, "motor", "MotorModule"); }
 
 ActrChunkType* ActrModel::FindChunkType(const taString& type_name) {
   ActrChunkType* ct = chunk_types.FindName(type_name);
