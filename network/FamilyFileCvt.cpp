@@ -7,6 +7,9 @@
 DumpFileCvt* MakeFamilyFileCvt(const taString& family, bool layer_row) {
   const taString& F = family;
   auto* cvt = new DumpFileCvt(F, F + "Unit");
+  // the table also runs on files of this generation's earlier versions, which already hold
+  // "BpNetwork" or "BpWizard": replacing every occurrence would make "BpBpNetwork"
+  cvt->whole_names = true;
   auto add = [cvt](const taString& found, const taString& repl) { cvt->repl_strs.Add(NameVar(found, repl)); };
   add("_MGroup", "_Group");
   add("Project", "V3" + F + "Project");

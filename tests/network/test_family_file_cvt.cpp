@@ -11,6 +11,7 @@
 #include "DumpFile.h"
 #include "DumpFileCvt.h"
 #include "DumpFileCvtList.h"
+#include "FamilyFileCvt.h"
 #include "InitProcRegistrar.h"
 #include "taMisc.h"
 #include "taMsgSink.h"
@@ -54,6 +55,34 @@ TEST(FamilyFileCvt, StartUpRegistersOneTablePerFamilyInOrder) {
   EXPECT_EQ(so[8], (std::pair<std::string, std::string>{"WinView_Group", "taBase_Group"}));
   for (auto& p : so) EXPECT_NE(p.first, "Layer");
   EXPECT_EQ(Pairs(cvts.FindFamily("Cs"))[8], (std::pair<std::string, std::string>{"Layer", "CsLayer"}));
+}
+
+TEST(FamilyFileCvt, PairsReplaceWholeTypeNamesOnly) {
+  DumpFileCvt* c = MakeFamilyFileCvt("Bp", true);
+  taBase::Ref(c);
+  struct Case { const char* in; const char* out; } cases[] = {
+      {"Project", "V3BpProject"},
+      {"Project_MGroup", "Project_Group"},
+      {"Projection", "Projection"},
+      {"BpPrjn_MGroup", "Projection_Group"},
+      {"Network", "BpNetwork"},
+      {"Network_MGroup", "Network_Group"},
+      {"BpWiz", "BpWizard"},
+      {"Layer", "BpLayer"},
+      {"DataTable", "taNBase"},
+      // names of this generation (earlier versions of it convert too) are left alone
+      {"BpNetwork", "BpNetwork"},
+      {"BpWizard", "BpWizard"},
+      {"BpLayer", "BpLayer"},
+      {"LayerSpec", "LayerSpec"},
+      {"DataTableCols", "DataTableCols"},
+  };
+  for (const Case& k : cases) {
+    taString t = taString("x = ") + k.in + ";";
+    c->Apply(t);
+    EXPECT_EQ(t, taString("x = ") + k.out + ";") << k.in;
+  }
+  taBase::unRefDone(c);
 }
 
 TEST(FamilyFileCvt, OldBpProjectLoadsWithItsTypesReplacedAndItsNamesKept) {
