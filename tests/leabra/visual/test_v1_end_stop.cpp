@@ -11,21 +11,9 @@
 
 #include "RecvCons.h"
 #include "V1EndStopPrjnSpec.h"
-#include "leabra_fixture.h"
+#include "visual_fixture.h"
 
 namespace {
-
-LeabraLayer* GroupLayer(LeabraFixture& f, const char* nm, int ux, int uy, int gx, int gy) {
-  Layer* l = f.net->layers.New(1, LeabraLayer::StatTypeDef());
-  l->SetName(nm);
-  l->un_geom.x = ux;
-  l->un_geom.y = uy;
-  l->unit_groups = true;
-  l->gp_geom.x = gx;
-  l->gp_geom.y = gy;
-  l->UpdateAfterEdit();
-  return static_cast<LeabraLayer*>(l);
-}
 
 struct EsNet {
   LeabraFixture f;
@@ -33,8 +21,8 @@ struct EsNet {
   LeabraLayer* es = nullptr;
   V1EndStopPrjnSpec* ps = nullptr;
   EsNet(int grid, int rows) {
-    v1 = GroupLayer(f, "v1", 4, rows, grid, grid);
-    es = GroupLayer(f, "es", 4, 1, grid, grid);
+    v1 = VisGroupLayer(f, "v1", 4, rows, grid, grid);
+    es = VisGroupLayer(f, "es", 4, 1, grid, grid);
     ps = f.UsePrjnSpec<V1EndStopPrjnSpec>(f.AddLPrjn(es, v1));
     f.BuildAll();
   }
@@ -117,8 +105,8 @@ TEST(V1EndStop, TablesMissingAfterALoadAreBuiltBeforeTheWeights) {
 
 TEST(V1EndStop, RefusesMismatchedGeometries) {
   LeabraFixture f;
-  LeabraLayer* v1 = GroupLayer(f, "v1", 4, 2, 5, 5);
-  LeabraLayer* es = GroupLayer(f, "es", 4, 2, 5, 5);   // two rows: refused
+  LeabraLayer* v1 = VisGroupLayer(f, "v1", 4, 2, 5, 5);
+  LeabraLayer* es = VisGroupLayer(f, "es", 4, 2, 5, 5);   // two rows: refused
   f.UsePrjnSpec<V1EndStopPrjnSpec>(f.AddLPrjn(es, v1));
   f.BuildAll();
   EXPECT_EQ(es->units.Leaf(0)->recv.size ? es->units.Leaf(0)->recv.FastEl(0)->size : 0, 0);

@@ -7,30 +7,14 @@
 
 #include "RecvCons.h"
 #include "V2toV4DepthPrjnSpec.h"
-#include "leabra_fixture.h"
-
-namespace {
-
-LeabraLayer* GroupLayer(LeabraFixture& f, const char* nm, int ux, int uy, int gx, int gy) {
-  Layer* l = f.net->layers.New(1, LeabraLayer::StatTypeDef());
-  l->SetName(nm);
-  l->un_geom.x = ux;
-  l->un_geom.y = uy;
-  l->unit_groups = true;
-  l->gp_geom.x = gx;
-  l->gp_geom.y = gy;
-  l->UpdateAfterEdit();
-  return static_cast<LeabraLayer*>(l);
-}
-
-}  // namespace
+#include "visual_fixture.h"
 
 TEST(V2toV4Depth, ConnectsOnlyTheRowsOfOneDepth) {
   for (int depth : {0, 1, 2, 3}) {
     for (bool recip : {false, true}) {
       LeabraFixture f;
-      LeabraLayer* v2 = GroupLayer(f, "v2", 4, 6, 2, 2);   // 3 depths of 2 rows
-      LeabraLayer* v4 = GroupLayer(f, "v4", 2, 1, 1, 1);
+      LeabraLayer* v2 = VisGroupLayer(f, "v2", 4, 6, 2, 2);   // 3 depths of 2 rows
+      LeabraLayer* v4 = VisGroupLayer(f, "v4", 2, 1, 1, 1);
       V2toV4DepthPrjnSpec* ps = recip ? f.UsePrjnSpec<V2toV4DepthPrjnSpec>(f.AddLPrjn(v2, v4))
                                       : f.UsePrjnSpec<V2toV4DepthPrjnSpec>(f.AddLPrjn(v4, v2));
       ps->send_gp_size.Set(2, 2);
