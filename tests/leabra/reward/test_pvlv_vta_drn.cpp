@@ -1,0 +1,223 @@
+// The VTA dopamine layer and the DRN serotonin layer on fixed input averages: their values,
+// what they publish on the network, what reaches their receivers, and their checks.
+
+#include <gtest/gtest.h>
+
+#include "DRNLayerSpec.h"
+#include "LHbRMTgUnitSpec.h"
+#include "LearnDriverLayerSpec.h"
+#include "MarkerConSpec.h"
+#include "PPTgUnitSpec.h"
+#include "VTALayerSpec.h"
+#include "leabra_fixture.h"
+#include "taMsgSink.h"
+
+namespace {
+
+struct VTANet : LeabraFixture {
+  LeabraLayer *pptg, *lhb, *pospv, *vsp, *vta, *recv;
+  VTALayerSpec* ls = nullptr;
+  MarkerConSpec* mk = nullptr;
+  explicit VTANet(bool with_lhb = true) {
+    pptg = AddLayer("PPTg", 2);
+    lhb = AddLayer("LHbRMTg", 2);
+    pospv = AddLayer("PosPV", 2);
+    vsp = AddLayer("VSPatchInd", 2);
+    vta = AddLayer("VTA", 1);
+    recv = AddLayer("Striatum", 3);
+    pptg->SetUnitSpec(NewSpec<PPTgUnitSpec>());
+    lhb->SetUnitSpec(NewSpec<LHbRMTgUnitSpec>());
+    pospv->SetLayerSpec(NewSpec<LearnDriverLayerSpec>());
+    ls = NewSpec<VTALayerSpec>();
+    vta->SetLayerSpec(ls);
+    mk = NewSpec<MarkerConSpec>();
+    for (LeabraLayer* s : {pptg, lhb, pospv, vsp}) {
+      if (s == lhb && !with_lhb) continue;
+      AddLPrjn(vta, s)->SetConSpec(mk);
+    }
+    AddLPrjn(recv, vta)->SetConSpec(mk);
+    BuildAll(4);
+  }
+  void Inputs(float p, float l, float pv, float v) {
+    pptg->acts.avg = p;
+    lhb->acts.avg = l;
+    pospv->acts.avg = pv;
+    vsp->acts.avg = v;
+  }
+};
+
+}  // namespace
+
+TEST(PVLVVTALayerSpec, DopamineFromBurstsDipsAndUnpredictedPrimaryValue) {
+  const struct {
+    float pptg, lhb, pospv, vsp;
+    float da;
+    bool detected, avail;
+  } cases[] = {
+      {0.5f, 0.0f, 0.0f, 0.0f, 0.5f, false, false},     // a burst alone
+      {0.5f, 0.0f, 0.8f, 0.3f, 0.75f, true, true},      // pv .5 blocks half the burst and adds .5
+      {0.0f, 0.0f, 0.05f, 0.5f, 0.0f, true, false},     // predicted beyond the PV: no negative PV term
+      {0.5f, 1.0f, 0.0f, 0.0f, -1.0f, false, false},    // a full dip blocks the burst
+      {0.0f, 0.0f, 0.1f, 0.0f, 0.1f, true, true},       // at the threshold counts
+  };
+  for (const auto& c : cases) {
+    VTANet f;
+    f.ls->da.tonic_da = 0.2f;
+    f.Inputs(c.pptg, c.lhb, c.pospv, c.vsp);
+    f.ls->Compute_CycleStats(f.vta, f.net);
+    EXPECT_NEAR(f.net->pvlv_dav, c.da, 1e-6f) << c.pptg << " " << c.lhb << " " << c.pospv << " " << c.vsp;
+    EXPECT_NEAR(f.vta->dav, c.da, 1e-6f);
+    LeabraUnit* u = f.U(f.vta, 0);
+    EXPECT_NEAR(u->dav, c.da, 1e-6f);
+    EXPECT_NEAR(u->act, c.da + 0.2f, 1e-6f);
+    EXPECT_EQ(u->act_eq, u->act);
+    EXPECT_EQ(u->da, 0.0f);
+    EXPECT_EQ(f.net->pv_detected, c.detected);
+    EXPECT_EQ(f.net->ext_rew_avail, c.avail);
+    EXPECT_FLOAT_EQ(f.net->ext_rew, c.avail ? c.pospv : -1.1f);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(f.U(f.recv, i)->dav, c.da + 0.2f, 1e-6f);   // tonic included
+  }
+}
+
+TEST(PVLVVTALayerSpec, TrialsWithoutPrimaryValueAreNotRewardTrials) {
+  VTANet f;
+  f.Inputs(0.3f, 0.0f, 0.0f, 0.0f);
+  f.ls->Compute_CycleStats(f.vta, f.net);
+  EXPECT_FALSE(f.net->ext_rew_avail);
+  f.net->Compute_ExtRew();   // the epoch average counts only reward trials
+  EXPECT_EQ(f.net->avg_ext_rew_n, 0);
+  f.Inputs(0.0f, 0.0f, 0.9f, 0.0f);
+  f.ls->Compute_CycleStats(f.vta, f.net);
+  f.net->Compute_ExtRew();
+  EXPECT_EQ(f.net->avg_ext_rew_n, 1);
+  EXPECT_FLOAT_EQ(f.net->avg_ext_rew_sum, 0.9f);
+}
+
+TEST(PVLVVTALayerSpec, LesionedReceiversAndSendersAndInputDataAreLeftOut) {
+  VTANet f;
+  f.Inputs(0.5f, 0.0f, 0.0f, 0.0f);
+  f.recv->Lesion();
+  f.ls->Compute_CycleStats(f.vta, f.net);
+  EXPECT_EQ(f.U(f.recv, 0)->dav, 0.0f);
+  f.recv->UnLesion();
+  f.U(f.vta, 0)->Lesion();
+  f.ls->Compute_CycleStats(f.vta, f.net);
+  EXPECT_EQ(f.U(f.recv, 0)->dav, 0.0f);
+  // input data for the layer never hard-clamps it
+  f.vta->SetExtFlag(Unit::EXT);
+  f.ls->clamp.hard = true;
+  f.ls->Compute_HardClamp(f.vta, f.net);
+  EXPECT_FALSE(f.vta->hard_clamped);
+  EXPECT_FALSE(f.vta->HasExtFlag(Unit::EXT));
+  EXPECT_FALSE(f.ls->Compute_dWt_FirstPlus_Test(f.vta, f.net));
+  EXPECT_FALSE(f.ls->Compute_dWt_Nothing_Test(f.vta, f.net));
+  EXPECT_FALSE(f.ls->Compute_SRAvg_Test(f.vta, f.net));
+}
+
+TEST(PVLVVTALayerSpec, MissingInputIsReportedOnceAndCountsAsSilent) {
+  VTANet f(false);
+  f.Inputs(0.5f, 1.0f, 0.0f, 0.0f);   // the dip layer is not connected: its 1.0 must not count
+  taMsgCapture cap;
+  f.ls->Compute_CycleStats(f.vta, f.net);
+  f.ls->Compute_CycleStats(f.vta, f.net);
+  EXPECT_NEAR(f.net->pvlv_dav, 0.5f, 1e-6f);
+  EXPECT_EQ(cap.errors(), 1);
+  EXPECT_TRUE(cap.Contains("VTA"));
+  cap.Clear();
+  EXPECT_FALSE(f.ls->CheckConfig_Layer(f.vta, false));
+  EXPECT_TRUE(cap.Contains("did not find LHbRMTg layer to get Da dips from (looks for LHbRMTgUnitSpec)"));
+  EXPECT_FALSE(cap.Contains("did not find PPTg"));
+}
+
+TEST(PVLVVTALayerSpec, CheckRepairsTheUnitRangesAndSaysSo) {
+  VTANet f;
+  LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(f.vta->GetUnitSpec());
+  us->act_range.Set(0.0f, 1.0f);   // the build's own check repaired them already
+  us->clamp_range.Set(0.0f, 0.95f);
+  taMsgCapture cap;
+  EXPECT_FALSE(f.ls->CheckConfig_Layer(f.vta, false));   // a repair fails the check once
+  EXPECT_TRUE(cap.Contains("requires UnitSpec act_range.max = 2, min = -2, I just set it for you in spec:"));
+  EXPECT_TRUE(cap.Contains("requires UnitSpec clamp_range.max = 2, min = -2, I just set it for you in spec:"));
+  EXPECT_EQ(us->act_range.min, -2.0f);
+  EXPECT_EQ(us->clamp_range.max, 2.0f);
+  EXPECT_EQ(us->maxda.val, MaxDaSpec::NO_MAX_DA);
+  cap.Clear();
+  EXPECT_TRUE(f.ls->CheckConfig_Layer(f.vta, false));
+  EXPECT_EQ(cap.errors(), 0);
+}
+
+namespace {
+
+struct DRNNet : LeabraFixture {
+  LeabraLayer* drn = nullptr;
+  LeabraLayer* recv = nullptr;
+  DRNLayerSpec* ls = nullptr;
+  std::vector<LeabraLayer*> srcs;
+  explicit DRNNet(std::vector<const char*> names) {
+    drn = AddLayer("DRN", 1);
+    recv = AddLayer("Cortex", 2);
+    ls = NewSpec<DRNLayerSpec>();
+    drn->SetLayerSpec(ls);
+    MarkerConSpec* mk = NewSpec<MarkerConSpec>();
+    for (const char* nm : names) {
+      LeabraLayer* s = AddLayer(nm, 1);
+      AddLPrjn(drn, s)->SetConSpec(mk);
+      srcs.push_back(s);
+    }
+    AddLPrjn(recv, drn)->SetConSpec(mk);
+    BuildAll(6);
+  }
+  void Avgs(std::vector<float> v) {
+    for (int i = 0; i < (int)v.size(); ++i) srcs[i]->acts.avg = v[i];
+  }
+  void Cycle() { ls->Compute_CycleStats(drn, net); }
+};
+
+}  // namespace
+
+TEST(PVLVDRNLayerSpec, SerotoninIntegratesBadOutcomesAndStatesAboveItsFloor) {
+  {
+    DRNNet f({"NegPV"});
+    EXPECT_FLOAT_EQ(f.drn->sev, 0.1f);   // Init_Weights starts at the baseline
+    f.Avgs({1.0f});
+    f.Cycle();
+    EXPECT_NEAR(f.drn->sev, 0.1f + 0.05f * 0.9f - 0.005f * 0.1f, 1e-6f);
+    EXPECT_EQ(f.net->pvlv_sev, f.drn->sev);
+    EXPECT_EQ(f.U(f.drn, 0)->sev, f.drn->sev);
+    EXPECT_EQ(f.U(f.drn, 0)->act, f.drn->sev);
+    EXPECT_EQ(f.U(f.recv, 1)->sev, f.drn->sev);   // se_gain 1
+    f.ls->se.se_gain = 2.0f;   // the gain scales what is sent, not the level
+    f.Cycle();
+    EXPECT_NEAR(f.U(f.recv, 1)->sev, 2.0f * f.drn->sev, 1e-6f);
+    EXPECT_EQ(f.net->pvlv_sev, f.drn->sev);
+  }
+  {
+    // two negative PV layers count as their mean; names decide the class
+    DRNNet f({"BadA", "BadB", "PosState", "PosPV"});
+    f.Avgs({0.2f, 0.6f, 0.9f, 0.9f});
+    f.Cycle();
+    EXPECT_NEAR(f.drn->sev, 0.1f + 0.05f * (0.4f - 0.1f) - 0.005f * 0.1f, 1e-6f);
+  }
+  {
+    // state input integrates at its own rate
+    DRNNet f({"NegState"});
+    f.drn->sev = 0.3f;
+    f.Avgs({1.0f});
+    f.Cycle();
+    EXPECT_NEAR(f.drn->sev, 0.3f - 0.05f * 0.3f + 0.005f * 0.7f, 1e-6f);
+  }
+  {
+    // no input: decays toward 0 but never below the floor; with sub_pos a larger good outcome
+    // pulls the level to its floor
+    DRNNet f({"NegPV", "PosPV"});
+    f.drn->sev = 0.5f;
+    for (int i = 0; i < 500; ++i) f.Cycle();
+    EXPECT_FLOAT_EQ(f.drn->sev, 0.1f);
+    f.ls->se.sub_pos = true;
+    f.drn->sev = 0.3f;
+    f.Avgs({0.2f, 0.8f});
+    f.Cycle();
+    EXPECT_NEAR(f.drn->sev, 0.3f + 0.05f * (-0.6f - 0.3f) - 0.005f * 0.3f, 1e-6f);
+    EXPECT_FALSE(f.ls->Compute_dWt_FirstPlus_Test(f.drn, f.net));
+  }
+}
