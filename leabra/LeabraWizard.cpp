@@ -49,6 +49,12 @@ bool LeabraWizard::StdLeabraSpecs(LeabraNetwork* net) {
   io->inhib.kwta_pt = 0.25f;
   io->kwta.k_from = KWTASpec::USE_PAT_K;
   io->UpdateAfterEdit();
+  // the continuous-time rules want no decay between phases (the layer check asks for it)
+  if (auto* hls = dynamic_cast<LeabraLayerSpec*>(hid); hls && net->learn_rule != LeabraNetwork::LEABRA_CHL) {
+    hls->decay.phase = 0.0f;
+    hls->decay.phase2 = 0.0f;
+    hls->UpdateAfterEdit();
+  }
 
   // searched through the children too: a bias spec already moved under a parent is found
   if (BaseSpec* bias = specs.FindSpecType(LeabraBiasSpec::StatTypeDef())) {
@@ -112,9 +118,6 @@ bool LeabraWizard::NotYet(const char* fun) const {
   return !TestError_impl(true, fun, "is not available yet: the layer and unit specs of this circuit are not built in this version");
 }
 
-bool LeabraWizard::LeabraTI(LeabraNetwork*) { return NotYet("LeabraTI"); }
-bool LeabraWizard::SRNContext(LeabraNetwork*) { return NotYet("SRNContext"); }
-bool LeabraWizard::UnitInhib(LeabraNetwork*, int) { return NotYet("UnitInhib"); }
 bool LeabraWizard::Hippo(LeabraNetwork*, int) { return NotYet("Hippo"); }
 bool LeabraWizard::TD(LeabraNetwork*, bool, bool) { return NotYet("TD"); }
 bool LeabraWizard::PVLV(LeabraNetwork*, bool) { return NotYet("PVLV"); }
