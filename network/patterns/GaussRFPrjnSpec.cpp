@@ -7,6 +7,7 @@
 #include "Network.h"
 #include "Projection.h"
 #include "RecvCons.h"
+#include "RFPatch.h"
 #include "Unit.h"
 
 void GaussRFPrjnSpec::Initialize() {
@@ -30,17 +31,7 @@ void GaussRFPrjnSpec::Copy_(const GaussRFPrjnSpec& cp) {
 }
 
 taVector2i GaussRFPrjnSpec::WindowStart(int x, int y, const taVector2i& su_geo) const {
-  taVector2i st((int)std::floor((float)x * rf_move.x), (int)std::floor((float)y * rf_move.y));
-  if (wrap) {
-    st -= rf_width / 2;
-    st.Wrap(su_geo);
-  } else {
-    st.Clip(su_geo);
-    // keep the window inside the layer
-    if (st.x + rf_width.x > su_geo.x) st.x = su_geo.x - rf_width.x;
-    if (st.y + rf_width.y > su_geo.y) st.y = su_geo.y - rf_width.y;
-  }
-  return st;
+  return RFPatch::Start(taVector2i(x, y), rf_width, rf_move, wrap, su_geo);
 }
 
 void GaussRFPrjnSpec::Connect_impl(Projection* prjn) {
@@ -58,17 +49,7 @@ void GaussRFPrjnSpec::Connect_impl(Projection* prjn) {
         Unit* ru = rlay->UnitAtCoord(x, y);
         if (!ru) continue;
         if (!alloc_send) ru->RecvConsPreAlloc(n_cons, prjn);
-        const taVector2i st = WindowStart(x, y, su_geo);
-        for (int oy = 0; oy < rf_width.y; ++oy) {
-          for (int ox = 0; ox < rf_width.x; ++ox) {
-            taVector2i pos(st.x + ox, st.y + oy);
-            if (wrap) pos.Wrap(su_geo);
-            else if (pos.x < 0 || pos.y < 0 || pos.x >= su_geo.x || pos.y >= su_geo.y) continue;
-            Unit* su = slay->UnitAtCoord(pos);
-            if (!su || (!self_con && su == ru)) continue;
-            ru->ConnectFrom(su, prjn, alloc_send, false, false, 0.0f);
-          }
-        }
+        RFPatch::Connect(ru, slay, prjn, WindowStart(x, y, su_geo), rf_width, wrap, su_geo, self_con, alloc_send);
       }
     }
     if (alloc_send) slay->SendConsPostAlloc(prjn);
@@ -130,25 +111,17 @@ bool GaussRFPrjnSpec::CheckMove(const char* fun, taVector2i& step) const {
 bool GaussRFPrjnSpec::TrgRecvFmSend(int send_x, int send_y) {
   taVector2i step(0, 0);
   if (CheckMove("TrgRecvFmSend", step)) return false;
-  trg_send_geom.Set(send_x, send_y);
-  if (wrap) trg_recv_geom = trg_send_geom / step;
-  else trg_recv_geom = trg_send_geom / step - 1;
-  if (wrap) trg_send_geom = trg_recv_geom * step;
-  else trg_send_geom = (trg_recv_geom + 1) * step;
+  const bool ok = RFPatch::TargetGeom(true, send_x, send_y, step, wrap, trg_recv_geom, trg_send_geom);
   SigEmitUpdated();
-  return trg_send_geom.x == send_x && trg_send_geom.y == send_y;
+  return ok;
 }
 
 bool GaussRFPrjnSpec::TrgSendFmRecv(int recv_x, int recv_y) {
   taVector2i step(0, 0);
   if (CheckMove("TrgSendFmRecv", step)) return false;
-  trg_recv_geom.Set(recv_x, recv_y);
-  if (wrap) trg_send_geom = trg_recv_geom * step;
-  else trg_send_geom = (trg_recv_geom + 1) * step;
-  if (wrap) trg_recv_geom = trg_send_geom / step;
-  else trg_recv_geom = trg_send_geom / step - 1;
+  const bool ok = RFPatch::TargetGeom(false, recv_x, recv_y, step, wrap, trg_recv_geom, trg_send_geom);
   SigEmitUpdated();
-  return trg_recv_geom.x == recv_x && trg_recv_geom.y == recv_y;
+  return ok;
 }
 
 TA_TYPE_REG(GaussRFPrjnSpec, ProjectionSpec,
