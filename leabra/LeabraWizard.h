@@ -5,9 +5,8 @@
 // circuits added to an existing network. It keeps no state of its own: every operation finds
 // or makes its objects by name, so a second run reuses what the first one made.
 //
-// The specialised circuits (temporal integration, context, unit inhibition, hippocampus, TD,
-// PVLV, PBWM) need layer and unit specs that are not built yet: their operations report that
-// and return false.
+// The specialised circuits live in leabra/wizard/, one file per circuit. Those whose layer and
+// unit specs are not built yet report that and return false.
 
 #include "Wizard.h"
 
