@@ -9,6 +9,7 @@
 #include "taMath_float.h"
 #include "taMisc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -361,7 +362,19 @@ bool ActrVisionModule::FindMatchingLocation(ActrChunk* ck, Attended attd, Neares
       if (ActrSlot* as = attended->FindSlot(s->name)) s->CopyValFrom(*as);
     if (extreme[i]) any_extreme = true;
   }
+  // the slots each location is tested on: not an extreme, and not empty (empty matches)
+  std::vector<int> tested, extreme_slots;
+  int n_plain = 0;   // one past the last slot that is not an extreme
+  for (int i = 0; i < n_slots; ++i) {
+    if (extreme[i]) {
+      extreme_slots.push_back(i);
+      continue;
+    }
+    n_plain = i + 1;
+    if (!probe->slots.FastEl(i)->IsEmpty()) tested.push_back(i);
+  }
   std::vector<float> lo(n_slots, 0.0f), hi(n_slots, 0.0f);
+  std::vector<float> ext_vals;   // the extreme slots' values of each eligible location, in order
   const float now = Now();
   const bool gui = own_model_ && own_model_->UpdateGui();
   ActrChunk_List& list = attd == ATTENDED ? finsts : visicon;
@@ -374,21 +387,22 @@ bool ActrVisionModule::FindMatchingLocation(ActrChunk* ck, Attended attd, Neares
     if (gui && was) r->SigEmitUpdated();
     ActrChunkType* ct = probe->CommonChunkType(r->chunk_type.ptr());
     if (!ct) continue;
-    bool ok = true;
     const int n = ct->slots.size;
-    for (int i = 0; i < n && ok; ++i) {
-      if (i < n_slots && extreme[i]) continue;
-      ActrSlot* ps = probe->slots.SafeEl(i);
-      if (ps) ok = ps->MatchesMem(r->slots.SafeEl(i), false, false);
+    // an empty probe slot matches any slot that exists, so only the slot count is checked
+    bool ok = r->slots.size >= std::min(n, n_plain);
+    for (int k = 0; k < (int)tested.size() && ok; ++k) {
+      const int i = tested[k];
+      if (i >= n) break;
+      ok = probe->slots.FastEl(i)->MatchesMem(r->slots.SafeEl(i), false, false);
     }
     if (!ok) continue;
     const bool first = eligible.size == 0;
     eligible.Link(r);
     r->SetChunkFlag(ActrChunk::ELIGIBLE);
-    for (int i = 0; i < n_slots; ++i) {
-      if (!extreme[i]) continue;
+    for (int i : extreme_slots) {
       ActrSlot* rs = r->slots.SafeEl(i);
       const float v = rs ? (float)std::atof(rs->val.chars()) : 0.0f;
+      ext_vals.push_back(v);
       if (first || v < lo[i]) lo[i] = v;
       if (first || v > hi[i]) hi[i] = v;
     }
@@ -402,15 +416,15 @@ bool ActrVisionModule::FindMatchingLocation(ActrChunk* ck, Attended attd, Neares
   };
   if (any_extreme) {
     keep.clear();
-    for (ActrChunk* r : eligible) {
+    const size_t n_ext = extreme_slots.size();
+    for (int e = 0; e < eligible.size; ++e) {
       bool drop = false;
-      for (int i = 0; i < n_slots && !drop; ++i) {
-        if (!extreme[i]) continue;
-        ActrSlot* rs = r->slots.SafeEl(i);
-        const float v = rs ? (float)std::atof(rs->val.chars()) : 0.0f;
+      for (size_t k = 0; k < n_ext && !drop; ++k) {
+        const int i = extreme_slots[k];
+        const float v = ext_vals[e * n_ext + k];
         drop = (extreme[i] < 0 && v > lo[i]) || (extreme[i] > 0 && v < hi[i]);
       }
-      if (!drop) keep.push_back(r);
+      if (!drop) keep.push_back(eligible.FastEl(e));
     }
     keep_only();
   }
