@@ -1,7 +1,7 @@
 #include "LeabraCon.h"
 
 TA_TYPE_REG(LeabraCon, Connection, "Leabra connection",
-            "NO_UPDATE_AFTER CAT_Network STEM_BASE CAT_Leabra AKA_MatrixCon") {
+            "NO_UPDATE_AFTER CAT_Network STEM_BASE CAT_Leabra") {
   reg.Member(&LeabraCon::pdw, "pdw", "VIEW_HOT NO_SAVE",
              "previous delta-weight change -- kept because dwt is reset to 0 at every weight update");
   reg.Member(&LeabraCon::lwt, "lwt", "NO_SAVE",

@@ -1,6 +1,8 @@
 #include "LeabraTICtxtLayerSpec.h"
 
 #include "LayerActUnitSpec.h"
+#include "PBWMUnGpData.h"
+#include "PFCLayerSpec.h"
 #include "LeabraLayer.h"
 #include "LeabraNetwork.h"
 #include "LeabraUnit.h"
@@ -17,6 +19,16 @@ bool LeabraTICtxtLayerSpec::CheckConfig_Layer(Layer* ly, bool quiet) {
   RecvCons* cg = u->recv.FastEl(0);
   if (taMisc::CheckError(cg->size < 1 || !cg->Un(0, ly->own_net), quiet, rval, "Requires one unit in recv projection!"))
     return false;
+  if (pfc_gate_dynamic_updt) {
+    const Layer* from = cg->prjn ? cg->prjn->from.ptr() : nullptr;
+    const LeabraLayerSpec* fls = (from && from->InheritsFrom(LeabraLayer::StatTypeDef()))
+                                     ? static_cast<const LeabraLayer*>(from)->GetLeabraLayerSpec()
+                                     : nullptr;
+    if (taMisc::CheckError(!dynamic_cast<const PFCLayerSpec*>(fls), quiet, rval,
+                           "pfc_gate_dynamic_updt only works if it is receiving from a pfc layer spec layer -- not the "
+                           "case now -- turning that option off for now"))
+      pfc_gate_dynamic_updt = false;
+  }
   return rval;
 }
 
@@ -36,10 +48,19 @@ void LeabraTICtxtLayerSpec::Compute_ActFmSource(LeabraLayer* lay, LeabraNetwork*
     LeabraUnit* u = LeabraUnit::FromUnit(un);
     const Layer* from = cg->prjn ? cg->prjn->from.ptr() : nullptr;
     // a lesioned source silences every unit: none may keep a stale context value
-    const float v = (from && from->lesioned()) ? 0.0f
-                    : act_val == DEEP_5B      ? s->deep5b
-                    : act_val == ACT_CTXT     ? s->act_ctxt
-                                              : s->p_act_p;
+    float v = (from && from->lesioned()) ? 0.0f
+              : act_val == DEEP_5B      ? s->deep5b
+              : act_val == ACT_CTXT     ? s->act_ctxt
+                                        : s->p_act_p;
+    if (pfc_gate_dynamic_updt && from && !from->lesioned() && from->InheritsFrom(LeabraLayer::StatTypeDef())) {
+      // the group index of this unit read in the source layer's records, never past their end
+      const int g = lay->UnitGpIdx(u);
+      const PBWMUnGpData* gd =
+          g >= 0 && g < static_cast<const LeabraLayer*>(from)->ungp_data.size
+              ? dynamic_cast<const PBWMUnGpData*>(static_cast<const LeabraLayer*>(from)->ungp_data.FastEl(g))
+              : nullptr;
+      if (gd && gd->go_fired_trial) v = s->act;
+    }
     u->act = u->act_eq = u->act_nd = u->act_lrn = v;
     u->da = 0.0f;
     LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(u->GetUnitSpec());
@@ -61,6 +82,11 @@ TA_TYPE_REG(LeabraTICtxtLayerSpec, LeabraLayerSpec,
       {"P_ACT_P", 1, "p_act_p -- the activation at the time of gating (e.g., for PFCLayers)"},
       {"ACT_CTXT", 2, "act_ctxt -- the already-mixed and normalized context netinput value"}});
   reg.Member(&LeabraTICtxtLayerSpec::act_val, "act_val", "", "which activation value to get from the source layer?");
+  reg.Member(&LeabraTICtxtLayerSpec::pfc_gate_dynamic_updt, "pfc_gate_dynamic_updt", "",
+             "if the source layer is a PFC layer, then when its stripe has gated on this trial, copy the current "
+             "activation (act) of the source unit directly, within the trial, instead of the value chosen by "
+             "act_val -- this gives the deep layer the newly gated information right away rather than only after "
+             "the trial ends");
   reg.Method(&LeabraTICtxtLayerSpec::Compute_ActFmSource, "Compute_ActFmSource", "CAT_Activation",
              "compute activations from the source layer", {"lay", "net"});
 }

@@ -12,7 +12,8 @@ class LeabraTICtxtLayerSpec : public LeabraLayerSpec {
     ACT_CTXT = 2,   // act_ctxt: the already mixed and normalised context net input
   };
 
-  TIActVal act_val;   // which value to copy from the source layer
+  TIActVal act_val;              // which value to copy from the source layer
+  bool pfc_gate_dynamic_updt;    // copy the source's current act once its PFC stripe has gated this trial
 
   virtual void Compute_ActFmSource(LeabraLayer* lay, LeabraNetwork* net);
 
@@ -23,6 +24,9 @@ class LeabraTICtxtLayerSpec : public LeabraLayerSpec {
 
   TA_SIMPLE_BASEFUNS(LeabraTICtxtLayerSpec, LeabraLayerSpec);
  private:
-  void Initialize() { act_val = P_ACT_P; }
+  void Initialize() {
+    act_val = P_ACT_P;
+    pfc_gate_dynamic_updt = false;
+  }
   void Destroy() {}
 };
