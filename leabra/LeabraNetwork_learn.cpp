@@ -81,7 +81,7 @@ void LeabraNetwork::Compute_XCalC_dWt() {
   int n = 0;
   for (int i = 1; i < units_flat.size; ++i) {
     Unit* u = units_flat.FastEl(i);
-    if (!u || u->lesioned() || u->lay_lesioned()) continue;
+    if (!u || u->skips_unit_calls() || u->lay_lesioned()) continue;
     sum += std::fabs(static_cast<LeabraUnit*>(u)->davg);
     ++n;
   }

@@ -676,6 +676,7 @@ void Layer::BuildUnits_Threads(Network* net) {
   units_flat_idx = net->units_flat.size;
   FOREACH_LEAF(Unit, u, units) {
     u->flat_idx = net->units_flat.size;
+    u->ClearUnitFlag(Unit::LAYER_SET);   // a spec that sets units itself marks them again
     net->units_flat.Add(u);
   }
   if (unit_groups && gp_geom.n > 0) gp_output_names.SetGeom(2, gp_geom.x, gp_geom.y);

@@ -585,7 +585,8 @@ TA_TYPE_REG(Unit, taNBase, "Generic unit -- basic computational unit of a neural
   reg.Enum<Unit::UnitFlags>("UnitFlags",
                             {{"UF_NONE", Unit::UF_NONE, "no flags", "NO_BIT"},
                              {"LESIONED", Unit::LESIONED, "unit is temporarily lesioned (inactivated for all network-level processing functions)"},
-                             {"LEARN", Unit::LEARN, "the unit should learn (for algorithms that have learning conditions)"}},
+                             {"LEARN", Unit::LEARN, "the unit should learn (for algorithms that have learning conditions)"},
+                             {"LAYER_SET", Unit::LAYER_SET, "the unit's state is set by its layer spec alone (e.g., the value unit of a scalar value layer): the network's unit computations skip it"}},
                             "BITS", "misc individual unit flags");
   reg.Enum<Unit::ExtType>("ExtType",
                           {{"NO_EXTERNAL", Unit::NO_EXTERNAL, "no input", "NO_BIT"},

@@ -30,6 +30,7 @@ class Unit : public taNBase {
     UF_NONE = 0x00,
     LESIONED = 0x01,   // no network-level processing; set only through Lesion / UnLesion
     LEARN = 0x02,      // the unit may learn (algorithms with learning conditions)
+    LAYER_SET = 0x04,  // its layer spec alone sets its state (a value unit): unit passes skip it
   };
   enum ExtType {
     NO_EXTERNAL = 0x00,
@@ -66,6 +67,8 @@ class Unit : public taNBase {
   bool HasUnitFlag(UnitFlags flg) const { return (flags & flg) != 0; }
   void SetUnitFlagState(UnitFlags flg, bool on) { if (on) SetUnitFlag(flg); else ClearUnitFlag(flg); }
   bool lesioned() const { return HasUnitFlag(LESIONED); }
+  // the network's per-unit passes leave out lesioned units and units their layer spec sets
+  bool skips_unit_calls() const { return (flags & (LESIONED | LAYER_SET)) != 0; }
   void SetLearnFlag() { SetUnitFlag(LEARN); }
   bool HasLearnFlag() const { return HasUnitFlag(LEARN); }
   void ClearLearnFlag() { ClearUnitFlag(LEARN); }

@@ -52,7 +52,7 @@ void UnitCallTask::run() {
   const int thr = task_id;
   auto call = [&](int i) {
     Unit* u = flat[i];
-    if (!u->lesioned()) mc.call(u, net, thr);
+    if (!u->skips_unit_calls()) mc.call(u, net, thr);
   };
   if (uidx_inc > 0) {
     // the bounds only matter for a task run by hand with stale indices

@@ -121,10 +121,10 @@ void UnitCallThreadMgr::RunRange0_(const UnitCallMeth* meth_call, Network* net, 
   const UnitCallMeth& mc = *meth_call;
   if (st <= ed) {
     for (int i = st; i <= ed; ++i)
-      if (!flat[i]->lesioned()) mc.call(flat[i], net, -1);
+      if (!flat[i]->skips_unit_calls()) mc.call(flat[i], net, -1);
   } else {
     for (int i = st; i >= ed; --i)
-      if (!flat[i]->lesioned()) mc.call(flat[i], net, -1);
+      if (!flat[i]->skips_unit_calls()) mc.call(flat[i], net, -1);
   }
 }
 
