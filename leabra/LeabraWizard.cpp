@@ -119,7 +119,6 @@ bool LeabraWizard::NotYet(const char* fun) const {
 }
 
 bool LeabraWizard::Hippo(LeabraNetwork*, int) { return NotYet("Hippo"); }
-bool LeabraWizard::TD(LeabraNetwork*, bool, bool) { return NotYet("TD"); }
 bool LeabraWizard::PVLV(LeabraNetwork*, bool) { return NotYet("PVLV"); }
 bool LeabraWizard::PVLV_Specs(LeabraNetwork*) { return NotYet("PVLV_Specs"); }
 bool LeabraWizard::PVLV_ConnectLayer(LeabraNetwork*, LeabraLayer*, bool) { return NotYet("PVLV_ConnectLayer"); }

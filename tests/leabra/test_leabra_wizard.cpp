@@ -138,7 +138,6 @@ TEST_F(LeabraWizFixture, ArgumentErrorsAndCircuitsNotBuiltYetAreReported) {
   EXPECT_FALSE(wiz->UpdateInputDataFmNet(net, nullptr));
   const int before = cap.errors();
   EXPECT_FALSE(wiz->Hippo(net));
-  EXPECT_FALSE(wiz->TD(net));
   EXPECT_FALSE(wiz->PVLV(net));
   EXPECT_FALSE(wiz->PVLV_Specs(net));
   EXPECT_FALSE(wiz->PVLV_ConnectLayer(net, nullptr));
@@ -148,7 +147,7 @@ TEST_F(LeabraWizFixture, ArgumentErrorsAndCircuitsNotBuiltYetAreReported) {
   EXPECT_FALSE(wiz->PBWM_Defaults(net));
   EXPECT_FALSE(wiz->PBWM_SetNStripes(net));
   EXPECT_FALSE(wiz->PBWM_Remove(net));
-  EXPECT_EQ(cap.errors() - before, 11);
+  EXPECT_EQ(cap.errors() - before, 10);
   EXPECT_TRUE(cap.Last().contains("PBWM_Remove")) << cap.Last();
   EXPECT_TRUE(cap.Last().contains("not available yet")) << cap.Last();
   EXPECT_EQ(net->layers.leaves, 0);   // nothing half made

@@ -1,0 +1,251 @@
+// TD reward prediction: the integration of prediction and reward, the TD error and its
+// delivery, the learning target of the prediction layer, the checks, the wizard's circuit, and
+// a Pavlovian sequence on which the wizard-built network learns.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ControlPanel.h"
+#include "FullPrjnSpec.h"
+#include "MarkerConSpec.h"
+#include "OneToOnePrjnSpec.h"
+#include "Projection.h"
+#include "RecvCons.h"
+#include "td_fixture.h"
+
+namespace {
+
+struct TdFix : TdWizFixture {};
+
+LeabraUnit* First(Layer* l) { return static_cast<LeabraUnit*>(l->units.Leaf(0)); }
+
+bool Receives(Layer* to, Layer* from, const char* con_spec) {
+  for (int i = 0; i < to->projections.size; ++i) {
+    Projection* p = to->projections.FastEl(i);
+    if (p->from.ptr() == from && p->con_spec.SPtr() && p->con_spec.SPtr()->name == con_spec) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(TdFix, WizardMakesTheCircuitInOrderWithItsSpecsAndPanel) {
+  NewNet("net");
+  Layer* in = AddLayer("Input", 4, Layer::INPUT);
+  Layer* hid = AddLayer("Hidden", 6, Layer::HIDDEN);
+  Layer* out = AddLayer("Output", 3, Layer::TARGET);
+  {
+    taMsgCapture cap;
+    ASSERT_TRUE(wiz->TD(net)) << cap.Last();
+  }
+  std::vector<std::string> order;
+  for (int i = 0; i < net->layers.size; ++i) order.push_back(net->layers.FastEl(i)->name.str());
+  EXPECT_EQ(order, (std::vector<std::string>{"RewTarg", "ExtRew", "TDRewPred", "TDRewInteg", "TD", "Hidden", "Input",
+                                             "Output"}));
+  EXPECT_EQ(Lay("ExtRew")->units.leaves, 12);
+  EXPECT_EQ(Lay("TDRewPred")->units.leaves, 22);
+  EXPECT_EQ(Lay("TD")->units.leaves, 1);
+  for (Layer* l : {in, hid, out}) {
+    EXPECT_TRUE(Receives(Lay("TDRewPred"), l, "TDRewPredCons")) << l->name;
+    EXPECT_TRUE(l->units.Leaf(0)->InheritsFrom(LeabraTdUnit::StatTypeDef())) << l->name;
+    EXPECT_TRUE(l->GetUnitSpec()->InheritsFrom(LeabraTdUnitSpec::StatTypeDef())) << l->name;
+  }
+  EXPECT_TRUE(Receives(Lay("ExtRew"), out, "MarkerCons"));
+  EXPECT_FALSE(Receives(Lay("ExtRew"), hid, "MarkerCons"));
+  EXPECT_EQ(Spec<ExtRewLayerSpec>("ExtRewLayer")->rew_type, ExtRewLayerSpec::OUT_ERR_REW);
+  EXPECT_EQ(Spec<ExtRewLayerSpec>("ExtRewLayer")->unit_range.max, 1.5f);
+  EXPECT_EQ(Spec<TDRewPredLayerSpec>("TDRewPredLayer")->unit_range.min, -0.5f);
+  EXPECT_EQ(Spec<OneToOnePrjnSpec>("OneToOne")->send_start, 1);
+  // the TD value reaches the second unit of the prediction layer, which reads it
+  EXPECT_GT(Lay("TDRewPred")->units.Leaf(1)->recv.FindFrom(Lay("TD"))->size, 0);
+  // every entry of the panel names a member that exists
+  ControlPanel* cp = prj->FindMakeControlPanel("TD");
+  ASSERT_EQ(cp->mbrs.size, 4);
+  for (int i = 0; i < cp->mbrs.size; ++i) EXPECT_NE(cp->mbrs.FastEl(i)->GetMemberDef(), nullptr) << i;
+
+  // a second run with a new layer: nothing new into the prediction layer, nothing moved
+  Layer* extra = AddLayer("Extra", 2, Layer::HIDDEN);
+  const int n_rp = Lay("TDRewPred")->projections.size;
+  const int y = Lay("TDRewPred")->pos.y;
+  ASSERT_TRUE(wiz->TD(net));
+  EXPECT_FALSE(Receives(Lay("TDRewPred"), extra, "TDRewPredCons"));
+  EXPECT_EQ(Lay("TDRewPred")->projections.size, n_rp);
+  EXPECT_EQ(Lay("TDRewPred")->pos.y, y);
+  EXPECT_EQ(cp->mbrs.size, 4);
+}
+
+TEST_F(TdFix, BioLabelsAndNetworksWithoutOutputs) {
+  NewNet("net");
+  AddLayer("Input", 4, Layer::INPUT);
+  ASSERT_TRUE(wiz->TD(net, true, true));
+  for (const char* nm : {"ABL", "NAc", "VTA"}) EXPECT_NE(Lay(nm), nullptr) << nm;
+  EXPECT_EQ(Lay("TDRewPred"), nullptr);
+  EXPECT_EQ(Spec<ExtRewLayerSpec>("ExtRewLayer")->rew_type, ExtRewLayerSpec::EXT_REW);
+  EXPECT_EQ(Lay("ExtRew")->projections.size, 1);   // RewTarg only
+  EXPECT_TRUE(Receives(Lay("Input"), Lay("VTA"), "MarkerCons"));   // td_mod_all
+}
+
+TEST_F(TdFix, IntegrationShowsPredictionThenDiscountedPredictionWithReward) {
+  PavlovNet();
+  LeabraLayer* rp = Lay("TDRewPred");
+  LeabraLayer* er = Lay("ExtRew");
+  LeabraLayer* ri = Lay("TDRewInteg");
+  auto* is = Spec<TDRewIntegLayerSpec>("TDRewIntegLayer");
+  struct Case {
+    int phase;
+    float rp, r;
+    bool max_r_v;
+    float want;
+  };
+  const std::vector<Case> cases = {
+      {0, 0.6f, 1.0f, false, 0.6f},              // minus: the prediction, undiscounted, no reward
+      {1, 0.0f, 1.0f, false, 1.0f},              // reward 1 after V = 0
+      {1, 1.2f, 1.0f, false, 0.8f * 1.2f + 1.0f},
+      {1, 1.2f, 1.0f, true, 1.0f},               // max of 0.96 and 1
+  };
+  for (const Case& c : cases) {
+    is->rew_integ.max_r_v = c.max_r_v;
+    net->phase_no = c.phase;
+    First(rp)->act_eq = c.rp;
+    First(er)->act_eq = c.r;
+    is->Compute_ApplyInhib(ri, net);
+    EXPECT_FLOAT_EQ(First(ri)->ext, c.want) << c.phase << " " << c.rp << " " << c.max_r_v;
+    EXPECT_FLOAT_EQ(First(ri)->act_eq, c.want);
+    EXPECT_TRUE(ri->hard_clamped);
+  }
+}
+
+TEST_F(TdFix, TdErrorReachesThePredictionLayerWhichLearnsTowardIt) {
+  PavlovNet();
+  LeabraLayer* rp = Lay("TDRewPred");
+  LeabraLayer* ri = Lay("TDRewInteg");
+  LeabraLayer* td = Lay("TD");
+  auto* ts = Spec<TdLayerSpec>("TdLayer");
+  First(ri)->act_m = 0.0f;
+  First(ri)->act_eq = 1.0f;
+  net->phase_no = 1;
+  ts->Compute_CycleStats(td, net);
+  EXPECT_FLOAT_EQ(td->dav, 1.0f);
+  EXPECT_FLOAT_EQ(First(td)->act, 1.0f);
+  EXPECT_FLOAT_EQ(static_cast<LeabraUnit*>(rp->units.Leaf(1))->dav, 1.0f);
+  // the end of the trial: V(t) = 0 plus td 1 is the prediction layer's learning target
+  First(rp)->act_m = 0.0f;
+  static_cast<LeabraUnit*>(rp->units.Leaf(5))->act_eq = 0.7f;
+  Spec<TDRewPredLayerSpec>("TDRewPredLayer")->Compute_TdPlusPhase(rp, net);
+  EXPECT_FLOAT_EQ(First(rp)->act_p, 1.0f);
+  EXPECT_FLOAT_EQ(static_cast<LeabraUnit*>(rp->units.Leaf(5))->misc_1, 0.7f);   // saved for the next minus phase
+}
+
+TEST_F(TdFix, ChecksRepairWhatTheyCanAndRefuseWhatCannotRun) {
+  PavlovNet();
+  LeabraLayer* rp = Lay("TDRewPred");
+  LeabraLayer* ri = Lay("TDRewInteg");
+  LeabraLayer* td = Lay("TD");
+  auto* ts = Spec<TdLayerSpec>("TdLayer");
+  auto* tu = Spec<LeabraTdUnitSpec>("TdUnits");
+  tu->act_range.Set(-1.0f, 1.0f);
+  {
+    taMsgCapture cap;
+    EXPECT_TRUE(ts->CheckConfig_Layer(td, false));
+    EXPECT_TRUE(cap.Contains("requires UnitSpec act_range.max = 2, min = -2")) << cap.Last();
+  }
+  EXPECT_EQ(tu->act_range.min, -2.0f);
+  auto* pc = Spec<TDRewPredConSpec>("TDRewPredCons");
+  pc->wt_limits.sym = true;
+  {
+    taMsgCapture cap;
+    EXPECT_TRUE(Spec<TDRewPredLayerSpec>("TDRewPredLayer")->CheckConfig_Layer(rp, false));
+    EXPECT_TRUE(cap.Contains("wt_limits.sym=false")) << cap.Last();
+  }
+  EXPECT_FALSE(pc->wt_limits.sym);
+  // the prediction reaching the integration layer through an ordinary connection spec would
+  // read 0 at run time: the check fails
+  Projection* p = ri->projections.FastEl(0);
+  ASSERT_EQ(p->from.ptr(), rp);
+  p->SetConSpec(Spec<LeabraConSpec>("LearnCons"));
+  net->Build();
+  taMsgCapture cap;
+  EXPECT_FALSE(Spec<TDRewIntegLayerSpec>("TDRewIntegLayer")->CheckConfig_Layer(ri, false));
+  EXPECT_TRUE(cap.Contains("MarkerConSpec")) << cap.Last();
+}
+
+TEST_F(TdFix, WizardReportsAFailedFinalCheckAsFailure) {
+  PavlovNet();
+  // a layer below a layer group is not one the wizard converts: TD cannot send to its units
+  Layer_Group* sub = net->FindMakeLayerGroup("Sub");
+  ASSERT_NE(sub, nullptr);
+  Layer* deep = sub->New(1, LeabraLayer::StatTypeDef());
+  deep->SetName("Deep");
+  deep->SetLayerUnitGeom(2, 1);
+  net->FindMakePrjn(deep, Lay("TD"), Spec<FullPrjnSpec>("FullPrjn"), Spec<MarkerConSpec>("MarkerCons"));
+  taMsgCapture cap;
+  EXPECT_FALSE(wiz->TD(net));
+  EXPECT_TRUE(cap.Contains("all layers I send to must have LeabraTdUnits!")) << cap.Last();
+}
+
+// The no-reward value (0.5) is the external reward of every other step, so the values carry a
+// baseline; the shift is measured against the steps between stimulus and reward.
+TEST_F(TdFix, PavlovianDopamineMovesFromTheRewardToTheStimulus) {
+  constexpr int kEpisodes = 30, kR = TdWizFixture::kSteps, kS = 1;
+  std::vector<float> res[2];
+  std::vector<float> first, last;
+  for (int k = 0; k < 2; ++k) {
+    PavlovNet(k == 0 ? 1 : 4);
+    for (int e = 0; e < kEpisodes; ++e) {
+      const std::vector<float> td = Episode();
+      if (e == 0) first = td;
+      last = td;
+      res[k].insert(res[k].end(), td.begin(), td.end());
+    }
+  }
+  const float mid_first = first[2], mid_last = last[2];
+  // at first the reward is the surprise and the stimulus predicts nothing
+  EXPECT_GT(first[kR] - mid_first, 0.4f);
+  EXPECT_LT(std::fabs(first[kS] - mid_first), 0.05f);
+  // after training the reward is predicted and the stimulus onset carries the dopamine
+  EXPECT_LT(last[kR] - mid_last, 0.1f * (first[kR] - mid_first));
+  EXPECT_GT(last[kS] - mid_last, 0.4f);
+  for (int i = 0; i <= kR; ++i)
+    if (i != kS) EXPECT_GT(last[kS], last[i] + 0.4f) << "step " << i;
+  ASSERT_EQ(res[0].size(), res[1].size());
+  EXPECT_EQ(std::memcmp(res[0].data(), res[1].data(), res[0].size() * sizeof(float)), 0);
+}
+
+TEST_F(TdFix, TdCheckRepairsAnEmptyOneToOneButFailsUntilRebuilt) {
+  PavlovNet();
+  LeabraLayer* td = Lay("TD");
+  LeabraLayer* ri = Lay("TDRewInteg");
+  auto* o2o = Spec<OneToOnePrjnSpec>("OneToOne");
+  o2o->send_start = 0;
+  Unit* u = td->units.Leaf(0);
+  RecvCons* cg = u->recv.FindFrom(ri);
+  ASSERT_NE(cg, nullptr);
+  while (cg->size > 0) cg->RemoveConIdx(0, u, net);
+  taMsgCapture cap;
+  EXPECT_FALSE(Spec<TdLayerSpec>("TdLayer")->CheckConfig_Layer(td, false));
+  EXPECT_TRUE(cap.Contains("you will have to re-build the network")) << cap.Last();
+  EXPECT_EQ(o2o->send_start, 1);
+  net->Build();
+  EXPECT_TRUE(Spec<TdLayerSpec>("TdLayer")->CheckConfig_Layer(td, false)) << cap.Last();
+}
+
+TEST(RewardTdLayer, TdReadsTheIntegrationLayerThroughItsUnitGroups) {
+  RewardNet f;
+  LeabraLayer* ri = f.AddLayer("Integ", 3);
+  ri->SetNUnitGroups(2);
+  ri->virt_groups = false;
+  ri->SetLayerSpec(f.NewSpec<TDRewIntegLayerSpec>());
+  LeabraLayer* td = f.AddLayer("TD", 1);
+  auto* ts = f.NewSpec<TdLayerSpec>();
+  td->SetLayerSpec(ts);
+  f.AddMarker(td, ri);
+  f.BuildAll();
+  ASSERT_EQ(ri->units.size, 0);   // the units live in the sub-groups only
+  LeabraUnit* first = static_cast<LeabraUnit*>(ri->units.Leaf(0));
+  first->act_eq = 0.4f;
+  first->act_m = 0.1f;
+  ts->Compute_Td(td, f.net);
+  EXPECT_FLOAT_EQ(td->dav, 0.3f);
+  EXPECT_FLOAT_EQ(static_cast<LeabraUnit*>(td->units.Leaf(0))->act_eq, 0.3f);
+}
