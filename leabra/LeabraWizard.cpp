@@ -123,13 +123,6 @@ bool LeabraWizard::PVLV(LeabraNetwork*, bool) { return NotYet("PVLV"); }
 bool LeabraWizard::PVLV_Specs(LeabraNetwork*) { return NotYet("PVLV_Specs"); }
 bool LeabraWizard::PVLV_ConnectLayer(LeabraNetwork*, LeabraLayer*, bool) { return NotYet("PVLV_ConnectLayer"); }
 bool LeabraWizard::PVLV_OutToPVe(LeabraNetwork*, LeabraLayer*, bool) { return NotYet("PVLV_OutToPVe"); }
-bool LeabraWizard::PBWM(LeabraNetwork*, int, int, int, bool, bool, bool, const taString&) { return NotYet("PBWM"); }
-bool LeabraWizard::PBWM_Specs(LeabraNetwork*, bool, const taString&, bool) { return NotYet("PBWM_Specs"); }
-bool LeabraWizard::PBWM_Defaults(LeabraNetwork*, bool, const taString&) { return NotYet("PBWM_Defaults"); }
-bool LeabraWizard::PBWM_SetNStripes(LeabraNetwork*, int, int, int, bool, int, int, const taString&) {
-  return NotYet("PBWM_SetNStripes");
-}
-bool LeabraWizard::PBWM_Remove(LeabraNetwork*, const taString&) { return NotYet("PBWM_Remove"); }
 
 TA_TYPE_REG(LeabraWizard, Wizard, "Leabra-specific wizard for automating construction of simulation objects",
             "BUTROWS_2 EDIT_WIDTH_60 CAT_Wizard CAT_Leabra") {

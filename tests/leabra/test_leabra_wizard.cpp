@@ -142,14 +142,9 @@ TEST_F(LeabraWizFixture, ArgumentErrorsAndCircuitsNotBuiltYetAreReported) {
   EXPECT_FALSE(wiz->PVLV_Specs(net));
   EXPECT_FALSE(wiz->PVLV_ConnectLayer(net, nullptr));
   EXPECT_FALSE(wiz->PVLV_OutToPVe(net, nullptr));
-  EXPECT_FALSE(wiz->PBWM(net));
-  EXPECT_FALSE(wiz->PBWM_Specs(net));
-  EXPECT_FALSE(wiz->PBWM_Defaults(net));
-  EXPECT_FALSE(wiz->PBWM_SetNStripes(net));
-  EXPECT_FALSE(wiz->PBWM_Remove(net));
-  EXPECT_EQ(cap.errors() - before, 10);
-  EXPECT_TRUE(cap.Last().contains("PBWM_Remove")) << cap.Last();
-  EXPECT_TRUE(cap.Last().contains("not available yet")) << cap.Last();
+  EXPECT_FALSE(wiz->PBWM(net));   // it builds PVLV first
+  EXPECT_EQ(cap.errors() - before, 7);
+  EXPECT_TRUE(cap.Last().contains("could not make PVLV")) << cap.Last();
   EXPECT_EQ(net->layers.leaves, 0);   // nothing half made
 }
 
