@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "ClampDaLayerSpec.h"
 #include "ControlPanel.h"
 #include "FullPrjnSpec.h"
 #include "MarkerConSpec.h"
@@ -248,4 +249,84 @@ TEST(RewardTdLayer, TdReadsTheIntegrationLayerThroughItsUnitGroups) {
   ts->Compute_Td(td, f.net);
   EXPECT_FLOAT_EQ(td->dav, 0.3f);
   EXPECT_FLOAT_EQ(static_cast<LeabraUnit*>(td->units.Leaf(0))->act_eq, 0.3f);
+}
+
+// Through whole trials on wizard-built networks: the output's error after the minus phase is
+// the reward of the plus phase, and a clamped dopamine layer's value is the reward under DA_REW.
+TEST_F(TdFix, RewardFromOutputErrorsAndFromDopamineInWholeTrials) {
+  NewNet("net");
+  Layer* in = AddLayer("Input", 4, Layer::INPUT);
+  Layer* out = AddLayer("Output", 4, Layer::TARGET);
+  net->FindMakePrjn(out, in);
+  ASSERT_TRUE(wiz->TD(net));
+  MTRnd::GetRnd()->seed(3);
+  net->Init_Weights();
+  Layer* targ = Lay("RewTarg");
+  for (float rt : {1.0f, 0.0f}) {
+    for (Layer* l : {in, out, targ}) l->Init_InputData(net);
+    RewardNet::SetInput(in, {1, 0, 0, 0});
+    RewardNet::SetTarget(out, {0, 0, 1, 0});
+    RewardNet::SetInput(targ, {rt});
+    float err = -1.0f;
+    RewardNet::RunTrial(net, [&](int p, int c) {
+      if (p == 0 && c == RewardNet::kEnd) {
+        net->Compute_TrialStats();   // as the trial program does after the minus phase
+        err = static_cast<LeabraLayer*>(out)->norm_err;
+      }
+    });
+    if (rt == 0.0f) {
+      EXPECT_FALSE(net->ext_rew_avail);   // RewTarg off: output errors do not count
+      continue;
+    }
+    ASSERT_GE(err, 0.0f);
+    EXPECT_TRUE(net->ext_rew_avail);
+    EXPECT_EQ(net->ext_rew, err > 0.0f ? 0.0f : 1.0f) << err;
+  }
+
+  // DA_REW: a clamped dopamine layer before ExtRew writes the reward into its value unit
+  auto* es = Spec<ExtRewLayerSpec>("ExtRewLayer");
+  es->rew_type = ExtRewLayerSpec::DA_REW;
+  Layer* da = net->FindMakeLayer("DA");
+  da->layer_type = Layer::INPUT;
+  da->SetNUnits(1);
+  da->SetUnitType(LeabraTdUnit::StatTypeDef());   // the network's unit spec is a TD unit spec now
+  net->layers.MoveIdx(net->layers.FindEl(da), 0);
+  auto* ds = static_cast<ClampDaLayerSpec*>(net->FindMakeSpec("ClampDa", ClampDaLayerSpec::StatTypeDef()));
+  static_cast<LeabraLayer*>(da)->SetLayerSpec(ds);
+  net->FindMakePrjn(Lay("ExtRew"), da, Spec<FullPrjnSpec>("FullPrjn"), Spec<MarkerConSpec>("MarkerCons"));
+  net->Build();
+  {
+    taMsgCapture cap;
+    EXPECT_TRUE(es->CheckConfig_Layer(Lay("ExtRew"), false)) << cap.Last();
+  }
+  for (float v : {0.8f, 0.3f}) {
+    da->Init_InputData(net);
+    RewardNet::SetInput(da, {v});
+    RewardNet::RunTrial(net, nullptr);
+    EXPECT_TRUE(net->ext_rew_avail);
+    EXPECT_FLOAT_EQ(net->ext_rew, v);
+  }
+}
+
+TEST_F(TdFix, PredictionLearnsNothingUnderAThreePhaseOrder) {
+  PavlovNet();
+  net->phase_order = LeabraNetwork::MINUS_PLUS_NOTHING;
+  net->UpdateAfterEdit();
+  LeabraLayer* rp = Lay("TDRewPred");
+  auto weights = [&] {
+    std::vector<float> w;
+    FOREACH_LEAF(Unit, u, rp->units) {
+      RecvCons* cg = u->recv.FindFrom(Lay("Input"));
+      for (int i = 0; cg && i < cg->size; ++i) w.push_back(cg->Cn(i, BaseCons::WT, net));
+    }
+    return w;
+  };
+  const std::vector<float> w0 = weights();
+  ASSERT_FALSE(w0.empty());
+  Episode();
+  EXPECT_EQ(weights(), w0);
+  net->phase_order = LeabraNetwork::MINUS_PLUS;
+  net->UpdateAfterEdit();
+  Episode();
+  EXPECT_NE(weights(), w0);
 }
