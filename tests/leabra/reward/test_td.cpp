@@ -330,3 +330,13 @@ TEST_F(TdFix, PredictionLearnsNothingUnderAThreePhaseOrder) {
   Episode();
   EXPECT_NE(weights(), w0);
 }
+
+TEST_F(TdFix, WithoutANetworkTheWizardMakesTheStandardOneFirst) {
+  taMsgCapture cap;
+  ASSERT_TRUE(wiz->TD(nullptr)) << cap.Last();
+  ASSERT_EQ(prj->networks.leaves, 1);
+  net = static_cast<LeabraNetwork*>(prj->networks.Leaf(0));
+  EXPECT_NE(Lay("TD"), nullptr);
+  EXPECT_NE(Lay("Input"), nullptr);   // the standard network's layers
+  EXPECT_GT(net->n_units, 0);
+}
