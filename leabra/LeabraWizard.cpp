@@ -119,10 +119,6 @@ bool LeabraWizard::NotYet(const char* fun) const {
 }
 
 bool LeabraWizard::Hippo(LeabraNetwork*, int) { return NotYet("Hippo"); }
-bool LeabraWizard::PVLV(LeabraNetwork*, bool) { return NotYet("PVLV"); }
-bool LeabraWizard::PVLV_Specs(LeabraNetwork*) { return NotYet("PVLV_Specs"); }
-bool LeabraWizard::PVLV_ConnectLayer(LeabraNetwork*, LeabraLayer*, bool) { return NotYet("PVLV_ConnectLayer"); }
-bool LeabraWizard::PVLV_OutToPVe(LeabraNetwork*, LeabraLayer*, bool) { return NotYet("PVLV_OutToPVe"); }
 
 TA_TYPE_REG(LeabraWizard, Wizard, "Leabra-specific wizard for automating construction of simulation objects",
             "BUTROWS_2 EDIT_WIDTH_60 CAT_Wizard CAT_Leabra") {
