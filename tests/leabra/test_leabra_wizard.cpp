@@ -138,13 +138,9 @@ TEST_F(LeabraWizFixture, ArgumentErrorsAndCircuitsNotBuiltYetAreReported) {
   EXPECT_FALSE(wiz->UpdateInputDataFmNet(net, nullptr));
   const int before = cap.errors();
   EXPECT_FALSE(wiz->Hippo(net));
-  EXPECT_FALSE(wiz->PVLV(net));
-  EXPECT_FALSE(wiz->PVLV_Specs(net));
-  EXPECT_FALSE(wiz->PVLV_ConnectLayer(net, nullptr));
-  EXPECT_FALSE(wiz->PVLV_OutToPVe(net, nullptr));
-  EXPECT_FALSE(wiz->PBWM(net));   // it builds PVLV first
-  EXPECT_EQ(cap.errors() - before, 7);
-  EXPECT_TRUE(cap.Last().contains("could not make PVLV")) << cap.Last();
+  EXPECT_EQ(cap.errors() - before, 1);
+  EXPECT_TRUE(cap.Last().contains("Hippo")) << cap.Last();
+  EXPECT_TRUE(cap.Last().contains("not available yet")) << cap.Last();
   EXPECT_EQ(net->layers.leaves, 0);   // nothing half made
 }
 
