@@ -165,9 +165,7 @@ bool LeabraWizard::PVLV_Specs(LeabraNetwork* net) {
 
   for (BaseSpec* sp : {(BaseSpec*)pve_sp, (BaseSpec*)pvi_sp, (BaseSpec*)lve_sp, (BaseSpec*)pvr_sp, (BaseSpec*)nv_sp})
     sp->UpdateAfterEdit();
-  FOREACH_LEAF(BaseSpec, sp, *gp) {
-    if (sp->GetOwner() == gp || sp->GetOwner(BaseSpec_Group::StatTypeDef()) == gp) sp->UpdateAfterEdit();
-  }
+  FOREACH_LEAF(BaseSpec, sp, *gp) sp->UpdateAfterEdit();
 
   if (auto* proj = dynamic_cast<LeabraProject*>(GetMyProj())) {
     if (ControlPanel* cp = proj->FindMakeControlPanel("PVLV")) {
