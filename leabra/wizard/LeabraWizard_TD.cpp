@@ -20,7 +20,10 @@
 #include "LeabraTdUnitSpec.h"
 #include "LeabraWizard.h"
 #include "MarkerConSpec.h"
+#include "MatrixLayerSpec.h"
 #include "OneToOnePrjnSpec.h"
+#include "PFCLayerSpec.h"
+#include "SNrThalLayerSpec.h"
 #include "TDRewIntegLayerSpec.h"
 #include "TDRewPredConSpec.h"
 #include "TDRewPredLayerSpec.h"
@@ -33,14 +36,12 @@ const char* kTdNote =
     "MarkerConSpec (MarkerCons) Con spec. This will provide the error signal to the system based on output error "
     "performance.\n\n";
 
-// PBWM layers keep their unit specs and take no part in TD (their specs may not be loaded)
+// the gating layers keep their unit specs and take no part in TD
 bool IsGatingLayer(Layer* lay) {
   auto* ll = dynamic_cast<LeabraLayer*>(lay);
   LeabraLayerSpec* ls = ll ? ll->GetLeabraLayerSpec() : nullptr;
-  if (!ls) return false;
-  const TypeDef* td = ls->GetTypeDef();
-  return td->InheritsFromName("PFCLayerSpec") || td->InheritsFromName("MatrixLayerSpec") ||
-         td->InheritsFromName("SNrThalLayerSpec");
+  return ls && (ls->InheritsFrom(PFCLayerSpec::StatTypeDef()) || ls->InheritsFrom(MatrixLayerSpec::StatTypeDef()) ||
+                ls->InheritsFrom(SNrThalLayerSpec::StatTypeDef()));
 }
 
 // changes the type of a unit spec in place: the spec is replaced by a copy of the new type, so

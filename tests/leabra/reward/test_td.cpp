@@ -10,6 +10,7 @@
 #include "ControlPanel.h"
 #include "FullPrjnSpec.h"
 #include "MarkerConSpec.h"
+#include "MatrixLayerSpec.h"
 #include "OneToOnePrjnSpec.h"
 #include "Projection.h"
 #include "RecvCons.h"
@@ -74,6 +75,23 @@ TEST_F(TdFix, WizardMakesTheCircuitInOrderWithItsSpecsAndPanel) {
   EXPECT_EQ(Lay("TDRewPred")->projections.size, n_rp);
   EXPECT_EQ(Lay("TDRewPred")->pos.y, y);
   EXPECT_EQ(cp->mbrs.size, 4);
+}
+
+TEST_F(TdFix, GatingLayersGetTdUnitsButKeepTheirUnitSpecsAndStayOutOfTd) {
+  NewNet("net");
+  Layer* in = AddLayer("Input", 4, Layer::INPUT);
+  Layer* mx = AddLayer("Matrix", 4, Layer::HIDDEN);
+  auto* ms = static_cast<LeabraLayerSpec*>(net->FindMakeSpec("MatrixLayer", MatrixLayerSpec::StatTypeDef()));
+  auto* mus = static_cast<UnitSpec*>(net->FindMakeSpec("MatrixUnits", LeabraUnitSpec::StatTypeDef()));
+  static_cast<LeabraLayer*>(mx)->SetLayerSpec(ms);
+  mx->SetUnitSpec(mus);
+  EXPECT_TRUE(wiz->TD(net, false, true));
+  EXPECT_TRUE(mx->units.Leaf(0)->InheritsFrom(LeabraTdUnit::StatTypeDef()));
+  EXPECT_EQ(mx->GetUnitSpec()->GetTypeDef(), LeabraUnitSpec::StatTypeDef());
+  EXPECT_FALSE(Receives(Lay("TDRewPred"), mx, "TDRewPredCons"));
+  EXPECT_FALSE(Receives(mx, Lay("TD"), "MarkerCons"));
+  EXPECT_TRUE(Receives(Lay("TDRewPred"), in, "TDRewPredCons"));
+  EXPECT_TRUE(Receives(in, Lay("TD"), "MarkerCons"));
 }
 
 TEST_F(TdFix, BioLabelsAndNetworksWithoutOutputs) {
