@@ -114,12 +114,6 @@ taString LeabraWizard::RenderWizDoc_network() {
          ":* [[<this>.PBWM_Remove()|PBWM Remove]] -- remove the PBWM layer groups and the PBWM specs\n";
 }
 
-bool LeabraWizard::NotYet(const char* fun) const {
-  return !TestError_impl(true, fun, "is not available yet: the layer and unit specs of this circuit are not built in this version");
-}
-
-bool LeabraWizard::Hippo(LeabraNetwork*, int) { return NotYet("Hippo"); }
-
 TA_TYPE_REG(LeabraWizard, Wizard, "Leabra-specific wizard for automating construction of simulation objects",
             "BUTROWS_2 EDIT_WIDTH_60 CAT_Wizard CAT_Leabra") {
   reg.Method(&LeabraWizard::StdNetwork, "StdNetwork", "MENU_BUTTON MENU_ON_Network",

@@ -5,8 +5,7 @@
 // circuits added to an existing network. It keeps no state of its own: every operation finds
 // or makes its objects by name, so a second run reuses what the first one made.
 //
-// The specialised circuits live in leabra/wizard/, one file per circuit. Those whose layer and
-// unit specs are not built yet report that and return false.
+// The specialised circuits live in leabra/wizard/, one file per circuit.
 
 #include "Wizard.h"
 
@@ -53,8 +52,6 @@ class LeabraWizard : public Wizard {
   taString RenderWizDoc_network() override;
 
  private:
-  // the report of an operation whose circuit is not built yet; always false
-  bool NotYet(const char* fun) const;
   void Initialize() {}
   void Destroy() {}
 };

@@ -34,6 +34,8 @@ void ConSpec::Copy_(const ConSpec& cp) {
 }
 
 bool ConSpec::CheckObjectType_impl(taBase* obj) {
+  // another spec that only names a connection spec (to adjust it, say) holds no connections
+  if (obj->InheritsFrom(BaseSpec::StatTypeDef()) && !obj->InheritsFrom(UnitSpec::StatTypeDef())) return true;
   TypeDef* cn_td = Connection::StatTypeDef();
   if (obj->InheritsFrom(BaseCons::StatTypeDef())) cn_td = static_cast<BaseCons*>(obj)->con_type;
   else if (obj->InheritsFrom(Projection::StatTypeDef())) cn_td = static_cast<Projection*>(obj)->con_type;

@@ -1,5 +1,5 @@
 // The Leabra wizard: the standard spec set, the standard network through the dialog's
-// defaults, the circuits not built yet, and the standard programs of the library training the
+// defaults, argument errors, and the standard programs of the library training the
 // wizard-made network to zero errors.
 #include <gtest/gtest.h>
 
@@ -129,7 +129,7 @@ TEST_F(LeabraWizFixture, StdNetworkInBatchMakesTheDefaultNetworkWithTheStandardS
   EXPECT_EQ(net->specs.leaves, n_specs);
 }
 
-TEST_F(LeabraWizFixture, ArgumentErrorsAndCircuitsNotBuiltYetAreReported) {
+TEST_F(LeabraWizFixture, ArgumentErrorsAreReportedAndChangeNothing) {
   NewNet("net");
   DataTable* dt = prj->GetNewInputDataTable("In");
   taMsgCapture cap;
@@ -137,10 +137,10 @@ TEST_F(LeabraWizFixture, ArgumentErrorsAndCircuitsNotBuiltYetAreReported) {
   EXPECT_TRUE(cap.Last().contains("must specify both a network and a data table")) << cap.Last();
   EXPECT_FALSE(wiz->UpdateInputDataFmNet(net, nullptr));
   const int before = cap.errors();
-  EXPECT_FALSE(wiz->Hippo(net));
+  // an argument that cannot make a circuit is refused before anything changes
+  EXPECT_FALSE(wiz->Hippo(net, 0));
   EXPECT_EQ(cap.errors() - before, 1);
-  EXPECT_TRUE(cap.Last().contains("Hippo")) << cap.Last();
-  EXPECT_TRUE(cap.Last().contains("not available yet")) << cap.Last();
+  EXPECT_TRUE(cap.Last().contains("n_ec_slots")) << cap.Last();
   EXPECT_EQ(net->layers.leaves, 0);   // nothing half made
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "CA1LayerSpec.h"
@@ -15,8 +16,10 @@
 #include "LeabraLayerSpec.h"
 #include "LeabraRecvCons.h"
 #include "OneToOnePrjnSpec.h"
+#include "SubiculumLayerSpec.h"
 #include "XCalCHLConSpec.h"
 #include "taMisc.h"
+#include "taMsgSink.h"
 #include "variants_fixture.h"
 
 namespace {
@@ -89,19 +92,7 @@ struct ThetaNet : LeabraFixture {
   // the phases of a trial; per_cycle(phase_no, cycle) after every cycle
   template <class F> void Trial(int k, F&& per_cycle, bool update = true) {
     Input(k);
-    net->Trial_Init();
-    while (net->phase_no < net->phase_max) {
-      net->Settle_Init();
-      for (int c = 0; c < net->cycle_max; ++c) {
-        net->cycle = c;
-        net->Cycle_Run();
-        per_cycle(net->phase_no, c);
-      }
-      net->Settle_Final();
-      net->phase_no = net->phase_no + 1;
-      net->Trial_UpdatePhase();
-    }
-    net->Trial_Final();
+    RunLeabraTrial(net, per_cycle);
     if (update) net->Compute_Weights();
   }
   void Trial(int k) {
@@ -352,4 +343,126 @@ TEST(ThetaPhaseLayers, TrainedCircuitBitIdenticalForOneAndFourThreads) {
   };
   const std::vector<float> one = run(1);
   EXPECT_EQ(one, run(4));
+}
+
+namespace {
+
+// the theta circuit with a subiculum reading EC_in and EC_out in one pair
+struct SubicNet : ThetaNet {
+  LeabraLayer* subic;
+  SubiculumLayerSpec* subic_sp;
+  LeabraConSpec* mod_cs;
+  SubicNet() {
+    subic = AddLayer("Subiculum", 12);
+    subic_sp = NewSpec<SubiculumLayerSpec>();
+    subic->SetLayerSpec(subic_sp);
+    AddLPrjn(subic, ecin);
+    AddLPrjn(subic, ecout);
+    mod_cs = NewSpec<LeabraConSpec>();
+    subic_sp->lrate_mod_con_spec.SetSpec(mod_cs);
+  }
+  // n_wrong EC_out units of slot 0 off where EC_in has them on
+  void Mismatch(int n_wrong) {
+    net->phase = LeabraNetwork::MINUS_PHASE;
+    for (int i = 0; i < ecin->units.leaves; ++i) {
+      const bool on = i % 2 == 0;
+      U(ecin, i)->act_eq = on ? 1.0f : 0.0f;
+      U(ecout, i)->act_eq = on && i / 2 >= n_wrong ? 1.0f : 0.0f;
+    }
+  }
+};
+
+}  // namespace
+
+TEST(Subiculum, NoveltyAndLearningRateFromTheEcMismatch) {
+  SubicNet f;
+  f.BuildAll();
+  f.net->on_errs = f.net->off_errs = true;
+  // whole-layer inhibition on EC_in: k is EC_in's own k, doubled for both kinds of error
+  f.ecin->kwta.k = 5;
+  struct Case {
+    int wrong;
+    float norm_err, novelty, lrate;
+  } cases[] = {{1, 0.1f, 0.5f, 0.505f}, {3, 0.3f, 1.0f, 1.0f}, {0, 0.0f, 0.0f, 0.01f}};
+  for (const Case& c : cases) {
+    f.Mismatch(c.wrong);
+    f.subic_sp->Compute_ECNovelty(f.subic, f.net);
+    EXPECT_FLOAT_EQ(f.subic->norm_err, c.norm_err) << c.wrong;
+    EXPECT_FLOAT_EQ(f.subic->GetUserData("novelty").toFloat(), c.novelty) << c.wrong;
+    EXPECT_FLOAT_EQ(f.subic->GetUserData("lrate").toFloat(), c.lrate) << c.wrong;
+    EXPECT_FLOAT_EQ(f.U(f.subic, 0)->act_eq, c.novelty) << "the novelty is the layer's clamped value";
+  }
+  // EC layers that expect nothing active: a mismatch is fully novel, none is familiar
+  f.ecin->kwta.k = 0;
+  f.Mismatch(1);
+  f.subic_sp->Compute_ECNovelty(f.subic, f.net);
+  EXPECT_FLOAT_EQ(f.subic->norm_err, 1.0f);
+  f.Mismatch(0);
+  f.subic_sp->Compute_ECNovelty(f.subic, f.net);
+  EXPECT_FLOAT_EQ(f.subic->norm_err, 0.0f);
+  // per-slot inhibition: each slot's k counts
+  f.ecin_sp->inhib_group = LeabraLayerSpec::UNIT_GROUPS;
+  f.ecin->UnGpData(0)->kwta.k = 1;
+  f.ecin->UnGpData(1)->kwta.k = 4;
+  f.Mismatch(1);
+  f.subic_sp->Compute_ECNovelty(f.subic, f.net);
+  EXPECT_FLOAT_EQ(f.subic->norm_err, 0.1f);
+}
+
+TEST(Subiculum, PlusPhaseSetsTheLearningRateOfTheSpecAndItsChildren) {
+  SubicNet f;
+  // the modulated spec inherits its schedule from a parent: the setting must not be undone
+  auto* parent = f.NewSpec<LeabraConSpec>();
+  f.mod_cs = dynamic_cast<LeabraConSpec*>(parent->FindMakeChild("Mod", LeabraConSpec::StatTypeDef()));
+  ASSERT_NE(f.mod_cs, nullptr);
+  f.subic_sp->lrate_mod_con_spec.SetSpec(f.mod_cs);
+  auto* kid = dynamic_cast<LeabraConSpec*>(f.mod_cs->FindMakeChild("Kid", LeabraConSpec::StatTypeDef()));
+  ASSERT_NE(kid, nullptr);
+  f.BuildAll();
+  f.net->on_errs = f.net->off_errs = true;
+  f.ecin->kwta.k = 5;
+  f.Mismatch(1);
+  f.net->phase = LeabraNetwork::PLUS_PHASE;
+  // in the plus phase EC_out's minus-phase state is compared
+  for (int i = 0; i < f.ecout->units.leaves; ++i) f.U(f.ecout, i)->act_m = f.U(f.ecout, i)->act_eq;
+  f.subic_sp->Compute_SetLrate(f.subic, f.net);
+  EXPECT_FLOAT_EQ(parent->lrate_sched.default_val, 1.0f);
+  for (LeabraConSpec* cs : {f.mod_cs, kid}) {
+    EXPECT_FLOAT_EQ(cs->lrate_sched.default_val, 0.505f) << cs->name;
+    EXPECT_FLOAT_EQ(cs->cur_lrate, cs->lrate * 0.505f) << cs->name;
+  }
+}
+
+TEST(Subiculum, ConfigCheckWantsMatchedEcPairsAndAModulatedSpec) {
+  {
+    SubicNet f;
+    f.BuildAll();
+    f.mod_cs->lrate_sched.New(1);
+    taMsgCapture cap;
+    EXPECT_TRUE(f.subic_sp->CheckConfig_Layer(f.subic, false));
+    EXPECT_TRUE(cap.Contains("configuring lrate_sched on lrate_mod_con_spec to be empty:"));
+    EXPECT_EQ(f.mod_cs->lrate_sched.size, 0);
+  }
+  struct Case {
+    const char* msg;
+    std::function<void(SubicNet&)> spoil;
+  } cases[] = {
+      {"must receive from at least 2 other layers", [](SubicNet& f) { f.subic->projections.RemoveIdx(1); }},
+      {"must receive from an even number of other layers", [](SubicNet& f) { f.AddLPrjn(f.subic, f.ca3); }},
+      {"should have been ECin, instead was:", [](SubicNet& f) {
+         f.subic->projections.FastEl(0)->from = f.ca3;
+       }},
+      {"should have been ECout, instead was:", [](SubicNet& f) {
+         f.subic->projections.FastEl(1)->from = f.ca1;
+       }},
+      {"lrate_mod_con_spec is NULL", [](SubicNet& f) { f.subic_sp->lrate_mod_con_spec.SetSpec(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SubicNet f;
+    c.spoil(f);
+    f.BuildAll();
+    taMsgCapture cap;
+    EXPECT_FALSE(f.subic_sp->CheckConfig_Layer(f.subic, false)) << c.msg;
+    EXPECT_TRUE(cap.Contains(c.msg)) << c.msg << " / " << cap.Last();
+  }
 }

@@ -44,18 +44,7 @@ struct VariantNet : LeabraFixture {
     out->Init_InputData(net);
     SetInput(in, x);
     SetTarget(out, t);
-    net->Trial_Init();
-    while (net->phase_no < net->phase_max) {
-      net->Settle_Init();
-      for (int c = 0; c < net->cycle_max; ++c) {
-        net->cycle = c;
-        net->Cycle_Run();
-      }
-      net->Settle_Final();
-      net->phase_no = net->phase_no + 1;
-      net->Trial_UpdatePhase();
-    }
-    net->Trial_Final();
+    RunLeabraTrial(net);
     if (update) net->Compute_Weights();
   }
   void Train(int n_trials) {
