@@ -9,6 +9,12 @@
 #include "BaseSpec_Group.h"
 #include "ControlPanel.h"
 #include "LeabraConSpec.h"
+#include "DumpFile.h"
+#include "LVMiscSpec.h"
+#include "LVeLayerSpec.h"
+#include "PVLVDaLayerSpec.h"
+#include "PVMiscSpec.h"
+#include <sstream>
 #include "LeabraUnitSpec.h"
 #include "OneToOnePrjnSpec.h"
 #include "ScalarValLayerSpec.h"
@@ -303,4 +309,88 @@ TEST(PVLVConditioning, SameDopamineAndWeightsForOneAndFourThreads) {
   ASSERT_FALSE(w1.empty());
   EXPECT_EQ(std::memcmp(d1.data(), d4.data(), d1.size() * sizeof(float)), 0);
   EXPECT_EQ(std::memcmp(w1.data(), w4.data(), w1.size() * sizeof(float)), 0);
+}
+
+TEST_F(PVLVWiz, GatingCircuitBuildsItsPVLVFirst) {
+  ASSERT_TRUE(wiz->StdNetwork());
+  net = static_cast<LeabraNetwork*>(prj->networks.Leaf(0));
+  L("Input")->SetLayerUnitGeom(4, 1);
+  L("Hidden")->SetLayerUnitGeom(6, 2);
+  L("Output")->SetLayerUnitGeom(4, 1);
+  net->FindMakePrjn(L("Hidden"), L("Input"));
+  net->FindMakePrjn(L("Output"), L("Hidden"));
+  BuildNet();
+  taMsgCapture cap;
+  ASSERT_TRUE(wiz->PBWM(net, 0, 2, 2, false, false, false)) << cap.Last();
+  for (const char* nm : {"PVe", "PVr", "PVi", "LVe", "NV", "VTA"}) EXPECT_TRUE(L(nm)) << nm;
+}
+
+TEST_F(Conditioning, TrainedCircuitReopensAsItWasAndGoesOnTheSame) {
+  Make(1);
+  net->flags = (Network::NetFlags)(net->flags | Network::SAVE_UNITS);
+  for (int e = 0; e < 4; ++e) {
+    Run(0, true);
+    Run(1, false);
+  }
+  auto weights = [](Network* n) {
+    std::vector<float> w;
+    for (int i = 1; i < n->units_flat.size; ++i) {
+      Unit* u = n->units_flat.FastEl(i);
+      for (int g = 0; g < u->send.size; ++g)
+        for (int k = 0; k < u->send.FastEl(g)->size; ++k) w.push_back(u->send.FastEl(g)->OwnCn(k, BaseCons::WT));
+    }
+    return w;
+  };
+  const std::vector<float> w = weights(net);
+  std::ostringstream os;
+  ASSERT_TRUE(DumpFile::Save(os, prj));
+  auto* np = static_cast<LeabraProject*>(root->projects.New(1, LeabraProject::StatTypeDef()));
+  taMsgCapture cap;
+  ASSERT_TRUE(DumpFile::LoadText(taString(os.str().c_str()), np, "pvlv.proj"));
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  auto* n2 = dynamic_cast<LeabraNetwork*>(np->networks.Leaf(0));
+  ASSERT_NE(n2, nullptr);
+  ASSERT_GT(n2->n_units, 0);
+  EXPECT_TRUE(n2->FindSpecName("VTALayer")->InheritsFrom(PVLVDaLayerSpec::StatTypeDef()));
+  EXPECT_TRUE(n2->FindSpecName("LVeLayer")->InheritsFrom(LVeLayerSpec::StatTypeDef()));
+  EXPECT_FLOAT_EQ(static_cast<LeabraConSpec*>(n2->FindSpecName("PVrCons"))->lrate, 0.1f);
+  const std::vector<float> w2 = weights(n2);
+  ASSERT_EQ(w2.size(), w.size());
+  EXPECT_EQ(std::memcmp(w2.data(), w.data(), w.size() * sizeof(float)), 0);
+  // the reopened network takes the next episode exactly as the original does (the priors are
+  // activation state, not saved: the episode's first step sets them afresh)
+  const Episode a = Run(0, true);
+  net = n2;
+  stim = static_cast<LeabraLayer*>(n2->FindLayer("Stim"));
+  time = static_cast<LeabraLayer*>(n2->FindLayer("Time"));
+  n2->train_mode = Network::TRAIN;
+  const Episode b = Run(0, true);
+  EXPECT_EQ(a.stim_da, b.stim_da);
+  EXPECT_EQ(a.rew_da, b.rew_da);
+}
+
+TEST(PVLVParams, ProjectsFromBeforeTheGoalDrivenFormulationKeepTheOlderOne) {
+  const bool was = taMisc::is_loading;
+  const auto ver = taMisc::loading_version;
+  taMisc::is_loading = true;
+  taMisc::loading_version.Set(6, 3, 5);
+  PVMiscSpec old_pv;
+  LVMiscSpec old_lv;
+  taMisc::loading_version.Set(6, 3, 6);
+  PVMiscSpec new_pv;
+  taMisc::is_loading = was;
+  taMisc::loading_version = ver;
+  EXPECT_FALSE(old_pv.gd_pvlv);
+  EXPECT_FALSE(old_lv.gd_pvlv);
+  EXPECT_TRUE(new_pv.gd_pvlv);
+  EXPECT_TRUE(PVMiscSpec().gd_pvlv);
+}
+
+TEST_F(PVLVWiz, WithoutANetworkTheStandardOneIsMadeFirst) {
+  taMsgCapture cap;
+  ASSERT_TRUE(wiz->PVLV(nullptr));
+  ASSERT_GE(prj->networks.leaves, 1);
+  net = static_cast<LeabraNetwork*>(prj->networks.Leaf(prj->networks.leaves - 1));
+  EXPECT_TRUE(L("VTA"));
+  EXPECT_TRUE(L("PVe"));
 }
