@@ -273,7 +273,9 @@ void LeabraNetwork::TI_SendContext(void (LeabraUnit::*send)(Network*, int),
                                    void (LeabraUnitSpec::*post)(LeabraUnit*, LeabraNetwork*)) {
   send_pct_n = send_pct_tot = 0;
   RunUnitStep(send, NETIN, 1.0f);
-  if (!threads.using_threads) return;   // the sends went straight into the units
+  // the sends went straight into the units only without threads and without the exact
+  // fixed-point rows; rows must be collected (and emptied) or they would reach the next net input
+  if (!threads.using_threads && !netin_fixed) return;
   for (int i = 1; i < units_flat.size; ++i) {
     LeabraUnit* u = LeabraUnit::FromUnit(units_flat.FastEl(i));
     if (!u || u->lesioned()) continue;
