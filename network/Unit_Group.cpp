@@ -31,6 +31,10 @@ TA_TYPE_REG(Unit_Group, taGroup_impl, "a group of units -- manages structural bu
             "MEMB_HIDDEN_EDIT HIDDEN_INLINE NO_UPDATE_AFTER CAT_Network SCOPE_Network NO_EXPAND_ALL UNDO_BARRIER NO_UNIQUE_NAMES") {
   reg.Member(&Unit_Group::own_lay, "own_lay", "READ_ONLY NO_SAVE HIDDEN NO_SET_POINTER",
              "layer owner");
+  // saved, so that a layer whose units were given another type (SetUnitType) is built with it
+  // again when its project reopens
+  reg.Member(static_cast<TypeDef* Unit_Group::*>(&taList_impl::el_typ), "el_typ", "HIDDEN TYPE_Unit",
+             "type of the units this group makes");
   reg.Method(static_cast<Unit* (Unit_Group::*)(int, int)>(&Unit_Group::UnitAtCoord), "UnitAtCoord",
              "EXPERT CAT_Structure", "returns unit at given coordinates within layer", {"x", "y"});
   reg.Method(&Unit_Group::GpLogPos, "GpLogPos", "EXPERT CAT_Structure",
