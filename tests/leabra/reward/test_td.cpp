@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 #include "ClampDaLayerSpec.h"
 #include "ControlPanel.h"
+#include "DumpFile.h"
 #include "FullPrjnSpec.h"
 #include "MarkerConSpec.h"
 #include "MatrixLayerSpec.h"
@@ -357,4 +359,44 @@ TEST_F(TdFix, WithoutANetworkTheWizardMakesTheStandardOneFirst) {
   EXPECT_NE(Lay("TD"), nullptr);
   EXPECT_NE(Lay("Input"), nullptr);   // the standard network's layers
   EXPECT_GT(net->n_units, 0);
+}
+
+// A reopened TD project has its unit types, specs, weights and traces back. Activation state
+// that is not saved (the last prediction in misc_1, hysteresis currents) settles again over the
+// first episode; after it the circuit behaves as trained.
+TEST_F(TdFix, TrainedTdProjectReopensWithItsTypesWeightsAndLearnedPrediction) {
+  PavlovNet();
+  for (int e = 0; e < 10; ++e) Episode();
+  net->flags = (Network::NetFlags)(net->flags | Network::SAVE_UNITS);
+  std::ostringstream os;
+  ASSERT_TRUE(DumpFile::Save(os, prj));
+  auto* np = static_cast<LeabraProject*>(root->projects.New(1, LeabraProject::StatTypeDef()));
+  {
+    taMsgCapture cap;
+    ASSERT_TRUE(DumpFile::LoadText(taString(os.str().c_str()), np, "td.proj"));
+    EXPECT_EQ(cap.errors(), 0) << cap.Last();   // the layers' TD unit type came back
+  }
+  auto learned = [](LeabraNetwork* n) {
+    std::vector<float> v;
+    Layer* rp = n->layers.FindLeafName("TDRewPred");
+    Layer* in = n->layers.FindLeafName("Input");
+    for (int i = 0; i < rp->units.leaves; ++i) {
+      RecvCons* cg = rp->units.Leaf(i)->recv.FindFrom(in);
+      for (int c = 0; cg && c < cg->size; ++c) v.push_back(cg->Cn(c, BaseCons::WT, n));
+    }
+    for (int i = 0; i < in->units.leaves; ++i) v.push_back(static_cast<LeabraTdUnit*>(in->units.Leaf(i))->trace);
+    return v;
+  };
+  const std::vector<float> want = learned(net);
+  net = static_cast<LeabraNetwork*>(np->networks.Leaf(0));
+  EXPECT_TRUE(Lay("TDRewPred")->units.Leaf(0)->InheritsFrom(LeabraTdUnit::StatTypeDef()));
+  EXPECT_TRUE(Lay("Input")->GetUnitSpec()->InheritsFrom(LeabraTdUnitSpec::StatTypeDef()));
+  EXPECT_EQ(Spec<ExtRewLayerSpec>("ExtRewLayer")->rew_type, ExtRewLayerSpec::EXT_REW);
+  EXPECT_EQ(learned(net), want);
+  net->train_mode = Network::TEST;   // no learning, with the plus phase that shows td
+  net->no_plus_test = false;
+  Episode();
+  const std::vector<float> td = Episode();
+  for (int i = 0; i <= kSteps; ++i)
+    if (i != 1) EXPECT_GT(td[1], td[i] + 0.4f) << "step " << i;
 }
