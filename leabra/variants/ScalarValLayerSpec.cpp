@@ -13,6 +13,7 @@
 #include "RecvCons.h"
 #include "ScalarValSelfPrjnSpec.h"
 #include "taMath_float.h"
+#include "taMisc.h"
 
 namespace {
 
