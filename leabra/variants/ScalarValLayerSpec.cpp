@@ -14,24 +14,19 @@
 #include "ScalarValSelfPrjnSpec.h"
 #include "taMath_float.h"
 #include "taMisc.h"
+#include "ValueLayerSteps.h"
 
 namespace {
 
-inline bool HasBiasWt(const Unit* u) { return u->bias.size > 0 && u->bias.OwnCons() && u->bias.NConVars() > 0; }
+using VS = ValueLayerSteps;
 
 inline LeabraUnit* LUnit(LeabraLayer* lay, Layer::AccessMode acc_md, int i, int gpidx) {
-  return LeabraUnit::FromUnit(lay->UnitAccess(acc_md, i, gpidx));
+  return VS::UnitAt(lay, acc_md, i, gpidx);
 }
 
 // the value unit of a group that codes (at least 3 units), else null
 inline LeabraUnit* ValueUnit(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx) {
   return lay->UnitAccess_NUnits(acc_md) < 3 ? nullptr : LUnit(lay, acc_md, 0, gpidx);
-}
-
-taString FmtG(float v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%g", (double)v);
-  return taString(buf);
 }
 
 }  // namespace
@@ -138,10 +133,7 @@ LeabraUnitSpec* ScalarValLayerSpec::LayerUnitSpec(Layer* lay) {
   return lay ? LeabraUnitSpec::FromSpec(lay->GetUnitSpec()) : nullptr;
 }
 
-bool ScalarValLayerSpec::NoAddErr(LeabraLayer* lay) {
-  return lay->HasLayerFlag(Layer::NO_ADD_SSE) ||
-         (lay->HasExtFlag(Unit::COMP) && lay->HasLayerFlag(Layer::NO_ADD_COMP_SSE));
-}
+bool ScalarValLayerSpec::NoAddErr(LeabraLayer* lay) { return VS::NoAddErr(lay); }
 
 // ---------------------------------------------------------------- configuration
 
@@ -158,44 +150,10 @@ bool ScalarValLayerSpec::CheckConfig_Layer(Layer* ly, bool quiet) {
     }
     if (scalar.rep == ScalarValSpec::LOCALIST) kwta.k = gp_kwta.k = 1;
   }
-  if (bias_val.un == ScalarValBias::GC) {
-    if (LeabraUnitSpec* us = LayerUnitSpec(lay)) {
-      if (taMisc::CheckError(us->hyst.init, quiet, rval,
-                             "bias_val.un = GCH requires UnitSpec hyst.init = false, I just set it for you in spec:",
-                             us->name, "(make sure this is appropriate for all layers that use this spec!)")) {
-        us->SetUnique("hyst", true);
-        us->hyst.init = false;
-      }
-      if (taMisc::CheckError(us->acc.init, quiet, rval,
-                             "bias_val.un = GC requires UnitSpec acc.init = false, I just set it for you in spec:",
-                             us->name, "(make sure this is appropriate for all layers that use this spec!)")) {
-        us->SetUnique("acc", true);
-        us->acc.init = false;
-      }
-    }
-  }
+  if (bias_val.un == ScalarValBias::GC) VS::CheckGcBias(lay, quiet, rval);
   Unit* u0 = lay->units.leaves > 0 ? lay->units.Leaf(0) : nullptr;
   if (taMisc::CheckError(!u0, quiet, rval, "scalar val layer doesn't have any units:", lay->name)) return false;
-  for (int g = 0; g < u0->recv.size; ++g) {
-    RecvCons* cg = u0->recv.FastEl(g);
-    if (!cg->prjn || !cg->prjn->GetPrjnSpec() ||
-        !cg->prjn->GetPrjnSpec()->InheritsFrom(ScalarValSelfPrjnSpec::StatTypeDef()))
-      continue;
-    LeabraConSpec* cs = LeabraConSpec::FromSpec(cg->GetConSpec());
-    if (!cs) continue;
-    if (taMisc::CheckError(cs->wt_scale.rel > 0.5f, quiet, rval,
-                           "scalar val self connections should have wt_scale < .5, I just set it to .1 for you (make "
-                           "sure this is appropriate for all connections that use this spec!)")) {
-      cs->SetUnique("wt_scale", true);
-      cs->wt_scale.rel = 0.1f;
-    }
-    if (taMisc::CheckError(cs->lrate > 0.0f, quiet, rval,
-                           "scalar val self connections should have lrate = 0, I just set it for you in spec:",
-                           cs->name, "(make sure this is appropriate for all layers that use this spec!)")) {
-      cs->SetUnique("lrate", true);
-      cs->lrate = 0.0f;
-    }
-  }
+  VS::CheckSelfCons(lay, "scalar", quiet, rval);
   return rval;
 }
 
@@ -246,13 +204,7 @@ void ScalarValLayerSpec::BuildUnits_Threads_ugp(LeabraLayer* lay, Layer::AccessM
 void ScalarValLayerSpec::Settle_Init_Layer(LeabraLayer* lay, LeabraNetwork* net) {
   inherited::Settle_Init_Layer(lay, net);
   Settle_Init_Unit0(lay, net);
-  if (bias_val.un != ScalarValBias::BWT) return;
-  FOREACH_LEAF(Unit, un, lay->units) {
-    LeabraUnit* u = LeabraUnit::FromUnit(un);
-    LeabraUnitSpec* us = UnitSpecOf(un);
-    LeabraConSpec* bs = us ? LeabraConSpec::FromSpec(us->bias_spec.SPtr()) : nullptr;
-    if (u && bs) u->bias_scale = bs->wt_scale.abs / 100.0f;
-  }
+  if (bias_val.un == ScalarValBias::BWT) VS::SetBwtScale(lay);
 }
 
 void ScalarValLayerSpec::Settle_Init_Unit0(LeabraLayer* lay, LeabraNetwork* net) {
@@ -441,7 +393,7 @@ void ScalarValLayerSpec::Compute_UnBias_Val(LeabraLayer* lay, Layer::AccessMode 
     if (!u || u->lesioned()) continue;
     const float b = scalar.GetUnitAct(i) * bias_val.un_gain;
     if (bias_val.un == ScalarValBias::GC) u->vcb.g_h = b;
-    else if (bias_val.un == ScalarValBias::BWT && HasBiasWt(u)) u->bias.OwnCn(0, BaseCons::WT) = b;
+    else if (bias_val.un == ScalarValBias::BWT && VS::HasBiasWt(u)) u->bias.OwnCn(0, BaseCons::WT) = b;
   }
 }
 
@@ -454,7 +406,7 @@ void ScalarValLayerSpec::Compute_UnBias_NegSlp(LeabraLayer* lay, Layer::AccessMo
     LeabraUnit* u = LUnit(lay, acc_md, i, gpidx);
     if (!u || u->lesioned()) continue;
     if (bias_val.un == ScalarValBias::GC) u->vcb.g_a = b;
-    else if (bias_val.un == ScalarValBias::BWT && HasBiasWt(u)) u->bias.OwnCn(0, BaseCons::WT) = -b;
+    else if (bias_val.un == ScalarValBias::BWT && VS::HasBiasWt(u)) u->bias.OwnCn(0, BaseCons::WT) = -b;
     b += step;
   }
 }
@@ -468,7 +420,7 @@ void ScalarValLayerSpec::Compute_UnBias_PosSlp(LeabraLayer* lay, Layer::AccessMo
     LeabraUnit* u = LUnit(lay, acc_md, i, gpidx);
     if (!u || u->lesioned()) continue;
     if (bias_val.un == ScalarValBias::GC) u->vcb.g_h = b;
-    else if (bias_val.un == ScalarValBias::BWT && HasBiasWt(u)) u->bias.OwnCn(0, BaseCons::WT) = b;
+    else if (bias_val.un == ScalarValBias::BWT && VS::HasBiasWt(u)) u->bias.OwnCn(0, BaseCons::WT) = b;
     b += step;
   }
 }
@@ -481,22 +433,7 @@ void ScalarValLayerSpec::Compute_WtBias_Val(LeabraLayer* lay, Layer::AccessMode 
   for (int i = 1; i < n; ++i) {
     LeabraUnit* u = LUnit(lay, acc_md, i, gpidx);
     if (!u || u->lesioned()) continue;
-    const float d = scalar.GetUnitAct(i) * (bias_val.wt_gain * 0.03f);
-    for (int g = 0; g < u->recv.size; ++g) {
-      RecvCons* cg = u->recv.FastEl(g);
-      ConSpec* cs = cg->GetConSpec();
-      if (!cs || MarkerConSpec::IsMarker(cs)) continue;
-      if (cg->prjn && cg->prjn->GetPrjnSpec() &&
-          cg->prjn->GetPrjnSpec()->InheritsFrom(ScalarValSelfPrjnSpec::StatTypeDef()))
-        continue;
-      for (int k = 0; k < cg->size; ++k) {
-        float& w = cg->Cn(k, BaseCons::WT, net);
-        w += d;
-        if (w < cs->wt_limits.min) w = cs->wt_limits.min;
-        if (w > cs->wt_limits.max) w = cs->wt_limits.max;
-      }
-      cs->Init_Weights_post(cg, u, net);
-    }
+    VS::AddWtBias(u, scalar.GetUnitAct(i) * (bias_val.wt_gain * 0.03f), net);
   }
 }
 
@@ -510,17 +447,13 @@ void ScalarValLayerSpec::LabelUnits_ugp(LeabraLayer* lay, Layer::AccessMode acc_
   scalar.InitVal(0.0f, n, unit_range.min, unit_range.range);
   for (int i = 1; i < n; ++i) {
     Unit* u = lay->UnitAccess(acc_md, i, gpidx);
-    if (u && !u->lesioned()) u->SetName(FmtG(scalar.GetUnitVal(i)));
+    if (u && !u->lesioned()) u->SetName(VS::FmtG(scalar.GetUnitVal(i)));
   }
   if (Unit* u0 = lay->UnitAccess(acc_md, 0, gpidx)) u0->SetName("val");
 }
 
 void ScalarValLayerSpec::LabelUnitsNet(LeabraNetwork* net) {
-  if (!net) return;
-  FOREACH_LEAF(Layer, l, net->layers) {
-    LeabraLayer* lay = dynamic_cast<LeabraLayer*>(l);
-    if (lay && lay->spec.SPtr() == this) LabelUnits(lay, net);
-  }
+  VS::ForSpecLayers(net, this, [&](LeabraLayer* lay) { LabelUnits(lay, net); });
 }
 
 // ---------------------------------------------------------------- errors
@@ -538,16 +471,9 @@ float ScalarValLayerSpec::Compute_SSE_ugp(LeabraLayer* lay, Layer::AccessMode ac
 float ScalarValLayerSpec::Compute_SSE(LeabraLayer* lay, LeabraNetwork* net, int& n_vals, bool unit_avg, bool sqrt) {
   n_vals = 0;
   if (!lay->HasExtFlag(Unit::TARG | Unit::COMP)) return 0.0f;
-  lay->sse = 0.0f;
-  ForGroups(lay, [&](Layer::AccessMode m, int g) { lay->sse += Compute_SSE_ugp(lay, m, g, n_vals); });
-  const float r = lay->sse;
-  if (unit_avg && n_vals > 0) lay->sse /= (float)n_vals;
-  if (sqrt) lay->sse = std::sqrt(lay->sse);
-  if (NoAddErr(lay)) {
-    n_vals = 0;
-    return 0.0f;
-  }
-  return r;
+  float r = 0.0f;
+  ForGroups(lay, [&](Layer::AccessMode m, int g) { r += Compute_SSE_ugp(lay, m, g, n_vals); });
+  return VS::FinishSSE(lay, r, n_vals, unit_avg, sqrt);
 }
 
 float ScalarValLayerSpec::Compute_NormErr_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraInhib* thr,
