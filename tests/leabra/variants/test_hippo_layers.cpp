@@ -5,9 +5,12 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "CA1LayerSpec.h"
+#include "DumpFile.h"
 #include "CA3LayerSpec.h"
 #include "ECinLayerSpec.h"
 #include "ECoutLayerSpec.h"
@@ -465,4 +468,45 @@ TEST(Subiculum, ConfigCheckWantsMatchedEcPairsAndAModulatedSpec) {
     EXPECT_FALSE(f.subic_sp->CheckConfig_Layer(f.subic, false)) << c.msg;
     EXPECT_TRUE(cap.Contains(c.msg)) << c.msg << " / " << cap.Last();
   }
+}
+
+TEST(ThetaPhaseLayers, SavedCircuitReopensWithItsSpecsAndTheOlderTypeNameLoads) {
+  std::ostringstream os;
+  {
+    SubicNet f;
+    f.ca1_sp->recall_decay = 0.6f;
+    f.ca1_sp->use_test_mode = false;
+    f.subic_sp->novelty.max_norm_err = 0.4f;
+    f.subic_sp->novelty.UpdateAfterEdit();
+    f.NewSpec<ThetaPhaseLayerSpec>()->SetName("OldHippo");
+    f.BuildAll();
+    ASSERT_TRUE(DumpFile::Save(os, f.net));
+  }
+  // a file of the older generation names the base type by its former name
+  std::string text = os.str();
+  for (size_t at = text.find("ThetaPhaseLayerSpec"); at != std::string::npos; at = text.find("ThetaPhaseLayerSpec", at))
+    text.replace(at, 19, "HippoQuadLayerSpec");
+  LeabraFixture g;
+  taMsgCapture cap;
+  ASSERT_TRUE(DumpFile::LoadText(text, g.net));
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  g.net->Build();
+  auto spec_of = [&](const char* nm) {
+    auto* l = dynamic_cast<LeabraLayer*>(g.net->FindLayer(nm));
+    return l ? l->GetLeabraLayerSpec() : nullptr;
+  };
+  auto* ca1 = dynamic_cast<CA1LayerSpec*>(spec_of("CA1"));
+  ASSERT_NE(ca1, nullptr);
+  EXPECT_FLOAT_EQ(ca1->recall_decay, 0.6f);
+  EXPECT_FALSE(ca1->use_test_mode);
+  EXPECT_TRUE(dynamic_cast<ECinLayerSpec*>(spec_of("EC_in")));
+  EXPECT_TRUE(dynamic_cast<ECoutLayerSpec*>(spec_of("EC_out")));
+  EXPECT_TRUE(dynamic_cast<CA3LayerSpec*>(spec_of("CA3")));
+  auto* subic = dynamic_cast<SubiculumLayerSpec*>(spec_of("Subiculum"));
+  ASSERT_NE(subic, nullptr);
+  EXPECT_FLOAT_EQ(subic->novelty.nov_rescale, 2.5f) << "derived at load";
+  ASSERT_NE(subic->lrate_mod_con_spec.SPtr(), nullptr);
+  BaseSpec* old = g.net->specs.FindSpecName("OldHippo");
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->GetTypeDef(), ThetaPhaseLayerSpec::StatTypeDef());
 }
