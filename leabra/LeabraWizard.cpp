@@ -49,10 +49,8 @@ bool LeabraWizard::StdLeabraSpecs(LeabraNetwork* net) {
   io->inhib.kwta_pt = 0.25f;
   io->kwta.k_from = KWTASpec::USE_PAT_K;
   io->UpdateAfterEdit();
-  // the continuous-time rules want no decay between phases (the layer check asks for it)
-  if (auto* hls = dynamic_cast<LeabraLayerSpec*>(hid); hls && net->learn_rule != LeabraNetwork::LEABRA_CHL) {
-    hls->decay.phase = 0.0f;
-    hls->decay.phase2 = 0.0f;
+  if (auto* hls = dynamic_cast<LeabraLayerSpec*>(hid)) {
+    NoPhaseDecayForCt(net, hls);
     hls->UpdateAfterEdit();
   }
 
@@ -83,6 +81,13 @@ bool LeabraWizard::StdLeabraSpecs(LeabraNetwork* net) {
   td->wt_scale.rel = 0.2f;
   td->UpdateAfterEdit();
   return true;
+}
+
+void LeabraWizard::NoPhaseDecayForCt(LeabraNetwork* net, LeabraLayerSpec* ls) {
+  // the continuous-time rules want no decay between phases (the layer check asks for it)
+  if (!net || !ls || net->learn_rule == LeabraNetwork::LEABRA_CHL) return;
+  ls->decay.phase = 0.0f;
+  ls->decay.phase2 = 0.0f;
 }
 
 bool LeabraWizard::UpdateInputDataFmNet(Network* net, DataTable* data_table) {

@@ -11,6 +11,7 @@
 
 class DataTable;
 class LeabraLayer;
+class LeabraLayerSpec;
 class LeabraNetwork;
 class Network;
 class Program;
@@ -52,6 +53,8 @@ class LeabraWizard : public Wizard {
   taString RenderWizDoc_network() override;
 
  private:
+  // decay.phase and phase2 0 on ls when net runs a continuous-time rule
+  static void NoPhaseDecayForCt(LeabraNetwork* net, LeabraLayerSpec* ls);
   void Initialize() {}
   void Destroy() {}
 };

@@ -228,6 +228,9 @@ bool LeabraWizard::Hippo(LeabraNetwork* net, int n_ec_slots) {
   ca1_sp->gp_kwta.pct = 0.1f;
 
   subic_sp->lrate_mod_con_spec.SetSpec(ca3ca1_cons);
+  // the hippocampal layer specs inherit this from their top spec
+  NoPhaseDecayForCt(net, hip_laysp);
+  NoPhaseDecayForCt(net, subic_sp);
 
   net->Build();
   net->LayerPos_Cleanup();

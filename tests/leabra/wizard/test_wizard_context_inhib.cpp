@@ -18,6 +18,8 @@
 #include "OneToOnePrjnSpec.h"
 #include "Projection.h"
 #include "family_project_fixture.h"
+#include "leabra_fixture.h"
+#include "LeabraUnit.h"
 #include "taMsgSink.h"
 
 namespace {
@@ -219,4 +221,30 @@ TEST_F(WizCircuits, UnitInhibChecksItsSpecsBeforeTouchingTheNetwork) {
   EXPECT_EQ(net->units_flat.size, 9);
   EXPECT_EQ(NSpecs(), n_specs);
   EXPECT_EQ(net->layers.leaves, 2);
+}
+
+TEST_F(WizCircuits, UnitInhibNetworkRunsOnInhibitoryUnits) {
+  StdNet();
+  ASSERT_TRUE(wiz->UnitInhib(net));
+  BuildNet();
+  auto* lnet = static_cast<LeabraNetwork*>(net);
+  lnet->cycle_max = 60;   // enough to see the inhibitory units act
+  Layer* in = L("Input");
+  for (int t = 0; t < 2; ++t) {
+    in->Init_InputData(net);
+    in->ext_flag = Unit::EXT;
+    for (int i = 0; i < in->units.leaves; ++i) {
+      in->units.Leaf(i)->ext = i == t ? 1.0f : 0.0f;
+      in->units.Leaf(i)->ext_flag = Unit::EXT;
+    }
+    RunLeabraTrial(lnet);
+  }
+  auto* hid = dynamic_cast<LeabraLayer*>(L("Hidden"));
+  auto* ih = dynamic_cast<LeabraLayer*>(L("Hidden_Inhib"));
+  ASSERT_TRUE(hid && ih);
+  EXPECT_GT(ih->acts_m.avg, 0.0f) << "the inhibitory units are driven by the layer's input";
+  float g_i = 0.0f;
+  for (int i = 0; i < hid->units.leaves; ++i) g_i += static_cast<LeabraUnit*>(hid->units.Leaf(i))->g_i_syn;
+  EXPECT_GT(g_i, 0.0f) << "the hidden layer's inhibition comes from its inhibitory units";
+  EXPECT_EQ(hid->i_val.g_i, 0.0f) << "and not from the layer-level computation";
 }
