@@ -12,7 +12,10 @@
 #include "LeabraNetwork.h"
 #include "LeabraProject.h"
 #include "LeabraWizard.h"
+#include "LVeLayerSpec.h"
+#include "MarkerConSpec.h"
 #include "MatrixConSpec.h"
+#include "PVLVDaLayerSpec.h"
 #include "MatrixLayerSpec.h"
 #include "PFCConSpec.h"
 #include "PFCLayerSpec.h"
@@ -105,6 +108,38 @@ TEST_F(WizPbwm, BuildsTheCircuitWithTheStripesAskedFor) {
   const auto shape = Shape();
   ASSERT_TRUE(wiz->PBWM(net, 0, 6, 6, false, false, true));
   EXPECT_EQ(Shape(), shape);
+}
+
+TEST_F(WizPbwm, OnPVLVTheCircuitGetsItsDopamineAndFeedsTheValueLayers) {
+  StdNet();
+  taMsgCapture cap;
+  ASSERT_TRUE(wiz->PBWM(net, 1, 2, 2)) << cap.Last();   // PVLV first, then the gating circuit
+  auto from = [&](const char* to, const char* fm) {
+    Layer* l = L(to);
+    for (int i = 0; l && i < l->projections.size; ++i)
+      if (l->projections.FastEl(i)->from.ptr() == L(fm)) return l->projections.FastEl(i);
+    return static_cast<Projection*>(nullptr);
+  };
+  for (const char* m : {"Matrix_Go_in", "Matrix_NoGo_in", "Matrix_Go_mnt", "Matrix_NoGo_out"}) {
+    Projection* p = from(m, "VTA");
+    ASSERT_TRUE(p) << m;
+    EXPECT_TRUE(dynamic_cast<MarkerConSpec*>(p->GetConSpec())) << m;
+  }
+  EXPECT_TRUE(from("PVi", "PFC_in"));
+  EXPECT_TRUE(from("PVi", "PFCd_mnt"));
+  EXPECT_TRUE(from("LVe", "PFCd_mnt"));
+  EXPECT_TRUE(from("PVr", "PFCd_mnt"));
+  BaseSpec* lve = S("LVeLayer", "PVLV");
+  BaseSpec* vta = S("VTALayer", "PVLV");
+  ASSERT_TRUE(lve && vta);
+  EXPECT_FLOAT_EQ(static_cast<LVeLayerSpec*>(lve)->lv.min_lvi, 0.4f);
+  EXPECT_FLOAT_EQ(static_cast<PVLVDaLayerSpec*>(vta)->da.pv_gain, 0.1f);
+  // the layers of the network moved up out of the circuit's way
+  EXPECT_EQ(L("Input")->pos.z, 2);
+  // the Matrix check finds the dopamine layer, ahead of it in the layer order
+  EXPECT_TRUE(static_cast<MatrixLayerSpec*>(L("Matrix_Go_mnt")->GetLeabraLayerSpec())
+                  ->CheckConfig_Layer(L("Matrix_Go_mnt"), false))
+      << cap.Last();
 }
 
 TEST_F(WizPbwm, StripeCountsChooseTheSNrLayers) {
