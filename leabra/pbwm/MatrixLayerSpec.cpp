@@ -387,7 +387,6 @@ void MatrixLayerSpec::HelpConfig() {
       "average NoGo activity of each stripe.\n"
       "- All other receiving connections use a MatrixConSpec and learn from dopamine.\n"
       "- There must be as many stripes as in the PFC layer of the same gating type.");
-  inherited::HelpConfig();
 }
 
 TA_TYPE_REG(MatrixMiscSpec, SpecMemberBase, " misc specs for the matrix layer", "INLINE CAT_Leabra") {

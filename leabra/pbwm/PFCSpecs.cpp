@@ -245,7 +245,6 @@ void PFCLayerSpec::HelpConfig() {
       "- The layer must receive a projection from an SNrThal layer (a MarkerConSpec projection).\n"
       "- A maintenance layer must have a LeabraTICtxtConSpec self projection, typically unit-group based.\n"
       "- Units must be organised in unit groups (stripes).");
-  inherited::HelpConfig();
 }
 
 // --- PFCUnitSpec

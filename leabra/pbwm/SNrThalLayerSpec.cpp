@@ -232,12 +232,12 @@ bool SNrThalLayerSpec::CheckConfig_Layer(Layer* ly, bool quiet) {
   GatingTypesNStripes(lay, n_in, n_mnt, n_out, n_mnt_out, n_out_mnt);
   if (gating_types == NO_GATE_TYPE) return true;
   const int total = n_in + n_mnt + n_out + n_mnt_out + n_out_mnt;
-  // the layer keeps its old stripes until it is rebuilt, so the check fails until then
+  // the layer keeps its old stripes until it is built again, so the check fails until then
   if (lay->gp_geom.n != total || lay->ungp_data.size != total) {
     taMisc::CheckError(true, quiet, rval,
                        "SNrThalLayer does not have an appropriate number of unit groups given the inputs receiving "
                        "from the Matrix. Should be:", taString(total), "is:", taString(lay->gp_geom.n),
-                       "updated n stripes -- the network must be built again (Build) before it can run");
+                       "updated n stripes but this may not be sufficient");
     lay->unit_groups = true;
     if (lay->gp_geom.n != total) lay->SetNUnitGroups(total);
     return false;
@@ -255,7 +255,6 @@ void SNrThalLayerSpec::HelpConfig() {
       "- Matrix Go layers project into it with ordinary (not marker) connections that carry net input; one unit "
       "group (stripe) of one unit per Matrix Go stripe, in gating-type order (input, maintenance, output).\n"
       "- The check counts the stripes of its Matrix Go inputs; it depends on no other layer.");
-  inherited::HelpConfig();
 }
 
 TA_TYPE_REG(SNrThalMiscSpec, SpecMemberBase, " misc specs for the snrthal layer", "INLINE CAT_Leabra") {
