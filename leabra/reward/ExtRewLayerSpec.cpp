@@ -194,11 +194,8 @@ bool ExtRewLayerSpec::CheckConfig_Layer(Layer* ly, bool quiet) {
   lay->SetLayerFlag(Layer::NO_ADD_SSE);
   lay->SetLayerFlag(Layer::NO_ADD_COMP_SSE);
   if (LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(lay->GetUnitSpec())) {
-    // a repair, reported but not a failure: the layer runs once it is made
-    bool repaired = true;
-    if (taMisc::CheckError(us->act.avg_dt != 0.0f, quiet, repaired,
-                           "requires UnitSpec act.avg_dt = 0, I just set it for you in spec:", us->name,
-                           reward::kRepairNote)) {
+    if (reward::ReportRepair(us->act.avg_dt != 0.0f, quiet,
+                             "requires UnitSpec act.avg_dt = 0, I just set it for you in spec:", us)) {
       us->SetUnique("act", true);
       us->act.avg_dt = 0.0f;
     }

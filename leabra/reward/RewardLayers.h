@@ -4,6 +4,8 @@
 #include "LeabraLayer.h"
 #include "LeabraNetwork.h"
 #include "LeabraUnit.h"
+#include "BaseSpec.h"
+#include "taMisc.h"
 
 namespace reward {
 
@@ -25,5 +27,14 @@ inline bool IsAfter(Network* net, Layer* other, Layer* lay) {
 
 // the message of every automatic repair of a shared spec
 inline const char* kRepairNote = "(make sure this is appropriate for all layers that use this spec!)";
+
+// A configuration check's automatic repair of spec: said (unless quiet) as a warning, since
+// the layer runs once it is made -- an error would fail a batch run that did nothing wrong.
+// True when test holds, so the caller repairs.
+inline bool ReportRepair(bool test, bool quiet, const char* requirement, const BaseSpec* spec) {
+  if (!test) return false;
+  if (!quiet) taMisc::Warning(requirement, spec ? spec->name : taString(), kRepairNote);
+  return true;
+}
 
 }  // namespace reward

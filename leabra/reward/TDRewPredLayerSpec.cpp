@@ -97,10 +97,9 @@ bool TDRewPredLayerSpec::CheckConfig_Layer(Layer* ly, bool quiet) {
                            "requires recv connections to be of type TDRewPredConSpec"))
       return false;
     TDRewPredConSpec* tcs = static_cast<TDRewPredConSpec*>(cs);
-    bool repaired = true;   // a repair is reported, the check still passes
-    if (taMisc::CheckError(tcs->wt_limits.sym, quiet, repaired,
-                           "requires recv connections to have wt_limits.sym=false, I just set it for you in spec:",
-                           tcs->name, reward::kRepairNote)) {
+    if (reward::ReportRepair(tcs->wt_limits.sym, quiet,
+                             "requires recv connections to have wt_limits.sym=false, I just set it for you in spec:",
+                             tcs)) {
       tcs->SetUnique("wt_limits", true);
       tcs->wt_limits.sym = false;
     }

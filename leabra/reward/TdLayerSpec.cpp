@@ -81,17 +81,14 @@ bool TdLayerSpec::CheckConfig_Layer(Layer* ly, bool quiet) {
   LeabraNetwork* net = static_cast<LeabraNetwork*>(lay->own_net);
   bool rval = true;
   if (LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(lay->GetUnitSpec())) {
-    bool repaired = true;   // repairs are reported, not failures
-    if (taMisc::CheckError(us->act_range.min != -2.0f || us->act_range.max != 2.0f, quiet, repaired,
-                           "requires UnitSpec act_range.max = 2, min = -2, I just set it for you in spec:", us->name,
-                           reward::kRepairNote)) {
+    if (reward::ReportRepair(us->act_range.min != -2.0f || us->act_range.max != 2.0f, quiet,
+                             "requires UnitSpec act_range.max = 2, min = -2, I just set it for you in spec:", us)) {
       us->SetUnique("act_range", true);
       us->act_range.Set(-2.0f, 2.0f);
       us->UpdateAfterEdit();
     }
-    if (taMisc::CheckError(us->clamp_range.min != -2.0f || us->clamp_range.max != 2.0f, quiet, repaired,
-                           "requires UnitSpec clamp_range.max = 2, min = -2, I just set it for you in spec:", us->name,
-                           reward::kRepairNote)) {
+    if (reward::ReportRepair(us->clamp_range.min != -2.0f || us->clamp_range.max != 2.0f, quiet,
+                             "requires UnitSpec clamp_range.max = 2, min = -2, I just set it for you in spec:", us)) {
       us->SetUnique("clamp_range", true);
       us->clamp_range.Set(-2.0f, 2.0f);
       us->UpdateAfterEdit();

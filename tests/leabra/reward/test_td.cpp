@@ -40,8 +40,13 @@ TEST_F(TdFix, WizardMakesTheCircuitInOrderWithItsSpecsAndPanel) {
   Layer* hid = AddLayer("Hidden", 6, Layer::HIDDEN);
   Layer* out = AddLayer("Output", 3, Layer::TARGET);
   {
+    // the checks repair the new specs (TD unit ranges, ExtRew's unit average): said as
+    // warnings, no error, so a batch run of the wizard does not fail
     taMsgCapture cap;
     ASSERT_TRUE(wiz->TD(net)) << cap.Last();
+    EXPECT_EQ(cap.errors(), 0) << cap.Last(2);
+    EXPECT_TRUE(cap.Contains("requires UnitSpec act_range.max = 2, min = -2, I just set it for you in spec:"));
+    EXPECT_GT(cap.warnings(), 0);
   }
   std::vector<std::string> order;
   for (int i = 0; i < net->layers.size; ++i) order.push_back(net->layers.FastEl(i)->name.str());
