@@ -705,7 +705,7 @@ void TwoDValLayerSpec::HelpConfig() {
       "bias_val settings allow you to specify a default initial and ongoing bias value through a constant "
       "excitatory current (GC) or bias weights (BWT) to the unit, and initial weight values.  These establish a "
       "distributed representation that represents the given .val\n - A self connection using the "
-      "TwoDValSelfPrjnSpec can be made, which provides a bias for neighboring units to have similar values.  It "
+      "ScalarValSelfPrjnSpec can be made, which provides a bias for neighboring units to have similar values.  It "
       "should usually have a fairly small wt_scale.rel parameter (e.g., .1)");
 }
 

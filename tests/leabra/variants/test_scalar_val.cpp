@@ -409,14 +409,7 @@ TEST(ScalarValLayer, TrainedValuesBitIdenticalForOneAndFourThreads) {
         u0->targ = 0.25f * (float)(t % 4) + 0.1f * g;
         u0->ext_flag = Unit::TARG;
       }
-      f.net->Trial_Init();
-      while (f.net->phase_no < f.net->phase_max) {
-        f.Settle(20);
-        f.net->Settle_Final();
-        f.net->phase_no = f.net->phase_no + 1;
-        f.net->Trial_UpdatePhase();
-      }
-      f.net->Trial_Final();
+      VariantNet::RunPhases(f.net, 20);
       f.net->Compute_Weights();
       for (int g = 0; g < 2; ++g) vals.push_back(static_cast<LeabraUnit*>(f.val->UnitAccess(Layer::ACC_GP, 0, g))->act_m);
     }

@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "DecodeTwoDValLayerSpec.h"
+#include "ScalarValLayerSpec.h"
 #include "OneToOnePrjnSpec.h"
 #include "TwoDValLayerSpec.h"
 #include "float_Matrix.h"
@@ -322,6 +324,12 @@ TEST(TwoDValLayer, ConfigCheckAndReConfig) {
   EXPECT_FLOAT_EQ((float)cs->rnd.mean, 0.1f);
   f.sp->ReConfig(f.net, 16);
   EXPECT_EQ(f.val->un_geom.n, 16);
+
+  // the help names the self projection spec the check recognises
+  cap.Clear();
+  f.sp->HelpConfig();
+  ASSERT_EQ(cap.questions.size(), 1u);
+  EXPECT_TRUE(cap.questions[0].contains("ScalarValSelfPrjnSpec can be made"));
 }
 
 TEST(DecodeTwoDValLayer, CopiesTheFirstSenderAndDecodesTheCopy) {
@@ -371,14 +379,7 @@ TEST(TwoDValLayer, TrainedValuesBitIdenticalForOneAndFourThreads) {
       f.in->Init_InputData(f.net);
       f.SetInput(f.in, x);
       f.Apply({{0.3f * (t % 4), 1.0f - 0.25f * (t % 4)}}, Unit::TARG);
-      f.net->Trial_Init();
-      while (f.net->phase_no < f.net->phase_max) {
-        f.Settle(20);
-        f.net->Settle_Final();
-        f.net->phase_no = f.net->phase_no + 1;
-        f.net->Trial_UpdatePhase();
-      }
-      f.net->Trial_Final();
+      VariantNet::RunPhases(f.net, 20);
       f.net->Compute_Weights();
       vals.push_back(f.Get(TD::TWOD_X, TD::TWOD_ACT_M));
       vals.push_back(f.Get(TD::TWOD_Y, TD::TWOD_ACT_M));
@@ -392,4 +393,89 @@ TEST(TwoDValLayer, TrainedValuesBitIdenticalForOneAndFourThreads) {
   EXPECT_EQ(std::memcmp(w1.data(), w4.data(), w1.size() * sizeof(float)), 0);
   EXPECT_EQ(std::memcmp(v1.data(), v4.data(), v1.size() * sizeof(float)), 0);
   EXPECT_NE(v1.front(), v1[v1.size() - 8]);   // the decoded values move with the trials
+}
+
+// A trained network with a scalar and a two-d value layer reopens as it was saved: layer and
+// spec types and settings, weights, the value units' place outside the unit passes, the stored
+// pairs, and the same decoded values on the next settle.
+TEST(ValueLayers, SavedTrainedNetworkReopensAndDecodesTheSame) {
+  auto make = [](TwoDNet& f) {
+    LeabraLayer* sv = f.AddLayer("Scalar", 12);
+    sv->layer_type = Layer::TARGET;
+    f.AddLPrjn(sv, f.hid);
+    auto* ss = f.NewSpec<ScalarValLayerSpec>();
+    ss->scalar.rep = ScalarValSpec::GAUSSIAN;
+    ss->Defaults_init();
+    ss->UpdateAfterEdit();
+    sv->SetLayerSpec(ss);
+    f.sp->twod.mn_dst = 0.7f;
+    return sv;
+  };
+  auto trial = [](TwoDNet& f, LeabraLayer* sv, int t, bool update) {
+    std::vector<float> x(4, 0.0f);
+    x[t % 4] = 1.0f;
+    f.in->Init_InputData(f.net);
+    f.SetInput(f.in, x);
+    f.Apply({{0.2f + 0.2f * (t % 3), 0.9f - 0.3f * (t % 3)}}, Unit::TARG);
+    sv->Init_InputData(f.net);
+    sv->ext_flag = Unit::TARG;
+    f.U(sv, 0)->targ = 0.25f * (t % 4);
+    f.U(sv, 0)->ext_flag = Unit::TARG;
+    VariantNet::RunPhases(f.net, 15);
+    if (update) f.net->Compute_Weights();
+  };
+  TwoDNet a(7, 7, TwoDValSpec::GAUSSIAN, true);
+  LeabraLayer* asv = make(a);
+  a.net->flags = (Network::NetFlags)(a.net->flags | Network::SAVE_UNITS);
+  a.BuildAll(9);
+  for (int t = 0; t < 4; ++t) trial(a, asv, t, true);
+  std::ostringstream os;
+  ASSERT_TRUE(a.net->Save_strm(os));
+
+  VariantNet b(1, 1, 1, 1);
+  b.net->layers.Reset();
+  taMsgCapture cap;
+  ASSERT_TRUE(DumpFile::LoadText(os.str(), b.net));
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  b.net->Build();
+  auto* btd = dynamic_cast<TD*>(b.net->FindLayer("TwoD"));
+  LeabraLayer* bsv = dynamic_cast<LeabraLayer*>(b.net->FindLayer("Scalar"));
+  ASSERT_TRUE(btd && bsv);
+  auto* bts = dynamic_cast<TwoDValLayerSpec*>(btd->spec.SPtr());
+  auto* bss = dynamic_cast<ScalarValLayerSpec*>(bsv->spec.SPtr());
+  ASSERT_TRUE(bts && bss);
+  EXPECT_EQ(bss->scalar.rep, ScalarValSpec::GAUSSIAN);
+  EXPECT_FLOAT_EQ(bss->val_range.min, -0.35f);
+  EXPECT_FLOAT_EQ(bts->twod.mn_dst, 0.7f);
+  EXPECT_FLOAT_EQ(bts->x_val_range.max, 1.35f);
+  EXPECT_TRUE(b.U(bsv, 0)->HasUnitFlag(Unit::LAYER_SET));
+  EXPECT_EQ(b.net->units_flat.FastEl(b.U(bsv, 0)->flat_idx), b.U(bsv, 0));
+  EXPECT_EQ(btd->GetTwoDVal(TD::TWOD_Y, TD::TWOD_TARG, 0), a.val->GetTwoDVal(TD::TWOD_Y, TD::TWOD_TARG, 0));
+  const std::vector<float> wa = a.Values(), wb = b.Values();
+  ASSERT_EQ(wa.size(), wb.size());
+  EXPECT_EQ(std::memcmp(wa.data(), wb.data(), wa.size() * sizeof(float)), 0);
+
+  // one more trial on each from rest (activation state is not part of the file), without
+  // learning: the same decoded values
+  a.net->Init_Acts();
+  trial(a, asv, 5, false);
+  b.in = dynamic_cast<LeabraLayer*>(b.net->FindLayer("Input"));
+  b.net->Init_Acts();
+  std::vector<float> x(4, 0.0f);
+  x[1] = 1.0f;
+  b.in->Init_InputData(b.net);
+  b.SetInput(b.in, x);
+  float_Matrix m;
+  m.SetGeom(2, 2, 1);
+  m.Set(0.2f + 0.2f * (5 % 3), 0, 0);
+  m.Set(0.9f - 0.3f * (5 % 3), 1, 0);
+  btd->Init_InputData(b.net);
+  btd->ApplyInputData(&m, Unit::TARG);
+  bsv->Init_InputData(b.net);
+  bsv->ext_flag = Unit::TARG;
+  b.U(bsv, 0)->targ = 0.25f;
+  b.U(bsv, 0)->ext_flag = Unit::TARG;
+  VariantNet::RunPhases(b.net, 15);
+  EXPECT_EQ(btd->GetTwoDVal(TD::TWOD_X, TD::TWOD_ACT_M, 0), a.val->GetTwoDVal(TD::TWOD_X, TD::TWOD_ACT_M, 0));
+  EXPECT_EQ(b.U(bsv, 0)->act_m, a.U(asv, 0)->act_m);
 }

@@ -47,6 +47,21 @@ struct VariantNet : LeabraFixture {
     RunLeabraTrial(net);
     if (update) net->Compute_Weights();
   }
+  // the phases of one trial as a control program runs them, n_cycles per phase
+  static void RunPhases(LeabraNetwork* net, int n_cycles) {
+    net->Trial_Init();
+    while (net->phase_no < net->phase_max) {
+      net->Settle_Init();
+      for (int c = 0; c < n_cycles; ++c) {
+        net->cycle = c;
+        net->Cycle_Run();
+      }
+      net->Settle_Final();
+      net->phase_no = net->phase_no + 1;
+      net->Trial_UpdatePhase();
+    }
+    net->Trial_Final();
+  }
   void Train(int n_trials) {
     net->train_mode = Network::TRAIN;
     for (int k = 0; k < n_trials; ++k) Trial(k);
