@@ -11,6 +11,9 @@
 #include "SendCons.h"
 #include "Unit.h"
 
+#include <algorithm>
+#include <typeinfo>
+
 TA_SPECPTR_REG(ConSpec)
 
 void ConSpec::Initialize() {
@@ -91,6 +94,31 @@ void ConSpec::C_AddRndWeights(RecvCons* cg, int idx, Unit* ru, Unit* su, float s
   C_ApplyLimits(wt, ru, su);
 }
 
+// A derived class that overrides a per-connection step must have it called per connection;
+// one that does not gets the group pass. GCC gives the final overrider of a bound virtual
+// member function and ConSpec's own from the member constant; elsewhere only ConSpec itself
+// takes the group pass.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+int ConSpec::PlainInitSteps() const {
+  ConSpec* self = const_cast<ConSpec*>(this);
+  using InitFn = void (*)(ConSpec*, RecvCons*, int, Unit*, Unit*, Network*);
+  using PostFn = void (*)(ConSpec*, BaseCons*, int, Unit*, Unit*, Network*);
+  int steps = 0;
+  if ((InitFn)(self->*(&ConSpec::C_Init_Weights)) == (InitFn)(&ConSpec::C_Init_Weights)) steps |= PLAIN_WEIGHTS;
+  if ((InitFn)(self->*(&ConSpec::C_Init_dWt)) == (InitFn)(&ConSpec::C_Init_dWt)) steps |= PLAIN_DWT;
+  if ((PostFn)(self->*(&ConSpec::C_Init_Weights_post)) == (PostFn)(&ConSpec::C_Init_Weights_post))
+    steps |= PLAIN_POST;
+  return steps;
+}
+#pragma GCC diagnostic pop
+#else
+int ConSpec::PlainInitSteps() const {
+  return typeid(*this) == typeid(ConSpec) ? (PLAIN_WEIGHTS | PLAIN_DWT | PLAIN_POST) : 0;
+}
+#endif
+
 void ConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
   Unit** flat = net->units_flat.Els();
   ProjectionSpec* ps = cg->prjn ? cg->prjn->GetPrjnSpec() : nullptr;
@@ -101,6 +129,12 @@ void ConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
       const float scale = ps->add_rnd_wts_scale;
       for (int i = 0; i < cg->size; ++i) C_AddRndWeights(cg, i, ru, cg->UnFmLst(i, flat), scale, net);
     }
+  } else if (cg->OwnCons() && cg->NConVars() > WT && (PlainInitSteps() & PLAIN_WEIGHTS)) {
+    // C_Init_Weights for every connection in one pass: the same draws in the same order
+    float* wts = cg->OwnCnVar(WT);
+    if (rnd.type != Random::NONE) rnd.GenArray(wts, cg->size, -1);
+    if (wt_limits.type != WeightLimits::NONE)
+      for (int i = 0; i < cg->size; ++i) wt_limits.ApplyLimits(wts[i]);
   } else {
     for (int i = 0; i < cg->size; ++i) C_Init_Weights(cg, i, ru, cg->UnFmLst(i, flat), net);
   }
@@ -109,6 +143,7 @@ void ConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
 }
 
 void ConSpec::Init_Weights_post(BaseCons* cg, Unit* ru, Network* net) {
+  if (PlainInitSteps() & PLAIN_POST) return;   // ConSpec's own step does nothing
   for (int i = 0; i < cg->size; ++i) C_Init_Weights_post(cg, i, ru, cg->Un(i, net), net);
 }
 
@@ -117,6 +152,10 @@ void ConSpec::C_Init_dWt(RecvCons* cg, int idx, Unit* ru, Unit* su, Network* net
 }
 
 void ConSpec::Init_dWt(RecvCons* cg, Unit* ru, Network* net) {
+  if (cg->OwnCons() && cg->NConVars() > DWT && (PlainInitSteps() & PLAIN_DWT)) {
+    std::fill(cg->OwnCnVar(DWT), cg->OwnCnVar(DWT) + cg->size, 0.0f);
+    return;
+  }
   Unit** flat = net->units_flat.Els();
   for (int i = 0; i < cg->size; ++i) C_Init_dWt(cg, i, ru, cg->UnFmLst(i, flat), net);
 }

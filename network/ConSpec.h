@@ -81,6 +81,10 @@ class ConSpec : public BaseSpec {
  public:
   void Copy_(const ConSpec& cp);
  protected:
+  // which per-connection initialisation steps this spec's class keeps as ConSpec's own: those
+  // a group can then take in one pass over its arrays, with no call per connection
+  enum PlainInit { PLAIN_WEIGHTS = 0x1, PLAIN_DWT = 0x2, PLAIN_POST = 0x4 };
+  int PlainInitSteps() const;
   // the connection type of a group, a projection or a unit spec's bias must fit
   bool CheckObjectType_impl(taBase* obj) override;
   bool CheckType_impl(TypeDef* td) override;

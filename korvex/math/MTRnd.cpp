@@ -1,5 +1,6 @@
 #include "MTRnd.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -29,35 +30,46 @@ void MTRnd::seed_array(const uint32_t* init_key, int key_length) {
   mt_[0] = 0x80000000u;
 }
 
-uint32_t MTRnd::genrand_int32() {
+void MTRnd::Twist_() {
   static const uint32_t mag01[2] = {0x0u, 0x9908b0dfu};
   uint32_t y;
-  if (mti_ >= N) {
-    if (mti_ == N + 1) seed(5489u);
-    int kk;
-    for (kk = 0; kk < N - M; ++kk) {
-      y = (mt_[kk] & 0x80000000u) | (mt_[kk + 1] & 0x7fffffffu);
-      mt_[kk] = mt_[kk + M] ^ (y >> 1) ^ mag01[y & 0x1u];
-    }
-    for (; kk < N - 1; ++kk) {
-      y = (mt_[kk] & 0x80000000u) | (mt_[kk + 1] & 0x7fffffffu);
-      mt_[kk] = mt_[kk + (M - N)] ^ (y >> 1) ^ mag01[y & 0x1u];
-    }
-    y = (mt_[N - 1] & 0x80000000u) | (mt_[0] & 0x7fffffffu);
-    mt_[N - 1] = mt_[M - 1] ^ (y >> 1) ^ mag01[y & 0x1u];
-    mti_ = 0;
+  if (mti_ == N + 1) seed(5489u);
+  int kk;
+  for (kk = 0; kk < N - M; ++kk) {
+    y = (mt_[kk] & 0x80000000u) | (mt_[kk + 1] & 0x7fffffffu);
+    mt_[kk] = mt_[kk + M] ^ (y >> 1) ^ mag01[y & 0x1u];
   }
-  y = mt_[mti_++];
-  y ^= (y >> 11);
-  y ^= (y << 7) & 0x9d2c5680u;
-  y ^= (y << 15) & 0xefc60000u;
-  y ^= (y >> 18);
-  return y;
+  for (; kk < N - 1; ++kk) {
+    y = (mt_[kk] & 0x80000000u) | (mt_[kk + 1] & 0x7fffffffu);
+    mt_[kk] = mt_[kk + (M - N)] ^ (y >> 1) ^ mag01[y & 0x1u];
+  }
+  y = (mt_[N - 1] & 0x80000000u) | (mt_[0] & 0x7fffffffu);
+  mt_[N - 1] = mt_[M - 1] ^ (y >> 1) ^ mag01[y & 0x1u];
+  mti_ = 0;
 }
 
-double MTRnd::genrand_res53() {
-  uint32_t a = genrand_int32() >> 5, b = genrand_int32() >> 6;
-  return (a * 67108864.0 + b) * (1.0 / 9007199254740992.0);
+void MTRnd::fill_int32(uint32_t* out, int n) {
+  while (n > 0) {
+    if (mti_ >= N) Twist_();
+    const int k = std::min(n, N - mti_);
+    const uint32_t* src = mt_ + mti_;
+    for (int i = 0; i < k; ++i) out[i] = Temper_(src[i]);
+    mti_ += k;
+    out += k;
+    n -= k;
+  }
+}
+
+void MTRnd::fill_res53(double* out, int n) {
+  constexpr int kChunk = 256;
+  uint32_t buf[2 * kChunk];
+  while (n > 0) {
+    const int k = std::min(n, kChunk);
+    fill_int32(buf, 2 * k);
+    for (int i = 0; i < k; ++i) out[i] = Res53_(buf[2 * i] >> 5, buf[2 * i + 1] >> 6);
+    out += k;
+    n -= k;
+  }
 }
 
 double MTRnd::genrand_real2() { return genrand_int32() * (1.0 / 4294967296.0); }

@@ -22,8 +22,20 @@ class MTRnd {
 
   void seed(uint32_t s);
   void seed_array(const uint32_t* init_key, int key_length);
-  uint32_t genrand_int32();
-  double genrand_res53();     // uniform in [0, 1) with 53-bit resolution
+  uint32_t genrand_int32() {
+    if (mti_ >= N) Twist_();
+    return Temper_(mt_[mti_++]);
+  }
+  // uniform in [0, 1) with 53-bit resolution, from two draws
+  double genrand_res53() {
+    const uint32_t a = genrand_int32() >> 5;
+    const uint32_t b = genrand_int32() >> 6;
+    return Res53_(a, b);
+  }
+  // the next n draws of genrand_int32 / genrand_res53, in order: the same numbers as that many
+  // calls, a block of the state at a time
+  void fill_int32(uint32_t* out, int n);
+  void fill_res53(double* out, int n);
   double genrand_real2();     // uniform in [0, 1) with 32-bit resolution
   // the state, to save and restore a sequence exactly
   void GetState(std::vector<uint32_t>& st) const;
@@ -48,6 +60,15 @@ class MTRnd {
   static uint32_t last_seed();
 
  private:
+  static uint32_t Temper_(uint32_t y) {
+    y ^= (y >> 11);
+    y ^= (y << 7) & 0x9d2c5680u;
+    y ^= (y << 15) & 0xefc60000u;
+    y ^= (y >> 18);
+    return y;
+  }
+  static double Res53_(uint32_t a, uint32_t b) { return (a * 67108864.0 + b) * (1.0 / 9007199254740992.0); }
+  void Twist_();   // the next N words of state (seeding first when never seeded)
   uint32_t mt_[N];
   int mti_ = N + 1;
 };

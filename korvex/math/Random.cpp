@@ -1,7 +1,9 @@
 #include "Random.h"
+
 #include "MTRnd.h"
 #include "taMath_double.h"
 
+#include <algorithm>
 #include <cmath>
 
 TA_TYPE_REG(Random, taOBase, "random number distribution: type, mean, var (spread) and par (second parameter)", "INLINE") {
@@ -214,6 +216,27 @@ double Random::Gen(int thr_no) const {
     case NONE: return mean;
   }
   return mean;
+}
+
+void Random::GenArray(float* out, int n, int thr_no) const {
+  if (n <= 0) return;
+  if (type == NONE) {
+    std::fill(out, out + n, (float)mean);
+    return;
+  }
+  if (type != UNIFORM) {
+    for (int i = 0; i < n; ++i) out[i] = (float)Gen(thr_no);
+    return;
+  }
+  MTRnd* g = MTRnd::GetRnd(thr_no);
+  constexpr int kChunk = 512;
+  double u[kChunk];
+  const double m = mean, r = var;
+  for (int st = 0; st < n; st += kChunk) {
+    const int k = std::min(kChunk, n - st);
+    g->fill_res53(u, k);
+    for (int i = 0; i < k; ++i) out[st + i] = (float)(m + r * (2.0 * u[i] - 1.0));   // UniformMeanRange
+  }
 }
 
 double Random::Density(double x) const {

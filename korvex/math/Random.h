@@ -37,6 +37,9 @@ class Random : public taOBase {
 
   // one draw from this distribution
   double Gen(int thr_no = -1) const;
+  // out[i] = (float)Gen(thr_no) for i = 0 .. n-1: the same draws in the same order, the
+  // generator looked up once and uniform draws taken a block at a time
+  void GenArray(float* out, int n, int thr_no = -1) const;
   // the density (probability for the discrete types) of this distribution at x
   double Density(double x) const;
 

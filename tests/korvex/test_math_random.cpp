@@ -40,6 +40,49 @@ TEST(MathMTRnd, Res53InUnitIntervalAndStateRoundTrip) {
   EXPECT_FALSE(s.SetState(st));
 }
 
+// The block forms hand out the very numbers of one call per draw, wherever a block starts in
+// the state (an odd offset splits a res53 pair over a refill of the state) and however long.
+TEST(MathMTRnd, BlockDrawsEqualOneCallPerDraw) {
+  for (int skip : {0, 1, 623, 624, 625}) {
+    for (int n : {1, 2, 311, 312, 313, 1300}) {
+      SCOPED_TRACE(testing::Message() << "skip " << skip << " n " << n);
+      MTRnd a(9u), b(9u);
+      for (int i = 0; i < skip; ++i) (void)a.genrand_int32(), (void)b.genrand_int32();
+      std::vector<double> got(n);
+      a.fill_res53(got.data(), n);
+      for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], b.genrand_res53()) << i;
+      std::vector<uint32_t> ints(n);
+      a.fill_int32(ints.data(), n);
+      for (int i = 0; i < n; ++i) ASSERT_EQ(ints[i], b.genrand_int32()) << i;
+      EXPECT_EQ(a.genrand_int32(), b.genrand_int32());   // both stopped at the same place
+    }
+  }
+}
+
+// GenArray against one Gen per element: bit for bit, for the batched type, the one with no
+// draw and those drawn one at a time; the generator ends where the single draws leave it.
+TEST(MathRandom, GenArrayDrawsWhatGenDraws) {
+  struct Case { Random::Type type; double mean, var, par; } cases[] = {
+      {Random::UNIFORM, 0.5, 0.25, 0.0}, {Random::UNIFORM, -3.0, 1e-3, 0.0}, {Random::GAUSSIAN, 0.0, 1.0, 0.0},
+      {Random::BINOMIAL, 0.0, 0.3, 10.0}, {Random::NONE, 0.7, 5.0, 0.0}};
+  Random rnd;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    rnd.type = c.type;
+    rnd.mean = c.mean;
+    rnd.var = c.var;
+    rnd.par = c.par;
+    const int n = 1500;   // past the block and chunk sizes
+    MTRnd::InitSeeds(41u);
+    std::vector<float> got(n);
+    rnd.GenArray(got.data(), n, -1);
+    const uint32_t after = MTRnd::GenRandInt32(-1);
+    MTRnd::InitSeeds(41u);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], (float)rnd.Gen(-1)) << i;
+    EXPECT_EQ(after, MTRnd::GenRandInt32(-1));
+  }
+}
+
 TEST(MathMTRnd, DefaultSequenceDoesNotDependOnThreadCount) {
   MTRnd::InitSeeds(777u);
   std::vector<uint32_t> first;

@@ -150,6 +150,28 @@ TEST_P(ConSpecTest, InitWeightsIsReproducibleFromTheSeedAndClearsWeightChanges) 
   }
 }
 
+// The group pass of Init_Weights gives, bit for bit, what C_Init_Weights gives connection by
+// connection from the same seed, for each kind of draw and with limits.
+TEST_P(ConSpecTest, InitWeightsGroupPassEqualsTheConnectionStep) {
+  ConnectAll();
+  cs()->wt_limits.type = WeightLimits::MIN_MAX;
+  cs()->wt_limits.min = -0.3f;
+  cs()->wt_limits.max = 0.35f;
+  for (Random::Type t : {Random::UNIFORM, Random::GAUSSIAN}) {
+    SCOPED_TRACE(testing::Message() << "type " << t);
+    cs()->rnd.type = t;
+    const std::vector<float> group = InitAll(23);
+    MTRnd::InitSeeds(23);
+    std::vector<float> one;
+    for (int r = 0; r < 3; ++r)
+      for (int i = 0; i < 3; ++i) {
+        cs()->C_Init_Weights(Rg(r), i, cn.Out(r), cn.In(i), net());
+        one.push_back(Wt(r, i));
+      }
+    EXPECT_EQ(group, one);
+  }
+}
+
 TEST_P(ConSpecTest, RandomTypeNoneKeepsWeightsButStillLimitsAndClears) {
   ConnectAll();
   for (int r = 0; r < 3; ++r)
