@@ -20,7 +20,12 @@
 #include "NetMonitor.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
 
 thread_local float BaseCons::null_rval = 0.0f;
 bool BaseCons::own_cn_room_err_ = false;
@@ -79,13 +84,17 @@ void BaseCons::BumpStructGen(Network* net) {
 void BaseCons::FreeCons() {
   if (alloc_size > 0) BumpStructGen(nullptr);
   delete[] cons_vals_;
-  delete[] vals_block_;
+  if (vals_own_) delete[] vals_block_;
   delete[] cons_idx_;
-  delete[] unit_flat_idx_;
+  if (uidx_own_) delete[] unit_flat_idx_;
   cons_vals_ = nullptr;
   vals_block_ = nullptr;
   cons_idx_ = nullptr;
   unit_flat_idx_ = nullptr;
+  vals_own_ = uidx_own_ = true;
+  run_ = false;
+  run_cidx_ = 0;
+  shared_.reset();
   n_con_vars_ = 0;
   size = 0;
   alloc_size = 0;
@@ -106,10 +115,154 @@ void BaseCons::AllocCons(int n) {
       vals_block_ = new float[(size_t)n_con_vars_ * (size_t)n]();
       for (int v = 0; v < n_con_vars_; ++v) cons_vals_[v] = vals_block_ + (size_t)v * n;
     }
+    unit_flat_idx_ = new int[n]();
   } else {
-    cons_idx_ = new int[n]();
+    // a pointing group starts as an empty run: arrays only once a connection breaks it
+    run_ = true;
+    shared_ = Ascending_(1);
+    unit_flat_idx_ = const_cast<int*>(static_cast<const int*>(shared_.get()));
+    uidx_own_ = false;
   }
-  unit_flat_idx_ = new int[n]();
+}
+
+std::shared_ptr<const int[]> BaseCons::Ascending_(int n) {
+  // one process-wide array, replaced by a longer one when a run needs it; groups keep the
+  // array they point into alive
+  static std::mutex mtx;
+  static std::shared_ptr<const int[]> cur;
+  static int cur_n = 0;
+  std::lock_guard<std::mutex> lk(mtx);
+  if (n > cur_n) {
+    const int nn = std::max(n, std::min(std::max(cur_n * 2, 4096), INT_MAX / 2));
+    std::shared_ptr<int[]> a(new int[nn]);
+    for (int i = 0; i < nn; ++i) a[i] = i;
+    cur = a;
+    cur_n = nn;
+  }
+  return cur;
+}
+
+void BaseCons::Unrun_() {
+  if (!run_) return;
+  const int n = std::max(alloc_size, 1);
+  int* ci = new int[n]();
+  int* ui = new int[n]();
+  for (int i = 0; i < size; ++i) {
+    ci[i] = run_cidx_;
+    ui[i] = unit_flat_idx_[i];
+  }
+  cons_idx_ = ci;
+  unit_flat_idx_ = ui;
+  uidx_own_ = true;
+  run_ = false;
+  shared_.reset();
+}
+
+void BaseCons::AppendPtr_(int fi, int ci) {
+  if (run_) {
+    if (size == 0) {
+      // the run starts here: the shared array must reach past its last unit
+      shared_ = Ascending_(fi + alloc_size);
+      unit_flat_idx_ = const_cast<int*>(static_cast<const int*>(shared_.get())) + fi;
+      run_cidx_ = ci;
+      ++size;
+      return;
+    }
+    if (fi == unit_flat_idx_[0] + size && ci == run_cidx_) {
+      ++size;
+      return;
+    }
+    Unrun_();
+  }
+  cons_idx_[size] = ci;
+  unit_flat_idx_[size] = fi;
+  ++size;
+}
+
+void BaseCons::AllocConsBlock(BaseCons* const* gs, const int* sizes, int n) {
+  std::vector<BaseCons*> blk;
+  size_t total = 0;
+  for (int g = 0; g < n; ++g) {
+    BaseCons* cg = gs[g];
+    if (!cg) continue;
+    const int sz = std::max(sizes[g], 0);
+    if (sz == cg->alloc_size) continue;
+    const bool fits = cg->OwnCons() && sz > 0 && cg->con_type && cg->con_type->MemberCount() > 0 &&
+                      (blk.empty() || cg->con_type == blk[0]->con_type);
+    if (!fits) {
+      cg->AllocCons(sz);
+      continue;
+    }
+    cg->FreeCons();
+    cg->alloc_size = sz;
+    blk.push_back(cg);
+    total += (size_t)sz;
+  }
+  if (blk.empty()) return;
+  const int nv = blk[0]->con_type->MemberCount();
+  // calloc: a large block comes as fresh zero pages, filled once by the connecting pass
+  const size_t n_floats = (size_t)nv * total;
+  void* mem = std::calloc(n_floats * sizeof(float) + total * sizeof(int), 1);
+  if (!mem) throw std::bad_alloc();
+  std::shared_ptr<const void> keep(mem, [](const void* p) { std::free(const_cast<void*>(p)); });
+  float* vals = static_cast<float*>(mem);
+  int* uidx = reinterpret_cast<int*>(vals + n_floats);
+  size_t off = 0;
+  for (BaseCons* cg : blk) {
+    cg->n_con_vars_ = nv;
+    cg->cons_vals_ = new float*[nv];
+    for (int v = 0; v < nv; ++v) cg->cons_vals_[v] = vals + (size_t)v * total + off;
+    cg->vals_block_ = cg->cons_vals_[0];
+    cg->vals_own_ = false;
+    cg->unit_flat_idx_ = uidx + off;
+    cg->uidx_own_ = false;
+    cg->shared_ = keep;
+    off += (size_t)cg->alloc_size;
+  }
+}
+
+void BaseCons::PackBlock(BaseCons* const* gs, int n) {
+  std::vector<BaseCons*> blk;
+  size_t total = 0;
+  bool all_one = true;
+  for (int g = 0; g < n; ++g) {
+    BaseCons* cg = gs[g];
+    if (!cg || !cg->OwnCons() || cg->alloc_size == 0 || cg->n_con_vars_ == 0) continue;
+    if (!blk.empty() && (cg->con_type != blk[0]->con_type || cg->n_con_vars_ != blk[0]->n_con_vars_)) continue;
+    if (!blk.empty() && (cg->vals_own_ || cg->shared_ != blk[0]->shared_)) all_one = false;
+    if (blk.empty() && cg->vals_own_) all_one = false;
+    blk.push_back(cg);
+    total += (size_t)cg->alloc_size;
+  }
+  if (blk.size() < 2 || all_one) return;
+  const int nv = blk[0]->n_con_vars_;
+  const size_t n_floats = (size_t)nv * total;
+  void* mem = std::malloc(n_floats * sizeof(float) + total * sizeof(int));
+  if (!mem) return;   // the groups keep what they have
+  std::shared_ptr<const void> keep(mem, [](const void* p) { std::free(const_cast<void*>(p)); });
+  float* vals = static_cast<float*>(mem);
+  int* uidx = reinterpret_cast<int*>(vals + n_floats);
+  size_t off = 0;
+  for (BaseCons* cg : blk) {
+    const size_t a = (size_t)cg->alloc_size;
+    float** nv_ptrs = new float*[nv];
+    for (int v = 0; v < nv; ++v) {
+      nv_ptrs[v] = vals + (size_t)v * total + off;
+      std::memcpy(nv_ptrs[v], cg->cons_vals_[v], sizeof(float) * a);
+    }
+    std::memcpy(uidx + off, cg->unit_flat_idx_, sizeof(int) * a);
+    delete[] cg->cons_vals_;
+    if (cg->vals_own_) delete[] cg->vals_block_;
+    if (cg->uidx_own_) delete[] cg->unit_flat_idx_;
+    cg->cons_vals_ = nv_ptrs;
+    cg->vals_block_ = nv_ptrs[0];
+    cg->vals_own_ = false;
+    cg->unit_flat_idx_ = uidx + off;
+    cg->uidx_own_ = false;
+    cg->shared_ = keep;
+    off += a;
+  }
+  if (!blk.empty()) blk[0]->BumpStructGen(nullptr);   // bound value addresses moved
 }
 
 bool BaseCons::SetConType(TypeDef* cn_tp) {
@@ -124,15 +277,28 @@ bool BaseCons::SetConType(TypeDef* cn_tp) {
 
 bool BaseCons::CopyCons(const BaseCons& cp) {
   if (con_type != cp.con_type || OwnCons() != cp.OwnCons()) return false;
-  size = std::min(alloc_size, cp.size);
-  if (size == 0) return true;
+  const int n = std::min(alloc_size, cp.size);
+  if (n == 0) {
+    size = 0;
+    return true;
+  }
   if (OwnCons()) {
+    size = n;
     int nv = std::min(n_con_vars_, cp.n_con_vars_);
     for (int v = 0; v < nv; ++v) std::memcpy(cons_vals_[v], cp.cons_vals_[v], sizeof(float) * size);
+    std::memcpy(unit_flat_idx_, cp.unit_flat_idx_, sizeof(int) * size);
+  } else if (cp.run_ && run_) {
+    // the same run: shares the source's ascending array
+    shared_ = cp.shared_;
+    unit_flat_idx_ = cp.unit_flat_idx_;
+    run_cidx_ = cp.run_cidx_;
+    size = n;
   } else {
-    std::memcpy(cons_idx_, cp.cons_idx_, sizeof(int) * size);
+    Unrun_();
+    size = n;
+    for (int i = 0; i < n; ++i) cons_idx_[i] = cp.PtrCnIdx(i);
+    std::memcpy(unit_flat_idx_, cp.unit_flat_idx_, sizeof(int) * size);
   }
-  std::memcpy(unit_flat_idx_, cp.unit_flat_idx_, sizeof(int) * size);
   IdxChanged_();
   return true;
 }
@@ -160,10 +326,8 @@ bool BaseCons::ConnectUnPtrCn(Unit* un, int con_idx, bool ignore_alloc_errs) {
   if (!un || un->flat_idx == 0) return false;
   if (size < alloc_size) {
     ptr_cn_room_err_ = false;
-    cons_idx_[size] = con_idx;
-    unit_flat_idx_[size] = un->flat_idx;
+    AppendPtr_(un->flat_idx, con_idx);
     IdxChanged_();
-    ++size;
     return true;
   }
   if (!taMisc::err_cancel && !ignore_alloc_errs && !ptr_cn_room_err_)
@@ -218,9 +382,7 @@ int BaseCons::ConnectUnitsBulk(Unit* our_un, Unit* const* oth, BaseCons* const* 
     if (own->size >= own->alloc_size || ptr->size >= ptr->alloc_size) break;
     const int con = own->size++;
     own->unit_flat_idx_[con] = OwnCons() ? ou->flat_idx : my_fi;
-    ptr->cons_idx_[ptr->size] = con;
-    ptr->unit_flat_idx_[ptr->size] = OwnCons() ? my_fi : ou->flat_idx;
-    ++ptr->size;
+    ptr->AppendPtr_(OwnCons() ? my_fi : ou->flat_idx, con);
     oc->IdxChanged_();
   }
   IdxChanged_();
@@ -240,7 +402,8 @@ bool BaseCons::RemoveConIdx(int i, Unit* myun, Network* net) {
       if (oth && oth->PtrCons()) {
         const int my_fi = myun->flat_idx;
         for (int k = 0; k < oth->size; ++k) {
-          if (oth->unit_flat_idx_[k] == my_fi && oth->cons_idx_[k] == j) {
+          if (oth->unit_flat_idx_[k] == my_fi && oth->PtrCnIdx(k) == j) {
+            oth->Unrun_();
             oth->cons_idx_[k] = j - 1;
             break;
           }
@@ -248,10 +411,12 @@ bool BaseCons::RemoveConIdx(int i, Unit* myun, Network* net) {
       }
       for (int v = 0; v < n_con_vars_; ++v) cons_vals_[v][j - 1] = cons_vals_[v][j];
     }
-  } else {
+  } else if (!(run_ && i == size - 1)) {   // the last of a run goes without breaking it
+    Unrun_();
     for (int j = i + 1; j < size; ++j) cons_idx_[j - 1] = cons_idx_[j];
   }
-  for (int j = i + 1; j < size; ++j) unit_flat_idx_[j - 1] = unit_flat_idx_[j];
+  if (!run_)
+    for (int j = i + 1; j < size; ++j) unit_flat_idx_[j - 1] = unit_flat_idx_[j];
   --size;
   IdxChanged_();
   BumpStructGen(net);
@@ -312,7 +477,7 @@ float& BaseCons::SafeFastCn(int idx, int var_no, Network* net) const {
   for (int hops = 0; cg && cg->PtrCons() && hops < 4; ++hops) {
     if (!cg->InRange(i)) cg = nullptr;
     else {
-      int nxt = cg->cons_idx_[i];
+      int nxt = cg->PtrCnIdx(i);
       cg = cg->SafeUnCons(i, net);
       i = nxt;
     }
@@ -351,11 +516,12 @@ int BaseCons::PtrCnIdxChecked(int idx) const {
     taMisc::Error("PtrCnIdx: connection", taString(idx), "is out of range or this group owns its connections");
     return -1;
   }
-  return cons_idx_[idx];
+  return PtrCnIdx(idx);
 }
 
 bool BaseCons::SetUn(int idx, Unit* un) {
   if (!InRange(idx) || !un) return false;
+  Unrun_();
   unit_flat_idx_[idx] = un->flat_idx;
   IdxChanged_();
   return true;

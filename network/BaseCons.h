@@ -8,11 +8,18 @@
 //
 // Room is allocated once, exactly, zero-filled (AllocCons, or a counting pass with
 // ConnectAllocInc followed by AllocConsFmSize); adding appends into it and nothing grows.
+// The owning groups of one projection can share one block (AllocConsBlock, PackBlock): each
+// variable's rows of all groups one after another, so a pass over the projection streams one
+// array per variable. A pointing group whose connections go to one contiguous run of units,
+// all at the same index of their owners (every pointing group of a full projection), keeps no
+// per-connection arrays at all: its unit indices are read from a shared ascending array and
+// its owner index is one number. The first change that breaks the run gives it arrays.
 // Invariant: for a connection at index i of the owning group of unit A and index k of the
 // pointing group of unit B, ptr.cons_idx[k] == i, ptr.unit_flat_idx[k] == A.flat_idx and
 // own.unit_flat_idx[i] == B.flat_idx.
 
 #include <iosfwd>
+#include <memory>
 
 #include "taOBase.h"
 #include "Relation.h"
@@ -82,13 +89,15 @@ class BaseCons : public taOBase {
     }
     return contig_st_;
   }
-  int& PtrCnIdx(int idx) const { return cons_idx_[idx]; }
+  int PtrCnIdx(int idx) const { return run_ ? run_cidx_ : cons_idx_[idx]; }
+  // a pointing group in the run form: no arrays, unit i is UnIdx(0) + i, owner index PtrCnIdx(0)
+  bool IsRun() const { return run_; }
   Unit* Un(int idx, Network* net) const;
   Unit* UnFmLst(int idx, Unit** flat_units) const { return flat_units[unit_flat_idx_[idx]]; }
   BaseCons* UnCons(int idx, Network* net) const;
   BaseCons* SafeUnCons(int idx, Network* net) const;
   float& PtrCn(int idx, int var_no, Network* net) const {
-    return UnCons(idx, net)->OwnCn(cons_idx_[idx], var_no);
+    return UnCons(idx, net)->OwnCn(PtrCnIdx(idx), var_no);
   }
   float& Cn(int idx, int var_no, Network* net) const {
     return OwnCons() ? OwnCn(idx, var_no) : PtrCn(idx, var_no, net);
@@ -120,6 +129,15 @@ class BaseCons : public taOBase {
   virtual bool SetConType(TypeDef* cn_tp);
   virtual void AllocCons(int n);
   virtual void FreeCons();
+  // AllocCons(sizes[g]) for each of n groups (of one projection, one side); owning groups of
+  // one connection type get their arrays from one shared zero-filled block. A group already
+  // allocated at its size keeps its connections, as with AllocCons.
+  static void AllocConsBlock(BaseCons* const* gs, const int* sizes, int n);
+  // moves the arrays of n owning groups (of one projection, one side) into one shared block,
+  // connections and values kept; nothing when they already share one
+  static void PackBlock(BaseCons* const* gs, int n);
+  // whether the value arrays come from a block shared with other groups
+  bool InBlock() const { return !vals_own_; }
   // tells net (else the owning network) that bound value addresses are stale
   void BumpStructGen(Network* net);
   virtual bool CopyCons(const BaseCons& cp);
@@ -230,6 +248,16 @@ class BaseCons : public taOBase {
   int* cons_idx_;           // pointing group: index into the owning group per connection
   int* unit_flat_idx_;      // flat index of the unit at the other end per connection
   int n_con_vars_;          // number of value arrays allocated
+  // run form of a pointing group: cons_idx_ is null, unit_flat_idx_ points into the shared
+  // ascending array held by shared_, and every connection's owner index is run_cidx_
+  bool run_ = false;
+  int run_cidx_ = 0;
+  bool vals_own_ = true;    // vals_block_ was allocated by this group (else: shared_ holds it)
+  bool uidx_own_ = true;    // the same for unit_flat_idx_
+  std::shared_ptr<const void> shared_;   // the shared block or ascending array this group reads
+  void Unrun_();            // run form -> arrays of its own (before any change to the indices)
+  void AppendPtr_(int fi, int ci);   // a pointing connection at the end (room checked by the caller)
+  static std::shared_ptr<const int[]> Ascending_(int n);   // 0, 1, 2 ... at least n long
   mutable int contig_st_;   // ContigUnStart for the first contig_n_ connections
   mutable int contig_n_;    // -1: not known
   int ContigStart_() const;

@@ -30,7 +30,7 @@ bool ConRemover::Mark(BaseCons* cg, int i) {
   int j = i;
   if (cg->PtrCons()) {
     og = cg->SafeUnCons(i, net_);
-    j = cg->cons_idx_[i];
+    j = cg->PtrCnIdx(i);
     if (!og || !og->OwnCons() || !og->InRange(j)) return false;
   }
   Owned& o = root->OwnedFor(og);
@@ -44,6 +44,38 @@ static BaseCons* Partner(const BaseCons* cg, Unit* u) {
   if (!u || cg->other_idx < 0) return nullptr;
   if (cg->IsRecv()) return cg->other_idx < u->send.size ? (BaseCons*)u->send.FastEl(cg->other_idx) : nullptr;
   return cg->other_idx < u->recv.size ? (BaseCons*)u->recv.FastEl(cg->other_idx) : nullptr;
+}
+
+// A run stays a run when the removals only shorten it and its owners' indices stay equal:
+// the entries kept come first and all map to one new index. Then it is trimmed in place.
+bool ConRemover::KeepRun_(BaseCons* pg) {
+  Unit** flat = net_->units_flat.Els();
+  const int n_flat = net_->units_flat.size;
+  int k = 0, new_ci = -1;
+  bool ended = false;
+  for (int e = 0; e < pg->size; ++e) {
+    const int fi = pg->unit_flat_idx_[e];
+    int ci = pg->run_cidx_;
+    BaseCons* og = Partner(pg, fi >= 0 && fi < n_flat ? flat[fi] : nullptr);
+    if (og && og->rm_slot_ >= 0) {
+      const std::vector<int>& map = owned_[og->rm_slot_].map;
+      if (ci >= 0 && ci < (int)map.size()) ci = map[ci];
+    }
+    if (ci < 0) {
+      ended = true;
+      continue;
+    }
+    if (ended || (new_ci >= 0 && ci != new_ci)) return false;
+    new_ci = ci;
+    ++k;
+  }
+  if (pg->IsRecv() && k < pg->size)
+    if (Unit* u = pg->GetMyOwner<Unit>()) u->n_recv_cons -= pg->size - k;
+  if (new_ci >= 0) pg->run_cidx_ = new_ci;
+  pg->size = k;
+  pg->IdxChanged_();
+  pg->rm_listed_ = false;
+  return true;
 }
 
 void ConRemover::Apply() {
@@ -71,6 +103,8 @@ void ConRemover::Apply() {
 
   // pointing groups: drop the entries of removed connections, re-point the others
   for (BaseCons* pg : pointing) {
+    if (pg->run_ && KeepRun_(pg)) continue;
+    pg->Unrun_();
     int k = 0;
     for (int e = 0; e < pg->size; ++e) {
       const int fi = pg->unit_flat_idx_[e];

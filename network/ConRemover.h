@@ -45,5 +45,6 @@ class ConRemover {
   std::vector<Owned> owned_;   // the owning groups with marks (outermost only)
 
   Owned& OwnedFor(BaseCons* og);
+  bool KeepRun_(BaseCons* pg);
   void Apply();
 };

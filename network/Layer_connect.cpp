@@ -2,15 +2,20 @@
 
 #include "Layer.h"
 
+#include "BaseCons.h"
 #include "ConSpec.h"
 #include "DataTable.h"
 #include "LayerSpec.h"
 #include "Network.h"
 #include "Projection.h"
 #include "ProjectionSpec.h"
+#include "RecvCons.h"
+#include "SendCons.h"
 #include "StructUpdateScope.h"
 #include "Unit.h"
 #include "taMisc.h"
+
+#include <vector>
 
 // ---------------------------------------------------------------- making projections
 
@@ -117,20 +122,40 @@ int Layer::ProbAddCons(float p_add_con, float init_wt) {
   return n;
 }
 
+// the layer's groups of prjn on one side, allocated together so that the owning side's rows
+// share one block
+template <class GetG, class SizeOf>
+static void AllocLayerCons(Layer* lay, GetG&& get, SizeOf&& size_of) {
+  std::vector<BaseCons*> gs;
+  std::vector<int> sizes;
+  FOREACH_LEAF(Unit, u, lay->units) {
+    if (BaseCons* cg = get(u)) {
+      gs.push_back(cg);
+      sizes.push_back(size_of(cg));
+    }
+  }
+  BaseCons::AllocConsBlock(gs.data(), sizes.data(), (int)gs.size());
+}
+
 void Layer::RecvConsPreAlloc(int alloc_no, Projection* prjn) {
-  FOREACH_LEAF(Unit, u, units) u->RecvConsPreAlloc(alloc_no, prjn);
+  AllocLayerCons(this, [prjn](Unit* u) -> BaseCons* { return u->FindMakeRecvCons(prjn); },
+                 [alloc_no](BaseCons*) { return alloc_no; });
 }
 
 void Layer::SendConsPreAlloc(int alloc_no, Projection* prjn) {
-  FOREACH_LEAF(Unit, u, units) u->SendConsPreAlloc(alloc_no, prjn);
+  AllocLayerCons(this, [prjn](Unit* u) -> BaseCons* { return u->FindMakeSendCons(prjn); },
+                 [alloc_no](BaseCons*) { return alloc_no; });
 }
 
+// after a counting pass (ConnectAllocInc): each group's counted size
 void Layer::SendConsPostAlloc(Projection* prjn) {
-  FOREACH_LEAF(Unit, u, units) u->SendConsPostAlloc(prjn);
+  AllocLayerCons(this, [prjn](Unit* u) -> BaseCons* { return u->FindMakeSendCons(prjn); },
+                 [](BaseCons* cg) { return cg->size; });
 }
 
 void Layer::RecvConsPostAlloc(Projection* prjn) {
-  FOREACH_LEAF(Unit, u, units) u->RecvConsPostAlloc(prjn);
+  AllocLayerCons(this, [prjn](Unit* u) -> BaseCons* { return u->FindMakeRecvCons(prjn); },
+                 [](BaseCons* cg) { return cg->size; });
 }
 
 // ---------------------------------------------------------------- removing

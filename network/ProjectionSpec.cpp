@@ -9,6 +9,8 @@
 #include "Unit.h"
 #include "taMisc.h"
 
+#include <vector>
+
 TA_SPECPTR_REG(ProjectionSpec)
 
 void ProjectionSpec::Initialize() {
@@ -39,8 +41,24 @@ void ProjectionSpec::Connect(Projection* prjn) {
   if (prjn->off || prjn->from->lesioned()) return;
   PreConnect(prjn);
   Connect_impl(prjn);
+  PackBlocks(prjn);
   Init_Weights(prjn);
   prjn->projected = true;
+}
+
+// the owning groups of a pattern that allocated unit by unit go into one block per side
+void ProjectionSpec::PackBlocks(Projection* prjn) {
+  if (!prjn || !prjn->layer || !prjn->from.ptr()) return;
+  std::vector<BaseCons*> gs;
+  FOREACH_LEAF(Unit, ru, prjn->layer->units) {
+    if (RecvCons* cg = ru->recv.FindPrjn(prjn)) gs.push_back(cg);
+  }
+  BaseCons::PackBlock(gs.data(), (int)gs.size());
+  gs.clear();
+  FOREACH_LEAF(Unit, su, prjn->from->units) {
+    if (SendCons* cg = su->send.FindPrjn(prjn)) gs.push_back(cg);
+  }
+  BaseCons::PackBlock(gs.data(), (int)gs.size());
 }
 
 void ProjectionSpec::PreConnect(Projection* prjn) {

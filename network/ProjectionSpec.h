@@ -20,10 +20,13 @@ class ProjectionSpec : public BaseSpec {
   bool add_rnd_wts;          // with init_wts: add the con spec's random values to the pattern
   float add_rnd_wts_scale;   // factor on the random values added under add_rnd_wts
 
-  // connects the projection: PreConnect, Connect_impl, then Init_Weights -- not to be overridden
+  // connects the projection: PreConnect, Connect_impl, PackBlocks, then Init_Weights -- not
+  // to be overridden
   virtual void Connect(Projection* prjn);
   // one empty receiving group per receiving unit and one sending group per sending unit
   virtual void PreConnect(Projection* prjn);
+  // the projection's owning groups on each side into one shared block (BaseCons::PackBlock)
+  void PackBlocks(Projection* prjn);
   // the pattern itself: every pattern spec overrides it
   virtual void Connect_impl(Projection* prjn) {}
   virtual int ProbAddCons(Projection* prjn, float p_add_con, float init_wt = 0.0f);

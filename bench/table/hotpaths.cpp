@@ -329,10 +329,11 @@ void BuildRows() {
     t_init = Best([&] { net->Init_Weights(); }, 3);
     t_build -= t_init;   // MakeChain initialised the weights once
   }
-  // the floor: allocate and fill the stored variables (wt, dwt) and the indices, per group
+  // the floor: allocate and fill what is stored, the variables (wt, dwt) and one index per
+  // connection, a block per receiver
   const double t_bare = Best([&] {
     std::vector<std::unique_ptr<float[]>> vals(N);
-    std::vector<std::unique_ptr<int[]>> ridx(N), sidx(N), scidx(N);
+    std::vector<std::unique_ptr<int[]>> ridx(N);
     for (int r = 0; r < N; ++r) {
       vals[r].reset(new float[2 * (size_t)N]);
       ridx[r].reset(new int[N]);
@@ -340,14 +341,6 @@ void BuildRows() {
         vals[r][s] = 0.1f;
         vals[r][N + s] = 0.0f;
         ridx[r][s] = s + 1;
-      }
-    }
-    for (int s = 0; s < N; ++s) {
-      sidx[s].reset(new int[N]);
-      scidx[s].reset(new int[N]);
-      for (int r = 0; r < N; ++r) {
-        sidx[s][r] = N + 1 + r;
-        scidx[s][r] = s;
       }
     }
   }, 2);
