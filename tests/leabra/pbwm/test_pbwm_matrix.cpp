@@ -277,3 +277,24 @@ TEST(PbwmMatrix, UnitSpecDefaultsAndUnitNames) {
   EXPECT_EQ(f.go->units.Leaf(5)->name, "mo");
   EXPECT_EQ(f.go->GetUserData("tonic_da").toFloat(), 0.0f);
 }
+
+TEST(PbwmMatrix, StripesPastTheSNrLayerAreLeftAlone) {
+  // Go, NoGo and PFC with three stripes, the SNr layer still built with two
+  PbwmFixture f(1, 3);
+  PbwmFixture::Stripes(f.snr, 2, 1);
+  f.BuildAll();
+  ASSERT_EQ(f.snr->ungp_data.size, 2);
+  for (int c : {10, 22, 30}) {
+    FOREACH_LEAF(Unit, un, f.go->units) static_cast<LeabraUnit*>(un)->act_eq = 0.5f;
+    FOREACH_LEAF(Unit, pu, f.pfc->units) static_cast<LeabraUnit*>(pu)->act_ctxt = 0.5f;
+    for (int g = 0; g < 2; ++g) f.Gate(g)->act_eq = 0.9f;
+    f.GateStep(c);
+    f.go_ls->Compute_GatingActs(f.go, f.net);
+    f.go_ls->Compute_GoNetinMods(f.go, f.net);
+    f.pfc_ls->Compute_GateCycle(f.pfc, f.net);
+    EXPECT_EQ(f.U(f.go, 8)->act_eq, 0.5f) << c;   // stripe 2 has no SNr stripe: untouched
+    EXPECT_EQ(f.U(f.pfc, 8)->act_ctxt, 0.5f) << c;
+    EXPECT_EQ(f.Gd(f.go, 2)->mnt_count, -1);
+  }
+  EXPECT_TRUE(f.Gd(f.go, 1)->go_fired_trial);   // the stripes that exist gate as usual
+}
