@@ -55,7 +55,7 @@ void LHbRMTgUnitSpec::Compute_NetinInteg(LeabraUnit* u, LeabraNetwork* net, int 
     if (u->HasExtFlag(Unit::EXT)) tot += ls->clamp.gain * u->ext;
     else if (u->HasExtFlag(Unit::TARG)) tot += ls->clamp.minus_targ_gain * u->targ;
   }
-  if (net->ti_mode) tot += u->act_ctxt;
+  if (net->ti_mode) tot += u->net_ctxt;   // the context input itself; no deep-layer drive here
   u->net_delta = 0.0f;
   u->g_i_delta = 0.0f;
   if (act_fun == SPIKE) {

@@ -161,6 +161,18 @@ TEST(PVLVLHbRMTgUnitSpec, NetInputIsTheSumOfRectifiedDisagreements) {
   f.SetInputs({0.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.2f, 0.0f});
   f.us->Compute_NetinInteg(f.u(), f.net, -1);
   EXPECT_NEAR(f.u()->net_raw, 0.8f, 1e-6f);
+  // in context mode the context net input joins the drive (not the gated context activation)
+  auto net_after = [&](bool ti) {
+    f.net->ti_mode = ti;
+    f.u()->net = 0.0f;
+    f.u()->net_ctxt = 0.5f;
+    f.u()->act_ctxt = 9.0f;
+    f.SetInputs({0.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.2f, 0.0f});
+    f.us->Compute_NetinInteg(f.u(), f.net, -1);
+    return f.u()->net;
+  };
+  const float plain = net_after(false);
+  EXPECT_NEAR(net_after(true) - plain, f.us->dt.net * 0.5f, 1e-5f);
 }
 
 TEST(PVLVLHbRMTgUnitSpec, HardClampedLayerKeepsItsNetInput) {
