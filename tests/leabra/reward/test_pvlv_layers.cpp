@@ -13,11 +13,13 @@
 #include "LeabraWizard.h"
 #include "MarkerConSpec.h"
 #include "NVLayerSpec.h"
+#include "OneToOnePrjnSpec.h"
 #include "PVLVDaLayerSpec.h"
 #include "PVLVTonicDaLayerSpec.h"
 #include "PViLayerSpec.h"
 #include "PVrConSpec.h"
 #include "PVrLayerSpec.h"
+#include "Projection.h"
 #include "family_project_fixture.h"
 #include "taMsgSink.h"
 
@@ -107,10 +109,13 @@ TEST_F(PVLVNet, RewardDetectionIsDecidedInTheFirstPhaseAboveItsThreshold) {
   const struct {
     int phase;
     float pvr;
-    bool detected;
-  } cases[] = {{0, 0.8f, true}, {0, 0.7f, false}, {0, 0.69f, false}, {1, 0.95f, false}};
+    bool before, detected;
+  } cases[] = {{0, 0.8f, false, true},
+               {0, 0.7f, true, false},
+               {0, 0.69f, false, false},
+               {1, 0.95f, true, true}};   // later phases keep the first phase's decision
   for (const auto& c : cases) {
-    net->pv_detected = false;
+    net->pv_detected = c.before;
     net->phase_no = c.phase;
     // units 1..n code the value; the decoded value lands in unit 0 during the cycle statistics
     pvr_sp->Compute_CycleStats(pvr, net);
@@ -318,4 +323,35 @@ TEST_F(PVLVNet, TonicDisplayShowsTheNetworksTonicLevel) {
   EXPECT_NEAR(U0(tonic)->act_eq, 0.6f, 1e-6f);
   EXPECT_TRUE(tonic->hard_clamped);
   FOREACH_LEAF(Unit, u, tonic->units) EXPECT_TRUE(u->HasUnitFlag(Unit::LAYER_SET));
+}
+
+TEST_F(PVLVNet, MarkerProjectionWithoutConnectionsGetsTheValueSkippingSpecOnce) {
+  // a one-to-one marker projection that reaches no sender unit: the check gives it a spec that
+  // pairs from unit 1 (the sender's value unit 0 is no code unit), made in the group of the
+  // spec it replaces; the rebuild the message asks for then connects it
+  auto* far = static_cast<OneToOnePrjnSpec*>(net->specs.New(1, OneToOnePrjnSpec::StatTypeDef()));
+  far->send_start = 50;
+  Projection* p = nullptr;
+  for (int i = 0; i < vta->projections.size; ++i)
+    if (vta->projections.FastEl(i)->from.ptr() == pvi) p = vta->projections.FastEl(i);
+  ASSERT_NE(p, nullptr);
+  p->SetPrjnSpec(far);
+  BuildNet();
+  ASSERT_EQ(U0(vta)->recv.FastEl(p->recv_idx)->size, 0);
+  taMsgCapture cap;
+  EXPECT_FALSE(da_sp->CheckConfig_Layer(vta, false));
+  EXPECT_TRUE(cap.Contains("requires a special projection spec that I just made"));
+  auto* made = dynamic_cast<OneToOnePrjnSpec*>(p->GetPrjnSpec());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->name, "VTAOneToOnePrjn");
+  EXPECT_EQ(made->send_start, 1);
+  EXPECT_EQ(made->GetOwner(), far->GetOwner());
+  cap.Clear();
+  da_sp->CheckConfig_Layer(vta, false);   // not rebuilt yet: the same spec, no second message
+  EXPECT_FALSE(cap.Contains("requires a special projection spec"));
+  EXPECT_EQ(p->GetPrjnSpec(), made);
+  BuildNet();
+  EXPECT_EQ(U0(vta)->recv.FastEl(p->recv_idx)->size, 1);
+  cap.Clear();
+  EXPECT_TRUE(da_sp->CheckConfig_Layer(vta, false)) << cap.Last();
 }
