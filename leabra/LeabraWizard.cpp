@@ -143,13 +143,18 @@ TA_TYPE_REG(LeabraWizard, Wizard, "Leabra-specific wizard for automating constru
              "configure temporal-differences reinforcement-learning layers", {"net", "bio_labels", "td_mod_all"},
              {"", "false", "false"});
   reg.Method(&LeabraWizard::PVLV, "PVLV", "MENU_BUTTON MENU_SEP_BEFORE",
-             "configure PVLV (primary value, learned value) learning layers", {"net", "da_mod_all"}, {"", "false"});
-  reg.Method(&LeabraWizard::PVLV_Specs, "PVLV_Specs", "", "make the PVLV specs", {"net"});
+             "configure PVLV (primary value, learned value) learning layers, which give a simulated dopamine signal for "
+             "unexpected primary rewards and for unexpected learned (conditioned) reward associations -- da_mod_all: "
+             "make this dopamine value modulate all the regular units of the network",
+             {"net", "da_mod_all"}, {"", "false"});
+  reg.Method(&LeabraWizard::PVLV_Specs, "PVLV_Specs", "", "make the PVLV specs -- they are always made in a spec group called PVLV", {"net"});
   reg.Method(&LeabraWizard::PVLV_ConnectLayer, "PVLV_ConnectLayer", "MENU_BUTTON PROJ_SCOPE_1",
-             "connect a layer to (or disconnect it from) the PVLV learning layers",
+             "make (or with disconnect break) the connections from the sending layer to the PVLV learning layers "
+             "(PVr, PVi, LVe, LVi, NV), which should usually all receive from the same sending layers",
              {"net", "sending_layer", "disconnect"}, {"", "", "false"});
   reg.Method(&LeabraWizard::PVLV_OutToPVe, "PVLV_OutToPVe", "MENU_BUTTON PROJ_SCOPE_1",
-             "connect an output layer to (or disconnect it from) the PVe layer", {"net", "output_layer", "disconnect"},
+             "make (or with disconnect break) the connection from an output layer to the PVe layer, which uses that "
+             "output together with the RewTarg input to compute reward from performance", {"net", "output_layer", "disconnect"},
              {"", "", "false"});
   reg.Method(&LeabraWizard::PBWM, "PBWM", "MENU_BUTTON MENU_SEP_BEFORE",
              "configure PVLV and the basal-ganglia gating of prefrontal stripes (PBWM)",

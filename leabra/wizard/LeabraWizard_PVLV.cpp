@@ -348,6 +348,9 @@ bool LeabraWizard::PVLV(LeabraNetwork* net, bool da_mod_all) {
 bool LeabraWizard::PVLV_ConnectLayer(LeabraNetwork* net, LeabraLayer* sending_layer, bool disconnect) {
   if (TestError_impl(!net || !sending_layer, "PVLV_ConnectLayer", "must specify a network and a sending layer!"))
     return false;
+  if (TestError_impl(sending_layer->own_net != net, "PVLV_ConnectLayer", "the sending layer",
+                     sending_layer->name, "is not in network", net->name))
+    return false;
   Layer* pvr = net->FindLayer("PVr");
   Layer* pvi = net->FindLayer("PVi");
   Layer* lve = net->FindLayer("LVe");
@@ -372,6 +375,9 @@ bool LeabraWizard::PVLV_ConnectLayer(LeabraNetwork* net, LeabraLayer* sending_la
 
 bool LeabraWizard::PVLV_OutToPVe(LeabraNetwork* net, LeabraLayer* output_layer, bool disconnect) {
   if (TestError_impl(!net || !output_layer, "PVLV_OutToPVe", "must specify a network and an output layer!"))
+    return false;
+  if (TestError_impl(output_layer->own_net != net, "PVLV_OutToPVe", "the output layer", output_layer->name,
+                     "is not in network", net->name))
     return false;
   Layer* pve = net->FindLayer("PVe");
   BaseSpec_Group* gp = net->FindMakeSpecGp("PVLV");

@@ -243,6 +243,17 @@ TEST_F(PVLVWiz, ConnectAndOutputOperationsCheckTheirArguments) {
   EXPECT_TRUE(has("PVe", out));
   ASSERT_TRUE(wiz->PVLV_OutToPVe(net, static_cast<LeabraLayer*>(out), true));
   EXPECT_FALSE(has("PVe", out));
+  // a layer of another network is refused, not replaced by a layer of this one
+  LeabraNetwork* mine = net;
+  const int n_pvr = L("PVr")->projections.size, n_pve = L("PVe")->projections.size;
+  NewNet("other");
+  auto* foreign = static_cast<LeabraLayer*>(AddLayer("Foreign", 2, Layer::OUTPUT));
+  EXPECT_FALSE(wiz->PVLV_ConnectLayer(mine, foreign));
+  EXPECT_TRUE(cap.Last().contains("is not in network")) << cap.Last();
+  EXPECT_FALSE(wiz->PVLV_OutToPVe(mine, foreign));
+  EXPECT_TRUE(cap.Last().contains("is not in network")) << cap.Last();
+  EXPECT_EQ(mine->FindLayer("PVr")->projections.size, n_pvr);
+  EXPECT_EQ(mine->FindLayer("PVe")->projections.size, n_pve);
 }
 
 TEST_F(PVLVWiz, FailedCheckMakesTheWizardReportFailure) {
