@@ -4,6 +4,7 @@
 // PV when a primary value is present or expected, shows the result as its units' activation
 // and sends it into the dav of every unit its units project to.
 
+#include "LayerReportOnce.h"
 #include "LeabraLayerSpec.h"
 #include "PVLVDaSpec.h"
 
@@ -29,7 +30,7 @@ class PVLVDaLayerSpec : public LeabraLayerSpec {
 
   TA_SIMPLE_BASEFUNS(PVLVDaLayerSpec, LeabraLayerSpec);
  private:
-  const LeabraLayer* reported_ = nullptr;   // the layer whose missing inputs were last reported
+  LayerReportOnce missing_reported_;   // layers whose missing inputs were reported
   void SetDa(LeabraLayer* lay, LeabraNetwork* net, float dav);
   void Initialize();
   void Destroy() {}

@@ -48,15 +48,14 @@ void PVLVDaLayerSpec::Compute_Da(LeabraLayer* lay, LeabraNetwork* net) {
   PViLayerSpec* pvi_sp = pvi ? static_cast<PViLayerSpec*>(pvi->GetLeabraLayerSpec()) : nullptr;
   if (!lve_sp || !pvi_sp || (!lve_sp->lv.gd_pvlv && !lvi)) {
     // an unchecked configuration: no dopamine, said once per layer rather than every cycle
-    if (reported_ != lay) {
-      reported_ = lay;
+    if (missing_reported_.First(lay)) {
       taMisc::Error("PVLVDaLayerSpec: layer", lay->name, "did not find its", !lve_sp ? "LVe" : (!pvi_sp ? "PVi" : "LVi"),
                     "input layer: it computes no dopamine until it does -- run the network's configuration check");
     }
     SetDa(lay, net, 0.0f);
     return;
   }
-  if (reported_ == lay) reported_ = nullptr;
+  missing_reported_.Clear(lay);
   float lv = lve_sp->Compute_LVDa(lve, lvi, net);
   if (nv) lv += static_cast<NVLayerSpec*>(nv->GetLeabraLayerSpec())->Compute_NVDa(nv, net);
   const float pv = pvi_sp->Compute_PVDa(pvi, net);

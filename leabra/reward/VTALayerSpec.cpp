@@ -48,14 +48,13 @@ void VTALayerSpec::Compute_Da(LeabraLayer* lay, LeabraNetwork* net) {
   GetRecvLayers(lay, pptg_lay, lhb_lay, pospv_lay, vsp_lay);
   if (!pptg_lay || !lhb_lay || !pospv_lay || !vsp_lay) {
     // a missing input counts as silent; said once per layer, not every cycle
-    if (reported_ != lay) {
-      reported_ = lay;
+    if (missing_reported_.First(lay)) {
       taMisc::Error("VTALayerSpec: layer", lay->name,
                     "is missing one of its PPTg, LHbRMTg, PosPV or VS Patch inputs; the missing ones count as 0 --",
                     "run the network's configuration check for details");
     }
-  } else if (reported_ == lay) {
-    reported_ = nullptr;
+  } else {
+    missing_reported_.Clear(lay);
   }
   const float pptg = pptg_lay ? pptg_lay->acts.avg : 0.0f;
   const float lhb = lhb_lay ? lhb_lay->acts.avg : 0.0f;

@@ -5,6 +5,7 @@
 // and sends it into the dav of every unit its units project to.
 
 #include "LVBlockSpec.h"
+#include "LayerReportOnce.h"
 #include "LeabraLayerSpec.h"
 #include "gdPVLVDaSpec.h"
 
@@ -34,7 +35,7 @@ class VTALayerSpec : public LeabraLayerSpec {
 
   TA_SIMPLE_BASEFUNS(VTALayerSpec, LeabraLayerSpec);
  private:
-  const LeabraLayer* reported_ = nullptr;   // the layer whose missing inputs were last reported
+  LayerReportOnce missing_reported_;   // layers whose missing inputs were reported
   void Initialize();
   void Destroy() {}
 };

@@ -294,14 +294,24 @@ TEST_F(PVLVNet, DopamineReachesTheReceiversOfTheDopamineLayer) {
 
 TEST_F(PVLVNet, MissingInputLayerGivesNoDopamineAndIsReportedOnce) {
   net->RemovePrjn(vta, pvi);
+  // a second dopamine layer of the same spec, with no inputs at all
+  LeabraLayer* vta2 = static_cast<LeabraLayer*>(net->layers.New(1, LeabraLayer::StatTypeDef()));
+  vta2->SetName("VTA2");
+  vta2->un_geom.Set(1, 1);
+  vta2->SetLayerSpec(da_sp);
+  vta2->SetUnitSpec(vta->GetUnitSpec());
   BuildNet();
   net->phase_no = 1;
   Reward(true);
   taMsgCapture cap;
-  for (int i = 0; i < 3; ++i) da_sp->Compute_CycleStats(vta, net);
+  for (int i = 0; i < 3; ++i) {   // layer after layer, cycle after cycle
+    da_sp->Compute_CycleStats(vta, net);
+    da_sp->Compute_CycleStats(vta2, net);
+  }
   EXPECT_EQ(net->pvlv_dav, 0.0f);
-  EXPECT_EQ(cap.errors(), 1);
+  EXPECT_EQ(cap.errors(), 2);   // once per layer
   EXPECT_TRUE(cap.Contains("PVi"));
+  EXPECT_TRUE(cap.Contains("VTA2"));
   cap.Clear();
   EXPECT_FALSE(da_sp->CheckConfig_Layer(vta, false));
   EXPECT_TRUE(cap.Contains("did not find PVi layer to get Da from!"));

@@ -123,6 +123,17 @@ TEST(PVLVVTALayerSpec, MissingInputIsReportedOnceAndCountsAsSilent) {
   EXPECT_NEAR(f.net->pvlv_dav, 0.5f, 1e-6f);
   EXPECT_EQ(cap.errors(), 1);
   EXPECT_TRUE(cap.Contains("VTA"));
+  // a second layer of the same spec without inputs: each layer is reported once
+  LeabraLayer* vta2 = f.AddLayer("VTA2", 1);
+  vta2->SetLayerSpec(f.ls);
+  f.BuildAll(4);
+  cap.Clear();
+  for (int i = 0; i < 3; ++i) {
+    f.ls->Compute_CycleStats(f.vta, f.net);
+    f.ls->Compute_CycleStats(vta2, f.net);
+  }
+  EXPECT_EQ(cap.errors(), 1);   // VTA was reported already
+  EXPECT_TRUE(cap.Contains("VTA2"));
   cap.Clear();
   EXPECT_FALSE(f.ls->CheckConfig_Layer(f.vta, false));
   EXPECT_TRUE(cap.Contains("did not find LHbRMTg layer to get Da dips from (looks for LHbRMTgUnitSpec)"));
