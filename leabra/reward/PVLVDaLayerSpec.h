@@ -18,6 +18,8 @@ class PVLVDaLayerSpec : public LeabraLayerSpec {
   virtual void Compute_Da(LeabraLayer* lay, LeabraNetwork* net);
 
   void Defaults_impl() override;
+  // the layer settings go back to their defaults, the dopamine parameters stay
+  void DefaultsMembers() override;
   bool CheckConfig_Layer(Layer* lay, bool quiet = false) override;
   void Compute_HardClamp(LeabraLayer* lay, LeabraNetwork* net) override;
   void Compute_NetinStats(LeabraLayer* lay, LeabraNetwork* net) override {}

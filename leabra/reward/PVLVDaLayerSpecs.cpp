@@ -25,6 +25,13 @@ void PVLVDaLayerSpec::Defaults_impl() {
   DaLayerSetup::Init(this);
 }
 
+void PVLVDaLayerSpec::DefaultsMembers() {
+  PVLVDaSpec keep;
+  keep.Copy_(da);
+  inherited::DefaultsMembers();
+  da.Copy_(keep);
+}
+
 void PVLVDaLayerSpec::SetDa(LeabraLayer* lay, LeabraNetwork* net, float dav) {
   net->pvlv_dav = dav;
   lay->dav = dav;

@@ -365,3 +365,19 @@ TEST_F(PVLVNet, MarkerProjectionWithoutConnectionsGetsTheValueSkippingSpecOnce) 
   cap.Clear();
   EXPECT_TRUE(da_sp->CheckConfig_Layer(vta, false)) << cap.Last();
 }
+
+TEST_F(PVLVNet, DefaultsRestoreTheLayerSettingsButKeepTheDopamineParameters) {
+  da_sp->da.da_gain = 0.5f;
+  da_sp->da.add_pv_lv = true;
+  da_sp->kwta.k = 5;
+  da_sp->inhib.kwta_pt = 0.6f;
+  da_sp->Defaults();
+  EXPECT_EQ(da_sp->kwta.k, 1);
+  EXPECT_FLOAT_EQ(da_sp->inhib.kwta_pt, 0.25f);
+  EXPECT_FLOAT_EQ(da_sp->da.da_gain, 0.5f);
+  EXPECT_TRUE(da_sp->da.add_pv_lv);
+  // so running the wizard again keeps them too
+  taMsgCapture quiet;
+  ASSERT_TRUE(wiz->PVLV(net));
+  EXPECT_FLOAT_EQ(da_sp->da.da_gain, 0.5f);
+}
