@@ -3,6 +3,7 @@
 #include "LeabraLayer.h"
 #include "LeabraLayerSpec.h"
 #include "LeabraUnitSpec.h"
+#include "RewardLayers.h"
 #include "taMisc.h"
 
 void DaLayerSetup::Init(LeabraLayerSpec* ls) {
@@ -20,28 +21,26 @@ void DaLayerSetup::Init(LeabraLayerSpec* ls) {
   ls->ct_inhib_mod.trough_i = 0.0f;
 }
 
-void DaLayerSetup::CheckDaUnitSpec(Layer* lay, bool quiet, bool& rval, bool avg_dt) {
+void DaLayerSetup::CheckDaUnitSpec(Layer* lay, bool quiet, bool& rval, bool avg_dt, bool repairs_fail) {
   LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(lay->GetUnitSpec());
   if (!us) return;
-  const char* tail = "(make sure this is appropriate for all layers that use this spec!)";
+  auto repair = [&](bool test, const char* requirement) {
+    if (repairs_fail) return taMisc::CheckError(test, quiet, rval, requirement, us->name, reward::kRepairNote);
+    return reward::ReportRepair(test, quiet, requirement, us);
+  };
   us->SetUnique("maxda", true);
   us->maxda.val = MaxDaSpec::NO_MAX_DA;
-  if (us->act_range.max != 2.0f || us->act_range.min != -2.0f) {
-    taMisc::CheckError(true, quiet, rval,
-                       "requires UnitSpec act_range.max = 2, min = -2, I just set it for you in spec:", us->name, tail);
+  if (repair(us->act_range.max != 2.0f || us->act_range.min != -2.0f,
+             "requires UnitSpec act_range.max = 2, min = -2, I just set it for you in spec:")) {
     us->SetUnique("act_range", true);
     us->act_range.Set(-2.0f, 2.0f);
   }
-  if (us->clamp_range.max != 2.0f || us->clamp_range.min != -2.0f) {
-    taMisc::CheckError(true, quiet, rval,
-                       "requires UnitSpec clamp_range.max = 2, min = -2, I just set it for you in spec:", us->name,
-                       tail);
+  if (repair(us->clamp_range.max != 2.0f || us->clamp_range.min != -2.0f,
+             "requires UnitSpec clamp_range.max = 2, min = -2, I just set it for you in spec:")) {
     us->SetUnique("clamp_range", true);
     us->clamp_range.Set(-2.0f, 2.0f);
   }
-  if (avg_dt && us->act.avg_dt != 0.0f) {
-    taMisc::CheckError(true, quiet, rval, "requires UnitSpec act.avg_dt = 0, I just set it for you in spec:",
-                       us->name, tail);
+  if (avg_dt && repair(us->act.avg_dt != 0.0f, "requires UnitSpec act.avg_dt = 0, I just set it for you in spec:")) {
     us->SetUnique("act", true);
     us->act.avg_dt = 0.0f;
   }

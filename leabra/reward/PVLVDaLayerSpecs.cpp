@@ -187,8 +187,8 @@ void PVLVTonicDaLayerSpec::Clamp_Da(LeabraLayer* lay, LeabraNetwork* net) {
 
 bool PVLVTonicDaLayerSpec::CheckConfig_Layer(Layer* ly, bool quiet) {
   if (!inherited::CheckConfig_Layer(ly, quiet)) return false;
-  bool ignored = true;   // the repairs are reported but do not fail the check
-  DaLayerSetup::CheckDaUnitSpec(ly, quiet, ignored, true);
+  bool ignored = true;   // the repairs are said, as warnings, and do not fail the check
+  DaLayerSetup::CheckDaUnitSpec(ly, quiet, ignored, true, false);
   return true;
 }
 

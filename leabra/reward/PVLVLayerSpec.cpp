@@ -4,6 +4,7 @@
 #include "LeabraNetwork.h"
 #include "LeabraUnit.h"
 #include "LeabraUnitSpec.h"
+#include "RewardLayers.h"
 #include "taMisc.h"
 
 bool PVLVLayerSpec::LastPhase(const LeabraNetwork* net) { return net->phase_no >= net->phase_max - 1; }
@@ -12,11 +13,6 @@ float PVLVLayerSpec::PVeValue(const LeabraNetwork* net) { return net->ext_rew_av
 
 LeabraUnit* PVLVLayerSpec::Unit0(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx) {
   return LeabraUnit::FromUnit(lay->UnitAccess(acc_md, 0, gpidx));
-}
-
-void PVLVLayerSpec::ReportRepair(bool quiet, bool& rval, const char* requirement, BaseSpec* spec) {
-  taMisc::CheckError(true, quiet, rval, requirement, spec ? spec->name : taString(),
-                     "(make sure this is appropriate for all layers that use this spec!)");
 }
 
 void PVLVLayerSpec::ClampPlusValue(LeabraLayer* lay, LeabraNetwork* net, float val) {
@@ -38,9 +34,9 @@ void PVLVLayerSpec::ZeroPhaseDecay(bool unique) {
 void PVLVLayerSpec::CheckValueUnitSpec(LeabraLayer* lay, bool quiet, bool avg_dt) {
   LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(lay->GetUnitSpec());
   if (!us) return;
-  if (avg_dt && us->act.avg_dt != 0.0f) {
-    bool ignored = true;   // a repair that does not fail the check
-    ReportRepair(quiet, ignored, "requires UnitSpec act.avg_dt = 0, I just set it for you in spec:", us);
+  // a repair that does not fail the check: a warning, so a batch run that did nothing wrong passes
+  if (avg_dt && reward::ReportRepair(us->act.avg_dt != 0.0f, quiet,
+                                     "requires UnitSpec act.avg_dt = 0, I just set it for you in spec:", us)) {
     us->SetUnique("act", true);
     us->act.avg_dt = 0.0f;
   }

@@ -7,7 +7,6 @@
 
 #include "ScalarValLayerSpec.h"
 
-class BaseSpec;
 class LeabraUnit;
 
 class PVLVLayerSpec : public ScalarValLayerSpec {
@@ -17,8 +16,6 @@ class PVLVLayerSpec : public ScalarValLayerSpec {
   // the primary value of the trial: the external reward when one is available, else norew_val
   static float PVeValue(const LeabraNetwork* net);
   static LeabraUnit* Unit0(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx);
-  // a required setting repaired on a spec: three pieces, reported as an error (honours quiet)
-  static void ReportRepair(bool quiet, bool& rval, const char* requirement, BaseSpec* spec);
 
   TA_SIMPLE_BASEFUNS(PVLVLayerSpec, ScalarValLayerSpec);
 

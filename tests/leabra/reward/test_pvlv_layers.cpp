@@ -10,6 +10,7 @@
 #include "LeabraNetwork.h"
 #include "LeabraProject.h"
 #include "LeabraUnit.h"
+#include "LeabraUnitSpec.h"
 #include "LeabraWizard.h"
 #include "MarkerConSpec.h"
 #include "NVLayerSpec.h"
@@ -333,6 +334,15 @@ TEST_F(PVLVNet, TonicDisplayShowsTheNetworksTonicLevel) {
   EXPECT_NEAR(U0(tonic)->act_eq, 0.6f, 1e-6f);
   EXPECT_TRUE(tonic->hard_clamped);
   FOREACH_LEAF(Unit, u, tonic->units) EXPECT_TRUE(u->HasUnitFlag(Unit::LAYER_SET));
+  // its check repairs a unit spec without negative ranges, says so as warnings, and passes
+  auto* us = static_cast<LeabraUnitSpec*>(net->specs.New(1, LeabraUnitSpec::StatTypeDef()));
+  tonic->SetUnitSpec(us);
+  taMsgCapture cap;
+  EXPECT_TRUE(ts->CheckConfig_Layer(tonic, false));
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  EXPECT_TRUE(cap.Contains("requires UnitSpec act_range.max = 2, min = -2, I just set it for you in spec:"));
+  EXPECT_EQ(us->act_range.min, -2.0f);
+  EXPECT_EQ(us->clamp_range.max, 2.0f);
 }
 
 TEST_F(PVLVNet, MarkerProjectionWithoutConnectionsGetsTheValueSkippingSpecOnce) {

@@ -119,8 +119,10 @@ TEST_F(PVLVWiz, BuildsTheLayersSpecsAndProjectionsOnceByName) {
   AddLayer("Target", 2, Layer::TARGET);   // neither In nor Out: an input
   taMsgCapture cap;
   ASSERT_TRUE(wiz->PVLV(net));
-  for (const taMessage& m : cap.msgs)   // only the reported repairs of shared specs
-    if (m.level == 2 && !m.text.contains("I just set it for you")) ADD_FAILURE() << m.text;
+  // the checks repair the new unit specs: said as warnings, no error, so a batch run of the
+  // wizard does not fail
+  EXPECT_EQ(cap.errors(), 0) << cap.Last(2);
+  EXPECT_TRUE(cap.Contains("requires UnitSpec act.avg_dt = 0, I just set it for you in spec:"));
   Layer_Group* gp = net->FindMakeLayerGroup("PVLV");
   ASSERT_NE(gp, nullptr);
   const char* names[] = {"RewTarg", "PVe", "PVr", "PVi", "LVe", "NV", "VTA"};
