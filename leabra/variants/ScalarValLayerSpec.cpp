@@ -1,5 +1,6 @@
 #include "ScalarValLayerSpec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -300,17 +301,22 @@ float ScalarValLayerSpec::ReadValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_
   const int n = lay->UnitAccess_NUnits(acc_md);
   if (n < 3) return 0.0f;
   scalar.InitVal(0.0f, n, unit_range.min, unit_range.range);
+  // every cycle: units by position through the flat table, the unit spec looked up once per spec
+  const LeabraLayer::GroupUnits gu = lay->UnitsOf(net, acc_md, gpidx);
+  const int gn = std::min(n, gu.n);
+  UnitSpec* last = nullptr;
+  LeabraUnitSpec* us = nullptr;
   float sum = 0.0f, wsum = 0.0f;
-  for (int i = 1; i < n; ++i) {
-    LeabraUnit* u = LUnit(lay, acc_md, i, gpidx);
-    if (!u || u->lesioned()) continue;
-    LeabraUnitSpec* us = UnitSpecOf(u);
+  for (int i = 1; i < gn; ++i) {
+    LeabraUnit* u = gu[i];
+    if (u->lesioned()) continue;
+    if (u->GetUnitSpec() != last) us = LeabraUnitSpec::FromSpec(last = u->GetUnitSpec());
     if (!us) continue;
     float a = 0.0f;
     if (!(scalar.send_thr && u->act_eq < us->opt_thresh.send))
       a = us->clamp_range.Clip(u->act_eq) / us->clamp_range.max;
     sum += a;
-    wsum += a * scalar.GetUnitVal(i);
+    wsum += a * (scalar.min + (float)(i - 1) * scalar.incr);
   }
   if (!(sum > scalar.min_sum_act)) sum = scalar.min_sum_act;   // a floor; a NaN sum takes it too
   float val;
@@ -320,7 +326,7 @@ float ScalarValLayerSpec::ReadValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_
   } else {
     val = sum > 0.0f ? wsum / sum : wsum;
   }
-  if (LeabraUnit* u0 = LUnit(lay, acc_md, 0, gpidx)) {
+  if (LeabraUnit* u0 = gu.n > 0 ? gu[0] : nullptr) {
     u0->act_eq = u0->act_nd = val;
     u0->act_lrn = u0->act = u0->da = 0.0f;
   }

@@ -291,17 +291,18 @@ void TwoDValLayerSpec::ReadValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_md,
   const float cmin = us ? us->clamp_range.min : 0.0f, cmax = us ? us->clamp_range.max : 1.0f;
   auto norm_act = [&](LeabraUnit* u) { return std::min(cmax, std::max(cmin, u->act_eq)) / cmax; };
   const taVector2i gp = GpPos(lay, acc_md, gpidx);
+  const LeabraLayer::GroupUnits gu = lay->UnitsOf(net, acc_md, gpidx);
+  const int gn = std::min(n, gu.n);
+  const int xs = std::max(1, lay->un_geom.x);
   if (twod.n_vals == 1) {
     float sum = 0.0f, wx = 0.0f, wy = 0.0f;
-    for (int i = 0; i < n; ++i) {
-      LeabraUnit* u = LUnit(lay, acc_md, i, gpidx);
-      if (!u || u->lesioned()) continue;
+    for (int i = 0; i < gn; ++i) {
+      LeabraUnit* u = gu[i];
+      if (u->lesioned()) continue;
       const float a = norm_act(u);
-      float x, y;
-      twod.GetUnitVal(i, x, y);
       sum += a;
-      wx += a * x;
-      wy += a * y;
+      wx += a * (twod.x_min + (float)(i % xs) * twod.x_incr);
+      wy += a * (twod.y_min + (float)(i / xs) * twod.y_incr);
     }
     if (!(sum > twod.min_sum_act)) sum = twod.min_sum_act;
     const float x = sum > 0.0f ? wx / sum : wx;
@@ -311,17 +312,21 @@ void TwoDValLayerSpec::ReadValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_md,
     return;
   }
   // peak read-out: neighbourhood means within the grid (a row end does not wrap into the next row)
-  const int xs = std::max(1, lay->un_geom.x);
-  std::vector<float> acts(n, 0.0f);
-  std::vector<char> live(n, 0);
-  for (int i = 0; i < n; ++i) {
-    LeabraUnit* u = LUnit(lay, acc_md, i, gpidx);
-    if (!u || u->lesioned()) continue;
+  // the spec's scratch, reused from call to call: layers decode on the thread driving the network
+  std::vector<float>& acts = peak_acts_;
+  std::vector<char>& live = peak_live_;
+  std::vector<std::pair<float, int>>& peaks = peaks_;
+  std::vector<std::pair<float, float>>& accepted = peaks_read_;
+  acts.assign(n, 0.0f);
+  live.assign(n, 0);
+  peaks.clear();
+  accepted.clear();
+  for (int i = 0; i < gn; ++i) {
+    LeabraUnit* u = gu[i];
+    if (u->lesioned()) continue;
     live[i] = 1;
     acts[i] = norm_act(u);
   }
-  std::vector<std::pair<float, int>> peaks;
-  peaks.reserve(n);
   for (int c = 0; c < n; ++c) {
     const int cx = c % xs, cy = c / xs;
     float s = 0.0f;
@@ -341,7 +346,6 @@ void TwoDValLayerSpec::ReadValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_md,
   const float ddx = twod.mn_dst * twod.un_width_x * (x_range.max - x_range.min);
   const float ddy = twod.mn_dst * twod.un_width_y * (y_range.max - y_range.min);
   const float min_d = ddx * ddx + ddy * ddy;
-  std::vector<std::pair<float, float>> accepted;
   for (int p = (int)peaks.size() - 1; p >= 0 && (int)accepted.size() < twod.n_vals; --p) {
     float x, y;
     twod.GetUnitVal(peaks[p].second, x, y);

@@ -4,6 +4,9 @@
 // the spec clamps patterns from them, decodes the activations back into them after every
 // cycle, records their phase values and scores targets against the nearest decoded values.
 
+#include <utility>
+#include <vector>
+
 #include "LeabraLayerSpec.h"
 #include "MinMaxRange.h"
 #include "TwoDValBias.h"
@@ -63,6 +66,12 @@ class TwoDValLayerSpec : public LeabraLayerSpec {
   static TwoDValLeabraLayer* TwoD(LeabraLayer* lay);
   static taVector2i GpPos(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx);
  private:
+  // scratch of the peak read-out (not reflected, not copied)
+  std::vector<float> peak_acts_;
+  std::vector<char> peak_live_;
+  std::vector<std::pair<float, int>> peaks_;
+  std::vector<std::pair<float, float>> peaks_read_;
+
   void Initialize();
   void Destroy() {}
 };
