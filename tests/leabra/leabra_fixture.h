@@ -6,30 +6,10 @@
 #include "LeabraLayer.h"
 #include "LeabraNetwork.h"
 #include "LeabraPrjn.h"
+#include "LeabraTrialRun.h"
 #include "LeabraUnit.h"
 #include "LeabraUnitSpec.h"
 #include "family_fixture.h"
-
-// the phases of one trial as a control program runs them: per_cycle(phase_no, cycle) after
-// every settling cycle
-template <class F> void RunLeabraTrial(LeabraNetwork* net, F&& per_cycle) {
-  net->Trial_Init();
-  while (net->phase_no < net->phase_max) {
-    net->Settle_Init();
-    for (int c = 0; c < net->cycle_max; ++c) {
-      net->cycle = c;
-      net->Cycle_Run();
-      per_cycle(net->phase_no, c);
-    }
-    net->Settle_Final();
-    net->phase_no = net->phase_no + 1;
-    net->Trial_UpdatePhase();
-  }
-  net->Trial_Final();
-}
-inline void RunLeabraTrial(LeabraNetwork* net) {
-  RunLeabraTrial(net, [](int, int) {});
-}
 
 struct LeabraFixture : FamilyFixture<LeabraNetwork, LeabraLayer, LeabraUnit> {
   explicit LeabraFixture(int n_threads = 1) {
