@@ -206,6 +206,20 @@ TEST_F(WizPbwm, RemoveLeavesTheRestAsItWasAndRefusesOtherNames) {
   EXPECT_EQ(cap.errors(), 1) << cap.Last();
 }
 
+TEST_F(WizPbwm, RemoveAfterAFullBuildLeavesPVLVAsItWas) {
+  StdNet();
+  ASSERT_TRUE(wiz->PVLV(net));
+  const auto before = Shape();
+  ASSERT_TRUE(wiz->PBWM(net, 1, 2, 2));
+  ASSERT_TRUE(wiz->PBWM_Remove(net));
+  const auto after = Shape();
+  for (const std::string& s : before) EXPECT_TRUE(after.count(s)) << s;
+  for (const std::string& s : after) EXPECT_TRUE(before.count(s)) << s;
+  taMsgCapture cap;
+  net->Build();
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+}
+
 TEST_F(WizPbwm, SetNStripesReshapesAndRefusesBadCounts) {
   StdNet();
   ASSERT_TRUE(wiz->PBWM(net, 0, 6, 6, false, false, true));
