@@ -24,6 +24,7 @@
 #include "OneToOnePrjnSpec.h"
 #include "PFCLayerSpec.h"
 #include "SNrThalLayerSpec.h"
+#include "StdNetWizDlg.h"
 #include "TDRewIntegLayerSpec.h"
 #include "TDRewPredConSpec.h"
 #include "TDRewPredLayerSpec.h"
@@ -106,6 +107,10 @@ bool LeabraWizard::TD(LeabraNetwork* net, bool bio_labels, bool td_mod_all) {
   if (!net) {
     if (proj) net = dynamic_cast<LeabraNetwork*>(proj->GetNewNetwork(nullptr));
     if (TestError_impl(!net, "TD", "network is NULL and could not make a new one -- aborting!")) return false;
+    // the standard layers go into the new network: the dialog would otherwise restructure the
+    // network it last showed, or the project's first one
+    if (!std_net_dlg) taBase::OwnPointer(&std_net_dlg, new StdNetWizDlg, this);
+    std_net_dlg->network = net;
     if (!StdNetwork()) return false;
   }
 

@@ -405,3 +405,17 @@ TEST_F(TdFix, TrainedTdProjectReopensWithItsTypesWeightsAndLearnedPrediction) {
   for (int i = 0; i <= kSteps; ++i)
     if (i != 1) EXPECT_GT(td[1], td[i] + 0.4f) << "step " << i;
 }
+
+TEST_F(TdFix, WithoutANetworkTheWizardLeavesTheProjectsOtherNetworksAlone) {
+  NewNet("mine");
+  for (const char* nm : {"A", "B", "C", "D", "E"}) AddLayer(nm, 2, Layer::HIDDEN);
+  LeabraNetwork* mine = net;
+  taMsgCapture cap;
+  ASSERT_TRUE(wiz->TD(nullptr)) << cap.Last();
+  ASSERT_EQ(prj->networks.leaves, 2);
+  EXPECT_EQ(mine->layers.leaves, 5);
+  EXPECT_EQ(mine->layers.FindLeafName("TD"), nullptr);
+  net = static_cast<LeabraNetwork*>(prj->networks.Leaf(1));
+  EXPECT_NE(Lay("TD"), nullptr);
+  EXPECT_NE(Lay("Input"), nullptr);   // the standard layers went into the new network
+}
