@@ -61,6 +61,7 @@ void ExtRewLayerSpec::Compute_HardClamp(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void ExtRewLayerSpec::Compute_Rew(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_Rew")) return;
   switch (rew_type) {
     case OUT_ERR_REW: Compute_OutErrRew(lay, net); break;
     case EXT_REW: Compute_ExtRew(lay, net); break;
@@ -69,6 +70,7 @@ void ExtRewLayerSpec::Compute_Rew(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void ExtRewLayerSpec::Compute_NoRewAct(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_NoRewAct")) return;
   net->ext_rew = -1.1f;
   net->ext_rew_avail = false;
   net->norew_val = rew.norew_val;
@@ -82,6 +84,9 @@ void ExtRewLayerSpec::Compute_NoRewAct(LeabraLayer* lay, LeabraNetwork* net) {
 
 void ExtRewLayerSpec::Compute_UnitDa(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, float er, LeabraUnit* u,
                                      LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_UnitDa") ||
+      taMisc::TestError(this, !u, "Compute_UnitDa", "needs the value unit, got null"))
+    return;
   u->dav = avg_rew.sub_avg ? er - u->act_avg : er;
   u->ext = u->dav;
   u->act_avg += avg_rew.avg_dt * (er - u->act_avg);
@@ -89,6 +94,7 @@ void ExtRewLayerSpec::Compute_UnitDa(LeabraLayer* lay, Layer::AccessMode acc_md,
 }
 
 bool ExtRewLayerSpec::OutErrRewAvail(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "OutErrRewAvail")) return false;
   Unit* u = reward::FirstUnit(lay);
   if (!u) return false;
   for (int g = 0; g < u->recv.size; ++g) {
@@ -102,6 +108,7 @@ bool ExtRewLayerSpec::OutErrRewAvail(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 float ExtRewLayerSpec::GetOutErrRew(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "GetOutErrRew")) return -1.0f;
   Unit* u = reward::FirstUnit(lay);
   if (!u) return -1.0f;
   std::vector<LeabraLayer*> marked;
@@ -128,6 +135,7 @@ float ExtRewLayerSpec::GetOutErrRew(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void ExtRewLayerSpec::Compute_OutErrRew(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_OutErrRew")) return;
   if (!OutErrRewAvail(lay, net)) {
     Compute_NoRewAct(lay, net);
     return;
@@ -175,6 +183,7 @@ void ExtRewLayerSpec::Compute_GroupRew(LeabraLayer* lay, LeabraNetwork* net, flo
 }
 
 void ExtRewLayerSpec::Compute_ExtRew(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_ExtRew")) return;
   if (!lay->HasExtFlag(Unit::TARG)) {
     Compute_NoRewAct(lay, net);
     return;
@@ -182,7 +191,10 @@ void ExtRewLayerSpec::Compute_ExtRew(LeabraLayer* lay, LeabraNetwork* net) {
   Compute_GroupRew(lay, net, &LeabraUnit::ext);
 }
 
-void ExtRewLayerSpec::Compute_DaRew(LeabraLayer* lay, LeabraNetwork* net) { Compute_GroupRew(lay, net, &LeabraUnit::dav); }
+void ExtRewLayerSpec::Compute_DaRew(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_DaRew")) return;
+  Compute_GroupRew(lay, net, &LeabraUnit::dav);
+}
 
 bool ExtRewLayerSpec::CheckConfig_Layer(Layer* ly, bool quiet) {
   bool rval = inherited::CheckConfig_Layer(ly, quiet);

@@ -25,6 +25,12 @@ inline bool IsAfter(Network* net, Layer* other, Layer* lay) {
   return net && net->layers.FindLeafEl(other) > net->layers.FindLeafEl(lay);
 }
 
+// Scripts can call the layer steps with null for the layer or the network: refused with an
+// error, never dereferenced. True when refused.
+inline bool NoLayerOrNet(const taBase* spec, const void* lay, const void* net, const char* fun) {
+  return taMisc::TestError(spec, !lay || !net, fun, "needs a layer and its network, got null");
+}
+
 // the message of every automatic repair of a shared spec
 inline const char* kRepairNote = "(make sure this is appropriate for all layers that use this spec!)";
 

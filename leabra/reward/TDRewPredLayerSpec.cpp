@@ -19,6 +19,7 @@ void TDRewPredLayerSpec::Init_Acts(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void TDRewPredLayerSpec::Compute_SavePred(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_SavePred")) return;
   const int n = lay->UnitAccess_NUnits(acc_md);
   if (n < 3) return;
   for (int i = 0; i < n; ++i) {
@@ -28,6 +29,7 @@ void TDRewPredLayerSpec::Compute_SavePred(LeabraLayer* lay, Layer::AccessMode ac
 }
 
 void TDRewPredLayerSpec::Compute_ClampPred(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_ClampPred")) return;
   const int n = lay->UnitAccess_NUnits(acc_md);
   if (n < 3) return;
   for (int i = 0; i < n; ++i) {
@@ -39,11 +41,13 @@ void TDRewPredLayerSpec::Compute_ClampPred(LeabraLayer* lay, Layer::AccessMode a
 }
 
 void TDRewPredLayerSpec::Compute_ClampPrev(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_ClampPrev")) return;
   ForGroups(lay, [&](Layer::AccessMode m, int g) { Compute_ClampPred(lay, m, g, net); });
 }
 
 void TDRewPredLayerSpec::Compute_TdPlusPhase_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx,
                                                  LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_TdPlusPhase_ugp")) return;
   if (lay->UnitAccess_NUnits(acc_md) < 3) return;
   Compute_SavePred(lay, acc_md, gpidx, net);
   LeabraUnit* u0 = LeabraUnit::FromUnit(lay->UnitAccess(acc_md, 0, gpidx));
@@ -55,6 +59,7 @@ void TDRewPredLayerSpec::Compute_TdPlusPhase_ugp(LeabraLayer* lay, Layer::Access
 }
 
 void TDRewPredLayerSpec::Compute_TdPlusPhase(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_TdPlusPhase")) return;
   ForGroups(lay, [&](Layer::AccessMode m, int g) { Compute_TdPlusPhase_ugp(lay, m, g, net); });
 }
 

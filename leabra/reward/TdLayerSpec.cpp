@@ -31,6 +31,7 @@ void TdLayerSpec::Defaults_impl() {
 }
 
 void TdLayerSpec::Compute_ZeroAct(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_ZeroAct")) return;
   lay->dav = 0.0f;
   FOREACH_LEAF(Unit, u, lay->units) {
     u->ext = 0.0f;
@@ -60,6 +61,7 @@ void TdLayerSpec::Compute_CycleStats(LeabraLayer* lay, LeabraNetwork* net) {
 // The integration layer's first unit through its unit groups: a layer whose units live only in
 // sub-groups has an empty own list, and no integration layer gives td 0.
 void TdLayerSpec::Compute_Td(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_Td")) return;
   int prjn_idx = -1;
   LeabraLayer* integ = FindLayerFmSpec(lay, prjn_idx, TDRewIntegLayerSpec::StatTypeDef());
   const LeabraUnit* iu = integ ? reward::FirstUnit(integ) : nullptr;

@@ -419,3 +419,25 @@ TEST_F(TdFix, WithoutANetworkTheWizardLeavesTheProjectsOtherNetworksAlone) {
   EXPECT_NE(Lay("TD"), nullptr);
   EXPECT_NE(Lay("Input"), nullptr);   // the standard layers went into the new network
 }
+
+// Scripts can pass null for any object argument: every layer step of the TD and external-reward
+// specs refuses it with an error instead of dereferencing it.
+TEST_F(TdFix, ScriptCallsWithNullObjectsAreRefused) {
+  PavlovNet();
+  for (BaseSpec* spec : {static_cast<BaseSpec*>(Spec<ExtRewLayerSpec>("ExtRewLayer")),
+                         static_cast<BaseSpec*>(Spec<TDRewPredLayerSpec>("TDRewPredLayer")),
+                         static_cast<BaseSpec*>(Spec<TdLayerSpec>("TdLayer"))}) {
+    int n = 0;
+    for (MethodDef* md : spec->GetTypeDef()->methods()) {
+      if (md->owner_type != spec->GetTypeDef() || md->name == "HelpConfig") continue;
+      std::vector<Variant> args;
+      for (TypeDef* at : md->arg_types) args.push_back(at->IsPointer() ? Variant((taBase*)nullptr) : Variant(0));
+      taMsgCapture cap;
+      md->Call(spec, args);
+      const bool sends = md->name.startsWith("Send_");   // a broadcast from no layer sends nothing
+      EXPECT_EQ(cap.errors() > 0, !sends) << spec->GetTypeDef()->name << "::" << md->name;
+      ++n;
+    }
+    EXPECT_GT(n, 2) << spec->GetTypeDef()->name;
+  }
+}
