@@ -159,6 +159,7 @@ TA_TYPE_REG(TdLayerSpec, LeabraLayerSpec,
             "act will go negative!",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec "
             "UAE_IN_PROGRAM EXPAND CAT_Leabra") {
+  reg.Method(&TdLayerSpec::HelpConfig, "HelpConfig", "BUTTON CAT_Structure", "get help message for configuring this spec");
   reg.Method(&TdLayerSpec::Compute_ZeroAct, "Compute_ZeroAct", "CAT_TD",
              "clear the activations and td of the layer (start of the trial)", {"lay", "net"});
   reg.Method(&TdLayerSpec::Compute_Td, "Compute_Td", "CAT_TD", "compute the td value from the reward integration layer",

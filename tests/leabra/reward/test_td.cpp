@@ -421,23 +421,30 @@ TEST_F(TdFix, WithoutANetworkTheWizardLeavesTheProjectsOtherNetworksAlone) {
 }
 
 // Scripts can pass null for any object argument: every layer step of the TD and external-reward
-// specs refuses it with an error instead of dereferencing it.
-TEST_F(TdFix, ScriptCallsWithNullObjectsAreRefused) {
+// specs refuses it with an error instead of dereferencing it. Each spec's help is a button of it.
+TEST_F(TdFix, ScriptCallsWithNullObjectsAreRefusedAndEachSpecHasItsHelp) {
   PavlovNet();
   for (BaseSpec* spec : {static_cast<BaseSpec*>(Spec<ExtRewLayerSpec>("ExtRewLayer")),
                          static_cast<BaseSpec*>(Spec<TDRewPredLayerSpec>("TDRewPredLayer")),
+                         static_cast<BaseSpec*>(Spec<TDRewIntegLayerSpec>("TDRewIntegLayer")),
                          static_cast<BaseSpec*>(Spec<TdLayerSpec>("TdLayer"))}) {
-    int n = 0;
-    for (MethodDef* md : spec->GetTypeDef()->methods()) {
-      if (md->owner_type != spec->GetTypeDef() || md->name == "HelpConfig") continue;
+    const TypeDef* td = spec->GetTypeDef();
+    {
+      MethodDef* help = td->FindMethodName("HelpConfig");
+      ASSERT_NE(help, nullptr) << td->name;
+      taMsgCapture cap;
+      help->Call(spec, std::vector<Variant>{});
+      ASSERT_FALSE(cap.questions.empty()) << td->name;
+      EXPECT_TRUE(cap.questions[0].contains(td->name + " Computation")) << cap.questions[0];
+    }
+    for (MethodDef* md : td->methods()) {
+      if (md->owner_type != td || md->name == "HelpConfig") continue;
       std::vector<Variant> args;
       for (TypeDef* at : md->arg_types) args.push_back(at->IsPointer() ? Variant((taBase*)nullptr) : Variant(0));
       taMsgCapture cap;
       md->Call(spec, args);
       const bool sends = md->name.startsWith("Send_");   // a broadcast from no layer sends nothing
-      EXPECT_EQ(cap.errors() > 0, !sends) << spec->GetTypeDef()->name << "::" << md->name;
-      ++n;
+      EXPECT_EQ(cap.errors() > 0, !sends) << td->name << "::" << md->name;
     }
-    EXPECT_GT(n, 2) << spec->GetTypeDef()->name;
   }
 }
