@@ -423,3 +423,15 @@ TEST(ScalarValLayer, TrainedValuesBitIdenticalForOneAndFourThreads) {
   EXPECT_EQ(std::memcmp(w1.data(), w4.data(), w1.size() * sizeof(float)), 0);
   EXPECT_EQ(std::memcmp(v1.data(), v4.data(), v1.size() * sizeof(float)), 0);
 }
+
+// Through whole trials of minus and plus phases, a value layer trained from a hidden layer
+// comes to read out each pattern's value in the minus phase.
+TEST(ScalarValLayer, LearnsToReadOutAValuePerPattern) {
+  ScalarValNet f(12, ScalarValSpec::GAUSSIAN, false);
+  f.BuildAll(3);
+  const float targets[4] = {0.0f, 0.33f, 0.67f, 1.0f};
+  const auto [first, last] = f.TrainPatterns([&](int k) { f.SetValue(targets[k], Unit::TARG); },
+                                             [&](int k) { return std::fabs(f.V(0)->act_m - targets[k]); }, 60, 0.05f);
+  EXPECT_GT(first, 0.15f);
+  EXPECT_LT(last, 0.08f) << "first " << first;
+}

@@ -479,3 +479,19 @@ TEST(ValueLayers, SavedTrainedNetworkReopensAndDecodesTheSame) {
   EXPECT_EQ(btd->GetTwoDVal(TD::TWOD_X, TD::TWOD_ACT_M, 0), a.val->GetTwoDVal(TD::TWOD_X, TD::TWOD_ACT_M, 0));
   EXPECT_EQ(b.U(bsv, 0)->act_m, a.U(asv, 0)->act_m);
 }
+
+// Trained through whole trials, a two-d value layer comes to read out each pattern's pair in
+// the minus phase.
+TEST(TwoDValLayer, LearnsToReadOutAPairPerPattern) {
+  TwoDNet f(9, 9, TwoDValSpec::GAUSSIAN, true);
+  f.BuildAll(4);
+  const float px[4] = {0.0f, 1.0f, 0.0f, 1.0f}, py[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  const auto [first, last] = f.TrainPatterns(
+      [&](int k) { f.Apply({{px[k], py[k]}}, Unit::TARG); },
+      [&](int k) {
+        return 0.5f * (std::fabs(f.Get(TD::TWOD_X, TD::TWOD_ACT_M) - px[k]) + std::fabs(f.Get(TD::TWOD_Y, TD::TWOD_ACT_M) - py[k]));
+      },
+      80, 0.08f);
+  EXPECT_GT(first, 0.15f);
+  EXPECT_LT(last, 0.12f) << "first " << first;
+}

@@ -4,6 +4,7 @@
 // program runs them (phases of cycles, then the weight update).
 
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "DumpFile.h"
@@ -47,12 +48,14 @@ struct VariantNet : LeabraFixture {
     RunLeabraTrial(net);
     if (update) net->Compute_Weights();
   }
-  // the phases of one trial as a control program runs them, n_cycles per phase
+  // the phases of one trial as a control program runs them, n_cycles per phase (0: the
+  // network's own cycle_max of the phase)
   static void RunPhases(LeabraNetwork* net, int n_cycles) {
     net->Trial_Init();
     while (net->phase_no < net->phase_max) {
       net->Settle_Init();
-      for (int c = 0; c < n_cycles; ++c) {
+      const int nc = n_cycles > 0 ? n_cycles : net->cycle_max;
+      for (int c = 0; c < nc; ++c) {
         net->cycle = c;
         net->Cycle_Run();
       }
@@ -61,6 +64,31 @@ struct VariantNet : LeabraFixture {
       net->Trial_UpdatePhase();
     }
     net->Trial_Final();
+  }
+  // epochs of four one-hot input patterns k = 0..3: set_target(k) gives the trial its target,
+  // err(k) scores the minus phase after it; the mean error of the first epoch and of the last
+  // (at most max_epochs more, stopping once below goal)
+  template <class T, class E>
+  std::pair<float, float> TrainPatterns(T set_target, E err, int max_epochs, float goal) {
+    net->train_mode = Network::TRAIN;
+    auto epoch = [&]() {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) {
+        std::vector<float> x(in->units.leaves, 0.0f);
+        x[k] = 1.0f;
+        in->Init_InputData(net);
+        SetInput(in, x);
+        set_target(k);
+        RunPhases(net, 0);   // the network's own phase lengths
+        sum += err(k);
+        net->Compute_Weights();
+      }
+      return sum / 4.0f;
+    };
+    const float first = epoch();
+    float last = first;
+    for (int e = 0; e < max_epochs && last > goal; ++e) last = epoch();
+    return {first, last};
   }
   void Train(int n_trials) {
     net->train_mode = Network::TRAIN;

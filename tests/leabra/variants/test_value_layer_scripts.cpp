@@ -1,0 +1,72 @@
+// Control programs reach the value layers through their script methods: a scalar value is
+// clamped and read back, a force is taught and read on a motor-force map, and a pair is set on
+// a two-dimensional value layer whose units are labelled.
+
+#include <gtest/gtest.h>
+
+#include "MotorForceLayerSpec.h"
+#include "TwoDValLayerSpec.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
+#include "scalar_val_fixture.h"
+#include "taMsgSink.h"
+
+namespace {
+
+const char* kScript = R"(
+LeabraUnit* u0 = sv.units.Leaf(0);
+u0.ext = 0.75;
+ss.ClampValue_ugp(sv, Layer::ACC_LAY, 0, net);
+for (int i = 1; i < 12; i++) {
+  LeabraUnit* u = sv.units.Leaf(i);
+  u.act_eq = u.ext;
+}
+scalar_read = ss.ReadValue_ugp(sv, Layer::ACC_LAY, 0, net);
+ms.ClampForce(ml, net, 0.5, 1.0, 0.0);
+force_read = ms.ReadForce(ml, net, 1.0, 0.0);
+td.SetTwoDVals(0.3, 0.6, TwoDValLeabraLayer::TWOD_EXT, 0);
+pair_x = td.GetTwoDVal(TwoDValLeabraLayer::TWOD_X, TwoDValLeabraLayer::TWOD_EXT, 0);
+ts.LabelUnitsNet(net);
+)";
+
+}  // namespace
+
+TEST(ValueLayerScripts, ProgramClampsReadsAndLabels) {
+  ScalarValNet f(12, ScalarValSpec::GAUSSIAN, true);
+  LeabraLayer* ml = f.AddLayer("Force", 4);
+  ml->unit_groups = true;
+  ml->gp_geom.x = 5;
+  ml->gp_geom.y = 5;
+  ml->UpdateAfterEdit();
+  auto* ms = f.NewSpec<MotorForceLayerSpec>();
+  ms->add_noise = false;
+  ml->SetLayerSpec(ms);
+  auto* td = static_cast<TwoDValLeabraLayer*>(f.net->layers.New(1, TwoDValLeabraLayer::StatTypeDef()));
+  td->SetName("TwoD");
+  td->un_geom.x = 3;
+  td->un_geom.y = 3;
+  auto* ts = f.NewSpec<TwoDValLayerSpec>();
+  td->SetLayerSpec(ts);
+  td->UpdateAfterEdit();
+  f.BuildAll();
+
+  ZscStandaloneHost host;
+  host.SetScriptName("values.zsc");
+  host.AddVar("net", LeabraNetwork::StatTypeDef(), Variant((taBase*)f.net));
+  host.AddVar("sv", LeabraLayer::StatTypeDef(), Variant((taBase*)f.val));
+  host.AddVar("ss", ScalarValLayerSpec::StatTypeDef(), Variant((taBase*)f.sp));
+  host.AddVar("ml", LeabraLayer::StatTypeDef(), Variant((taBase*)ml));
+  host.AddVar("ms", MotorForceLayerSpec::StatTypeDef(), Variant((taBase*)ms));
+  host.AddVar("td", TwoDValLeabraLayer::StatTypeDef(), Variant((taBase*)td));
+  host.AddVar("ts", TwoDValLayerSpec::StatTypeDef(), Variant((taBase*)ts));
+  for (const char* v : {"scalar_read", "force_read", "pair_x"}) host.AddVar(v, TypeOf<float>(), Variant(-9.0f));
+  ZscScript script;
+  taMsgCapture cap;
+  ASSERT_TRUE(script.Compile(kScript, &host)) << cap.Last();
+  EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  EXPECT_NEAR(host.GetVar("scalar_read").toFloat(), 0.75f, 0.05f);
+  EXPECT_FLOAT_EQ(host.GetVar("force_read").toFloat(), 0.5f);
+  EXPECT_FLOAT_EQ(host.GetVar("pair_x").toFloat(), 0.3f);
+  EXPECT_EQ(td->units.Leaf(4)->name, taString("0.5,0.5"));
+}
