@@ -27,7 +27,9 @@ void ScalarValSelfPrjnSpec::Connect_impl(Projection* prjn) {
 
 void ScalarValSelfPrjnSpec::Connect_UnitGroup(Layer* lay, Layer::AccessMode acc_md, int gpidx, Projection* prjn) {
   const int n = lay->UnitAccess_NUnits(acc_md);
-  const int w = std::max(0, width);
+  // a neighbourhood wider than the group adds nothing (and a huge width from a file must not
+  // overflow the reservation)
+  const int w = std::min(std::max(0, width), std::max(0, n - 1));
   // first pass counts the sending side, the second makes the connections
   for (int alloc_loop = 1; alloc_loop >= 0; --alloc_loop) {
     for (int i = 0; i < n; ++i) {

@@ -102,7 +102,8 @@ void TwoDValLeabraLayer::UpdateTwoDValsGeom() {
   if (!ls) return;
   const int gx = unit_groups ? std::max(1, gp_geom.x) : 1;
   const int gy = unit_groups ? std::max(1, gp_geom.y) : 1;
-  const int nv = std::max(1, ls->twod.n_vals);
+  // no more pairs than units to hold them: a huge count from a file must not size the matrix
+  const int nv = std::min(std::max(1, ls->twod.n_vals), std::max(1, un_geom.n));
   if (twod_vals.dims() == 5 && twod_vals.dim(0) == TWOD_XY && twod_vals.dim(1) == TWOD_N && twod_vals.dim(2) == nv &&
       twod_vals.dim(3) == gx && twod_vals.dim(4) == gy)
     return;
@@ -189,6 +190,10 @@ void TwoDValLayerSpec::UpdateAfterEdit_impl() {
 
 TwoDValLeabraLayer* TwoDValLayerSpec::TwoD(LeabraLayer* lay) { return dynamic_cast<TwoDValLeabraLayer*>(lay); }
 
+int TwoDValLayerSpec::NVals(TwoDValLeabraLayer* tl) const {
+  return tl && tl->twod_vals.dims() == 5 ? std::min(twod.n_vals, tl->twod_vals.dim(2)) : 0;
+}
+
 taVector2i TwoDValLayerSpec::GpPos(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx) {
   if (acc_md == Layer::ACC_GP && lay->unit_groups) return lay->UnitGpPosFmIdx(gpidx);
   return taVector2i(0, 0);
@@ -217,7 +222,8 @@ void TwoDValLayerSpec::Settle_Init_TargFlags_Layer_ugp(LeabraLayer* lay, Layer::
   TwoDValLeabraLayer* tl = TwoD(lay);
   if (!tl) return;
   const taVector2i gp = GpPos(lay, acc_md, gpidx);
-  for (int k = 0; k < twod.n_vals; ++k)
+  const int nv = NVals(tl);
+  for (int k = 0; k < nv; ++k)
     for (int xy = 0; xy < TD::TWOD_XY; ++xy)
       tl->twod_vals.Set(tl->twod_vals.SafeEl(xy, TD::TWOD_TARG, k, gp.x, gp.y), xy, TD::TWOD_EXT, k, gp.x, gp.y);
 }
@@ -251,7 +257,8 @@ void TwoDValLayerSpec::ClampValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_md
     u->ext = 0.0f;
   }
   const taVector2i gp = GpPos(lay, acc_md, gpidx);
-  for (int k = 0; k < twod.n_vals; ++k) {
+  const int nv = NVals(tl);
+  for (int k = 0; k < nv; ++k) {
     float x = tl->twod_vals.SafeEl(TD::TWOD_X, TD::TWOD_EXT, k, gp.x, gp.y);
     float y = tl->twod_vals.SafeEl(TD::TWOD_Y, TD::TWOD_EXT, k, gp.x, gp.y);
     if (twod.clip_val) {
@@ -294,7 +301,8 @@ void TwoDValLayerSpec::ReadValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_md,
   const LeabraLayer::GroupUnits gu = lay->UnitsOf(net, acc_md, gpidx);
   const int gn = std::min(n, gu.n);
   const int xs = std::max(1, lay->un_geom.x);
-  if (twod.n_vals == 1) {
+  const int nv = NVals(tl);
+  if (nv == 1) {
     float sum = 0.0f, wx = 0.0f, wy = 0.0f;
     for (int i = 0; i < gn; ++i) {
       LeabraUnit* u = gu[i];
@@ -346,7 +354,7 @@ void TwoDValLayerSpec::ReadValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_md,
   const float ddx = twod.mn_dst * twod.un_width_x * (x_range.max - x_range.min);
   const float ddy = twod.mn_dst * twod.un_width_y * (y_range.max - y_range.min);
   const float min_d = ddx * ddx + ddy * ddy;
-  for (int p = (int)peaks.size() - 1; p >= 0 && (int)accepted.size() < twod.n_vals; --p) {
+  for (int p = (int)peaks.size() - 1; p >= 0 && (int)accepted.size() < nv; --p) {
     float x, y;
     twod.GetUnitVal(peaks[p].second, x, y);
     // squared distance to the nearest bump already read; the first bump has none to keep from
@@ -392,7 +400,8 @@ void TwoDValLayerSpec::PostSettle_ugp(LeabraLayer* lay, Layer::AccessMode acc_md
   const bool testing = net->no_plus_test && net->train_mode == Network::TEST;
   const bool plus = net->phase == LeabraNetwork::PLUS_PHASE;
   float_Matrix& m = tl->twod_vals;
-  for (int k = 0; k < twod.n_vals; ++k) {
+  const int nv = NVals(tl);
+  for (int k = 0; k < nv; ++k) {
     for (int xy = 0; xy < TD::TWOD_XY; ++xy) {
       const float act = m.SafeEl(xy, TD::TWOD_ACT, k, gp.x, gp.y);
       auto get = [&](int kind) { return m.SafeEl(xy, kind, k, gp.x, gp.y); };
@@ -469,7 +478,7 @@ inline void ErrXY(float tx, float ty, float mx, float my, float tol, float& dx, 
 }  // namespace
 
 // Each target is matched with its nearest decoded value. The count the caller asked for
-// (n_vals) and the layer's number of value slots (twod.n_vals) are kept apart: bounding the
+// (n_vals) and the layer's number of value slots (nv) are kept apart: bounding the
 // loops by the growing count would never end.
 float TwoDValLayerSpec::Compute_SSE_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, int& n_vals) {
   TwoDValLeabraLayer* tl = TwoD(lay);
@@ -479,13 +488,14 @@ float TwoDValLayerSpec::Compute_SSE_ugp(LeabraLayer* lay, Layer::AccessMode acc_
   const taVector2i gp = GpPos(lay, acc_md, gpidx);
   float_Matrix& m = tl->twod_vals;
   float rval = 0.0f;
-  for (int i = 0; i < twod.n_vals; ++i) {
+  const int nv = NVals(tl);
+  for (int i = 0; i < nv; ++i) {
     const float tx = m.SafeEl(TD::TWOD_X, TD::TWOD_TARG, i, gp.x, gp.y);
     const float ty = m.SafeEl(TD::TWOD_Y, TD::TWOD_TARG, i, gp.x, gp.y);
     if (!x_val_range.RangeTest(tx) || !y_val_range.RangeTest(ty)) continue;
     n_vals += 1;
     float best = FLT_MAX;
-    for (int j = 0; j < twod.n_vals; ++j) {
+    for (int j = 0; j < nv; ++j) {
       float dx, dy;
       ErrXY(tx, ty, m.SafeEl(TD::TWOD_X, TD::TWOD_ACT_M, j, gp.x, gp.y), m.SafeEl(TD::TWOD_Y, TD::TWOD_ACT_M, j, gp.x, gp.y),
             tol, dx, dy);
@@ -512,12 +522,13 @@ float TwoDValLayerSpec::Compute_NormErr_ugp(LeabraLayer* lay, Layer::AccessMode 
   const taVector2i gp = GpPos(lay, acc_md, gpidx);
   const float_Matrix& m = tl->twod_vals;
   float rval = 0.0f;
-  for (int i = 0; i < twod.n_vals; ++i) {
+  const int nv = NVals(tl);
+  for (int i = 0; i < nv; ++i) {
     const float tx = m.SafeEl(TD::TWOD_X, TD::TWOD_TARG, i, gp.x, gp.y);
     const float ty = m.SafeEl(TD::TWOD_Y, TD::TWOD_TARG, i, gp.x, gp.y);
     if (!x_val_range.RangeTest(tx) || !y_val_range.RangeTest(ty)) continue;
     float best = FLT_MAX;
-    for (int j = 0; j < twod.n_vals; ++j) {
+    for (int j = 0; j < nv; ++j) {
       float dx, dy;
       ErrXY(tx, ty, m.SafeEl(TD::TWOD_X, TD::TWOD_ACT_M, j, gp.x, gp.y), m.SafeEl(TD::TWOD_Y, TD::TWOD_ACT_M, j, gp.x, gp.y),
             tol, dx, dy);

@@ -64,6 +64,8 @@ class TwoDValLayerSpec : public LeabraLayerSpec {
   void UpdateValRanges();
   void InitVal(LeabraLayer* lay, float x, float y);
   static TwoDValLeabraLayer* TwoD(LeabraLayer* lay);
+  // the value slots of the layer: twod.n_vals, as far as its twod_vals holds them
+  int NVals(TwoDValLeabraLayer* tl) const;
   static taVector2i GpPos(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx);
  private:
   // scratch of the peak read-out (not reflected, not copied)

@@ -10,6 +10,7 @@
 
 #include "DecodeTwoDValLayerSpec.h"
 #include "ScalarValLayerSpec.h"
+#include "scalar_val_fixture.h"
 #include "OneToOnePrjnSpec.h"
 #include "TwoDValLayerSpec.h"
 #include "float_Matrix.h"
@@ -494,4 +495,28 @@ TEST(TwoDValLayer, LearnsToReadOutAPairPerPattern) {
       80, 0.08f);
   EXPECT_GT(first, 0.15f);
   EXPECT_LT(last, 0.12f) << "first " << first;
+}
+
+// Counts read from a file are bounded by the layer: a huge number of pairs is held by no more
+// slots than units, a huge self-projection width connects the whole group and no more.
+TEST(ValueLayers, HugeCountsAreBoundedByTheLayer) {
+  TwoDNet f(3, 3, TwoDValSpec::GAUSSIAN);
+  f.sp->twod.n_vals = 1000000000;
+  f.val->UpdateTwoDValsGeom();
+  EXPECT_EQ(f.val->twod_vals.dim(2), 9);
+  f.BuildAll();
+  f.Apply({{0.5f, 0.5f}});
+  f.net->Trial_Init();
+  f.Settle(2);   // clamps, decodes and records every slot the layer holds, and returns
+  EXPECT_TRUE(f.sp->x_range.RangeTest(f.Get(TD::TWOD_X, TD::TWOD_ACT, 0)));
+  int n = 0;
+  f.val->ext_flag = Unit::TARG;   // every slot's target (0, 0) is scored once
+  f.sp->Compute_SSE(f.val, f.net, n);
+  EXPECT_EQ(n, 9);
+
+  ScalarValNet s(12, ScalarValSpec::GAUSSIAN, false);
+  LeabraPrjn* self = s.AddSelfPrjn();
+  static_cast<ScalarValSelfPrjnSpec*>(self->GetPrjnSpec())->width = 2000000000;
+  s.BuildAll();
+  EXPECT_EQ(s.V(5)->recv.FindPrjn(self)->size, 11);
 }
