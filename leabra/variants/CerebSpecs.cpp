@@ -97,7 +97,9 @@ void CerebConj2PrjnSpec::C_Init_Weights(Projection* prjn, RecvCons* cg, Unit* ru
   for (int i = 0; i < cg->size; ++i) {
     const float y = (float)(i / rf_width.x) - cy;
     const float x = (float)(i % rf_width.x) - cx;
-    cg->Cn(i, BaseCons::WT, net) = std::exp(-0.5f * (x * x + y * y) / sig_sq);
+    const float d_sq = x * x + y * y;
+    // a zero width is the limit of the curve: 1 at the centre, 0 elsewhere (not 0 / 0)
+    cg->Cn(i, BaseCons::WT, net) = sig_sq > 0.0f ? std::exp(-0.5f * d_sq / sig_sq) : (d_sq == 0.0f ? 1.0f : 0.0f);
   }
 }
 

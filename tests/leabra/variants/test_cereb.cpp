@@ -100,6 +100,17 @@ TEST(CerebConj2Prjn, OuterPatchFollowsTheGroupInnerPatchTheUnit) {
   }
 }
 
+TEST(CerebConj2Prjn, ZeroGaussianWidthPutsTheWholeWeightOnTheCentreCell) {
+  // an odd patch has a cell at its centre, where a zero width would give 0 / 0
+  CerebNet f(2, 2);
+  f.ps->rf_width.Set(5, 5);
+  f.ps->gauss_sigma = 0.0f;
+  f.BuildAll();
+  RecvCons* cg = f.gran->units.Leaf(0)->recv.FastEl(f.outer->recv_idx);
+  ASSERT_EQ(cg->size, 25);
+  for (int i = 0; i < cg->size; ++i) EXPECT_EQ(cg->Cn(i, BaseCons::WT, f.net), i == 12 ? 1.0f : 0.0f) << i;
+}
+
 TEST(CerebConj2Prjn, ReceiverWithoutGroupsIsWarnedAndLeftUnconnected) {
   LeabraFixture f;
   LeabraLayer* map = f.AddLayer("Map", 12, 12);
