@@ -10,6 +10,7 @@
 #include "LeabraContextLayerSpec.h"
 #include "LeabraLayer.h"
 #include "LeabraNetwork.h"
+#include "LeabraTICtxtConSpec.h"
 #include "LeabraUnitSpec.h"
 #include "OneToOnePrjnSpec.h"
 
@@ -25,8 +26,15 @@ template <class F> void ForLayersBackwards(Layer_Group& gp, F&& fn) {
 bool LeabraWizard::LeabraTI(LeabraNetwork* net) {
   if (TestError_impl(!net, "LeabraTI", "must have basic constructed network first")) return false;
   auto* cons = dynamic_cast<LeabraConSpec*>(net->FindMakeSpec("LeabraConSpec_0", LeabraConSpec::StatTypeDef()));
-  auto* ti_cons = cons ? dynamic_cast<LeabraConSpec*>(cons->FindMakeChild("LeabraTICtxt", LeabraConSpec::StatTypeDef()))
-                       : nullptr;
+  // the context pass sends only over context con specs: a plain LeabraConSpec here would make
+  // ordinary same-trial recurrence and leave ti_mode with no context input at all. A child of
+  // that name of any LeabraConSpec type is the user's and is kept.
+  LeabraConSpec* ti_cons = nullptr;
+  if (cons) {
+    ti_cons = dynamic_cast<LeabraConSpec*>(cons->children.FindName("LeabraTICtxt"));
+    if (!ti_cons)
+      ti_cons = dynamic_cast<LeabraConSpec*>(cons->FindMakeChild("LeabraTICtxt", LeabraTICtxtConSpec::StatTypeDef()));
+  }
   BaseSpec* units = net->FindMakeSpec("LeabraUnitSpec_0", LeabraUnitSpec::StatTypeDef());
   auto* full = dynamic_cast<FullPrjnSpec*>(net->FindMakeSpec("FullPrjnSpec_0", FullPrjnSpec::StatTypeDef()));
   if (TestError_impl(!ti_cons || !units || !full, "LeabraTI",

@@ -102,8 +102,10 @@ bool LeabraWizard::UnitInhib(LeabraNetwork* net, int n_inhib_units) {
       if (!ilay) continue;
       ilay->SetName(iname);
       ilay->pos.SetXYZ(lay->pos.x + lay->disp_geom.x + 1, ilay->pos.y, lay->pos.z);
-      if (n_inhib_units <= 20) ilay->SetLayerUnitGeom(2, (n_inhib_units + 1) / 2);
-      else if (n_inhib_units <= 40) ilay->SetLayerUnitGeom(4, (n_inhib_units + 3) / 4);
+      // the count asked for, laid out in two or four columns (an odd count leaves a gap)
+      const int n = n_inhib_units;
+      if (n <= 20) ilay->SetLayerUnitGeom(2, (n + 1) / 2, n % 2 != 0, n);
+      else if (n <= 40) ilay->SetLayerUnitGeom(4, (n + 3) / 4, n % 4 != 0, n);
       // a wider count keeps no set shape: the layer is fitted to it
       else ilay->SetNUnits(n_inhib_units);
     }

@@ -13,6 +13,7 @@
 #include "LeabraLayerSpec.h"
 #include "LeabraNetwork.h"
 #include "LeabraProject.h"
+#include "LeabraTICtxtConSpec.h"
 #include "LeabraUnitSpec.h"
 #include "LeabraWizard.h"
 #include "OneToOnePrjnSpec.h"
@@ -42,6 +43,19 @@ struct WizCircuits : FamilyProjectFixture<LeabraProject, LeabraWizard, LeabraNet
     BuildNet();
   }
   Layer* L(const taString& nm) { return net->FindLayer(nm); }
+  // n trials, input unit t on in trial t
+  void RunTrials(int n) {
+    Layer* in = L("Input");
+    for (int t = 0; t < n; ++t) {
+      in->Init_InputData(net);
+      in->ext_flag = Unit::EXT;
+      for (int i = 0; i < in->units.leaves; ++i) {
+        in->units.Leaf(i)->ext = i == t ? 1.0f : 0.0f;
+        in->units.Leaf(i)->ext_flag = Unit::EXT;
+      }
+      RunLeabraTrial(static_cast<LeabraNetwork*>(net));
+    }
+  }
   int NPrjns() {
     int n = 0;
     FOREACH_LEAF(Layer, l, net->layers) n += l->projections.size;
@@ -153,7 +167,7 @@ TEST_F(WizCircuits, LeabraTIGivesEveryHiddenLayerOneContextSelfProjection) {
 TEST_F(WizCircuits, UnitInhibAddsOneShapedInhibitoryLayerPerNonInputLayer) {
   struct Case {
     int n, x, y, total;
-  } cases[] = {{10, 2, 5, 10}, {21, 4, 6, 24}, {40, 4, 10, 40}, {41, -1, -1, 41}};
+  } cases[] = {{10, 2, 5, 10}, {7, 2, 4, 7}, {21, 4, 6, 21}, {40, 4, 10, 40}, {41, -1, -1, 41}};
   for (const Case& c : cases) {
     StdNet();
     // a sender whose name holds "_inhib" in other letters is itself skipped but still feeds
@@ -229,16 +243,7 @@ TEST_F(WizCircuits, UnitInhibNetworkRunsOnInhibitoryUnits) {
   BuildNet();
   auto* lnet = static_cast<LeabraNetwork*>(net);
   lnet->cycle_max = 60;   // enough to see the inhibitory units act
-  Layer* in = L("Input");
-  for (int t = 0; t < 2; ++t) {
-    in->Init_InputData(net);
-    in->ext_flag = Unit::EXT;
-    for (int i = 0; i < in->units.leaves; ++i) {
-      in->units.Leaf(i)->ext = i == t ? 1.0f : 0.0f;
-      in->units.Leaf(i)->ext_flag = Unit::EXT;
-    }
-    RunLeabraTrial(lnet);
-  }
+  RunTrials(2);
   auto* hid = dynamic_cast<LeabraLayer*>(L("Hidden"));
   auto* ih = dynamic_cast<LeabraLayer*>(L("Hidden_Inhib"));
   ASSERT_TRUE(hid && ih);
@@ -247,4 +252,28 @@ TEST_F(WizCircuits, UnitInhibNetworkRunsOnInhibitoryUnits) {
   for (int i = 0; i < hid->units.leaves; ++i) g_i += static_cast<LeabraUnit*>(hid->units.Leaf(i))->g_i_syn;
   EXPECT_GT(g_i, 0.0f) << "the hidden layer's inhibition comes from its inhibitory units";
   EXPECT_EQ(hid->i_val.g_i, 0.0f) << "and not from the layer-level computation";
+}
+
+TEST_F(WizCircuits, LeabraTIContextProjectionsCarryThePreviousTrialIntoTheHiddenLayer) {
+  StdNet();
+  ASSERT_TRUE(wiz->LeabraTI(net));
+  auto* ti = net->specs.FindSpecName("LeabraTICtxt");
+  ASSERT_NE(ti, nullptr);
+  EXPECT_TRUE(ti->InheritsFrom(LeabraTICtxtConSpec::StatTypeDef())) << ti->GetTypeDef()->name;
+  BuildNet();
+  static_cast<LeabraNetwork*>(net)->Init_Weights();
+  RunTrials(2);
+  float ctxt = 0.0f;
+  Layer* hid = L("Hidden");
+  for (int i = 0; i < hid->units.leaves; ++i) ctxt += static_cast<LeabraUnit*>(hid->units.Leaf(i))->net_ctxt;
+  EXPECT_GT(ctxt, 0.0f) << "the self projections send the last trial's activity as context";
+
+  // a "LeabraTICtxt" the user made as another LeabraConSpec type is kept, not replaced
+  NewNet("own");
+  AddLayer("Hidden", 3, Layer::HIDDEN);
+  auto* cons = dynamic_cast<LeabraConSpec*>(net->FindMakeSpec("LeabraConSpec_0", LeabraConSpec::StatTypeDef()));
+  ASSERT_NE(cons, nullptr);
+  BaseSpec* own = cons->FindMakeChild("LeabraTICtxt", LeabraConSpec::StatTypeDef());
+  ASSERT_TRUE(wiz->LeabraTI(net));
+  EXPECT_EQ(net->specs.FindSpecName("LeabraTICtxt"), own);
 }
