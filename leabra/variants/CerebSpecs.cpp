@@ -131,6 +131,8 @@ void CerebGranuleUnitSpec::Compute_Act(Unit* un, Network* net, int thread_no) {
 }
 
 void CerebGranuleUnitSpec::Compute_GranLearnAct(LeabraUnit* u, LeabraNetwork* net, int thread_no) {
+  // a script can pass null; the network's own calls never do
+  if (TestError(!u, "Compute_GranLearnAct", "needs a unit, got null")) return;
   int t = (int)u->net_ctxt;
   if (t == 0) {
     u->act_lrn = 0.0f;

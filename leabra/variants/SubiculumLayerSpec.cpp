@@ -93,6 +93,9 @@ bool SubiculumLayerSpec::CheckConfig_Layer(Layer* ly, bool quiet) {
 
 float SubiculumLayerSpec::Compute_ECNormErr_ugp(LeabraLayer* in_lay, LeabraLayer* out_lay, Layer::AccessMode acc_md,
                                                 int gpidx, LeabraNetwork* net) {
+  // scripts can pass null for any of them: refused, never read
+  if (TestError(!in_lay || !out_lay || !net, "Compute_ECNormErr_ugp", "needs both EC layers and the network, got null"))
+    return 0.0f;
   const bool by_gp = acc_md == Layer::ACC_GP && in_lay->unit_groups;
   const LeabraLayer::GroupUnits gi = in_lay->UnitsOf(net, by_gp ? Layer::ACC_GP : Layer::ACC_LAY, gpidx);
   const LeabraLayer::GroupUnits go =
@@ -113,6 +116,7 @@ float SubiculumLayerSpec::Compute_ECNormErr_ugp(LeabraLayer* in_lay, LeabraLayer
 }
 
 void SubiculumLayerSpec::Compute_ECNovelty(LeabraLayer* lay, LeabraNetwork* net) {
+  if (TestError(!lay || !net, "Compute_ECNovelty", "needs a layer and its network, got null")) return;
   float err = 0.0f;
   int k = 0;
   const int both = net->on_errs && net->off_errs ? 2 : 1;
@@ -152,6 +156,7 @@ void SubiculumLayerSpec::Compute_CycleStats(LeabraLayer* lay, LeabraNetwork* net
 }
 
 void SubiculumLayerSpec::Compute_SetLrate(LeabraLayer* lay, LeabraNetwork* net) {
+  if (TestError(!lay || !net, "Compute_SetLrate", "needs a layer and its network, got null")) return;
   Compute_ECNovelty(lay, net);
   auto* cs = LeabraConSpec::FromSpec(lrate_mod_con_spec.SPtr());
   if (!cs) return;

@@ -21,6 +21,8 @@ class ThetaPhaseLayerSpec : public LeabraLayerSpec {
  protected:
   // the auto-encoder end: record act_mid at the cycle the network's ct_cycle reaches it
   void RecordAtAutoEnd(LeabraLayer* lay, LeabraNetwork* net);
+  // true (with an error) when a script passed null for either
+  bool NoLayerOrNet(const LeabraLayer* lay, const LeabraNetwork* net, const char* fun) const;
  private:
   void Initialize();
   void Destroy() {}

@@ -32,7 +32,13 @@ void ThetaPhaseLayerSpec::Defaults_impl() {
   inhib.kwta_pt = 0.7f;
 }
 
+// scripts can call the layer steps with null for the layer or the network: refused, never read
+bool ThetaPhaseLayerSpec::NoLayerOrNet(const LeabraLayer* lay, const LeabraNetwork* net, const char* fun) const {
+  return TestError(!lay || !net, fun, "needs a layer and its network, got null");
+}
+
 void ThetaPhaseLayerSpec::RecordActM2(LeabraLayer* lay, LeabraNetwork* net) {
+  if (NoLayerOrNet(lay, net, "RecordActM2")) return;
   FOREACH_LEAF(Unit, un, lay->units) {
     if (un->lesioned()) continue;
     LeabraUnit* u = static_cast<LeabraUnit*>(un);
@@ -53,6 +59,7 @@ void ThetaPhaseLayerSpec::RecordActM2(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void ThetaPhaseLayerSpec::Compute_AutoEncStats(LeabraLayer* lay, LeabraNetwork* net) {
+  if (NoLayerOrNet(lay, net, "Compute_AutoEncStats")) return;
   float sse = 0.0f, err = 0.0f;
   FOREACH_LEAF(Unit, un, lay->units) {
     if (un->lesioned()) continue;
@@ -138,6 +145,7 @@ bool ECoutLayerSpec::CheckConfig_Layer(Layer* ly, bool quiet) {
 }
 
 void ECoutLayerSpec::ClampFromECin(LeabraLayer* lay, LeabraNetwork* net) {
+  if (NoLayerOrNet(lay, net, "ClampFromECin")) return;
   int prjn_idx = -1;
   LeabraLayer* src = FindLayerFmSpec(lay, prjn_idx, ECinLayerSpec::StatTypeDef());
   if (!src) return;
@@ -212,10 +220,12 @@ void CA1LayerSpec::ModulatePrjn(LeabraLayer* lay, LeabraNetwork* net, TypeDef* s
 }
 
 void CA1LayerSpec::ModulateCA3Prjn(LeabraLayer* lay, LeabraNetwork* net, bool ca3_on) {
+  if (NoLayerOrNet(lay, net, "ModulateCA3Prjn")) return;
   ModulatePrjn(lay, net, CA3LayerSpec::StatTypeDef(), ca3_on);
 }
 
 void CA1LayerSpec::ModulateECinPrjn(LeabraLayer* lay, LeabraNetwork* net, bool ecin_on) {
+  if (NoLayerOrNet(lay, net, "ModulateECinPrjn")) return;
   ModulatePrjn(lay, net, ECinLayerSpec::StatTypeDef(), ecin_on);
 }
 

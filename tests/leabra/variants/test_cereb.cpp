@@ -164,6 +164,16 @@ TEST(CerebGranule, TimerHoldsTheEarlyPeakAndOpensTheLearningWindowLater) {
   EXPECT_EQ(u->i_thr, 0.0f);
 }
 
+TEST(CerebGranule, ScriptCallsWithNullObjectsAreRefused) {
+  CerebGranuleUnitSpec us;
+  CerebConj2PrjnSpec ps;
+  taMsgCapture cap;
+  us.Compute_GranLearnAct(nullptr, nullptr);
+  EXPECT_EQ(cap.errors(), 1);
+  ps.Connect_Inner(nullptr);   // nothing to connect, as for a projection without a sender
+  ps.Connect_Outer(nullptr);
+}
+
 TEST(CerebPfPc, ErrorShrinksAndNoErrorGrowsTheWindowedGranuleWeights) {
   VariantNet f(1, 2, 2, 2);
   auto* cs = f.UseConSpec<CerebPfPcConSpec>(f.out_hid);

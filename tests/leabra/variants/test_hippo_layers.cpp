@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -509,4 +510,26 @@ TEST(ThetaPhaseLayers, SavedCircuitReopensWithItsSpecsAndTheOlderTypeNameLoads) 
   BaseSpec* old = g.net->specs.FindSpecName("OldHippo");
   ASSERT_NE(old, nullptr);
   EXPECT_EQ(old->GetTypeDef(), ThetaPhaseLayerSpec::StatTypeDef());
+}
+
+// Scripts can pass null for any object argument: every step of the hippocampal layer specs
+// refuses it with an error instead of dereferencing it.
+TEST(ThetaPhaseLayers, ScriptCallsWithNullObjectsAreRefused) {
+  SubicNet f;
+  std::set<const TypeDef*> ours = {ThetaPhaseLayerSpec::StatTypeDef(), ECoutLayerSpec::StatTypeDef(),
+                                   CA1LayerSpec::StatTypeDef(), SubiculumLayerSpec::StatTypeDef()};
+  for (BaseSpec* spec : {static_cast<BaseSpec*>(f.ecout_sp), static_cast<BaseSpec*>(f.ca1_sp),
+                         static_cast<BaseSpec*>(f.subic_sp)}) {
+    int n = 0;
+    for (MethodDef* md : spec->GetTypeDef()->methods()) {
+      if (!ours.count(md->owner_type)) continue;
+      std::vector<Variant> args;
+      for (TypeDef* at : md->arg_types) args.push_back(at->IsPointer() ? Variant((taBase*)nullptr) : Variant(0));
+      taMsgCapture cap;
+      md->Call(spec, args);
+      EXPECT_GT(cap.errors(), 0) << spec->GetTypeDef()->name << "::" << md->name;
+      ++n;
+    }
+    EXPECT_GE(n, 2) << spec->GetTypeDef()->name;
+  }
 }
