@@ -97,6 +97,9 @@ float SubiculumLayerSpec::Compute_ECNormErr_ugp(LeabraLayer* in_lay, LeabraLayer
   if (TestError(!in_lay || !out_lay || !net, "Compute_ECNormErr_ugp", "needs both EC layers and the network, got null"))
     return 0.0f;
   const bool by_gp = acc_md == Layer::ACC_GP && in_lay->unit_groups;
+  if (TestError(by_gp && (gpidx < 0 || gpidx >= in_lay->gp_geom.n), "Compute_ECNormErr_ugp", "group index",
+                taString(gpidx), "is outside the", taString(in_lay->gp_geom.n), "unit groups of", in_lay->name))
+    return 0.0f;
   const LeabraLayer::GroupUnits gi = in_lay->UnitsOf(net, by_gp ? Layer::ACC_GP : Layer::ACC_LAY, gpidx);
   const LeabraLayer::GroupUnits go =
       out_lay->UnitsOf(net, by_gp && out_lay->unit_groups ? Layer::ACC_GP : Layer::ACC_LAY, gpidx);

@@ -532,4 +532,11 @@ TEST(ThetaPhaseLayers, ScriptCallsWithNullObjectsAreRefused) {
     }
     EXPECT_GE(n, 2) << spec->GetTypeDef()->name;
   }
+  // a group index outside EC_in's groups is refused too, not read from another layer's units
+  f.BuildAll();
+  for (int g : {-3, 2}) {
+    taMsgCapture cap;
+    EXPECT_EQ(f.subic_sp->Compute_ECNormErr_ugp(f.ecin, f.ecout, Layer::ACC_GP, g, f.net), 0.0f) << g;
+    EXPECT_EQ(cap.errors(), 1) << g;
+  }
 }
