@@ -979,8 +979,8 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
              "set the variable to view in the network view (false without a view)", {"view_var"});
   reg.Method(&Network::SetViewSrcU, "SetViewSrcU", "CAT_Display",
              "set the source unit in the network view (false without a view)", {"src_u"});
-  reg.Method(&Network::PlaceNetText, "PlaceNetText", "MENU MENU_ON_NetView CAT_Display",
-             "locate the network text data display (counters, statistics) at a standard location (nothing without a view)",
+  reg.Method(&Network::PlaceNetText, "PlaceNetText", "MENU_BUTTON MENU_ON_NetView CAT_Display",
+             "locate the network text data display (counters, statistics -- typically shown at bottom of network) in a new standard location (it can also be dragged anywhere in the net view, turn on lay_mv button and click on red arrow) -- can also change the scaling",
              {"net_text_loc", "scale"}, {"1.0"});
   reg.Method(&Network::HistMovie, "HistMovie", "MENU MENU_ON_NetView CAT_Display",
              "record individual frames of the netview display from current position through to the end of the history buffer, as movie frames (nothing without a view)",

@@ -283,6 +283,7 @@ class Network : public taFBase {
     void (*select_var)(NetView* nv, const taString& var) = nullptr;
     void (*set_src)(NetView* nv, Unit* u) = nullptr;
     void (*hist_movie)(NetView* nv, int x, int y, const taString& stub) = nullptr;
+    void (*place_net_text)(NetView* nv, int loc, float scale) = nullptr;
   };
   static ViewHooks view_hooks;
 

@@ -292,7 +292,10 @@ bool Network::SetViewSrcU(Unit* src_u) {
   view_hooks.set_src(nv, src_u);
   return true;
 }
-void Network::PlaceNetText(NetTextLoc, float) {}
+void Network::PlaceNetText(NetTextLoc net_text_loc, float scale) {
+  NetView* nv = FindView();
+  if (nv && view_hooks.place_net_text) view_hooks.place_net_text(nv, (int)net_text_loc, scale);
+}
 void Network::HistMovie(int x_size, int y_size, const taString& fname_stub) {
   NetView* nv = FindView();
   if (nv && view_hooks.hist_movie) view_hooks.hist_movie(nv, x_size, y_size, fname_stub);

@@ -69,6 +69,9 @@ class T3ExaminerViewer : public QWidget {
   void viewPicked(T3DataView* view);
   void dynbuttonActivated(int i);
   void unTrappedKeyPressEvent(QKeyEvent* e);
+  // a click in interact mode, before the pick: a view that handles it (handled = true)
+  // takes the click, and no pick follows
+  void interactClick(const QPoint& p, bool& handled);
   void interactionModeChanged(bool on);
 
  private:

@@ -78,7 +78,9 @@ void T3RenderArea::mouseReleaseEvent(QMouseEvent* e) {
     vw_->setSeekMode(false);
     vw_->seekTo(e->pos());
   } else if (vw_->interactionModeOn()) {
-    vw_->pickAt(e->pos(), true);
+    bool handled = false;
+    emit vw_->interactClick(e->pos(), handled);
+    if (!handled) vw_->pickAt(e->pos(), true);
   }
 }
 

@@ -1,164 +1,199 @@
 #include "LayerView.h"
+#include "LayerGroupView.h"
 #include "NetView.h"
+#include "UnitGroupView.h"
+#include "T3LayerNode.h"
+#include "T3ExaminerViewer.h"
+#include "T3Misc.h"
+#include "T3Panel.h"
 #include "Layer.h"
 #include "Network.h"
-#include "Unit.h"
-#include "RecvCons.h"
-#include "SendCons.h"
-#include "T3GraphText.h"
-#include "T3NodeLeaf.h"
 
-#include <Inventor/nodes/SoBaseColor.h>
-#include <Inventor/nodes/SoCoordinate3.h>
-#include <Inventor/nodes/SoFaceSet.h>
-#include <Inventor/nodes/SoLightModel.h>
-#include <Inventor/nodes/SoMaterialBinding.h>
-#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoTransform.h>
 
 #include <cmath>
-#include <limits>
-
-namespace {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-}
 
 Layer* LayerView::layer() const { return static_cast<Layer*>(m_data); }
 
-NetView* LayerView::getNetView() const { return static_cast<NetView*>(GetOwner(NetView::StatTypeDef())); }
+UnitGroupView* LayerView::unitGroupView() const {
+  return children.size > 0 ? dynamic_cast<UnitGroupView*>(children.FastEl(0)) : nullptr;
+}
 
-void LayerView::SigRecvUpdateAfterEdit_impl() {
-  // a moved or resized layer: the network view places everything again
+void LayerView::BuildAll() {
+  NetView* nv = getNetView();
+  Layer* lay = layer();
+  if (nv && lay) {
+    int md = nv->GetLayDispMode(lay->name);
+    if (md >= 0) disp_mode = (DispMode)md;
+  }
+  Reset();
+  children.Reset();
+  if (!lay) return;
+  auto* ugv = new UnitGroupView;
+  ugv->SetName(lay->name + "_units");
+  ugv->SetData(lay);
+  ugv->SetLayerView(this);
+  AddChildView(ugv);
+  ugv->BuildAll();
+}
+
+void LayerView::InitDisplay() {
+  if (UnitGroupView* u = unitGroupView()) u->InitDisplay();
+}
+
+void LayerView::UpdateUnitValues() {
+  if (UnitGroupView* u = unitGroupView()) u->UpdateUnitValues();
+}
+
+void LayerView::UpdateAutoScale(bool& updated) {
+  if (UnitGroupView* u = unitGroupView()) u->UpdateAutoScale(updated);
+}
+
+void LayerView::UpdateNetLayDispMode() {
+  NetView* nv = getNetView();
+  Layer* lay = layer();
+  if (nv && lay) nv->SetLayDispMode(lay->name, disp_mode);
+}
+
+void LayerView::DispUnits() {
+  disp_mode = DISP_UNITS;
+  UpdateNetLayDispMode();
   if (NetView* nv = getNetView()) nv->ScheduleRender(true);
 }
 
-void LayerView::Render_pre() {
-  if (!node_so_) {
-    setNode(new T3NodeLeaf(this));
-    units_sep_ = new SoSeparator;
-    node_so_->shapeSeparator()->addChild(units_sep_);
-    BuildUnits();
-  }
-  inherited::Render_pre();
+void LayerView::DispOutputName() {
+  disp_mode = DISP_OUTPUT_NAME;
+  UpdateNetLayDispMode();
+  if (NetView* nv = getNetView()) nv->ScheduleRender(true);
 }
 
-void LayerView::Reset_impl() {
-  units_sep_ = nullptr;
-  colors_ = nullptr;
-  coords_ = nullptr;
-  units_.clear();
-  shown_.clear();
-  inherited::Reset_impl();
-}
-
-void LayerView::BuildUnits() {
+void LayerView::UseViewer(T3DataViewMain* viewer) {
+  disp_mode = DISP_FRAME;
+  UpdateNetLayDispMode();
   NetView* nv = getNetView();
   Layer* lay = layer();
-  if (!nv || !lay || !units_sep_) return;
-  units_sep_->removeAllChildren();
-  auto* lm = new SoLightModel;   // unit colours exactly as the scale gives them
-  lm->model = SoLightModel::BASE_COLOR;
-  units_sep_->addChild(lm);
-  units_.clear();
-  for (int i = 0; i < lay->units.leaves; ++i) units_.push_back(lay->units.Leaf(i));
-  const taVector3f& eff = nv->eff_max_size;
-  const float ds = lay->disp_scale;
-  const float ux = ds / eff.x, uz = ds / eff.y;   // one unit cell
-  const float gap = std::min(std::max(nv->unit_spacing, 0.0f), 0.9f) * 0.5f;
-
-  // the layer's frame and name
-  const float w = lay->disp_geom.x * ux, d = lay->disp_geom.y * uz;
-  bool ok;
-  iColor bg = nv->bgColor(ok);
-  iColor fg = bg.luminance() > 0.5f ? iColor(0, 0, 0) : iColor(255, 255, 255);
-  T3GraphText::AddLines(units_sep_, {0, 0, 0, w, 0, 0, w, 0, -d, 0, 0, -d}, iColor(0, 128, 128), 2, true);
-  T3GraphText::AddText(units_sep_, lay->name, 0, 0.005f, 0.04f, 0.04f, T3GraphText::LEFT, fg);
-
-  // one quad per unit, slightly above the frame's plane
-  std::vector<SbVec3f> pts;
-  pts.reserve(units_.size() * 4);
-  for (Unit* u : units_) {
-    taVector2i p;
-    u->LayerDispPos(p);
-    const float x0 = (p.x + gap) * ux, x1 = (p.x + 1 - gap) * ux;
-    const float z0 = -(p.y + gap) * uz, z1 = -(p.y + 1 - gap) * uz;
-    pts.emplace_back(x0, 0.002f, z0);
-    pts.emplace_back(x1, 0.002f, z0);
-    pts.emplace_back(x1, 0.002f, z1);
-    pts.emplace_back(x0, 0.002f, z1);
+  if (!viewer || !nv || !lay) return;
+  // the other view sits on the layer's plane, over the layer's extent
+  viewer->main_xform = nv->main_xform;
+  const taVector3f& m = nv->eff_max_size;
+  taVector3i p;
+  if (nv->lay_layout == NetView::THREE_D) {
+    lay->GetAbsPos(p);
+  } else {
+    taVector2i p2;
+    lay->GetAbsPos2d(p2);
+    p.x = p2.x;
+    p.y = p2.y;
+    p.z = 0;
   }
-  if (units_.empty()) return;
-  colors_ = new SoBaseColor;
-  auto* mb = new SoMaterialBinding;
-  mb->value = SoMaterialBinding::PER_FACE;
-  coords_ = new SoCoordinate3;
-  coords_->point.setValues(0, (int)pts.size(), pts.data());
-  auto* fs = new SoFaceSet;
-  fs->numVertices.setNum((int)units_.size());
-  int32_t* nvx = fs->numVertices.startEditing();
-  for (size_t i = 0; i < units_.size(); ++i) nvx[i] = 4;
-  fs->numVertices.finishEditing();
-  colors_->rgb.setNum((int)units_.size());
-  units_sep_->addChild(colors_);
-  units_sep_->addChild(mb);
-  units_sep_->addChild(coords_);
-  units_sep_->addChild(fs);
-  shown_.assign(units_.size(), kNaN);
+  const float sx = lay->scaled_disp_geom.x, sy = lay->scaled_disp_geom.y;
+  const taVector3f& k = nv->main_xform.scale;
+  SbVec3f off((p.x / m.x + sx / m.x * 0.05f) * k.x, (p.z + 0.5f) / m.z * k.y, (-p.y / m.y - sy / m.y * 0.05f) * k.z);
+  const taAxisAngle& r = nv->main_xform.rotate;
+  SbRotation rot(SbVec3f(r.x, r.y, r.z), r.rot);
+  SbVec3f roff;
+  rot.multVec(off, roff);
+  viewer->main_xform.translate.x += roff[0];
+  viewer->main_xform.translate.y += roff[1];
+  viewer->main_xform.translate.z += roff[2];
+  viewer->main_xform.scale.x *= sx / m.x * 0.8f;
+  viewer->main_xform.scale.y *= sy / m.y * 0.8f;
+  SbRotation flat(SbVec3f(1, 0, 0), -1.5708f);
+  SbRotation both = flat * rot;
+  SbVec3f ax;
+  float ang;
+  both.getValue(ax, ang);
+  viewer->main_xform.rotate.SetXYZR(ax[0], ax[1], ax[2], ang);
+  viewer->ScheduleRender(false);
+  if (T3Panel* fr = GetFrame()) fr->RenderFrame();
+}
+
+void LayerView::SetHighlightSpec(BaseSpec* spec) { HighlightIfUses(layer(), spec); }
+
+void LayerView::DoHighlightColor(bool highlight) {
+  highlighted_ = highlight;
+  NetView* nv = getNetView();
+  if (!node_so_) return;
+  SoMaterial* mat = node_so_->material();
+  if (highlight) {
+    mat->diffuseColor = hcolor;
+    mat->transparency = 0;
+    return;
+  }
+  Layer* lay = layer();
+  if (!lay || lay->lesioned()) mat->diffuseColor.setValue(0.5f, 0.5f, 0.5f);
+  else if (lay->layer_type == Layer::INPUT) mat->diffuseColor.setValue(0.2f, 0.8f, 0.2f);
+  else if (lay->layer_type == Layer::HIDDEN) mat->diffuseColor.setValue(0.0f, 0.5f, 0.5f);
+  else mat->diffuseColor.setValue(0.8f, 0.2f, 0.2f);
+  mat->transparency = nv ? nv->view_params.lay_trans : 0.5f;
+}
+
+void LayerView::SigRecvUpdateAfterEdit_impl() {
+  // a moved or resized layer: the network view places everything again
+  if (NetView* nv = getNetView()) {
+    nv->Layer_DataUAE(this);
+    nv->ScheduleRender(true);
+  }
+}
+
+void LayerView::UpdateAfterEdit_impl() {
+  inherited::UpdateAfterEdit_impl();
+  UpdateNetLayDispMode();
+}
+
+void LayerView::Render_pre() {
+  NetView* nv = getNetView();
+  T3ExaminerViewer* vw = GetViewer();
+  const bool show_drag = nv && nv->lay_mv && (!vw || vw->interactionModeOn());
+  setNode(new T3LayerNode(this, show_drag, nv && nv->lay_layout == NetView::TWO_D));
+  DoHighlightColor(false);
+  inherited::Render_pre();
 }
 
 void LayerView::Render_impl() {
   NetView* nv = getNetView();
   Layer* lay = layer();
-  if (nv && lay && node_so_) {
-    taVector3f c = nv->LayerScenePos(lay);
-    node_so_->transform()->translation.setValue(c.x, c.y, c.z);
+  auto* node = static_cast<T3LayerNode*>(node_so_);
+  if (nv && lay && node) {
+    const taVector3f& m = nv->eff_max_size;
+    if (nv->lay_layout == NetView::THREE_D) {
+      taVector3f c = nv->LayerPosToCoin3D(lay->pos);
+      node->transform()->translation.setValue(c.x, c.y, c.z);
+    } else {
+      node->transform()->translation.setValue(lay->pos2d.x / m.x, 0, -lay->pos2d.y / m.y);
+    }
+    if (lay->Iconified()) node->setGeom(1, 1, m.x, m.y, m.z, 1);
+    else node->setGeom(lay->disp_geom.x, lay->disp_geom.y, m.x, m.y, m.z, lay->disp_scale);
+    node->setCaption(lay->name.chars());
+    const float w = std::min(T3LayerNode::width / std::max(m.x, m.y), T3LayerNode::max_width);
+    float a = nv->font_sizes.layer;
+    const int len = std::max(1, (int)lay->name.length());
+    const float lw = lay->scaled_disp_geom.x / m.x;
+    if (len * a / T3Misc::char_ht_to_wd_pts > lw) a = lw / len * T3Misc::char_ht_to_wd_pts;
+    a = std::max(a, nv->font_sizes.layer_min);
+    node->resizeCaption(a);
+    if (nv->lay_layout == NetView::THREE_D) node->transformCaption(0, -a, w);
+    else node->transformCaption(0, w / 2, 1.1f * a);
+    DoHighlightColor(highlighted_);
   }
   inherited::Render_impl();
 }
 
-bool LayerView::ReadValues(std::vector<float>& vals) {
-  NetView* nv = getNetView();
-  vals.assign(units_.size(), kNaN);
-  if (!nv || nv->structDirty()) return false;
-  return nv->ReadUnitValues(units_.data(), (int)units_.size(), vals.data());
+TA_TYPE_REG(LayerView, nvhDataView, "a layer of a network view: its frame, name and units", "CAT_Display NO_TOKEN_CHOOSER") {
+  reg.Enum<LayerView::DispMode>("DispMode", {
+      {"DISP_UNITS", 0, "display units (standard)"},
+      {"DISP_OUTPUT_NAME", 1, "display output_name field (what layer has generated)"},
+      {"DISP_FRAME", 2, "only display outer frame -- useful when using another viewer for the layer data (e.g., a grid view)"},
+  });
+  reg.Member(&LayerView::disp_mode, "disp_mode", "", "how to display layer information");
+  reg.Method(&LayerView::DispUnits, "DispUnits", "BUTTON VIEWMENU", "display standard representation of unit values");
+  reg.Method(&LayerView::DispOutputName, "DispOutputName", "BUTTON VIEWMENU", "display contents of output_name on layer instead of unit values");
+  reg.Method(&LayerView::UseViewer, "UseViewer", "BUTTON VIEWMENU SCOPE_T3Panel",
+             "replace usual unit view display with display from viewer (only displays frame of layer, and aligns given viewer with layer)", {"viewer"});
+  reg.Method(&LayerView::UpdateNetLayDispMode, "UpdateNetLayDispMode", "", "update network's storing of the layer display mode value");
+  reg.Method(&LayerView::InitDisplay, "InitDisplay", "", "hard reset of the layer's display");
+  reg.Method(&LayerView::UpdateUnitValues, "UpdateUnitValues", "", "*only* updates unit values");
+  reg.Method(&LayerView::SetHighlightSpec, "SetHighlightSpec", "", "highlight the layer when it uses the spec", {"spec"});
+  reg.Method(&LayerView::layer, "layer", "", "the layer shown");
 }
-
-void LayerView::UpdateAutoScale(bool& found) {
-  NetView* nv = getNetView();
-  if (!nv) return;
-  std::vector<float> vals;
-  ReadValues(vals);
-  for (float v : vals) {
-    if (std::isnan(v)) continue;
-    if (!found) {
-      nv->scale.SetMinMax(v, v);
-      found = true;
-    } else {
-      nv->scale.UpdateMinMax(v);
-    }
-  }
-}
-
-void LayerView::UpdateUnitValues() {
-  NetView* nv = getNetView();
-  if (!nv || !colors_) return;
-  const size_t n = units_.size();
-  const int col = nv->histColumn();
-  if (nv->structDirty()) {
-    shown_.assign(n, kNaN);   // the units may be gone: the rebuild that follows draws them
-  } else if (col >= 0) {
-    shown_.resize(n);
-    for (size_t i = 0; i < n; ++i) shown_[i] = nv->HistValue(col, units_[i]->flat_idx);
-  } else {
-    ReadValues(shown_);
-  }
-  SbColor* rgb = colors_->rgb.startEditing();
-  for (size_t i = 0; i < n; ++i) {
-    float sc;
-    iColor c = nv->GetUnitColor(shown_[i], sc);
-    rgb[i].setValue(c.redf(), c.greenf(), c.bluef());
-  }
-  colors_->rgb.finishEditing();
-}
-
-TA_TYPE_REG(LayerView, T3DataView, "a layer of a network view: its frame, name and units", "CAT_Display NO_TOKEN_CHOOSER") {}

@@ -1,44 +1,41 @@
 #pragma once
-// LayerView: one layer of a network view: a frame around the layer's extent, its name, and
-// its units as blocks coloured by the network view's variable. The blocks are one face set
-// whose colours alone change on a value update; a rebuild (new units, a new layer size)
-// makes them again.
+// LayerView: one layer of a network view: its frame (coloured by the layer's type), its
+// name, and the one unit-group view that draws its units. The display mode (units, the
+// layer's output name, or the frame only) is kept by the network view under the layer's
+// name, so it survives rebuilds.
 
-#include "T3DataView.h"
-#include <vector>
+#include "nvhDataView.h"
 
 class Layer;
-class NetView;
-class MemberDef;
-class SoBaseColor;
-class SoCoordinate3;
-class SoSeparator;
+class UnitGroupView;
+class T3DataViewMain;
 
-class LayerView : public T3DataView {
+class LayerView : public nvhDataView {
  public:
-  Layer* layer() const;
-  NetView* getNetView() const;
-  // reads the shown variable of every unit into vals (NaN: no value); false without a variable
-  bool ReadValues(std::vector<float>& vals);
-  void UpdateUnitValues();      // colours from the live values or the history step shown
-  // widens the scale's range by the values shown (found: a value was seen before)
-  void UpdateAutoScale(bool& found);
-  const std::vector<float>& shownValues() const { return shown_; }
+  enum DispMode { DISP_UNITS = 0, DISP_OUTPUT_NAME = 1, DISP_FRAME = 2 };
+  DispMode disp_mode;
 
-  TA_BASEFUNS_NOCOPY(LayerView, T3DataView);
+  Layer* layer() const;
+  UnitGroupView* unitGroupView() const;
+  void BuildAll() override;
+  virtual void InitDisplay();
+  virtual void UpdateUnitValues();
+  virtual void UpdateNetLayDispMode();
+  virtual void DispUnits();
+  virtual void DispOutputName();
+  virtual void UseViewer(T3DataViewMain* viewer);
+  virtual void UpdateAutoScale(bool& updated);
+  virtual void SetHighlightSpec(class BaseSpec* spec);
+  bool hasViewProperties() const override { return true; }
+  TA_BASEFUNS_NOCOPY(LayerView, nvhDataView);
  protected:
   void Render_pre() override;
   void Render_impl() override;
-  void Reset_impl() override;
-  void SigRecvUpdateView_impl() override {}    // the network view drives updates
+  void SigRecvUpdateView_impl() override {}    // the network view drives value updates
   void SigRecvUpdateAfterEdit_impl() override;
+  void UpdateAfterEdit_impl() override;
+  void DoHighlightColor(bool highlight) override;
  private:
-  void Initialize() {}
+  void Initialize() { disp_mode = DISP_UNITS; }
   void Destroy() {}
-  void BuildUnits();
-  std::vector<class Unit*> units_;      // in display order (face i)
-  std::vector<float> shown_;            // the values drawn last
-  SoSeparator* units_sep_ = nullptr;
-  SoBaseColor* colors_ = nullptr;
-  SoCoordinate3* coords_ = nullptr;
 };

@@ -1,35 +1,88 @@
 #include "NetView.h"
+#include "LayerGroupView.h"
 #include "LayerView.h"
+#include "PrjnView.h"
+#include "UnitGroupView.h"
+#include "UnitView.h"
+#include "T3LayerGroupNode.h"
+#include "T3LayerNode.h"
+#include "T3LineBox.h"
+#include "T3NetNode.h"
+#include "T3PrjnNode.h"
+#include "T3UnitGroupNode.h"
+#include "T3UnitNode_Block.h"
+#include "T3UnitNode_Circle.h"
+#include "T3UnitNode_Cylinder.h"
+#include "T3UnitNode_Rect.h"
+#include "iViewPanelOfNetwork.h"
 #include "Network.h"
 #include "Layer.h"
-#include "Unit.h"
+#include "Layer_Group.h"
+#include "Projection.h"
+#include "ConSpec.h"
+#include "LayerSpec.h"
+#include "ProjectionSpec.h"
+#include "UnitSpec.h"
 #include "RecvCons.h"
 #include "SendCons.h"
+#include "SpecPtr_impl.h"
 #include "NewViewHelper.h"
-#include "T3GraphText.h"
+#include "T3ExaminerViewer.h"
 #include "T3Misc.h"
-#include "T3NodeParent.h"
 #include "T3Panel.h"
 #include "iT3Panel.h"
+#include "taFiler.h"
 #include "taMisc.h"
 
+#include <Inventor/SoPickedPoint.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/nodes/SoAsciiText.h>
+#include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoComplexity.h>
+#include <Inventor/nodes/SoDrawStyle.h>
+#include <Inventor/nodes/SoFont.h>
+#include <Inventor/nodes/SoIndexedLineSet.h>
+#include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoTransform.h>
+#include <Inventor/nodes/SoVertexProperty.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPoint>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 namespace {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-bool ViewableNumber(const MemberDef* md) {
-  if (md->HasOption("NO_VIEW") || md->HasOption("HIDDEN") || md->HasOption("READ_ONLY")) return false;
-  const taString& t = md->type->name;
-  return t == "float" || t == "double";
+bool Viewable(const MemberDef* md) {
+  return !md->HasOption("NO_VIEW") && !md->HasOption("HIDDEN") && !md->HasOption("READ_ONLY");
+}
+// MD_FLOAT / MD_DOUBLE for the numbers a view shows, else MD_UNKNOWN
+int NumberType(const TypeDef* t) {
+  if (t->name == "float") return NetView::MD_FLOAT;
+  if (t->name == "double") return NetView::MD_DOUBLE;
+  return NetView::MD_UNKNOWN;
 }
 NetView* FirstViewOf(Network* net) {
   return net ? static_cast<NetView*>(NewViewHelper::FindViewOf(net, NetView::StatTypeDef())) : nullptr;
+}
+void InitNodeClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  T3UnitNode::initClass();
+  T3UnitNode_Circle::initClass();
+  T3UnitNode_Rect::initClass();
+  T3UnitNode_Block::initClass();
+  T3UnitNode_Cylinder::initClass();
+  T3UnitGroupNode::initClass();
+  T3LayerNode::initClass();
+  T3PrjnNode::initClass();
+  T3LayerGroupNode::initClass();
+  T3NetNode::initClass();
 }
 // the hooks through which the model library reaches its views
 struct InstallHooks {
@@ -45,11 +98,12 @@ struct InstallHooks {
     };
     Network::view_hooks.select_var = [](NetView* nv, const taString& v) { nv->SelectVar(v.chars(), false, true); };
     Network::view_hooks.set_src = [](NetView* nv, Unit* u) {
-      nv->setUnitSrc(u);
+      nv->setUnitSrc(nullptr, u);
       nv->InitDisplay(true);
       nv->UpdateDisplay(true);
     };
     Network::view_hooks.hist_movie = [](NetView* nv, int x, int y, const taString& stub) { nv->HistMovie(x, y, stub); };
+    Network::view_hooks.place_net_text = [](NetView* nv, int loc, float sc) { nv->PlaceNetText(loc, sc); };
     Network::view_var_hook = [](Network* net) {
       NetView* nv = FirstViewOf(net);
       return nv ? nv->unitDispVar() : taString();
@@ -66,30 +120,46 @@ void NetView::Initialize() {
   data_base = Network::StatTypeDef();
   display = true;
   lay_layout = THREE_D;
+  lay_mv = true;
   net_text = true;
+  show_iconified = false;
+  net_text_xform.scale = 0.5f;
+  net_text_xform.rotate.SetXYZR(1, 0, 0, (float)M_PI / 2);
+  net_text_xform.translate.x = 1.0f;
+  net_text_xform.translate.y = 0.0f;
+  net_text_xform.translate.z = -0.5f;
+  net_text_rot = -90;
+  unit_con_md = false;
+  con_type = ANY_CON;
+  unit_disp_idx = -1;
   hist_idx = 0;
   hist_save = true;
   hist_max = 100;
   hist_ff = 5;
-  unit_disp_mode = UDM_BLOCK;
+  hist_reset_req = false;
   unit_md_flags = MD_UNKNOWN;
-  unit_con_md = false;
-  unit_spacing = 0.05f;
+  unit_disp_mode = UDM_BLOCK;
+  unit_text_disp = UTD_NONE;
   wt_line_disp = false;
   wt_line_width = 4;
-  wt_line_thr = 0.8f;
+  wt_line_thr = 0.35f;
   wt_line_swt = false;
+  wt_prjn_k_un = 4;
+  wt_prjn_k_gp = 1;
+  snap_bord_disp = false;
+  snap_bord_width = 4;
   main_xform.rotate.SetXYZR(1, 0, 0, 0.35f);
 }
 
 Network* NetView::net() const { return static_cast<Network*>(m_data); }
+T3NetNode* NetView::node_so() const { return static_cast<T3NetNode*>(node_so_); }
 
 NetView* NetView::New(Network* net, T3Panel*& fr) {
   NewViewHelper nvh(fr, net, "network");
   if (!nvh.isValid(true)) return nullptr;
   auto* nv = new NetView;
   nv->SetData(net);
-  nv->SetName(net->name + "_View");
+  nv->UpdateName();
   nv->GetMaxSize();
   fr->AddView(nv);
   nv->BuildAll();
@@ -97,17 +167,38 @@ NetView* NetView::New(Network* net, T3Panel*& fr) {
   return nv;
 }
 
+void NetView::CutLinks() {
+  delete nvp;   // its destructor clears nvp
+  nvp = nullptr;
+  inherited::CutLinks();
+}
+
 iColor NetView::bgColor(bool& ok) const {
   ok = true;
   return iColor(scale.background);
 }
 
+LayerGroupView* NetView::rootLayerGroupView() const {
+  return children.size > 0 ? dynamic_cast<LayerGroupView*>(children.FastEl(0)) : nullptr;
+}
+
 LayerView* NetView::FindLayerView(Layer* lay) const {
-  for (int i = 0; i < children.size; ++i) {
-    auto* lv = dynamic_cast<LayerView*>(children.FastEl(i));
-    if (lv && lv->layer() == lay) return lv;
+  LayerGroupView* lg = rootLayerGroupView();
+  return lg ? lg->FindLayerView(lay) : nullptr;
+}
+
+UnitGroupView* NetView::FindUnitGroupView(Layer* lay) const {
+  LayerView* lv = FindLayerView(lay);
+  return lv ? lv->unitGroupView() : nullptr;
+}
+
+void NetView::UpdateName() {
+  Network* nt = net();
+  if (nt) {
+    if (name.index(nt->name) < 0) SetName(nt->name + "_View");
+  } else if (name.empty()) {
+    SetName("no_network");
   }
-  return nullptr;
 }
 
 // ---------------------------------------------------------------- structure
@@ -116,17 +207,48 @@ void NetView::BuildAll() {
   struct_dirty_ = false;
   Reset();
   children.Reset();
+  prjn_views.clear();
   Network* nt = net();
   if (!nt) return;
   GetMaxSize();
+  // layer display modes follow the layers, by name and in their order
+  for (int i = lay_disp_modes.size - 1; i >= 0; --i)
+    if (!nt->layers.FindLeafName(lay_disp_modes.GetName(i))) lay_disp_modes.RemoveIdx(i);
   for (int i = 0; i < nt->layers.leaves; ++i) {
     Layer* lay = nt->layers.Leaf(i);
-    if (lay->HasLayerFlag(Layer::ICONIFIED)) continue;
-    auto* lv = new LayerView;
-    lv->SetName(lay->name);
-    lv->SetData(lay);
-    AddChildView(lv);
+    int at = lay_disp_modes.FindName(lay->name);
+    if (at < 0) lay_disp_modes.Insert(NameVar(lay->name, Variant(-1)), i);
+    else if (at != i) lay_disp_modes.MoveIdx(at, i);
   }
+  auto* lgv = new LayerGroupView;
+  lgv->root_laygp = true;
+  lgv->SetData(&nt->layers);
+  AddChildView(lgv);
+  lgv->BuildAll();
+  for (int i = 0; i < nt->layers.leaves; ++i) {
+    Layer* lay = nt->layers.Leaf(i);
+    if (lay->lesioned() || lay->Iconified()) continue;
+    for (int p = 0; p < lay->projections.size; ++p) {
+      Projection* pj = lay->projections.FastEl(p);
+      Layer* fm = pj->from.ptr();
+      if (!fm || fm->lesioned() || fm->Iconified() || pj->off || !pj->disp) continue;
+      auto* pv = new PrjnView;
+      pv->SetData(pj);
+      AddChildView(pv);
+    }
+  }
+}
+
+void NetView::ChildAdding(T3DataView* child) {
+  if (auto* pv = dynamic_cast<PrjnView*>(child)) prjn_views.push_back(pv);
+}
+
+void NetView::ChildRemoving(T3DataView* child) {
+  for (size_t i = 0; i < prjn_views.size(); ++i)
+    if (prjn_views[i] == child) {
+      prjn_views.erase(prjn_views.begin() + i);
+      break;
+    }
 }
 
 void NetView::SigRecvStructUpdateEnd_impl() {
@@ -138,6 +260,7 @@ void NetView::SigRecvStructUpdateEnd_impl() {
 }
 
 void NetView::SigRecvUpdateAfterEdit_impl() {
+  UpdateName();
   unit_src_ = nullptr;
   struct_dirty_ = true;
   ScheduleRender(true);
@@ -147,7 +270,7 @@ void NetView::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
   if (hist_max < 1) hist_max = 1;
   if (hist_ff < 2) hist_ff = 2;
-  if (wt_line_width <= 0) wt_line_width = 1;
+  if (taMisc::is_loading) prev_lay_layout_ = lay_layout;
 }
 
 void NetView::GetMaxSize() {
@@ -158,19 +281,18 @@ void NetView::GetMaxSize() {
   max_size.y = std::max(1, nt->max_disp_size.y);
   float z = std::max(1, nt->max_disp_size.z);
   max_size.z = z - (z - 1) / z;
-  if (lay_layout == THREE_D) {
-    eff_max_size = max_size;
-  } else {
-    eff_max_size.x = std::max(1, nt->max_disp_size2d.x);
-    eff_max_size.y = std::max(1, nt->max_disp_size2d.y);
-    eff_max_size.z = 1;
-  }
+  if (view_params.xy_square) max_size.x = max_size.y = std::max(max_size.x, max_size.y);
+  max_size2d.x = std::max(1, nt->max_disp_size2d.x);
+  max_size2d.y = std::max(1, nt->max_disp_size2d.y);
+  max_size2d.z = 1;
+  if (view_params.xy_square) max_size2d.x = max_size2d.y = std::max(max_size2d.x, max_size2d.y);
+  eff_max_size = lay_layout == THREE_D ? max_size : max_size2d;
 }
 
 taVector3f NetView::LayerPosToCoin3D(const taVector3i& pos) const {
   taVector3f r;
   r.x = pos.x / eff_max_size.x;
-  r.y = lay_layout == THREE_D ? pos.z / eff_max_size.z : 0.0f;
+  r.y = pos.z / eff_max_size.z;
   r.z = -pos.y / eff_max_size.y;
   return r;
 }
@@ -203,20 +325,29 @@ bool NetView::UnitTopPos(Unit* u, taVector3f& p) const {
 void NetView::GetMembs() {
   Network* nt = net();
   if (!nt) return;
-  if (!unit_src_ && !unit_src_path.empty()) {
+  if (!unit_src_.ptr() && !unit_src_path.empty()) {
     MemberDef* md = nullptr;
-    unit_src_ = dynamic_cast<Unit*>(nt->FindFromPath(unit_src_path, md));
+    if (Unit* u = dynamic_cast<Unit*>(nt->FindFromPath(unit_src_path, md))) setUnitSrc(nullptr, u);
   }
-  if (!unit_src_ && nt->layers.leaves > 0) {
+  if (!unit_src_.ptr() && nt->layers.leaves > 0) {
     Layer* last = nt->layers.Leaf(nt->layers.leaves - 1);
-    if (last->units.leaves > 0) setUnitSrc(last->units.Leaf(0));
+    if (last->units.leaves > 0) setUnitSrc(nullptr, last->units.Leaf(0));
   }
+  const taString keep_var = unitDispVar();
+  setUnitDispMd(-1);
   membs.Reset();
-  auto add = [&](const taString& nm) {
-    if (membs.FindEl(nm) < 0) membs.Add(nm);
+  membs_type_.clear();
+  membs_desc_.clear();
+  membs_hot_.clear();
+  auto add = [&](const taString& nm, int type, const MemberDef* md) {
+    if (membs.FindEl(nm) >= 0) return;
+    membs.Add(nm);
+    membs_type_.push_back(type);
+    membs_desc_.push_back(md->desc);
+    membs_hot_.push_back(md->HasOption("VIEW_HOT"));
   };
   TypeDef* prev = nullptr;
-  TypeDef* prev_con = nullptr;
+  TypeDef* prev_bias = nullptr;
   for (int li = 0; li < nt->layers.leaves; ++li) {
     Layer* lay = nt->layers.Leaf(li);
     for (int ui = 0; ui < lay->units.leaves; ++ui) {
@@ -224,27 +355,49 @@ void NetView::GetMembs() {
       TypeDef* td = u->GetTypeDef();
       if (td != prev) {
         prev = td;
-        for (MemberDef* md : td->members())
-          if (ViewableNumber(md)) add(md->name);
-      }
-      if (u->bias.size > 0 && u->bias.con_type && u->bias.con_type != prev_con) {
-        for (MemberDef* md : u->bias.con_type->members())
-          if (ViewableNumber(md)) add("bias." + md->name);
-      }
-      for (int g = 0; g < u->recv.size; ++g) {
-        TypeDef* ct = u->recv.FastEl(g)->con_type;
-        if (!ct || ct == prev_con) continue;
-        prev_con = ct;
-        for (MemberDef* md : ct->members()) {
-          if (!ViewableNumber(md)) continue;
-          add("r." + md->name);
-          add("s." + md->name);
+        for (MemberDef* md : td->members()) {
+          if (!Viewable(md)) continue;
+          int t = NumberType(md->type);
+          if (t != MD_UNKNOWN) {
+            add(md->name, t, md);
+            continue;
+          }
+          // an inline object member: its own numbers, as "member.sub"
+          if (md->type->IsTaBase() && !md->type->InheritsFromName("taGroup_impl") && !md->type->IsList()) {
+            for (MemberDef* sm : md->type->members()) {
+              int st = Viewable(sm) ? NumberType(sm->type) : MD_UNKNOWN;
+              if (st != MD_UNKNOWN) add(md->name + "." + sm->name, st, sm);
+            }
+          }
         }
+      }
+      TypeDef* bt = u->bias.size > 0 ? u->bias.con_type : nullptr;
+      if (bt && bt != prev_bias) {
+        prev_bias = bt;
+        for (MemberDef* md : bt->members())
+          if (Viewable(md) && NumberType(md->type) != MD_UNKNOWN) add("bias." + md->name, MD_FLOAT, md);
       }
     }
   }
-  for (int i = cur_unit_vals.size - 1; i >= 0; --i)
-    if (membs.FindEl(cur_unit_vals[i]) < 0) cur_unit_vals.RemoveIdx(i);
+  if (membs.size > 0) {
+    TypeDef* prev_con = nullptr;
+    for (int li = 0; li < nt->layers.leaves; ++li) {
+      Layer* lay = nt->layers.Leaf(li);
+      for (int p = 0; p < lay->projections.size; ++p) {
+        TypeDef* ct = lay->projections.FastEl(p)->con_type;
+        if (!ct || ct == prev_con) continue;
+        prev_con = ct;
+        for (MemberDef* md : ct->members()) {
+          if (!Viewable(md) || NumberType(md->type) == MD_UNKNOWN) continue;
+          add("r." + md->name, MD_FLOAT, md);   // connection values are floats
+          add("s." + md->name, MD_FLOAT, md);
+        }
+      }
+    }
+    for (int i = cur_unit_vals.size - 1; i >= 0; --i)
+      if (membs.FindEl(cur_unit_vals[i]) < 0) cur_unit_vals.RemoveIdx(i);
+  }
+  if (!keep_var.empty() && membs.FindEl(keep_var) >= 0) setUnitDispMd(membs.FindEl(keep_var));
 }
 
 // ---------------------------------------------------------------- variable and scale
@@ -252,58 +405,104 @@ void NetView::GetMembs() {
 void NetView::SelectVar(const char* var_name, bool add, bool update) {
   if (!add) cur_unit_vals.Reset();
   taString v = var_name ? var_name : "";
-  if (membs.FindEl(v) >= 0 && cur_unit_vals.FindEl(v) < 0) cur_unit_vals.Add(v);
-  setUnitDispVar(membs.FindEl(v) >= 0 ? v : taString());
+  int idx = membs.FindEl(v);
+  if (idx >= 0 && cur_unit_vals.FindEl(v) < 0) cur_unit_vals.Add(v);
+  setUnitDispMd(idx);
   if (update) UpdateDisplay(true);
 }
 
-void NetView::setUnitDispVar(const taString& var) {
+void NetView::setUnitDisp(int value) { setUnitDispMd(value >= 0 && value < membs.size ? value : -1); }
+
+void NetView::setUnitDispMd(int midx) {
+  if (midx < 0 || midx >= membs.size) midx = -1;
+  if (midx == unit_disp_idx && (midx < 0 || unit_scrng_)) return;
+  unit_disp_idx = midx;
   unit_scrng_ = nullptr;
   unit_md_flags = MD_UNKNOWN;
   unit_con_md = false;
-  if (var.empty()) return;
+  if (midx < 0) return;
+  const taString var = membs[midx];
+  unit_md_flags = (MDFlags)membType(midx);
   unit_con_md = var.startsWith("r.") || var.startsWith("s.");
-  unit_md_flags = MD_FLOAT;   // every variable listed in membs is a float or double
   unit_scrng_ = scale_ranges.FindVar(var);
   if (!unit_scrng_) {
     unit_scrng_ = static_cast<ScaleRange*>(scale_ranges.New(1));
     unit_scrng_->var_name = var;
     unit_scrng_->SetName(var);
-    unit_scrng_->auto_scale = false;
-    unit_scrng_->min = -1;
-    unit_scrng_->max = 1;
+    InitScaleRange(*unit_scrng_);
   }
   unit_scrng_->SetFromScaleRange(scale);
 }
 
-void NetView::setUnitSrc(Unit* unit) {
-  if (unit == unit_src_) return;
+void NetView::UpdateViewerModeForMd(int midx) {
+  T3ExaminerViewer* vw = GetViewer();
+  if (!vw || midx < 0 || midx >= membs.size) return;
+  no_init_on_render = true;
+  const taString& v = membs[midx];
+  // weights of the picked unit: the viewer picks (interact mode) so another unit is a click away
+  vw->setInteractionModeOn(v.startsWith("r.") || v.startsWith("s."));
+}
+
+void NetView::setUnitSrc(UnitView* uv, Unit* unit) {
+  if (unit == unit_src_.ptr()) return;
+  if (UnitView* old = FindUnitView(unit_src_.ptr())) old->setPicked(false);
   unit_src_ = unit;
   Network* nt = net();
-  if (unit && nt) unit_src_path = unit->GetPath(nt);
+  if (unit) {
+    if (uv) uv->setPicked(true);
+    if (nt) unit_src_path = unit->GetPath(nt);
+  }
   hist_idx = 0;
 }
 
-iColor NetView::GetUnitColor(float val, float& sc_val) const {
-  if (std::isnan(val)) {
-    sc_val = 0;
-    return iColor(179, 179, 179);
-  }
-  return scale.GetColor(val, sc_val);
+UnitView* NetView::FindUnitView(Unit* unit) {
+  if (!unit) return nullptr;
+  UnitGroupView* ug = FindUnitGroupView(unit->own_lay());
+  if (!ug) return nullptr;
+  for (T3DataView* c : ug->children)
+    if (c->data() == unit) return static_cast<UnitView*>(c);
+  return nullptr;
 }
 
-void NetView::SetScaleData(bool auto_scale, float scale_min, float scale_max) {
+float NetView::scaleRefValue() const { return scale.zero; }
+
+void NetView::GetUnitDisplayVals(UnitGroupView* ugrv, const taVector2i& co, float& val, T3Color& col, float& sc_val) {
+  sc_val = 0;
+  val = scaleRefValue();
+  if (unit_disp_idx >= 0 && unit_md_flags != MD_UNKNOWN) {
+    void* base = nullptr;
+    val = ugrv->GetUnitDisplayVal(co, base);
+    if (base) {
+      iColor c = scale.GetColor(val, sc_val);
+      col.setValue(c.redf(), c.greenf(), c.bluef());
+      return;
+    }
+  }
+  col.setValue(0.7f, 0.7f, 0.7f);
+}
+
+void NetView::GetUnitColor(float val, T3Color& col, float& sc_val) {
+  iColor c = scale.GetColor(val, sc_val);
+  col.setValue(c.redf(), c.greenf(), c.bluef());
+}
+
+void NetView::InitScaleRange(ScaleRange& sr) {
+  sr.auto_scale = false;
+  sr.min = -1;
+  sr.max = 1;
+}
+
+void NetView::SetScaleData(bool auto_scale, float scale_min, float scale_max, bool update_panel) {
   scale.auto_scale = auto_scale;
   if (!auto_scale) scale.SetMinMax(scale_min, scale_max);
   if (unit_scrng_) unit_scrng_->SetFromScale(scale);
-  UpdateDisplay(true);
+  if (update_panel) UpdatePanel();
+  UpdateDisplay(false);
 }
 
 void NetView::SetScaleDefault() {
   if (unit_scrng_) {
-    unit_scrng_->auto_scale = false;
-    unit_scrng_->min = -1;
-    unit_scrng_->max = 1;
+    InitScaleRange(*unit_scrng_);
     unit_scrng_->SetFromScaleRange(scale);
   } else {
     scale.auto_scale = false;
@@ -319,188 +518,369 @@ void NetView::SetColorSpec(ColorScaleSpec* color_spec) {
 
 void NetView::UpdateAutoScale() {
   bool found = false;
-  for (int i = 0; i < children.size; ++i)
-    if (auto* lv = dynamic_cast<LayerView*>(children.FastEl(i))) lv->UpdateAutoScale(found);
+  if (LayerGroupView* lg = rootLayerGroupView()) lg->UpdateAutoScale(found);
   if (found) {
     scale.SymRange();
     if (unit_scrng_) unit_scrng_->SetFromScale(scale);
+    if (nvp) nvp->ColorScaleFromData();
   } else {
     scale.SetMinMax(-1, 1);
   }
 }
 
-bool NetView::ReadUnitValues(Unit* const* units, int n, float* vals) const {
-  for (int i = 0; i < n; ++i) vals[i] = kNaN;
-  const taString var = unitDispVar();
-  if (var.empty()) return false;
-  Network* net = this->net();
-  if (var.startsWith("r.") || var.startsWith("s.")) {
-    // the weight between each unit and the picked one: "s." the picked unit sends to it,
-    // "r." it receives from it
-    Unit* src = unit_src_;
-    if (!src || !net) return true;
-    const taString nm = var.after(".");
-    const bool from_src = var.startsWith("s.");
-    for (int i = 0; i < n; ++i) {
-      Unit* u = units[i];
-      const int ng = from_src ? u->recv.size : u->send.size;
-      for (int g = 0; g < ng; ++g) {
-        BaseCons* cg = from_src ? (BaseCons*)u->recv.FastEl(g) : (BaseCons*)u->send.FastEl(g);
-        MemberDef* md = cg->con_type ? cg->con_type->FindMemberName(nm) : nullptr;
-        const int ci = md ? cg->FindConFromIdx(src) : -1;
-        if (ci < 0) continue;
-        vals[i] = cg->SafeFastCn(ci, cg->con_type->FindMemberIdx(md), net);
-        break;
-      }
-    }
-    return true;
-  }
-  if (var.startsWith("bias.")) {
-    const taString nm = var.after(".");
-    for (int i = 0; i < n; ++i) {
-      RecvCons& b = units[i]->bias;
-      MemberDef* md = b.size > 0 && b.con_type ? b.con_type->FindMemberName(nm) : nullptr;
-      const int vno = md ? b.con_type->FindMemberIdx(md) : -1;
-      if (vno >= 0 && vno < b.NConVars()) vals[i] = b.OwnCn(0, vno);
-    }
-    return true;
-  }
-  // a unit member: looked up once per unit type, read straight from the units
-  TypeDef* td = nullptr;
-  MemberDef* md = nullptr;
-  for (int i = 0; i < n; ++i) {
-    Unit* u = units[i];
-    if (u->GetTypeDef() != td) {
-      td = u->GetTypeDef();
-      md = td->FindMemberName(var);
-    }
-    if (!md) continue;
-    const void* a = md->GetOff(u);
-    if (md->type->name == "float") vals[i] = *static_cast<const float*>(a);
-    else if (md->type->name == "double") vals[i] = (float)*static_cast<const double*>(a);
-    else if (md->type->name == "int") vals[i] = (float)*static_cast<const int*>(a);
-  }
-  return true;
-}
-
 // ---------------------------------------------------------------- display
 
-void NetView::InitDisplay(bool) {
+void NetView::InitPanel() {
+  if (nvp) nvp->InitPanel();
+}
+
+void NetView::UpdatePanel() {
+  if (nvp) nvp->UpdatePanel();
+}
+
+void NetView::InitDisplay(bool init_panel) {
   GetMaxSize();
   GetMembs();
   if (lay_layout != prev_lay_layout_) {
     main_xform.rotate.SetXYZR(1, 0, 0, lay_layout == THREE_D ? 0.35f : (float)M_PI / 2);
     prev_lay_layout_ = lay_layout;
   }
+  hist_reset_req = false;
   InitCtrHist(false);
-  if (!unit_scrng_ && membs.size > 0) {
+  if (init_panel) {
+    InitPanel();
+    UpdatePanel();
+  }
+  if (unit_disp_idx < 0 && membs.size > 0) {
     if (cur_unit_vals.size > 0 && membs.FindEl(cur_unit_vals[0]) >= 0)
-      setUnitDispVar(cur_unit_vals[0]);
+      setUnitDispMd(membs.FindEl(cur_unit_vals[0]));
     else
       SelectVar("act", false, false);
   }
+  LayerGroupView* lg = struct_dirty_ ? nullptr : rootLayerGroupView();
+  if (lg) lg->InitDisplay();
+  if (hist_reset_req) {
+    InitCtrHist(true);
+    if (lg) lg->InitDisplay();
+  }
+  hist_reset_req = false;
 }
 
-void NetView::UpdateDisplay(bool) {
-  if (node_so_) Render_impl();
+void NetView::UpdateDisplay(bool update_panel) {
+  if (update_panel) UpdatePanel();
+  if (node_so_) DoActions(RENDER_IMPL);   // this view and its sub-views, no new nodes
+  if (T3ExaminerViewer* vw = GetViewer()) vw->updateScene();
 }
 
 void NetView::UpdateUnitValues() {
+  LayerGroupView* lg = rootLayerGroupView();
+  if (!lg || struct_dirty_) return;
+  if (hist_save) SaveCtrHist();
   if (scale.auto_scale) UpdateAutoScale();
-  for (int i = 0; i < children.size; ++i)
-    if (auto* lv = dynamic_cast<LayerView*>(children.FastEl(i))) lv->UpdateUnitValues();
+  lg->UpdateUnitValues();
 }
 
 void NetView::SigRecvUpdateView_impl() {
   if (!display) return;
-  hist_idx = 0;
-  if (hist_save && node_so_) SaveCtrHist();
-  ScheduleRender(false);
+  HistFwdAll();
+  if (!node_so_ || struct_dirty_) {   // drawn (or rebuilt) from the values as they are then
+    ScheduleRender(struct_dirty_);
+    return;
+  }
+  UpdateUnitValues();
+  if (net_text) Render_net_text();
+  Render_wt_lines();
+  if (T3ExaminerViewer* vw = GetViewer()) vw->updateScene();
+}
+
+void NetView::OnWindowBind_impl(iT3Panel* vw) {
+  if (!vw || nvp) return;
+  nvp = new iViewPanelOfNetwork(this);
+  nvp->InitPanel();
+  vw->RegisterPanel(nvp);
+  if (T3ExaminerViewer* ev = vw->viewer()) {
+    QObject::connect(ev, &T3ExaminerViewer::viewPicked, nvp,
+                     [this](T3DataView* v) { viewWin_NotifySignal(v, 1); });
+    QObject::connect(ev, &T3ExaminerViewer::interactClick, nvp,
+                     [this, ev](const QPoint& p, bool& handled) { handled = PickAt(ev, p) || handled; });
+  }
 }
 
 void NetView::Render_pre() {
   T3Misc::InitCoin();
-  InitDisplay(true);
-  if (!node_so_) {
-    setNode(new T3NodeParent(this));
-    wt_lines_ = new SoSeparator;
-    wt_lines_->setName("WtLines");
-    node_so_->shapeSeparator()->addChild(wt_lines_);
-    net_text_ = new SoSeparator;
-    node_so_->shapeSeparator()->addChild(net_text_);
+  InitNodeClasses();
+  if (!no_init_on_render) InitDisplay(true);
+  no_init_on_render = false;
+  T3ExaminerViewer* vw = GetViewer();
+  const bool interactive = vw ? vw->interactionModeOn() : true;
+  const bool show_drag = lay_mv && interactive;
+  setNode(new T3NetNode(this, show_drag, net_text, show_drag, lay_layout == TWO_D));
+  node_so_->material()->diffuseColor.setValue(0.0f, 0.5f, 0.5f);
+  node_so_->material()->transparency = 0.5f;
+  if (vw && vw->dynButtonCount() == 0) {
+    for (int i = 0; i < membs.size; ++i)
+      if (membHot(i)) vw->addDynButton(QString::fromStdString(membs[i].str()), QString::fromStdString(membs_desc_[i].str()));
   }
   inherited::Render_pre();
 }
 
 void NetView::Reset_impl() {
   hist_idx = 0;
-  wt_lines_ = nullptr;
-  net_text_ = nullptr;
+  hist_head_ = hist_len_ = 0;
+  prjn_views.clear();
   inherited::Reset_impl();
 }
 
 void NetView::Render_impl() {
+  if (T3ExaminerViewer* vw = GetViewer()) {
+    const taString var = unitDispVar();
+    int on = -1;
+    for (int i = 0; i < vw->dynButtonCount(); ++i)
+      if (vw->getDynButton(i)->text().toStdString() == var.str()) on = i;
+    if (on >= 0) vw->setDynButtonChecked(on, true, true);
+    else if (vw->dynButtonCount() > 0) vw->setDynButtonChecked(0, false, false);
+  }
   GetMaxSize();
-  if (node_so_) {
+  T3NetNode* node = node_so();
+  if (node) {
     Network* nt = net();
-    taString cap = (nt ? nt->name : taString("no_network")) + " Value: " + unitDispVar();
-    node_so_->setCaption(cap.chars());
-    node_so_->resizeCaption(0.05f);
-    node_so_->transformCaption(0, -0.1f, 0.05f);
-    UpdateUnitValues();
-    Render_net_text();
+    taString cap = (nt ? nt->name : taString("no_network")) + " Value: ";
+    if (unit_disp_idx >= 0) {
+      cap += unitDispVar();
+      if (!last_sel_unit_val.empty()) cap += " = " + last_sel_unit_val;
+    }
+    node->setCaption(cap.chars());
+    node->resizeCaption(font_sizes.net_name);
+    if (lay_layout == TWO_D) node->transformCaption(0, 0, 0.05f);
+    else node->setDefaultCaptionTransform();
+    if (scale.auto_scale) UpdateAutoScale();
+    if (net_text && node->netTextXform()) {
+      net_text_xform.CopyTo(node->netTextXform());
+      Render_net_text();
+    }
+    if (wt_prjn_lay.ptr() && unit_src_.ptr() && nt)
+      nt->ProjectUnitWeights(unit_src_.ptr(), (int)wt_prjn_k_un, (int)wt_prjn_k_gp, wt_line_swt,
+                             wt_prjn_k_un > 0 && wt_line_thr < 0);
     Render_wt_lines();
   }
   inherited::Render_impl();
 }
 
 void NetView::Render_net_text() {
-  if (!net_text_) return;
-  net_text_->removeAllChildren();
-  if (!net_text || !net()) return;
-  bool ok;
-  iColor bg = bgColor(ok);
-  iColor fg = bg.luminance() > 0.5f ? iColor(0, 0, 0) : iColor(255, 255, 255);
-  // one line per counter, left of the network at its front
-  const std::string txt = CounterText().chars();
-  size_t b = 0;
-  for (int line = 0; b <= txt.size(); ++line) {
-    size_t e = txt.find('\n', b);
-    if (e == std::string::npos) e = txt.size();
-    T3GraphText::AddText(net_text_, txt.substr(b, e - b).c_str(), -0.05f, 0.0f, -0.05f * line, 0.04f,
-                         T3GraphText::RIGHT, fg);
-    b = e + 1;
+  T3NetNode* node = node_so();
+  SoSeparator* sep = node ? node->netText() : nullptr;
+  Network* nt = net();
+  if (!sep || !nt) return;
+  // the items: the counters of the history's order
+  struct Item {
+    MemberDef* md;
+    bool whole_row;
+  };
+  std::vector<Item> items;
+  for (const taString& nm : ctr_names_) {
+    MemberDef* md = nt->GetTypeDef()->FindMemberName(nm);
+    if (md) items.push_back({md, md->type->IsString()});
+  }
+  const int k = (int)items.size();
+  int R = 0, c = 0;
+  for (const Item& it : items) {
+    if (it.whole_row) {
+      R += 1 + (c > 0 ? 1 : 0);
+      c = 0;
+    } else if (++c > 1) {
+      c = 0;
+      ++R;
+    }
+  }
+  if (c > 0) ++R;
+  const int b = 4;   // transform, colour, complexity, font
+  bool rebuild = false;
+  if (sep->getNumChildren() < b) {
+    T3Panel* fr = GetFrame();
+    iColor tc = fr ? fr->GetTextColor() : iColor(0, 0, 0);
+    auto* bc = new SoBaseColor;
+    bc->rgb.setValue(tc.redf(), tc.greenf(), tc.bluef());
+    auto* cx = new SoComplexity;
+    cx->value = 0.3f;
+    auto* fnt = new SoFont;
+    fnt->size = font_sizes.net_vals;
+    sep->addChild(bc);
+    sep->addChild(cx);
+    sep->addChild(fnt);
+    rebuild = true;
+  } else if (sep->getNumChildren() != b + k) {
+    while (sep->getNumChildren() > b) sep->removeChild(sep->getNumChildren() - 1);
+    rebuild = true;
+  }
+  const int col = histColumn();
+  c = 0;
+  int r = 0;
+  for (int i = 0; i < k; ++i) {
+    const Item& it = items[i];
+    if (rebuild) {
+      if (it.whole_row && c > 0) {
+        c = 0;
+        ++r;
+      }
+      auto* isep = new SoSeparator;
+      auto* xf = new SoTransform;
+      xf->translation.setValue(c * 0.5f + 0.05f, 0.0f, -(r + 1.0f) / (R + 2.0f));
+      xf->rotation.setValue(SbVec3f(1, 0, 0), net_text_rot * (float)M_PI / 180.0f);
+      auto* txt = new SoAsciiText;
+      txt->justification = SoAsciiText::LEFT;
+      isep->addChild(xf);
+      isep->addChild(txt);
+      sep->addChild(isep);
+      if (it.whole_row) {
+        c = 0;
+        ++r;
+      } else if (++c > 1) {
+        c = 0;
+        ++r;
+      }
+    }
+    taString val = it.md->GetValStr(nt);
+    if (col >= 0 && col < (int)ctr_hist_.size() && i < (int)ctr_hist_[col].size()) val = ctr_hist_[col][i];
+    auto* isep = static_cast<SoSeparator*>(sep->getChild(b + i));
+    static_cast<SoAsciiText*>(isep->getChild(1))->string.setValue((it.md->name + ": " + val).chars());
   }
 }
 
 void NetView::Render_wt_lines() {
-  if (!wt_lines_) return;
-  wt_lines_->removeAllChildren();
-  Unit* src = unit_src_;
-  if (!wt_line_disp || !src || !net()) return;
+  T3NetNode* node = node_so();
+  if (!node) return;
+  SoVertexProperty* vp = node->wtLinesVtxProp();
+  SoIndexedLineSet* ls = node->wtLinesSet();
+  Unit* src = unit_src_.ptr();
+  Layer* slay = src ? src->own_lay() : nullptr;
   Network* nt = net();
-  taVector3f sp;
-  if (!UnitTopPos(src, sp)) return;
-  // one line strip per colour bucket would lose the weight's own colour; each line is a
-  // two-point strip in its scale colour
+  wt_line_count_ = 0;
+  if (!src || !wt_line_disp || !slay || slay->Iconified() || !nt || struct_dirty_) {
+    vp->vertex.setNum(0);
+    vp->orderedRGBA.setNum(0);
+    ls->coordIndex.setNum(0);
+    ls->materialIndex.setNum(0);
+    return;
+  }
+  node->wtLinesDraw()->style = SoDrawStyle::LINES;
+  node->wtLinesDraw()->lineWidth = std::max(wt_line_width, 0.0f);
+  vp->materialBinding = SoVertexProperty::PER_PART_INDEXED;
+  // groups whose other layer is there and shown
+  std::vector<BaseCons*> groups;
   const int ng = wt_line_swt ? src->send.size : src->recv.size;
   for (int g = 0; g < ng; ++g) {
     BaseCons* cg = wt_line_swt ? (BaseCons*)src->send.FastEl(g) : (BaseCons*)src->recv.FastEl(g);
-    for (int i = 0; i < cg->size; ++i) {
-      float wt = cg->SafeFastCn(i, BaseCons::WT, nt);
-      if (std::fabs(wt) < wt_line_thr) continue;
-      Unit* ou = nt->UnFmIdx_Safe(cg->UnIdx(i));
-      taVector3f op;
-      if (!UnitTopPos(ou, op)) continue;
-      float sc;
-      iColor c = scale.GetColor(wt, sc);
-      std::vector<float> pts{sp.x, sp.y + 0.01f, sp.z, op.x, op.y + 0.01f, op.z};
-      T3GraphText::AddLines(wt_lines_, pts, c, wt_line_width);
+    Projection* pj = cg->prjn;
+    if (!pj || !pj->layer || !pj->from.ptr()) continue;
+    Layer* other = wt_line_swt ? pj->layer : pj->from.ptr();
+    if (pj->from->Iconified() || other->Iconified()) continue;
+    groups.push_back(cg);
+  }
+  int n_vtx = 0, n_idx = 0, n_lines = 0;
+  if (wt_line_width >= 0) {
+    for (BaseCons* cg : groups) {
+      int n = 0;
+      for (int i = 0; i < cg->size; ++i)
+        if (std::fabs(cg->SafeFastCn(i, BaseCons::WT, nt)) >= wt_line_thr) ++n;
+      n_vtx += n + 1;
+      n_idx += 3 * n;
+      n_lines += n;
+    }
+    if (Layer* pl = wt_prjn_lay.ptr()) {
+      int m = 0;
+      for (int i = 0; i < pl->units.leaves; ++i)
+        if (std::fabs(pl->units.Leaf(i)->wt_prjn) >= wt_line_thr) ++m;
+      n_vtx += m + 1;
+      n_idx += 3 * m;
+      n_lines += m;
     }
   }
+  vp->vertex.setNum(n_vtx);
+  vp->orderedRGBA.setNum(n_lines);
+  ls->coordIndex.setNum(n_idx);
+  ls->materialIndex.setNum(n_lines);
+  if (wt_line_width < 0) return;
+  SbVec3f* vtx = vp->vertex.startEditing();
+  uint32_t* clr = vp->orderedRGBA.startEditing();
+  int32_t* ci = ls->coordIndex.startEditing();
+  int32_t* mi = ls->materialIndex.startEditing();
+  taVector2i sp;
+  src->LayerDispPos(sp);
+  const float u = 0.05f / std::max(max_size.x, max_size.y);
+  auto abs_pos = [](Layer* l) {
+    taVector3i p;
+    l->GetAbsPos(p);
+    return p;
+  };
+  const taVector3i spos = abs_pos(slay);
+  auto point = [&](const taVector2i& d, const taVector3i& lp, float h) {
+    return SbVec3f((d.x + lp.x + 0.5f) / max_size.x, h, -((d.y + lp.y + 0.5f) / max_size.y));
+  };
+  auto heights = [&](int oz, float& hs, float& ho) {
+    const float s = spos.z / max_size.z, o = oz / max_size.z;
+    if (o > s) {
+      hs = s + u;
+      ho = o - u;
+    } else if (o < s) {
+      hs = s - u;
+      ho = o + u;
+    } else {
+      hs = s + u;
+      ho = o + u;
+    }
+  };
+  auto colour = [&](float w) {
+    float sc;
+    iColor c = scale.GetColor(w, sc);
+    return T3Misc::makePackedRGBA(c.redf(), c.greenf(), c.bluef(), 1.0f - (1.0f - std::fabs(sc)) * view_params.unit_trans);
+  };
+  int v = 0, x = 0, line = 0;
+  for (BaseCons* cg : groups) {
+    Layer* other = wt_line_swt ? cg->prjn->layer : cg->prjn->from.ptr();
+    const taVector3i opos = abs_pos(other);
+    float hs, ho;
+    heights(opos.z, hs, ho);
+    const int sv = v;
+    vtx[v++] = point(sp, spos, hs);
+    for (int i = 0; i < cg->size; ++i) {
+      const float w = cg->SafeFastCn(i, BaseCons::WT, nt);
+      if (std::fabs(w) < wt_line_thr) continue;
+      Unit* ou = nt->UnFmIdx_Safe(cg->UnIdx(i));
+      taVector2i op;
+      if (ou) ou->LayerDispPos(op);
+      vtx[v] = point(op, opos, ho);
+      ci[x++] = sv;
+      ci[x++] = v++;
+      ci[x++] = -1;
+      mi[line] = line;
+      clr[line++] = colour(w);
+    }
+  }
+  if (Layer* pl = wt_prjn_lay.ptr()) {
+    const taVector3i ppos = abs_pos(pl);
+    float hs, ho;
+    heights(ppos.z, hs, ho);
+    const int sv = v;
+    vtx[v++] = point(sp, spos, hs);
+    for (int i = 0; i < pl->units.leaves; ++i) {
+      Unit* pu = pl->units.Leaf(i);
+      if (std::fabs(pu->wt_prjn) < wt_line_thr) continue;
+      taVector2i op;
+      pu->LayerDispPos(op);
+      vtx[v] = point(op, ppos, ho);
+      ci[x++] = sv;
+      ci[x++] = v++;
+      ci[x++] = -1;
+      mi[line] = line;
+      clr[line++] = colour(pu->wt_prjn);
+    }
+  }
+  vp->vertex.finishEditing();
+  vp->orderedRGBA.finishEditing();
+  ls->coordIndex.finishEditing();
+  ls->materialIndex.finishEditing();
+  wt_line_count_ = line;
 }
-
-int NetView::wtLineCount() const { return wt_lines_ ? wt_lines_->getNumChildren() : 0; }
 
 // ---------------------------------------------------------------- history
 
@@ -521,15 +901,13 @@ void NetView::InitCtrHist(bool force) {
   hist_max_used_ = std::max(1, hist_max);
   ctr_hist_.assign(hist_max_used_, std::vector<taString>(ctr_names_.size()));
   hist_head_ = hist_len_ = 0;
+  hist_reset_req = true;
   hist_idx = 0;
-  hist_vals_.clear();
-  hist_n_flat_ = 0;
 }
 
 void NetView::SaveCtrHist() {
   Network* nt = net();
   if (!nt) return;
-  InitCtrHist(false);
   int col;
   if (hist_len_ < hist_max_used_) {
     col = CircIdx(hist_len_);
@@ -540,25 +918,8 @@ void NetView::SaveCtrHist() {
   }
   for (size_t r = 0; r < ctr_names_.size(); ++r) {
     MemberDef* md = nt->GetTypeDef()->FindMemberName(ctr_names_[r]);
-    ctr_hist_[col][r] = md ? md->type->GetValStr(md->GetOff(nt)) : taString();
+    ctr_hist_[col][r] = md ? md->GetValStr(nt) : taString();
   }
-  // unit values by flat index, read from the network itself (its units are current even
-  // while a rebuild of the view is pending)
-  const int nf = nt->units_flat.size;
-  if (nf != hist_n_flat_ || hist_vals_.size() != (size_t)nf * hist_max_used_) {
-    hist_n_flat_ = nf;
-    hist_vals_.assign((size_t)nf * hist_max_used_, kNaN);
-  }
-  hist_units_.resize(nf);
-  for (int i = 0; i < nf; ++i) hist_units_[i] = nt->units_flat.FastEl(i);
-  float* dst = hist_vals_.data() + (size_t)col * nf;
-  if (nf > 1) ReadUnitValues(hist_units_.data() + 1, nf - 1, dst + 1);
-  dst[0] = kNaN;
-}
-
-float NetView::HistValue(int column, int flat_idx) const {
-  if (column < 0 || column >= hist_max_used_ || flat_idx < 0 || flat_idx >= hist_n_flat_) return kNaN;
-  return hist_vals_[(size_t)column * hist_n_flat_ + flat_idx];
 }
 
 int NetView::histColumn() const {
@@ -576,7 +937,7 @@ taString NetView::CounterText() const {
     if (col >= 0 && col < (int)ctr_hist_.size() && r < ctr_hist_[col].size()) {
       val = ctr_hist_[col][r];
     } else if (MemberDef* md = nt->GetTypeDef()->FindMemberName(ctr_names_[r])) {
-      val = md->type->GetValStr(md->GetOff(nt));
+      val = md->GetValStr(nt);
     }
     if (r > 0) out += "\n";
     out += ctr_names_[r] + ": " + val;
@@ -650,51 +1011,251 @@ void NetView::HistMovie(int x_size, int y_size, const taString& fname_stub) {
   UpdateDisplay(true);
 }
 
+// ---------------------------------------------------------------- layers, specs, copies
+
+void NetView::SetLayDispMode(const taString& lay_nm, int disp_md) {
+  int i = lay_disp_modes.FindName(lay_nm);
+  if (i >= 0) lay_disp_modes.FastEl(i).value = Variant(disp_md);
+}
+
+int NetView::GetLayDispMode(const taString& lay_nm) const {
+  int i = lay_disp_modes.FindName(lay_nm);
+  return i < 0 ? -1 : lay_disp_modes.FastEl(i).value.toInt();
+}
+
+void NetView::Layer_DataUAE(LayerView*) {
+  for (PrjnView* pv : prjn_views) pv->ScheduleRender(false);
+}
+
+void NetView::NewLayer(int x, int y) {
+  Network* nt = net();
+  if (!nt) return;
+  Layer* lay = nt->layers.New(1);
+  lay->pos.x = x;
+  lay->pos.y = y;
+  lay->UpdateAfterEdit();
+}
+
+void NetView::SetHighlightSpec(BaseSpec* spec) {
+  if (LayerGroupView* lg = rootLayerGroupView()) lg->SetHighlightSpec(spec);
+  for (PrjnView* pv : prjn_views) pv->SetHighlightSpec(spec);
+  if (T3ExaminerViewer* vw = GetViewer()) vw->updateScene();
+}
+
+bool NetView::UsesSpec(taBase* obj, BaseSpec* spec) {
+  if (!spec || !obj) return false;
+  for (MemberDef* md : obj->GetTypeDef()->members()) {
+    if (!md->type->InheritsFromName("SpecPtr_impl")) continue;
+    auto* sp = static_cast<SpecPtr_impl*>(md->GetOff(obj));
+    if (sp->GetSpec() == spec) return true;
+  }
+  if (spec->InheritsFrom(ConSpec::StatTypeDef())) {
+    if (auto* lay = dynamic_cast<Layer*>(obj)) {
+      UnitSpec* us = lay->GetUnitSpec();
+      if (us && us->bias_spec.SPtr() == spec) return true;
+    }
+  }
+  return false;
+}
+
+T3Color NetView::SpecHighlightColor(BaseSpec* spec) {
+  // specs carry no colour of their own: one per kind, bright against the layer colours
+  if (spec && spec->InheritsFrom(ConSpec::StatTypeDef())) return T3Color(1.0f, 0.85f, 0.0f);
+  if (spec && spec->InheritsFrom(UnitSpec::StatTypeDef())) return T3Color(1.0f, 0.4f, 0.0f);
+  if (spec && spec->InheritsFrom(LayerSpec::StatTypeDef())) return T3Color(0.2f, 0.4f, 1.0f);
+  return T3Color(0.9f, 0.2f, 0.9f);
+}
+
+void NetView::CopyFromView(NetView* cp) {
+  if (!cp || cp == this) return;
+  StatTypeDef()->CopyOnlySameType(this, cp);
+  CopyFromViewFrame(cp);
+  unit_src_ = nullptr;   // the pick is the other network's: found again here by path
+  struct_dirty_ = true;
+  ScheduleRender(true);
+}
+
+void NetView::PlaceNetText(int loc, float sc) {
+  net_text_xform.scale = sc;
+  static const float tr[6][3] = {{0, -0.5f, 0}, {0, 1, -1}, {-1, 0, -1}, {1, 0, -1}, {-1, 0, -0.5f}, {1, 0, -0.5f}};
+  if (loc >= Network::NT_BOTTOM && loc <= Network::NT_RIGHT_MID) {
+    net_text_xform.translate.x = tr[loc][0];
+    net_text_xform.translate.y = tr[loc][1];
+    net_text_xform.translate.z = tr[loc][2];
+    if (loc == Network::NT_BOTTOM) {
+      net_text_xform.rotate.SetXYZR(1, 0, 0, 0);
+      net_text_rot = 0;
+    } else {
+      net_text_xform.rotate.SetXYZR(1, 0, 0, (float)M_PI / 2);
+      net_text_rot = -90;
+    }
+  }
+  if (T3NetNode* node = node_so()) {   // the items are turned one by one: made again
+    if (SoSeparator* sep = node->netText())
+      while (sep->getNumChildren() > 4) sep->removeChild(sep->getNumChildren() - 1);
+  }
+  UpdateDisplay(false);
+}
+
+// ---------------------------------------------------------------- picking
+
+bool NetView::PickAt(T3ExaminerViewer* vw, const QPoint& p) {
+  SoSeparator* root = vw ? vw->getSceneGraph() : nullptr;
+  if (!root || !node_so_ || struct_dirty_) return false;
+  const SbViewportRegion vp = vw->getViewportRegion();
+  const short vh = vp.getViewportSizePixels()[1];
+  int px = p.x(), py = p.y();
+  for (int j = 0; j < 100; ++j) {
+    SoRayPickAction rp(vp);
+    rp.setPoint(SbVec2s((short)px, (short)(vh - 1 - py)));
+    rp.apply(root);
+    if (SoPickedPoint* pp = rp.getPickedPoint()) {
+      const SoPath* path = pp->getPath();
+      const int n = path->getLength();
+      T3UnitGroupNode* ugn = nullptr;
+      for (int up = 2; up <= 3 && !ugn; ++up)
+        if (n - 1 - up >= 0 && path->getNode(n - 1 - up)->isOfType(T3UnitGroupNode::getClassTypeId()))
+          ugn = static_cast<T3UnitGroupNode*>(path->getNode(n - 1 - up));
+      if (ugn) {
+        auto* ugv = dynamic_cast<UnitGroupView*>(ugn->dataView());
+        Layer* lay = ugv ? ugv->layer() : nullptr;
+        if (lay) {
+          // the hit in the unit group's own space: x to the right, z towards the viewer
+          const SbVec3f h = pp->getObjectPoint();
+          const int ux = (int)(h[0] * eff_max_size.x / lay->disp_scale);
+          const int uy = (int)(-h[2] * eff_max_size.y / lay->disp_scale);
+          Unit* unit = (ux >= 0 && ux < lay->disp_geom.x && uy >= 0 && uy < lay->disp_geom.y) ? lay->UnitAtDispCoord(ux, uy) : nullptr;
+          if (unit) {
+            if (unit_disp_idx >= 0)
+              if (MemberDef* md = unit->GetTypeDef()->FindMemberName(unitDispVar())) last_sel_unit_val = md->GetValStr(unit);
+            if (unit != unit_src_.ptr()) {
+              setUnitSrc(nullptr, unit);
+              InitDisplay(true);
+            }
+            UpdateDisplay(true);
+          }
+        }
+        return true;   // a pick on a unit group is done, unit or not
+      }
+      if (n >= 2 && path->getNode(n - 2)->getName() == "WtLines") return true;   // a line: consumed
+      return false;    // another node: nothing for this view
+    }
+    // nothing there: look around the point
+    const int step = j / 4 + 1;
+    const int s = (j % 4 <= 1) ? -1 : 1, t = (j % 2) ? 1 : -1;
+    px = p.x() + step * s;
+    py = p.y() + step * t;
+  }
+  return false;
+}
+
+void NetView::unTrappedKeyPressEvent(QKeyEvent* e) {
+  int dx = 0, dy = 0;
+  switch (e->key()) {
+    case Qt::Key_Right: dx = 1; break;
+    case Qt::Key_Left: dx = -1; break;
+    case Qt::Key_Up: dy = 1; break;
+    case Qt::Key_Down: dy = -1; break;
+    default: return;
+  }
+  Unit* u = unit_src_.ptr();
+  Layer* lay = u ? u->own_lay() : nullptr;
+  if (!lay) return;
+  taVector2i pos;
+  lay->UnitLogPos(u, pos);
+  pos.x += dx;
+  pos.y += dy;
+  if (pos.x < 0 || pos.y < 0) return;
+  Unit* nu = lay->UnitAtCoord(pos);
+  if (!nu) return;
+  setUnitSrc(nullptr, nu);
+  InitDisplay(true);
+  UpdateDisplay(true);
+}
+
+void NetView::viewWin_NotifySignal(T3DataView* picked, int op) {
+  if (op != 1) return;
+  auto* uv = dynamic_cast<UnitView*>(picked);
+  if (!uv || uv->getNetView() != this || !uv->unit()) return;
+  setUnitSrc(uv, uv->unit());
+  InitDisplay(true);
+  UpdateDisplay(true);
+}
+
 TA_TYPE_REG(NetView, T3DataViewMain, "network view main object -- represents the network in view, manages all sub-types",
-            "CAT_Display NO_TOKEN_CHOOSER") {
+            "CAT_Display NO_TOKEN_CHOOSER DUMP_LOAD_POST") {
   reg.Enum<NetView::LayerLayout>("LayerLayout", {
       {"TWO_D", 0, "all z = 0, no skew"},
       {"THREE_D", 1, "z = layer index, default skew"},
   });
   reg.Enum<NetView::UnitDisplayMode>("UnitDisplayMode", {
-      {"UDM_CIRCLE", 0, ""},
-      {"UDM_RECT", 1, ""},
-      {"UDM_BLOCK", 2, ""},
-      {"UDM_CYLINDER", 3, ""},
+      {"UDM_CIRCLE", 0, "2d circles"},
+      {"UDM_RECT", 1, "2d rectangles"},
+      {"UDM_BLOCK", 2, "3d blocks (optimized for speed)"},
+      {"UDM_CYLINDER", 3, "3d cylinders"},
+  });
+  reg.Enum<NetView::UnitTextDisplay>("UnitTextDisplay", {
+      {"UTD_NONE", 0, "no text"},
+      {"UTD_VALUES", 1, "the value of the displayed variable"},
+      {"UTD_NAMES", 2, "the unit's name"},
+      {"UTD_BOTH", 3, "name and value"},
+  });
+  reg.Enum<NetView::ConType>("ConType", {
+      {"ANY_CON", 0, "all connections"},
+      {"STD_CON", 1, "only projections whose name starts with Fm_"},
+      {"CTXT_CON", 2, "only projections whose name starts with Ctxt_"},
   });
   reg.Enum<NetView::MDFlags>("MDFlags", {
       {"MD_FLOAT", 0, ""}, {"MD_DOUBLE", 1, ""}, {"MD_INT", 2, ""}, {"MD_UNKNOWN", 15, ""},
   });
   reg.Member(&NetView::display, "display", "", "update the display when values change (under program control)");
-  reg.Member(&NetView::lay_layout, "lay_layout", "", "2-D or 3-D layer placement");
-  reg.Member(&NetView::net_text, "net_text", "", "show the network's counters as text");
+  reg.Member(&NetView::lay_layout, "lay_layout", "", "Use 2D or 3D layout of layers (2D is big flat plane, 3D is stacked layer planes)");
+  reg.Member(&NetView::lay_mv, "lay_mv", "", "display move controls for the layers (when the viewer is in interact mode)");
+  reg.Member(&NetView::net_text, "net_text", "", "display the network text (counters and statistics)");
+  reg.Member(&NetView::show_iconified, "show_iconified", "", "show iconified layers (as one cell with their name)");
+  reg.Member(&NetView::net_text_xform, "net_text_xform", "", "placement of the network text");
+  reg.Member(&NetView::net_text_rot, "net_text_rot", "", "rotation of each item of the network text, in degrees");
   reg.Member(&NetView::membs, "membs", "NO_SAVE NO_COPY READ_ONLY", "all viewable unit and connection variables");
   reg.Member(&NetView::cur_unit_vals, "cur_unit_vals", "NO_COPY READ_ONLY", "the chosen variable");
   reg.Member(&NetView::unit_src_path, "unit_src_path", "READ_ONLY", "path of the picked unit relative to the network");
+  reg.Member(&NetView::last_sel_unit_val, "last_sel_unit_val", "READ_ONLY SHOW NO_SAVE", "value of the last clicked unit");
+  reg.Member(&NetView::unit_con_md, "unit_con_md", "NO_SAVE NO_COPY READ_ONLY", "the chosen variable is a connection variable");
+  reg.Member(&NetView::con_type, "con_type", "", "which connections to show where two units have several");
+  reg.Member(&NetView::unit_disp_idx, "unit_disp_idx", "NO_SAVE NO_COPY READ_ONLY", "index of the chosen variable in membs");
   reg.Member(&NetView::hist_idx, "hist_idx", "READ_ONLY", "steps back from the present being shown; 0 is the present");
   reg.Member(&NetView::hist_save, "hist_save", "", "record history now");
   reg.Member(&NetView::hist_max, "hist_max", "MIN_1", "history length");
   reg.Member(&NetView::hist_ff, "hist_ff", "MIN_2", "step of the fast history moves");
-  reg.Member(&NetView::unit_disp_mode, "unit_disp_mode", "", "how units are drawn");
+  reg.Member(&NetView::hist_reset_req, "hist_reset_req", "NO_SAVE NO_COPY READ_ONLY", "a unit group asked for a history reset");
   reg.Member(&NetView::unit_md_flags, "unit_md_flags", "NO_SAVE READ_ONLY", "value type of the chosen variable");
-  reg.Member(&NetView::unit_con_md, "unit_con_md", "NO_SAVE NO_COPY READ_ONLY", "the chosen variable is a connection variable");
-  reg.Member(&NetView::unit_spacing, "unit_spacing", "", "gap between units, fraction of the unit cell");
+  reg.Member(&NetView::unit_disp_mode, "unit_disp_mode", "", "how units are drawn");
+  reg.Member(&NetView::unit_text_disp, "unit_text_disp", "", "labels on units");
+  reg.Member(&NetView::max_size, "max_size", "NO_COPY READ_ONLY", "extent of the network in 3-D");
+  reg.Member(&NetView::max_size2d, "max_size2d", "NO_COPY READ_ONLY", "extent for the 2-D layout");
+  reg.Member(&NetView::eff_max_size, "eff_max_size", "NO_COPY READ_ONLY", "the extent in use");
+  reg.Member(&NetView::font_sizes, "font_sizes", "", "text sizes");
+  reg.Member(&NetView::view_params, "view_params", "", "layout and drawing parameters");
   reg.Member(&NetView::wt_line_disp, "wt_line_disp", "", "draw the picked unit's weights as lines");
-  reg.Member(&NetView::wt_line_width, "wt_line_width", "", "line width");
+  reg.Member(&NetView::wt_line_width, "wt_line_width", "", "line width (-1: no lines)");
   reg.Member(&NetView::wt_line_thr, "wt_line_thr", "", "lines below this |weight| are not drawn");
   reg.Member(&NetView::wt_line_swt, "wt_line_swt", "", "use sending instead of receiving weights");
-  reg.Member(&NetView::max_size, "max_size", "NO_COPY READ_ONLY", "extent of the network in 3-D");
-  reg.Member(&NetView::eff_max_size, "eff_max_size", "NO_COPY READ_ONLY", "the extent in use");
+  reg.Member(&NetView::wt_prjn_lay, "wt_prjn_lay", "NO_SAVE", "layer to project weight values onto, from the picked unit");
+  reg.Member(&NetView::wt_prjn_k_un, "wt_prjn_k_un", "", "top K strongest units passing the weight projection on");
+  reg.Member(&NetView::wt_prjn_k_gp, "wt_prjn_k_gp", "", "top K strongest unit groups passing it on");
+  reg.Member(&NetView::snap_bord_disp, "snap_bord_disp", "", "display the unit snapshot value as a border round units");
+  reg.Member(&NetView::snap_bord_width, "snap_bord_width", "", "width of snapshot border lines");
   reg.Member(&NetView::scale, "scale", "", "current colour scale");
   reg.Member(&NetView::scale_ranges, "scale_ranges", "NO_COPY", "saved range per variable");
+  reg.Member(&NetView::lay_disp_modes, "lay_disp_modes", "READ_ONLY NO_COPY", "display mode of each layer, by name");
   reg.Method(&NetView::InitDisplay, "InitDisplay", "", "hard reset of the display", {"init_panel"}, {"true"});
   reg.Method(&NetView::UpdateDisplay, "UpdateDisplay", "", "redraws the values", {"update_panel"}, {"true"});
   reg.Method(&NetView::SelectVar, "SelectVar", "", "select given variable for viewing on units",
              {"var_name", "add", "update"}, {"", "false", "true"});
   reg.Method(&NetView::SetScaleData, "SetScaleData", "", "updates the values in us and the stored ones in the colorscale list",
-             {"auto_scale", "scale_min", "scale_max"});
+             {"auto_scale", "scale_min", "scale_max", "update_panel"}, {"", "", "", "true"});
   reg.Method(&NetView::SetScaleDefault, "SetScaleDefault", "", "revert scale to its default");
   reg.Method(&NetView::SetColorSpec, "SetColorSpec", "BUTTON INIT_ARGVAL_ON_scale.spec", "the colour palette of the scale", {"color_spec"});
+  reg.Method(&NetView::CopyFromView, "CopyFromView", "BUTTON", "special copy function that just copies user view options in a robust manner", {"cp"});
   reg.Method(&NetView::HistMemUsed, "HistMemUsed", "BUTTON USE_RVAL", "returns amount of memory used to store history in user-readable format");
   reg.Method(&NetView::HistBackAll, "HistBackAll", "", "back to the oldest saved step");
   reg.Method(&NetView::HistBackF, "HistBackF", "", "back hist_ff steps");
@@ -705,4 +1266,6 @@ TA_TYPE_REG(NetView, T3DataViewMain, "network view main object -- represents the
   reg.Method(&NetView::HistMovie, "HistMovie", "BUTTON",
              "record individual frames of the netview display from current position through to the end of the history buffer, as movie frames",
              {"x_size", "y_size", "fname_stub"}, {"640", "480", "\"movie_img_\""});
+  reg.Method(&NetView::NewLayer, "NewLayer", "", "adds a new layer to the network at the given position", {"x", "y"}, {"3", "3"});
+  reg.Method(&NetView::SetHighlightSpec, "SetHighlightSpec", "", "highlights the layers and projections that use the spec (null: none)", {"spec"});
 }

@@ -1,87 +1,139 @@
 #pragma once
-// NetView: a network in a 3D frame. One LayerView per layer (its frame, name and units),
-// the units coloured by the chosen variable through the colour scale (a saved range per
-// variable), the picked unit's weights as lines, the network's counters as text, and a
-// history of the last hist_max updates to step back through or write out as movie frames.
-// Structure changes rebuild the sub-views (BuildAll + Render); value updates from programs
-// (Network::UpdateAllViews) only recolour, and are recorded in the history.
+// NetView: a network in a 3D frame. Its tree of sub-views: the root LayerGroupView (layer
+// groups, one LayerView per shown layer, each with the UnitGroupView that draws its units)
+// and one PrjnView per shown projection. Units show the chosen variable through the colour
+// scale (a saved range per variable); the picked unit's weights show as lines, the
+// network's counters as text; the last hist_max updates are kept to step back through or
+// to write out as movie frames. Structure changes rebuild the sub-views (BuildAll +
+// Render); value updates from programs (Network::UpdateAllViews) only rewrite values.
 
 #include "T3DataViewMain.h"
 #include "ColorScale.h"
+#include "NameVar_Array.h"
+#include "NetViewFontSizes.h"
+#include "NetViewParams.h"
 #include "ScaleRange_List.h"
 #include "String_Array.h"
+#include "taSmartRef.h"
+#include "taTransform.h"
+#include "taVector2i.h"
 #include "taVector3f.h"
 #include "taVector3i.h"
 
+#include <Inventor/SbColor.h>
+
 #include <vector>
+
+#include "Layer.h"
+#include "Unit.h"
 
 class Network;
 class Layer;
 class Unit;
+class BaseSpec;
 class LayerView;
-class SoSeparator;
+class LayerGroupView;
+class PrjnView;
+class UnitGroupView;
+class UnitView;
+class T3NetNode;
 class T3Panel;
+class iViewPanelOfNetwork;
+class QKeyEvent;
+class QPoint;
+class T3ExaminerViewer;
+typedef SbColor T3Color;
 
 class NetView : public T3DataViewMain {
  public:
   enum LayerLayout { TWO_D, THREE_D };
   enum UnitDisplayMode { UDM_CIRCLE, UDM_RECT, UDM_BLOCK, UDM_CYLINDER };
+  enum UnitTextDisplay { UTD_NONE, UTD_VALUES, UTD_NAMES, UTD_BOTH };
+  enum ConType { ANY_CON, STD_CON, CTXT_CON };
   enum MDFlags { MD_FLOAT = 0, MD_DOUBLE = 1, MD_INT = 2, MD_UNKNOWN = 15 };
 
   bool display;                 // update the display when values change; programs turn it off
   LayerLayout lay_layout;
+  bool lay_mv;                  // layer move controls
   bool net_text;                // the counters as text beside the network
-  String_Array membs;           // the variables units can show (unit members; r./s. weights)
+  bool show_iconified;          // iconified layers are shown (as one cell)
+  taTransform net_text_xform;   // placement of the net text
+  float net_text_rot;           // rotation of each text item, degrees
+  String_Array membs;           // the variables units can show (unit members; bias., r., s.)
   String_Array cur_unit_vals;   // the chosen variable (at most one)
   taString unit_src_path;       // the picked unit, relative to the network (survives reloading)
+  taString last_sel_unit_val;   // value text of the last clicked unit
+  bool unit_con_md;             // the chosen variable is a weight of the picked unit
+  ConType con_type;             // which connections "r." and "s." variables read
+  int unit_disp_idx;            // the chosen variable's index in membs (-1: none)
   int hist_idx;                 // steps back from the present being shown; 0 = the present
   bool hist_save;               // record history now
   int hist_max;                 // history length
   int hist_ff;                  // step of the fast moves
-  UnitDisplayMode unit_disp_mode;
+  bool hist_reset_req;          // a unit group asked for a history reset
   MDFlags unit_md_flags;        // value type of the chosen variable
-  bool unit_con_md;             // the chosen variable is a weight of the picked unit
-  float unit_spacing;           // gap between units, a fraction of the unit cell
+  UnitDisplayMode unit_disp_mode;
+  UnitTextDisplay unit_text_disp;
+  taVector3f max_size;          // extent of the network in 3-D
+  taVector3f max_size2d;        // extent in the 2-D layout (z is 1)
+  taVector3f eff_max_size;      // the extent in use
+  NetViewFontSizes font_sizes;
+  NetViewParams view_params;
   bool wt_line_disp;            // the picked unit's weights as lines
-  float wt_line_width;
+  float wt_line_width;          // line width (negative: no lines)
   float wt_line_thr;            // lines below this |weight| are not drawn
   bool wt_line_swt;             // its sending instead of its receiving weights
-  taVector3f max_size;          // extent of the network in 3-D
-  taVector3f eff_max_size;      // the extent in use (2-D: z is 1)
+  taSmartRefT<Layer> wt_prjn_lay;   // layer the picked unit's weights are projected onto
+  float wt_prjn_k_un;           // top units passing the projection on
+  float wt_prjn_k_gp;           // top unit groups passing it on
+  bool snap_bord_disp;          // the snapshot value as a border round each unit
+  float snap_bord_width;
   ColorScale scale;
   ScaleRange_List scale_ranges; // saved range per variable
+  NameVar_Array lay_disp_modes; // display mode of each layer, by name
+  std::vector<PrjnView*> prjn_views;
+  iViewPanelOfNetwork* nvp = nullptr;   // the control panel (made when the window is bound)
+  bool no_init_on_render = false;
 
   static NetView* New(Network* net, T3Panel*& fr);
   Network* net() const;
-  Unit* unitSrc() const { return unit_src_; }
+  Unit* unitSrc() const { return unit_src_.ptr(); }
+  LayerGroupView* rootLayerGroupView() const;
 
   virtual void InitDisplay(bool init_panel = true);
   virtual void UpdateDisplay(bool update_panel = true);
   virtual void UpdateUnitValues();
   virtual void GetMembs();
   virtual void GetMaxSize();
+  virtual void InitPanel();
+  virtual void UpdatePanel();
   virtual void SelectVar(const char* var_name, bool add = false, bool update = true);
-  virtual void setUnitSrc(Unit* unit);
-  // the chosen variable of n units into vals (NaN: none); false without a variable
-  bool ReadUnitValues(Unit* const* units, int n, float* vals) const;
+  virtual void setUnitDisp(int value);
+  virtual void setUnitDispMd(int midx);   // -1: none
+  virtual void UpdateViewerModeForMd(int midx);
+  virtual void setUnitSrc(UnitView* uv, Unit* unit);
+  UnitView* FindUnitView(Unit* unit);
+  // value, colour (0..1) and scaled value (-1..1) of the unit at flat cell co of ugrv
+  void GetUnitDisplayVals(UnitGroupView* ugrv, const taVector2i& co, float& val, T3Color& col, float& sc_val);
+  void GetUnitColor(float val, T3Color& col, float& sc_val);
+  float scaleRefValue() const;   // what a cell without a value shows
+  taString unitDispVar() const { return unit_disp_idx >= 0 && unit_disp_idx < membs.size ? membs[unit_disp_idx] : taString(); }
+  int membType(int midx) const { return midx >= 0 && midx < (int)membs_type_.size() ? membs_type_[midx] : MD_UNKNOWN; }
+  const taString& membDesc(int midx) const { return membs_desc_[midx]; }
+  bool membHot(int midx) const { return midx >= 0 && midx < (int)membs_hot_.size() && membs_hot_[midx]; }
   // the network changed structure and the sub-views are not yet made again
   bool structDirty() const { return struct_dirty_; }
-  taString unitDispVar() const { return cur_unit_vals.size > 0 ? cur_unit_vals[0] : taString(); }
-  // colour and scaled value (-1..1) of a value through the scale
-  iColor GetUnitColor(float val, float& sc_val) const;
-  virtual void SetScaleData(bool auto_scale, float scale_min, float scale_max);
+  void InitScaleRange(ScaleRange& sr);
+  virtual void SetScaleData(bool auto_scale, float scale_min, float scale_max, bool update_panel = true);
   virtual void SetScaleDefault();
   virtual void SetColorSpec(ColorScaleSpec* color_spec);
 
-  // history: counters and unit values per step
+  // history: counters here, unit values in each unit group
   virtual void InitCtrHist(bool force = false);
   virtual void SaveCtrHist();
   int histLength() const { return hist_len_; }
-  // the stored column of logical step i (0 = oldest)
   int CircIdx(int i) const { return (hist_head_ + i) % hist_max_used_; }
-  int histColumn() const;   // column shown now; -1 at the present
-  int histMaxUsed() const { return hist_max_used_; }
-  float HistValue(int column, int flat_idx) const;   // a unit's saved value (NaN: none)
+  int histColumn() const;   // counter column shown now; -1 at the present
   virtual taString HistMemUsed();
   virtual bool HistBackAll();
   virtual bool HistBackF();
@@ -90,18 +142,43 @@ class NetView : public T3DataViewMain {
   virtual bool HistFwdF();
   virtual bool HistFwdAll();
   virtual void HistMovie(int x_size = 640, int y_size = 480, const taString& fname_stub = "movie_img_");
-  taString CounterText() const;   // the counters shown (of the step shown)
+  taString CounterText() const;   // the counters shown (of the step shown), one per line
 
-  // scene coordinates of a layer position, and of the centre of a unit's top
+  // layer display modes, by layer name (-1: none stored)
+  void SetLayDispMode(const taString& lay_nm, int disp_md);
+  int GetLayDispMode(const taString& lay_nm) const;
+  virtual void Layer_DataUAE(LayerView* lv);
+  virtual void NewLayer(int x = 3, int y = 3);
+  virtual void SetHighlightSpec(BaseSpec* spec);
+  static bool UsesSpec(taBase* obj, BaseSpec* spec);
+  // the colour a spec's users are highlighted in
+  static T3Color SpecHighlightColor(BaseSpec* spec);
+  void UpdateName();
+  void ClearCaption() { last_sel_unit_val = ""; }
+  virtual void CopyFromView(NetView* cp);
+  void PlaceNetText(int net_text_loc, float scale = 1.0f);
+  bool ShowDraggers() const { return lay_mv; }
+
+  // picking: the unit under a point of the viewer's render area (tries around it), and
+  // the keyboard moves of the pick; true when handled
+  bool PickAt(T3ExaminerViewer* vw, const QPoint& p);
+  void unTrappedKeyPressEvent(QKeyEvent* e);
+  void viewWin_NotifySignal(T3DataView* picked, int op);
+
+  // scene coordinates of a layer position, and of a unit's centre at the layer plane
   taVector3f LayerPosToCoin3D(const taVector3i& pos) const;
-  bool UnitTopPos(Unit* u, taVector3f& pos) const;
   taVector3f LayerScenePos(Layer* lay) const;   // the layer's front left corner
+  bool UnitTopPos(Unit* u, taVector3f& pos) const;
 
   LayerView* FindLayerView(Layer* lay) const;
-  int wtLineCount() const;   // weight lines drawn now
+  UnitGroupView* FindUnitGroupView(Layer* lay) const;
+  int wtLineCount() const { return wt_line_count_; }
+  T3NetNode* node_so() const;
   void BuildAll() override;
-  bool hasViewProperties() const override { return true; }
+  bool hasViewProperties() const override { return false; }
   iColor bgColor(bool& ok) const override;
+  void CutLinks() override;
+
 
   TA_BASEFUNS_NOCOPY(NetView, T3DataViewMain);
  protected:
@@ -112,24 +189,25 @@ class NetView : public T3DataViewMain {
   void SigRecvUpdateView_impl() override;
   void SigRecvStructUpdateEnd_impl() override;
   void UpdateAfterEdit_impl() override;
-  void setUnitDispVar(const taString& var);
+  void OnWindowBind_impl(iT3Panel* vw) override;
+  void ChildAdding(T3DataView* child) override;
+  void ChildRemoving(T3DataView* child) override;
   void UpdateAutoScale();
   void Render_wt_lines();
   void Render_net_text();
  private:
   void Initialize();
   void Destroy() {}
-  Unit* unit_src_ = nullptr;   // cleared by a rebuild of the network (BuildAll finds it again)
+  taSmartRefT<Unit> unit_src_;   // cleared by a rebuild of the network (found again by path)
   ScaleRange* unit_scrng_ = nullptr;
   int prev_lay_layout_ = THREE_D;
+  std::vector<int> membs_type_;      // MDFlags of each entry of membs
+  std::vector<taString> membs_desc_;
+  std::vector<char> membs_hot_;      // VIEW_HOT: a viewer button
   // counters: names (last VIEW member first), texts per step
   std::vector<taString> ctr_names_;
   std::vector<std::vector<taString>> ctr_hist_;   // [column][counter]
   int hist_head_ = 0, hist_len_ = 0, hist_max_used_ = 1;
-  std::vector<float> hist_vals_;   // [column][flat unit index]
-  int hist_n_flat_ = 0;
-  std::vector<Unit*> hist_units_;  // scratch: the network's flat units
   bool struct_dirty_ = false;
-  SoSeparator* wt_lines_ = nullptr;
-  SoSeparator* net_text_ = nullptr;
+  int wt_line_count_ = 0;
 };

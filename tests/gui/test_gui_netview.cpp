@@ -10,7 +10,9 @@
 #include <cstdio>
 
 #include "ColorScaleSpec.h"
+#include "LayerGroupView.h"
 #include "LayerView.h"
+#include "UnitGroupView.h"
 #include "NetView.h"
 #include "Layer.h"
 #include "Network.h"
@@ -24,6 +26,18 @@ namespace {
 
 bool Near(QRgb p, int r, int g, int b, int tol = 30) {
   return std::abs(qRed(p) - r) <= tol && std::abs(qGreen(p) - g) <= tol && std::abs(qBlue(p) - b) <= tol;
+}
+// pixels of one pure hue, lit or shaded (the sides of blocks are darker than their tops)
+int CountHue(const QImage& img, char hue) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      QRgb p = img.pixel(x, y);
+      int on = hue == 'r' ? qRed(p) : hue == 'g' ? qGreen(p) : qBlue(p);
+      int off = hue == 'r' ? std::max(qGreen(p), qBlue(p)) : hue == 'g' ? std::max(qRed(p), qBlue(p)) : std::max(qRed(p), qGreen(p));
+      n += on > 150 && off < 40;
+    }
+  return n;
 }
 int CountNear(const QImage& img, int r, int g, int b) {
   int n = 0;
@@ -66,6 +80,8 @@ struct NetViewTest : guitest::RootFixture {
     if (nv) {
       nv->scale.SetColorSpecName("BlueBlackRed");
       nv->GetFrame()->bg_color.Set(1.0f, 1.0f, 1.0f);
+      nv->view_params.unit_trans = 0;   // the scale's colours exactly, zero values too
+      nv->UpdateDisplay();
     }
     return nv;
   }
@@ -83,7 +99,9 @@ TEST_F(NetViewTest, LayersAndUnitsShowInTheColoursOfTheChosenVariable) {
   ASSERT_GE(nv->membs.FindEl("act"), 0);
   EXPECT_GE(nv->membs.FindEl("r.wt"), 0);
   EXPECT_GE(nv->membs.FindEl("s.wt"), 0);
-  EXPECT_EQ(nv->children.size, 2);
+  ASSERT_TRUE(nv->rootLayerGroupView());
+  EXPECT_EQ(nv->rootLayerGroupView()->children.size, 2);   // the two layers
+  EXPECT_EQ(nv->prjn_views.size(), 1u);
   // the first choice made a saved range -1..1 without auto-scale
   ScaleRange* sr = nv->scale_ranges.FindVar("act");
   ASSERT_TRUE(sr);
@@ -96,7 +114,7 @@ TEST_F(NetViewTest, LayersAndUnitsShowInTheColoursOfTheChosenVariable) {
   ASSERT_TRUE(fr->SaveImageAs(fn, 800, 600));
   QImage img(QString::fromStdString(fn));
   ASSERT_FALSE(img.isNull());
-  const int red = CountNear(img, 255, 0, 0), blue = CountNear(img, 0, 0, 255);
+  const int red = CountHue(img, 'r'), blue = CountHue(img, 'b');
   EXPECT_GT(red, 2000);    // 16 input units
   EXPECT_GT(blue, 1000);   // 9 hidden units
   EXPECT_GT(red, blue);
@@ -106,7 +124,7 @@ TEST_F(NetViewTest, LayersAndUnitsShowInTheColoursOfTheChosenVariable) {
   EXPECT_EQ(net->GetViewVar(), "net");
   QImage img2 = fr->GetImage(800, 600);
   EXPECT_LT(CountNear(img2, 255, 0, 0), 50);
-  EXPECT_GT(CountNear(img2, 0, 0, 0), red + blue / 2);
+  EXPECT_GT(CountNear(img2, 0, 0, 0), (red + blue) / 2);
 
   // back to act: its saved range comes back, with the edit made meanwhile
   nv->SelectVar("act");
@@ -121,7 +139,7 @@ TEST_F(NetViewTest, LayersAndUnitsShowInTheColoursOfTheChosenVariable) {
   EXPECT_TRUE(net->SetViewVar("no_such_var"));
   EXPECT_EQ(net->GetViewVar(), "");
   QImage img3 = fr->GetImage(800, 600);
-  EXPECT_GT(CountNear(img3, 179, 179, 179), red + blue / 2);
+  EXPECT_GT(CountNear(img3, 179, 179, 179), (red + blue) / 2);
   EXPECT_LT(CountNear(img3, 255, 0, 0), 50);
 
   // auto-scale: values 0.2..0.9 widen the range, made symmetric
@@ -140,6 +158,7 @@ TEST_F(NetViewTest, HistoryStepsBackAndForthAndMovieFramesRunOldestFirst) {
   nv->hist_ff = 2;
   nv->UpdateAfterEdit();
   nv->InitDisplay();
+  nv->GetFrame()->ProcessPending();   // the view made again for the new length
   const float vals[] = {1, 1, -1, 0, 1};   // five updates; the last three stay
   for (int k = 0; k < 5; ++k) {
     SetActs(in, vals[k]);
@@ -176,7 +195,8 @@ TEST_F(NetViewTest, HistoryStepsBackAndForthAndMovieFramesRunOldestFirst) {
     QImage img(QString::fromStdString(stub + "0000" + char('0' + i) + ".png"));
     ASSERT_FALSE(img.isNull()) << i;
     EXPECT_EQ(img.width(), 320);
-    EXPECT_GT(CountNear(img, want[i][0], want[i][1], want[i][2]), 300) << "frame " << i;
+    const int n = want[i][0] ? CountHue(img, 'r') : want[i][2] ? CountHue(img, 'b') : CountNear(img, 0, 0, 0);
+    EXPECT_GT(n, 300) << "frame " << i;
   }
   EXPECT_FALSE(QFile::exists(QString::fromStdString(stub + "00003.png")));
 
@@ -212,12 +232,12 @@ TEST_F(NetViewTest, WeightLinesShowOnlyWeightsAboveTheThreshold) {
 
   // the weights the picked unit receives, on the units sending them
   nv->SelectVar("r.wt");
-  LayerView* lv = nv->FindLayerView(in);
-  ASSERT_TRUE(lv);
-  ASSERT_EQ(lv->shownValues().size(), 16u);
-  EXPECT_FLOAT_EQ(lv->shownValues()[0], 0.9f);
-  EXPECT_FLOAT_EQ(lv->shownValues()[6], -0.95f);
-  EXPECT_TRUE(std::isnan(nv->FindLayerView(hid)->shownValues()[0]));   // no connection from h0
+  UnitGroupView* ug = nv->FindUnitGroupView(in);
+  ASSERT_TRUE(ug);
+  ASSERT_EQ(ug->shownValues().size(), 16u);
+  EXPECT_FLOAT_EQ(ug->shownValues()[0], 0.9f);
+  EXPECT_FLOAT_EQ(ug->shownValues()[6], -0.95f);
+  EXPECT_TRUE(std::isnan(nv->FindUnitGroupView(hid)->shownValues()[0]));   // no connection from h0
 }
 
 TEST_F(NetViewTest, TheViewFollowsARebuildOfItsNetwork) {
@@ -237,17 +257,18 @@ TEST_F(NetViewTest, TheViewFollowsARebuildOfItsNetwork) {
   SetActs(hid, 1.0f);
   SetActs(in, 0.0f);
   QImage img = fr->GetImage(800, 600);
-  LayerView* lv = nv->FindLayerView(hid);
-  ASSERT_TRUE(lv);
-  EXPECT_EQ(lv->shownValues().size(), 30u);
-  EXPECT_GT(CountNear(img, 255, 0, 0), 2000);
+  UnitGroupView* ug = nv->FindUnitGroupView(hid);
+  ASSERT_TRUE(ug);
+  EXPECT_EQ(ug->shownValues().size(), 30u);
+  EXPECT_GT(CountHue(img, 'r'), 2000);
   EXPECT_EQ(nv->unitSrc(), hid->units.Leaf(4));   // the pick found again by its path
   img.save(QString::fromStdString(Shot("netview_rebuilt.png")));
   // a removed layer leaves the view
   net->layers.RemoveLeafEl(hid);
   net->Build();
   fr->GetImage(400, 300);
-  EXPECT_EQ(nv->children.size, 1);
+  EXPECT_EQ(nv->rootLayerGroupView()->children.size, 1);
+  EXPECT_TRUE(nv->prjn_views.empty());
 }
 
 }  // namespace
