@@ -5,6 +5,8 @@
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoAsciiText.h>
+#include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoFont.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoTransform.h>
@@ -73,6 +75,18 @@ void T3Node::resizeCaption(float size) {
 void T3Node::transformCaption(float x, float y, float z) {
   captionNode(true);
   caption_xf_->translation.setValue(x, y, z);
+}
+
+void T3Node::setCaptionColor(float r, float g, float b) {
+  captionNode(true);
+  if (!caption_color_) {
+    auto* lm = new SoLightModel;
+    lm->model = SoLightModel::BASE_COLOR;
+    caption_color_ = new SoBaseColor;
+    caption_sep_->insertChild(caption_color_, 0);
+    caption_sep_->insertChild(lm, 0);
+  }
+  caption_color_->rgb.setValue(r, g, b);
 }
 
 void T3Node::setDefaultCaptionTransform() {

@@ -34,6 +34,8 @@ class T3Node : public SoSeparator {
   const char* caption() const;
   void resizeCaption(float size);
   void transformCaption(float x, float y, float z);
+  // the caption in this colour, unshaded (else it takes the material and light around it)
+  void setCaptionColor(float r, float g, float b);
   virtual void setDefaultCaptionTransform();
   SoAsciiText* captionNode(bool auto_create = false);
 
@@ -51,6 +53,7 @@ class T3Node : public SoSeparator {
   SoTransform* caption_xf_ = nullptr;
   SoFont* caption_font_ = nullptr;
   SoAsciiText* caption_ = nullptr;
+  class SoBaseColor* caption_color_ = nullptr;
   SoSeparator* shape_sep_;
   SoTransform* shape_xf_;
   SoMaterial* material_;

@@ -126,6 +126,7 @@ void LayerGroupView::Render_impl() {
     if (!node->hide_lines) {
       node->drawStyle()->lineWidth = nv->view_params.laygp_width;
       node->setCaption(lg->name.chars());
+      nv->ColorCaption(node);
       float a = nv->font_sizes.layer;
       const int len = std::max(1, (int)lg->name.length());
       if (len * a / T3Misc::char_ht_to_wd_pts > lg->max_disp_size.x / m.x)

@@ -166,6 +166,7 @@ void LayerView::Render_impl() {
     if (lay->Iconified()) node->setGeom(1, 1, m.x, m.y, m.z, 1);
     else node->setGeom(lay->disp_geom.x, lay->disp_geom.y, m.x, m.y, m.z, lay->disp_scale);
     node->setCaption(lay->name.chars());
+    nv->ColorCaption(node);
     const float w = std::min(T3LayerNode::width / std::max(m.x, m.y), T3LayerNode::max_width);
     float a = nv->font_sizes.layer;
     const int len = std::max(1, (int)lay->name.length());

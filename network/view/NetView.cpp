@@ -69,7 +69,10 @@ int NumberType(const TypeDef* t) {
 NetView* FirstViewOf(Network* net) {
   return net ? static_cast<NetView*>(NewViewHelper::FindViewOf(net, NetView::StatTypeDef())) : nullptr;
 }
-void InitNodeClasses() {
+}  // namespace
+
+void NetView::InitNodeClasses() {
+  T3Misc::InitCoin();
   static bool done = false;
   if (done) return;
   done = true;
@@ -84,6 +87,8 @@ void InitNodeClasses() {
   T3LayerGroupNode::initClass();
   T3NetNode::initClass();
 }
+
+namespace {
 // the hooks through which the model library reaches its views
 struct InstallHooks {
   InstallHooks() {
@@ -190,6 +195,13 @@ LayerView* NetView::FindLayerView(Layer* lay) const {
 UnitGroupView* NetView::FindUnitGroupView(Layer* lay) const {
   LayerView* lv = FindLayerView(lay);
   return lv ? lv->unitGroupView() : nullptr;
+}
+
+void NetView::ColorCaption(T3Node* node) const {
+  if (!node) return;
+  T3Panel* fr = GetFrame();
+  iColor c = fr ? fr->GetTextColor() : iColor(0, 0, 0);
+  node->setCaptionColor(c.redf(), c.greenf(), c.bluef());
 }
 
 void NetView::UpdateName() {
@@ -607,7 +619,6 @@ void NetView::OnWindowBind_impl(iT3Panel* vw) {
 }
 
 void NetView::Render_pre() {
-  T3Misc::InitCoin();
   InitNodeClasses();
   if (!no_init_on_render) InitDisplay(true);
   no_init_on_render = false;
@@ -650,6 +661,7 @@ void NetView::Render_impl() {
       if (!last_sel_unit_val.empty()) cap += " = " + last_sel_unit_val;
     }
     node->setCaption(cap.chars());
+    ColorCaption(node);
     node->resizeCaption(font_sizes.net_name);
     if (lay_layout == TWO_D) node->transformCaption(0, 0, 0.05f);
     else node->setDefaultCaptionTransform();

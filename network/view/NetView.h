@@ -37,6 +37,7 @@ class PrjnView;
 class UnitGroupView;
 class UnitView;
 class T3NetNode;
+class T3Node;
 class T3Panel;
 class iViewPanelOfNetwork;
 class QKeyEvent;
@@ -96,6 +97,7 @@ class NetView : public T3DataViewMain {
   bool no_init_on_render = false;
 
   static NetView* New(Network* net, T3Panel*& fr);
+  static void InitNodeClasses();   // the scene-node types (once; before any node is made)
   Network* net() const;
   Unit* unitSrc() const { return unit_src_.ptr(); }
   LayerGroupView* rootLayerGroupView() const;
@@ -158,6 +160,8 @@ class NetView : public T3DataViewMain {
   virtual void CopyFromView(NetView* cp);
   void PlaceNetText(int net_text_loc, float scale = 1.0f);
   bool ShowDraggers() const { return lay_mv; }
+  // captions in the frame's text colour
+  void ColorCaption(T3Node* node) const;
 
   // picking: the unit under a point of the viewer's render area (tries around it), and
   // the keyboard moves of the pick; true when handled

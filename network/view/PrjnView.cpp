@@ -116,6 +116,7 @@ void PrjnView::Render_impl() {
   node->setEndPoint(en - st);
   if (nv->view_params.prjn_name) {
     node->setCaption(pj->name.chars());
+    nv->ColorCaption(node);
     node->resizeCaption(nv->font_sizes.prjn);
     const SbVec3f d = en - st;
     node->transformCaption(d[0] / 2 - 0.05f, d[1] / 2, d[2] / 2);

@@ -1,0 +1,519 @@
+// The parts of a network view: layer groups in their boxes, layers coloured by type,
+// projection arrows, spec highlighting, the unit display modes and labels, the output-name
+// display, net text placement, the scene nodes' own rules, history of every variable, the
+// control panel driven through its widgets, and picking a unit with the mouse and keys.
+#include "gui_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QOpenGLWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <Inventor/nodes/SoCube.h>
+#include <Inventor/nodes/SoCylinder.h>
+#include <Inventor/nodes/SoDrawStyle.h>
+#include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoTransform.h>
+#include <Inventor/nodes/SoAsciiText.h>
+#include <Inventor/nodes/SoVertexProperty.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ConSpec.h"
+#include "Layer.h"
+#include "LayerGroupView.h"
+#include "LayerView.h"
+#include "Layer_Group.h"
+#include "NetView.h"
+#include "Network.h"
+#include "PrjnView.h"
+#include "Projection.h"
+#include "T3ExaminerViewer.h"
+#include "T3LayerGroupNode.h"
+#include "T3LayerNode.h"
+#include "T3NetNode.h"
+#include "T3Panel.h"
+#include "T3PrjnNode.h"
+#include "T3RenderArea.h"
+#include "T3UnitGroupNode.h"
+#include "T3UnitNode_Block.h"
+#include "T3UnitNode_Circle.h"
+#include "Unit.h"
+#include "UnitGroupView.h"
+#include "UnitSpec.h"
+#include "UnitView.h"
+#include "iT3Panel.h"
+#include "iViewPanelOfNetwork.h"
+
+namespace {
+
+struct NetPartsTest : guitest::RootFixture {
+  Network* net = nullptr;
+  Layer *in = nullptr, *h1 = nullptr, *h2 = nullptr, *out = nullptr;
+  Projection *p_in_h1 = nullptr, *p_h2_out = nullptr, *p_hidden = nullptr;
+  void SetUp() override {
+    RootFixture::SetUp();
+    taMisc::gui_active = false;
+    net = static_cast<Network*>(prj->networks.New(1, Network::StatTypeDef()));
+    net->SetName("Net");
+    in = AddLayer(&net->layers, "Input", 4, 3, 0, Layer::INPUT);
+    Layer_Group* gp = net->layers.FindMakeLayerGroup("Hiddens");
+    gp->pos.z = 1;
+    h1 = AddLayer(gp, "Hid1", 3, 3, 0, Layer::HIDDEN);
+    h2 = AddLayer(gp, "Hid2", 3, 3, 0, Layer::HIDDEN);
+    h2->pos.x = 5;
+    out = AddLayer(&net->layers, "Output", 2, 2, 2, Layer::TARGET);
+    p_in_h1 = Connect(h1, in);
+    Connect(h2, in);
+    Connect(out, h1);
+    p_h2_out = Connect(out, h2);
+    p_hidden = Connect(h2, h1);
+    p_hidden->disp = false;   // no arrow for it
+    net->Build();
+    net->Connect();
+  }
+  Layer* AddLayer(Layer_Group* g, const char* nm, int x, int y, int z, Layer::LayerType t) {
+    Layer* lay = g->New(1, Layer::StatTypeDef());
+    lay->SetName(nm);
+    lay->un_geom.x = x;
+    lay->un_geom.y = y;
+    lay->pos.z = z;
+    lay->layer_type = t;
+    lay->UpdateAfterEdit();
+    return lay;
+  }
+  Projection* Connect(Layer* to, Layer* from) {
+    Projection* p = to->projections.New(1, Projection::StatTypeDef());
+    p->from_type = Projection::CUSTOM;
+    p->from = from;
+    p->UpdateAfterEdit();
+    return p;
+  }
+  NetView* View() {
+    NetView* nv = net->FindMakeView();
+    if (nv) {
+      nv->scale.SetColorSpecName("BlueBlackRed");
+      nv->GetFrame()->bg_color.Set(1.0f, 1.0f, 1.0f);
+      nv->view_params.unit_trans = 0;
+      nv->UpdateDisplay();
+    }
+    return nv;
+  }
+  std::string Shot(const std::string& nm) { return guitest::shot_dir + "/" + nm; }
+  static SbColor Diffuse(T3Node* n) { return n->material()->diffuseColor[0]; }
+};
+
+bool SameColor(const SbColor& a, float r, float g, float b) {
+  return std::fabs(a[0] - r) < 1e-4f && std::fabs(a[1] - g) < 1e-4f && std::fabs(a[2] - b) < 1e-4f;
+}
+
+TEST_F(NetPartsTest, LayerGroupsLayersAndArrowsAreDrawnTheirOwnWay) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  T3Panel* fr = nv->GetFrame();
+  fr->SaveImageAs(Shot("netview_groups.png"), 800, 600);
+  LayerGroupView* root = nv->rootLayerGroupView();
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(root->root_laygp);
+  ASSERT_EQ(root->children.size, 3);   // Input, Output, then the group
+  auto* gv = dynamic_cast<LayerGroupView*>(root->children.FastEl(2));
+  ASSERT_TRUE(gv);
+  EXPECT_EQ(gv->children.size, 2);
+  // the network's own group has no box; a sub-group has one, in its own colour
+  EXPECT_EQ(static_cast<T3LayerGroupNode*>(root->node_so())->lineBox(), nullptr);
+  auto* gn = static_cast<T3LayerGroupNode*>(gv->node_so());
+  ASSERT_TRUE(gn->lineBox());
+  EXPECT_TRUE(SameColor(Diffuse(gn), 0.8f, 0.5f, 0.8f));
+  EXPECT_EQ(gn->lgp_size[0], 8);   // Hid2 at x 5, 3 wide
+  // layers by type
+  EXPECT_TRUE(SameColor(Diffuse(nv->FindLayerView(in)->node_so()), 0.2f, 0.8f, 0.2f));
+  EXPECT_TRUE(SameColor(Diffuse(nv->FindLayerView(h1)->node_so()), 0.0f, 0.5f, 0.5f));
+  EXPECT_TRUE(SameColor(Diffuse(nv->FindLayerView(out)->node_so()), 0.8f, 0.2f, 0.2f));
+  EXPECT_FLOAT_EQ(nv->FindLayerView(out)->node_so()->material()->transparency[0], nv->view_params.lay_trans);
+  // one arrow per shown projection; its tip reaches the receiver
+  EXPECT_EQ(nv->prjn_views.size(), 4u);
+  for (PrjnView* pv : nv->prjn_views) EXPECT_NE(pv->prjn(), p_hidden);
+  PrjnView* pv = nullptr;
+  for (PrjnView* v : nv->prjn_views)
+    if (v->prjn() == p_in_h1) pv = v;
+  ASSERT_TRUE(pv);
+  T3PrjnNode* pn = pv->node_so();
+  ASSERT_TRUE(pn);
+  const SbVec3f st = pn->transform()->translation.getValue();
+  const float X = nv->eff_max_size.x, Y = nv->eff_max_size.y, Z = nv->eff_max_size.z;
+  const float a = T3LayerNode::height / std::max(X, Y), e = std::min(0.5f / std::max(X, Y), 0.05f);
+  // L_R_F: from the sender's left front corner, raised by a; to the receiver's right front
+  EXPECT_NEAR(st[0], 0 / X + e, 1e-5f);
+  EXPECT_NEAR(st[1], 0 / Z + a, 1e-5f);
+  EXPECT_NEAR(st[2], e, 1e-5f);
+  EXPECT_GT(pn->line()->height.getValue(), 0.1f);
+  // an unconnected projection is faint
+  p_h2_out->projected = false;
+  fr->RenderFrame();
+  nv->Reset();
+  nv->BuildAll();
+  nv->Render();
+  for (PrjnView* v : nv->prjn_views)
+    if (v->prjn() == p_h2_out) EXPECT_FLOAT_EQ(v->node_so()->headMaterial()->transparency[0], 0.8f);
+  // a lesioned layer is grey whatever its type
+  in->SetLayerFlag(Layer::LESIONED);
+  nv->Reset();
+  nv->BuildAll();
+  nv->Render();
+  EXPECT_TRUE(SameColor(Diffuse(nv->FindLayerView(in)->node_so()), 0.5f, 0.5f, 0.5f));
+  EXPECT_TRUE(nv->prjn_views.size() < 4u);   // arrows from a lesioned layer are not drawn
+}
+
+TEST_F(NetPartsTest, ASpecHighlightsTheLayersAndProjectionsThatUseIt) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  UnitSpec* us = in->GetUnitSpec();
+  ConSpec* cs = p_in_h1->GetConSpec();
+  ASSERT_TRUE(us && cs);
+  struct Case {
+    taBase* obj;
+    BaseSpec* spec;
+    bool uses;
+  } cases[] = {{in, us, true}, {p_in_h1, cs, true}, {in, nullptr, false}, {p_in_h1, us, false}};
+  for (const Case& c : cases) EXPECT_EQ(NetView::UsesSpec(c.obj, c.spec), c.uses) << c.obj->GetName().chars();
+  // a layer uses the con spec its unit spec's bias connections use
+  EXPECT_EQ(NetView::UsesSpec(in, cs), us->bias_spec.SPtr() == cs);
+  nv->SetHighlightSpec(cs);
+  int lit = 0;
+  for (PrjnView* pv : nv->prjn_views) lit += pv->highlighted();
+  EXPECT_GE(lit, 1);
+  nv->SetHighlightSpec(us);
+  EXPECT_TRUE(nv->FindLayerView(in)->highlighted());
+  EXPECT_TRUE(SameColor(Diffuse(nv->FindLayerView(in)->node_so()), NetView::SpecHighlightColor(us)[0],
+                        NetView::SpecHighlightColor(us)[1], NetView::SpecHighlightColor(us)[2]));
+  for (PrjnView* pv : nv->prjn_views) EXPECT_FALSE(pv->highlighted());
+  nv->SetHighlightSpec(nullptr);
+  EXPECT_FALSE(nv->FindLayerView(in)->highlighted());
+}
+
+TEST_F(NetPartsTest, SceneNodesFollowTheirRules) {
+  NetView::InitNodeClasses();
+  // a value that is no number draws as 0; values beyond 1 as 1
+  auto* blk = new T3UnitNode_Block(nullptr, 4, 4, 2, 0.1f, 1);
+  blk->ref();
+  blk->setAppearance(std::numeric_limits<float>::quiet_NaN(), SbColor(1, 0, 0), 2, 0.6f);
+  EXPECT_NEAR(blk->shape->height.getValue(), 0.08f / 2, 1e-6f);
+  EXPECT_NEAR(blk->material()->transparency[0], 0.6f, 1e-6f);
+  blk->setAppearance(5.0f, SbColor(1, 0, 0), 2, 0.6f);
+  EXPECT_NEAR(blk->shape->height.getValue(), 0.46f / 2, 1e-6f);
+  EXPECT_NEAR(blk->transform()->translation.getValue()[1], (0.46f - 0.08f) * 0.5f / 2, 1e-6f);   // bottom on the plane
+  EXPECT_NEAR(blk->material()->transparency[0], 0.0f, 1e-6f);
+  blk->setAppearance(-1.0f, SbColor(0, 0, 1), 2, 0.6f);
+  EXPECT_LT(blk->transform()->translation.getValue()[1], 0.0f);   // negative values grow down
+  // picked: one wire-frame style, however often; unpicked: none
+  blk->setPicked(true);
+  blk->setPicked(true);
+  int styles = 0;
+  for (int i = 0; i < blk->shapeSeparator()->getNumChildren(); ++i)
+    styles += blk->shapeSeparator()->getChild(i)->isOfType(SoDrawStyle::getClassTypeId());
+  EXPECT_EQ(styles, 1);
+  EXPECT_TRUE(blk->picked());
+  blk->setPicked(false);
+  blk->setPicked(false);
+  EXPECT_FALSE(blk->picked());
+  blk->unref();
+  // a circle keeps its flat height whatever the value
+  auto* cir = new T3UnitNode_Circle(nullptr, 4, 4, 2, 0.1f, 1);
+  cir->ref();
+  cir->setAppearance(1.0f, SbColor(1, 0, 0), 2, 0.6f);
+  EXPECT_FLOAT_EQ(cir->shape->height.getValue(), 0.01f);
+  EXPECT_NEAR(cir->shape->radius.getValue(), 0.4f / 4, 1e-6f);
+  cir->unref();
+  // an arrow shorter than its head keeps a line of one radius
+  auto* pn = new T3PrjnNode(nullptr, true, 0.01f);
+  pn->ref();
+  pn->setEndPoint(SbVec3f(0.03f, 0, 0));
+  EXPECT_FLOAT_EQ(pn->line()->height.getValue(), 0.01f);
+  pn->setEndPoint(SbVec3f(0, 0.5f, 0));
+  EXPECT_NEAR(pn->line()->height.getValue(), 0.5f - 0.06f, 1e-6f);
+  EXPECT_NEAR(pn->headXf()->translation.getValue()[1], 0.03f + (0.5f - 0.06f) / 2, 1e-6f);   // the tip at the end
+  pn->unref();
+  // the grid between unit cells: columns - 1 and rows - 1 lines
+  auto* ug = new T3UnitGroupNode(nullptr, false);
+  ug->ref();
+  ug->setGeom(1, 1, 4, 4, 1, 1);
+  EXPECT_EQ(ug->gridLineCount(), 0);
+  ug->setGeom(5, 3, 4, 4, 1, 1);
+  EXPECT_EQ(ug->gridLineCount(), 6);
+  ug->unref();
+}
+
+TEST_F(NetPartsTest, UnitDisplayModesLabelsAndTheOutputName) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  T3Panel* fr = nv->GetFrame();
+  for (int i = 0; i < in->units.leaves; ++i) in->units.Leaf(i)->act = 1.0f;
+  // circles: one unit view per unit, each its own node
+  nv->unit_disp_mode = NetView::UDM_CIRCLE;
+  nv->Reset();
+  nv->BuildAll();
+  nv->Render();
+  UnitGroupView* ug = nv->FindUnitGroupView(in);
+  ASSERT_TRUE(ug);
+  ASSERT_EQ(ug->children.size, 12);
+  auto* uv = static_cast<UnitView*>(ug->children.FastEl(0));
+  ASSERT_TRUE(uv->node_so());
+  EXPECT_TRUE(uv->node_so()->isOfType(T3UnitNode_Circle::getClassTypeId()));
+  EXPECT_TRUE(SameColor(uv->node_so()->material()->diffuseColor[0], 1, 0, 0));
+  // picking a unit marks its unit view
+  nv->setUnitSrc(uv, in->units.Leaf(0));
+  nv->UpdateDisplay();
+  EXPECT_TRUE(uv->picked());
+  EXPECT_TRUE(uv->node_so()->picked());
+  fr->SaveImageAs(Shot("netview_circles.png"), 800, 600);
+  // back to blocks, with value labels: one label per cell after the three fixed children
+  nv->unit_disp_mode = NetView::UDM_BLOCK;
+  nv->unit_text_disp = NetView::UTD_VALUES;
+  nv->Reset();
+  nv->BuildAll();
+  nv->Render();
+  ug = nv->FindUnitGroupView(in);
+  EXPECT_EQ(ug->children.size, 0);
+  SoSeparator* ut = ug->node_so()->unitText();
+  ASSERT_TRUE(ut);
+  ASSERT_EQ(ut->getNumChildren(), 3 + 12);
+  auto* txt = static_cast<SoAsciiText*>(static_cast<SoSeparator*>(ut->getChild(3))->getChild(1));
+  EXPECT_STREQ(txt->string[0].getString(), " 1.000");
+  nv->unit_text_disp = NetView::UTD_NONE;
+  nv->UpdateDisplay();
+  EXPECT_EQ(ug->node_so()->unitText(), nullptr);
+  // a lesioned unit is invisible and flat
+  in->units.Leaf(1)->SetUnitFlag(Unit::LESIONED);
+  nv->InitDisplay();
+  nv->UpdateDisplay();
+  const SoVertexProperty* vp = ug->node_so()->vtxProp();
+  EXPECT_EQ(vp->orderedRGBA[1] & 0xff, 0u);
+  EXPECT_FLOAT_EQ(vp->vertex[8 * 1 + 4][1], 0.0f);
+  // the output name instead of units, kept through a rebuild
+  in->output_name = "cat";
+  nv->FindLayerView(in)->DispOutputName();
+  fr->ProcessPending();
+  EXPECT_EQ(nv->FindLayerView(in)->disp_mode, LayerView::DISP_OUTPUT_NAME);
+  ut = nv->FindUnitGroupView(in)->node_so()->unitText();
+  ASSERT_TRUE(ut);
+  EXPECT_STREQ(static_cast<SoAsciiText*>(ut->getChild(4))->string[0].getString(), "cat");
+}
+
+TEST_F(NetPartsTest, TheValueTextKeepsToAboutSixCharacters) {
+  struct Case {
+    float v;
+    const char* txt;
+  } cases[] = {{0.00005f, "5.0e-05"}, {12345.0f, "1.2e+04"}, {0.5f, "0.5000"}, {5.0f, " 5.000"},
+               {1234.0f, " 1234."}, {0.0f, "0.0e+00"}, {-0.25f, "-0.2500"}};
+  for (const Case& c : cases) {
+    taString s;
+    UnitGroupView::ValToDispText(c.v, s);
+    EXPECT_EQ(s, taString(c.txt)) << c.v;
+  }
+}
+
+TEST_F(NetPartsTest, NetTextLaysOutItsCountersAndMovesToAStandardPlace) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  SoSeparator* nt = static_cast<T3NetNode*>(nv->node_so())->netText();
+  ASSERT_TRUE(nt);
+  const int items = nt->getNumChildren() - 4;
+  EXPECT_GE(items, 10);
+  auto text_of = [&](int i) {
+    return taString(static_cast<SoAsciiText*>(static_cast<SoSeparator*>(nt->getChild(4 + i))->getChild(1))->string[0].getString());
+  };
+  net->epoch = 7;
+  net->UpdateAllViews();
+  bool seen = false;
+  for (int i = 0; i < items; ++i) seen |= text_of(i) == "epoch: 7";
+  EXPECT_TRUE(seen);
+  // a counter switched off by its user data leaves the block
+  net->SetUserData("epoch", false);
+  nv->InitDisplay();
+  nv->UpdateDisplay();
+  EXPECT_EQ(nt->getNumChildren() - 4, items - 1);
+  net->PlaceNetText(Network::NT_BOTTOM, 2.0f);
+  EXPECT_FLOAT_EQ(nv->net_text_xform.scale.x, 2.0f);
+  EXPECT_FLOAT_EQ(nv->net_text_xform.translate.y, -0.5f);
+  EXPECT_FLOAT_EQ(nv->net_text_xform.rotate.rot, 0.0f);
+  EXPECT_FLOAT_EQ(nv->net_text_rot, 0.0f);
+  net->PlaceNetText(Network::NT_LEFT_BACK, 1.0f);
+  EXPECT_FLOAT_EQ(nv->net_text_xform.translate.x, -1.0f);
+  EXPECT_FLOAT_EQ(nv->net_text_xform.translate.z, -1.0f);
+  EXPECT_FLOAT_EQ(nv->net_text_rot, -90.0f);
+}
+
+TEST_F(NetPartsTest, HistoryKeepsEveryVariable) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  nv->hist_max = 4;
+  nv->InitDisplay();
+  nv->GetFrame()->ProcessPending();
+  Unit* u = in->units.Leaf(2);
+  for (int k = 1; k <= 3; ++k) {
+    u->act = 0.1f * k;
+    u->net = -0.1f * k;
+    net->UpdateAllViews();
+  }
+  UnitGroupView* ug = nv->FindUnitGroupView(in);
+  EXPECT_EQ(ug->histFrames(), 3);
+  EXPECT_TRUE(nv->HistBack1());
+  EXPECT_TRUE(nv->HistBack1());   // the second update
+  nv->SelectVar("net");           // another variable, the same step
+  EXPECT_NEAR(ug->shownValues()[2], -0.2f, 1e-6f);
+  nv->SelectVar("act");
+  EXPECT_NEAR(ug->shownValues()[2], 0.2f, 1e-6f);
+  EXPECT_TRUE(nv->HistFwdAll());
+  EXPECT_NEAR(ug->shownValues()[2], 0.3f, 1e-6f);
+}
+
+// ---------------------------------------------------------------- in a window
+
+struct NetWindowTest : NetPartsTest {
+  iT3Panel* win = nullptr;
+  NetView* nv = nullptr;
+  iViewPanelOfNetwork* pan = nullptr;
+  void SetUp() override {
+    NetPartsTest::SetUp();
+    nv = View();
+    ASSERT_TRUE(nv);
+    win = new iT3Panel(nv->GetFrame());
+    win->resize(1400, 900);
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    pan = nv->nvp;
+    ASSERT_TRUE(pan);
+  }
+  void TearDown() override {
+    delete win;
+    NetPartsTest::TearDown();
+  }
+  void Edit(QLineEdit* f, const QString& txt) {
+    f->setText(txt);
+    emit f->editingFinished();
+    QTest::qWait(20);
+  }
+};
+
+TEST_F(NetWindowTest, ThePanelsControlsChangeTheViewsSettings) {
+  EXPECT_EQ(win->panelTabs()->count(), 1);
+  EXPECT_TRUE(pan->chkDisplay->isChecked());
+  EXPECT_EQ(pan->fldHistMax->text(), "100");
+  EXPECT_EQ(pan->lvDisplayValues->topLevelItemCount(), nv->membs.size);
+  // a float field re-renders without a rebuild
+  LayerView* lv_before = nv->FindLayerView(in);
+  Edit(pan->fldUnitTrans, "0.25");
+  EXPECT_FLOAT_EQ(nv->view_params.unit_trans, 0.25f);
+  EXPECT_EQ(nv->FindLayerView(in), lv_before);
+  // the style rebuilds the sub-views: one unit view per unit
+  pan->cmbDispMode->setCurrentIndex(pan->cmbDispMode->findText("UDM_RECT"));
+  emit pan->cmbDispMode->activated(pan->cmbDispMode->currentIndex());
+  QTest::qWait(20);
+  EXPECT_EQ(nv->unit_disp_mode, NetView::UDM_RECT);
+  EXPECT_EQ(nv->FindUnitGroupView(in)->children.size, 12);
+  // history length and step read as C integers: hexadecimal, octal
+  Edit(pan->fldHistMax, "0x10");
+  EXPECT_EQ(nv->hist_max, 16);
+  Edit(pan->fldHistMax, "010");
+  EXPECT_EQ(nv->hist_max, 8);
+  // a check box applies when clicked
+  QTest::mouseClick(pan->chkWtLines, Qt::LeftButton, Qt::NoModifier, QPoint(6, pan->chkWtLines->height() / 2));
+  QTest::qWait(20);
+  EXPECT_TRUE(nv->wt_line_disp);
+  // the variable list chooses what units show
+  for (int i = 0; i < pan->lvDisplayValues->topLevelItemCount(); ++i)
+    if (pan->lvDisplayValues->topLevelItem(i)->text(0) == "net") pan->lvDisplayValues->setCurrentItem(pan->lvDisplayValues->topLevelItem(i));
+  EXPECT_EQ(nv->unitDispVar(), "net");
+  EXPECT_EQ(nv->cur_unit_vals.size, 1);
+  // three updates, one step back: "3, 2" and two spaces
+  nv->GetFrame()->ProcessPending();
+  for (int k = 0; k < 3; ++k) net->UpdateAllViews();
+  pan->actBack->trigger();
+  EXPECT_EQ(nv->hist_idx, 1);
+  EXPECT_EQ(pan->lblHistPos->text(), "3, 2  ");
+  pan->actFwd_All->trigger();
+  EXPECT_EQ(nv->hist_idx, 0);
+  // the spec tree: a spec highlights its users, a group highlights nothing
+  QTreeWidgetItem* root = pan->tvSpecs->topLevelItem(0);
+  ASSERT_TRUE(root);
+  QTreeWidgetItem* spec_item = nullptr;
+  std::function<void(QTreeWidgetItem*)> find = [&](QTreeWidgetItem* it) {
+    if (it->text(0).toStdString() == in->GetUnitSpec()->name.str()) spec_item = it;
+    for (int i = 0; i < it->childCount(); ++i) find(it->child(i));
+  };
+  find(root);
+  ASSERT_TRUE(spec_item);
+  pan->tvSpecs->setCurrentItem(spec_item);
+  EXPECT_EQ(pan->highlightedSpec(), in->GetUnitSpec());
+  EXPECT_TRUE(nv->FindLayerView(in)->highlighted());
+  pan->tvSpecs->setCurrentItem(root);
+  EXPECT_EQ(pan->highlightedSpec(), nullptr);
+  EXPECT_FALSE(nv->FindLayerView(in)->highlighted());
+  // the scale's defaults
+  nv->SetScaleData(false, -3, 3);
+  QTest::mouseClick(pan->butScaleDefault, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(nv->scale.max, 1.0f);
+}
+
+// the centre of the pixels of one colour in the viewer, or (-1, -1)
+QPoint CentreOf(QOpenGLWidget* area, int r, int g, int b) {
+  QImage img = area->grabFramebuffer();
+  long sx = 0, sy = 0, n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      QRgb p = img.pixel(x, y);
+      if (std::abs(qRed(p) - r) < 10 && std::abs(qGreen(p) - g) < 10 && std::abs(qBlue(p) - b) < 10) {
+        sx += x;
+        sy += y;
+        ++n;
+      }
+    }
+  const qreal dpr = area->devicePixelRatioF();
+  return n ? QPoint((int)(sx / n / dpr), (int)(sy / n / dpr)) : QPoint(-1, -1);
+}
+
+TEST_F(NetWindowTest, AClickOnAUnitPicksItAndArrowKeysMoveThePick) {
+  // one red unit among grey-black ones
+  for (int i = 0; i < net->units_flat.size; ++i)
+    if (Unit* u = net->UnFmIdx_Safe(i)) u->act = 0.0f;
+  Unit* target = in->units.Leaf(5);   // x 1, y 1
+  target->act = 1.0f;
+  nv->UpdateDisplay();
+  T3ExaminerViewer* vw = win->viewer();
+  vw->setInteractionModeOn(true);
+  vw->viewAll();
+  QTest::qWait(50);
+  QOpenGLWidget* area = vw->renderArea();
+  QPoint at = CentreOf(area, 255, 0, 0);
+  ASSERT_NE(at.x(), -1) << "the red unit is not on screen";
+  QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(nv->unitSrc(), target);
+  EXPECT_EQ(nv->unit_src_path, target->GetPath(net));
+  // arrows: right is x + 1, down is y - 1; nothing left of x 0
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  emit vw->unTrappedKeyPressEvent(&right);
+  EXPECT_EQ(nv->unitSrc(), in->UnitAtCoord(2, 1));
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  emit vw->unTrappedKeyPressEvent(&down);
+  EXPECT_EQ(nv->unitSrc(), in->UnitAtCoord(2, 0));
+  nv->setUnitSrc(nullptr, in->UnitAtCoord(0, 0));
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  emit vw->unTrappedKeyPressEvent(&left);
+  EXPECT_EQ(nv->unitSrc(), in->UnitAtCoord(0, 0));
+  // a click on the empty background picks nothing
+  QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+  EXPECT_EQ(nv->unitSrc(), in->UnitAtCoord(0, 0));
+  win->grab().save(QString::fromStdString(Shot("netview_window.png")));
+}
+
+}  // namespace
