@@ -6,6 +6,7 @@
 #include "T3ExaminerViewer.h"
 #include "T3Misc.h"
 #include "T3Panel.h"
+#include "taSvg.h"
 #include "Layer.h"
 #include "Network.h"
 
@@ -177,6 +178,32 @@ void LayerView::Render_impl() {
     if (nv->lay_layout == NetView::THREE_D) node->transformCaption(0, -a, w);
     else node->transformCaption(0, w / 2, 1.1f * a);
     DoHighlightColor(highlighted_);
+    if (taString* svg = nv->svgText()) {
+      // the outline and name, in view space (the layer's absolute place)
+      taVector3i ap;
+      if (nv->lay_layout == NetView::THREE_D) {
+        lay->GetAbsPos(ap);
+      } else {
+        taVector2i a2;
+        lay->GetAbsPos2d(a2);
+        ap.x = a2.x;
+        ap.y = a2.y;
+        ap.z = 0;
+      }
+      const taVector3f o = nv->LayerPosToCoin3D(ap);
+      taVector3i gs;
+      gs.x = lay->scaled_disp_geom.x;
+      gs.y = lay->scaled_disp_geom.y;
+      gs.z = 0;
+      const taVector3f g = nv->LayerPosToCoin3D(gs);
+      const float x0 = o.x - 0.003f, x1 = o.x + g.x + 0.003f, z0 = o.z + 0.003f, z1 = o.z + g.z - 0.003f;
+      *svg += taSvg::Path(iColor(51, 127, 76, 127), 6, false, iColor(0, 0, 0));
+      *svg += "M " + taSvg::Coords(x0, o.y, z0) + "L " + taSvg::Coords(x1, o.y, z0) + "L " + taSvg::Coords(x1, o.y, z1) +
+              "L " + taSvg::Coords(x0, o.y, z1) + "L " + taSvg::Coords(x0, o.y, z0);
+      *svg += taSvg::PathEnd();
+      *svg += taSvg::Text(lay->name, o.x, o.y - (nv->lay_layout == NetView::THREE_D ? a : 0.0f), o.z + w,
+                          iColor(0, 0, 0), 0.9f * a);
+    }
   }
   inherited::Render_impl();
 }

@@ -32,6 +32,7 @@
 #include "T3Panel.h"
 #include "iT3Panel.h"
 #include "taFiler.h"
+#include "taSvg.h"
 #include "taMisc.h"
 
 #include <Inventor/SoPickedPoint.h>
@@ -1087,6 +1088,29 @@ void NetView::CopyFromView(NetView* cp) {
   ScheduleRender(true);
 }
 
+bool NetView::SaveImageSVG(const taString& svg_fname) {
+  T3ExaminerViewer* vw = GetViewer();
+  if (!vw) return false;
+  // a program may call this with any name: only SVG files are written, so it cannot
+  // overwrite another kind of file
+  if (!svg_fname.endsWith(".svg")) {
+    taMisc::Error("NetView::SaveImageSVG: the file name", svg_fname, "does not end in .svg -- give an .svg file name");
+    return false;
+  }
+  taString txt;
+  svg_ = &txt;
+  const QSize sz = vw->renderSize();
+  txt += taSvg::Header(GetFrame(), this, sz.width() > 0 ? sz.width() : 400, sz.height() > 0 ? sz.height() : 400);
+  DoActions(RENDER_IMPL);   // the sub-views append their pieces
+  txt += taSvg::Footer();
+  svg_ = nullptr;
+  taString err;
+  const bool ok = taFiler::WriteFileAtomic(svg_fname, txt.str(), false, &err);
+  if (!ok) taMisc::Error("NetView::SaveImageSVG: could not write", svg_fname, ":", err);
+  DoActions(RENDER_IMPL);
+  return ok;
+}
+
 void NetView::PlaceNetText(int loc, float sc) {
   net_text_xform.scale = sc;
   static const float tr[6][3] = {{0, -0.5f, 0}, {0, 1, -1}, {-1, 0, -1}, {1, 0, -1}, {-1, 0, -0.5f}, {1, 0, -0.5f}};
@@ -1268,6 +1292,8 @@ TA_TYPE_REG(NetView, T3DataViewMain, "network view main object -- represents the
   reg.Method(&NetView::SetScaleDefault, "SetScaleDefault", "", "revert scale to its default");
   reg.Method(&NetView::SetColorSpec, "SetColorSpec", "BUTTON INIT_ARGVAL_ON_scale.spec", "the colour palette of the scale", {"color_spec"});
   reg.Method(&NetView::CopyFromView, "CopyFromView", "BUTTON", "special copy function that just copies user view options in a robust manner", {"cp"});
+  reg.Method(&NetView::SaveImageSVG, "SaveImageSVG", "BUTTON FILE_DIALOG_SAVE EXT_svg",
+             "save the network view as an SVG image (a vector drawing) of the file name given (.svg)", {"svg_fname"});
   reg.Method(&NetView::HistMemUsed, "HistMemUsed", "BUTTON USE_RVAL", "returns amount of memory used to store history in user-readable format");
   reg.Method(&NetView::HistBackAll, "HistBackAll", "", "back to the oldest saved step");
   reg.Method(&NetView::HistBackF, "HistBackF", "", "back hist_ff steps");

@@ -158,6 +158,9 @@ class NetView : public T3DataViewMain {
   void UpdateName();
   void ClearCaption() { last_sel_unit_val = ""; }
   virtual void CopyFromView(NetView* cp);
+  // an SVG image of the view as the viewer shows it (needs the window); only ".svg" names
+  virtual bool SaveImageSVG(const taString& svg_fname);
+  taString* svgText() const { return svg_; }   // being written (SaveImageSVG), else null
   void PlaceNetText(int net_text_loc, float scale = 1.0f);
   bool ShowDraggers() const { return lay_mv; }
   // captions in the frame's text colour
@@ -214,4 +217,5 @@ class NetView : public T3DataViewMain {
   int hist_head_ = 0, hist_len_ = 0, hist_max_used_ = 1;
   bool struct_dirty_ = false;
   int wt_line_count_ = 0;
+  taString* svg_ = nullptr;
 };

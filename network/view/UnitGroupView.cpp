@@ -12,6 +12,9 @@
 #include "RecvCons.h"
 #include "SendCons.h"
 #include "taMisc.h"
+#include "taSvg.h"
+
+#include <QColor>
 
 #include <Inventor/nodes/SoAsciiText.h>
 #include <Inventor/nodes/SoBaseColor.h>
@@ -445,6 +448,77 @@ void UnitGroupView::Render_impl_blocks() {
   ts->coordIndex.finishEditing();
   ts->materialIndex.finishEditing();
   UpdateUnitValues_blocks();
+  if (nv->svgText()) Render_svg_blocks();
+}
+
+void UnitGroupView::Render_svg_blocks() {
+  Layer* lay = layer();
+  NetView* nv = getNetView();
+  taString* svg = nv ? nv->svgText() : nullptr;
+  T3UnitGroupNode* node = node_so();
+  if (!lay || !svg || !node || !node->vtxProp()) return;
+  const SoVertexProperty* vp = node->vtxProp();
+  const taVector3f& m = nv->eff_max_size;
+  const float maxz = std::max(std::min(m.x, m.y), m.z);
+  // the layer's place in view space: the cells' corners are relative to it
+  taVector3i ap;
+  if (nv->lay_layout == NetView::THREE_D) {
+    lay->GetAbsPos(ap);
+  } else {
+    taVector2i a2;
+    lay->GetAbsPos2d(a2);
+    ap.x = a2.x;
+    ap.y = a2.y;
+    ap.z = 0;
+  }
+  const taVector3f o = nv->LayerPosToCoin3D(ap);
+  auto pt = [&](const SbVec3f& v, float h) { return taSvg::Coords(o.x + v[0], o.y + h, o.z + v[2]); };
+  *svg += taSvg::Group();
+  bool flat_open = false;
+  int flat_n = 0;
+  const float trans = nv->view_params.unit_trans;
+  for (int y = fy_ - 1; y >= 0; --y)
+    for (int x = 0; x < fx_; ++x) {
+      const int c = y * fx_ + x;
+      float val, sc;
+      T3Color col;
+      nv->GetUnitDisplayVals(this, taVector2i(x, y), val, col, sc);
+      Unit* u = CellUnit(x, y);
+      if (nv->unit_con_md && u && u == nv->unitSrc()) col.setValue(0, 1, 0);
+      float alpha = 1.0f - (1.0f - std::fabs(sc)) * trans;
+      if (!u || u->lesioned()) {
+        sc = 0;
+        alpha = 0;
+      }
+      QColor qc = QColor::fromRgbF(col[0], col[1], col[2], alpha);
+      QColor top = qc.darker(150), side = top.darker(150);
+      auto ic = [](const QColor& q) { return iColor(q.red(), q.green(), q.blue(), q.alpha()); };
+      const float hgt = sc * 0.5f / maxz;
+      const SbVec3f* q = vp->vertex.getValues(8 * c);
+      const SbVec3f &p0 = q[0], &p1 = q[1], &p2 = q[2], &p3 = q[3];   // x0z0, x1z0, x0z1, x1z1
+      if (sc < 0.01f) {
+        if (!flat_open) {
+          *svg += taSvg::Path(ic(top), -1, true, ic(top));
+          flat_open = true;
+        }
+        *svg += "M " + pt(p0, hgt) + "L " + pt(p1, hgt) + "L " + pt(p3, hgt) + "L " + pt(p2, hgt);
+        if (++flat_n % 8 == 0) *svg += "\n";
+        continue;
+      }
+      if (flat_open) {
+        *svg += taSvg::PathEnd();
+        flat_open = false;
+      }
+      *svg += taSvg::Path(ic(side), -1, true, ic(side)) + "M " + pt(p0, 0) + "L " + pt(p2, 0) + "L " + pt(p2, hgt) +
+              "L " + pt(p0, hgt) + "M " + pt(p1, 0) + "L " + pt(p1, hgt) + "L " + pt(p3, hgt) + "L " + pt(p3, 0) +
+              taSvg::PathEnd();
+      *svg += taSvg::Path(ic(top), -1, true, ic(top)) + "M " + pt(p0, hgt) + "L " + pt(p1, hgt) + "L " + pt(p3, hgt) +
+              "L " + pt(p2, hgt) + taSvg::PathEnd();
+      *svg += taSvg::Path(ic(qc), -1, true, ic(qc)) + "M " + pt(p0, 0) + "L " + pt(p1, 0) + "L " + pt(p1, hgt) +
+              "L " + pt(p0, hgt) + taSvg::PathEnd();
+    }
+  if (flat_open) *svg += taSvg::PathEnd();
+  *svg += taSvg::GroupEnd();
 }
 
 void UnitGroupView::UpdateUnitValues_blocks() {

@@ -56,6 +56,7 @@ class UnitGroupView : public nvDataView {
   virtual void Render_impl_blocks();
   virtual void Render_impl_outnm();
   virtual void Render_impl_snap_bord();
+  void Render_svg_blocks();
   void UpdateUnitViewBase_Con_impl(int midx, bool is_send, const taString& v, Unit* src_u);
   int CircIdx(int i) const { return hist_max_ > 0 ? (hist_head_ + i) % hist_max_ : 0; }
   float ReadBase(const void* base, int midx) const;

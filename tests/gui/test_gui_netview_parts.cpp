@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 #include <QComboBox>
 #include <QImage>
@@ -27,6 +28,7 @@
 #include <Inventor/nodes/SoVertexProperty.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "ConSpec.h"
@@ -514,6 +516,27 @@ TEST_F(NetWindowTest, AClickOnAUnitPicksItAndArrowKeysMoveThePick) {
   QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
   EXPECT_EQ(nv->unitSrc(), in->UnitAtCoord(0, 0));
   win->grab().save(QString::fromStdString(Shot("netview_window.png")));
+}
+
+TEST_F(NetWindowTest, AnSvgImageHoldsTheLayersAndTheirUnits) {
+  for (int i = 0; i < in->units.leaves; ++i) in->units.Leaf(i)->act = i % 2 ? 1.0f : 0.0f;
+  nv->UpdateDisplay();
+  // only .svg names: a program cannot overwrite another kind of file with it
+  const std::string other = Shot("netview_not_svg.txt");
+  std::remove(other.c_str());
+  EXPECT_FALSE(nv->SaveImageSVG(other.c_str()));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(other)));
+  const std::string fn = Shot("netview.svg");
+  ASSERT_TRUE(nv->SaveImageSVG(fn.c_str()));
+  QFile f(QString::fromStdString(fn));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString svg = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(svg.startsWith("<?xml"));
+  EXPECT_TRUE(svg.trimmed().endsWith("</svg>"));
+  for (const char* nm : {"Input", "Hid1", "Hid2", "Output"}) EXPECT_TRUE(svg.contains(QString(">") + nm + "<")) << nm;
+  // six active input units: three faces each, in the scale's red (front face) among others
+  EXPECT_GE(svg.count("fill=\"#ff0000\""), 6);
+  EXPECT_EQ(svg.count("<g>"), svg.count("</g>"));
 }
 
 }  // namespace
