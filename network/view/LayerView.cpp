@@ -78,16 +78,7 @@ void LayerView::UseViewer(T3DataViewMain* viewer) {
   // the other view sits on the layer's plane, over the layer's extent
   viewer->main_xform = nv->main_xform;
   const taVector3f& m = nv->eff_max_size;
-  taVector3i p;
-  if (nv->lay_layout == NetView::THREE_D) {
-    lay->GetAbsPos(p);
-  } else {
-    taVector2i p2;
-    lay->GetAbsPos2d(p2);
-    p.x = p2.x;
-    p.y = p2.y;
-    p.z = 0;
-  }
+  taVector3i p = nv->LayerAbsPos(lay);
   const float sx = lay->scaled_disp_geom.x, sy = lay->scaled_disp_geom.y;
   const taVector3f& k = nv->main_xform.scale;
   SbVec3f off((p.x / m.x + sx / m.x * 0.05f) * k.x, (p.z + 0.5f) / m.z * k.y, (-p.y / m.y - sy / m.y * 0.05f) * k.z);
@@ -180,16 +171,7 @@ void LayerView::Render_impl() {
     DoHighlightColor(highlighted_);
     if (taString* svg = nv->svgText()) {
       // the outline and name, in view space (the layer's absolute place)
-      taVector3i ap;
-      if (nv->lay_layout == NetView::THREE_D) {
-        lay->GetAbsPos(ap);
-      } else {
-        taVector2i a2;
-        lay->GetAbsPos2d(a2);
-        ap.x = a2.x;
-        ap.y = a2.y;
-        ap.z = 0;
-      }
+      taVector3i ap = nv->LayerAbsPos(lay);
       const taVector3f o = nv->LayerPosToCoin3D(ap);
       taVector3i gs;
       gs.x = lay->scaled_disp_geom.x;

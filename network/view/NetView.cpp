@@ -310,7 +310,7 @@ taVector3f NetView::LayerPosToCoin3D(const taVector3i& pos) const {
   return r;
 }
 
-taVector3f NetView::LayerScenePos(Layer* lay) const {
+taVector3i NetView::LayerAbsPos(Layer* lay) const {
   taVector3i lp;
   if (lay_layout == THREE_D) {
     lay->GetAbsPos(lp);
@@ -321,8 +321,10 @@ taVector3f NetView::LayerScenePos(Layer* lay) const {
     lp.y = p2.y;
     lp.z = 0;
   }
-  return LayerPosToCoin3D(lp);
+  return lp;
 }
+
+taVector3f NetView::LayerScenePos(Layer* lay) const { return LayerPosToCoin3D(LayerAbsPos(lay)); }
 
 bool NetView::UnitTopPos(Unit* u, taVector3f& p) const {
   Layer* lay = u ? u->own_lay() : nullptr;

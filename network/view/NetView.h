@@ -175,6 +175,8 @@ class NetView : public T3DataViewMain {
   // scene coordinates of a layer position, and of a unit's centre at the layer plane
   taVector3f LayerPosToCoin3D(const taVector3i& pos) const;
   taVector3f LayerScenePos(Layer* lay) const;   // the layer's front left corner
+  // the layer's absolute grid position in the layout in use (2-D: pos2d, z 0)
+  taVector3i LayerAbsPos(Layer* lay) const;
   bool UnitTopPos(Unit* u, taVector3f& pos) const;
 
   LayerView* FindLayerView(Layer* lay) const;

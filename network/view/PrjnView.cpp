@@ -58,21 +58,7 @@ void PrjnView::Render_impl() {
   const taVector3f& m = nv->eff_max_size;
   const float X = m.x, Y = m.y, Z = m.z;
   const bool d3 = nv->lay_layout == NetView::THREE_D;
-  taVector3i sp, rp;
-  if (d3) {
-    S->GetAbsPos(sp);
-    R->GetAbsPos(rp);
-  } else {
-    taVector2i s2, r2;
-    S->GetAbsPos2d(s2);
-    R->GetAbsPos2d(r2);
-    sp.x = s2.x;
-    sp.y = s2.y;
-    sp.z = 0;
-    rp.x = r2.x;
-    rp.y = r2.y;
-    rp.z = 0;
-  }
+  const taVector3i sp = nv->LayerAbsPos(S), rp = nv->LayerAbsPos(R);
   const float Sw = S->scaled_disp_geom.x, Sd = S->scaled_disp_geom.y;
   const float Rw = R->scaled_disp_geom.x, Rd = R->scaled_disp_geom.y;
   float hs = d3 ? sp.z / Z : 0.0f, hr = d3 ? rp.z / Z : 0.0f;

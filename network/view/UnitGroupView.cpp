@@ -461,16 +461,7 @@ void UnitGroupView::Render_svg_blocks() {
   const taVector3f& m = nv->eff_max_size;
   const float maxz = std::max(std::min(m.x, m.y), m.z);
   // the layer's place in view space: the cells' corners are relative to it
-  taVector3i ap;
-  if (nv->lay_layout == NetView::THREE_D) {
-    lay->GetAbsPos(ap);
-  } else {
-    taVector2i a2;
-    lay->GetAbsPos2d(a2);
-    ap.x = a2.x;
-    ap.y = a2.y;
-    ap.z = 0;
-  }
+  taVector3i ap = nv->LayerAbsPos(lay);
   const taVector3f o = nv->LayerPosToCoin3D(ap);
   auto pt = [&](const SbVec3f& v, float h) { return taSvg::Coords(o.x + v[0], o.y + h, o.z + v[2]); };
   *svg += taSvg::Group();
