@@ -85,6 +85,8 @@ bool SubiculumLayerSpec::CheckConfig_Layer(Layer* ly, bool quiet) {
   if (taMisc::CheckError(!cs, quiet, rval, "lrate_mod_con_spec is NULL")) return false;
   if (cs->lrate_sched.size > 0) {
     TestWarning(!quiet, "CheckConfig", "configuring lrate_sched on lrate_mod_con_spec to be empty:", cs->name);
+    // an inherited schedule would be copied back from the parent by the update below
+    cs->SetUnique("lrate_sched", true);
     cs->lrate_sched.Reset();
     cs->UpdateAfterEdit();
   }

@@ -447,6 +447,26 @@ TEST(Subiculum, ConfigCheckWantsMatchedEcPairsAndAModulatedSpec) {
     EXPECT_TRUE(cap.Contains("configuring lrate_sched on lrate_mod_con_spec to be empty:"));
     EXPECT_EQ(f.mod_cs->lrate_sched.size, 0);
   }
+  {
+    // a schedule the modulated spec inherits from its parent is emptied on the spec itself,
+    // and stays empty: the next check has nothing to say
+    SubicNet f;
+    auto* parent = f.NewSpec<LeabraConSpec>();
+    f.mod_cs = dynamic_cast<LeabraConSpec*>(parent->FindMakeChild("Mod", LeabraConSpec::StatTypeDef()));
+    ASSERT_NE(f.mod_cs, nullptr);
+    f.subic_sp->lrate_mod_con_spec.SetSpec(f.mod_cs);
+    parent->lrate_sched.New(1);
+    parent->UpdateAfterEdit();
+    ASSERT_EQ(f.mod_cs->lrate_sched.size, 1);
+    f.BuildAll();
+    taMsgCapture cap;
+    EXPECT_TRUE(f.subic_sp->CheckConfig_Layer(f.subic, false));
+    EXPECT_EQ(f.mod_cs->lrate_sched.size, 0);
+    EXPECT_EQ(parent->lrate_sched.size, 1) << "the parent's own schedule is left alone";
+    cap.Clear();
+    EXPECT_TRUE(f.subic_sp->CheckConfig_Layer(f.subic, false));
+    EXPECT_EQ(cap.warnings(), 0) << cap.Last();
+  }
   struct Case {
     const char* msg;
     std::function<void(SubicNet&)> spoil;
