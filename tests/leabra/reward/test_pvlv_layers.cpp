@@ -391,3 +391,51 @@ TEST_F(PVLVNet, DefaultsRestoreTheLayerSettingsButKeepTheDopamineParameters) {
   ASSERT_TRUE(wiz->PVLV(net));
   EXPECT_FLOAT_EQ(da_sp->da.da_gain, 0.5f);
 }
+
+TEST_F(PVLVNet, OlderFormulationPairsLearnedValueGroupsAsTheirCountsAllow) {
+  // LVe and LVi layers with two unit groups or none; the value of each group is its unit 0
+  auto* e_sp = static_cast<LVeLayerSpec*>(net->specs.New(1, LVeLayerSpec::StatTypeDef()));
+  auto* i_sp = static_cast<LViLayerSpec*>(net->specs.New(1, LViLayerSpec::StatTypeDef()));
+  e_sp->lv.gd_pvlv = false;
+  auto make = [&](const char* nm, LeabraLayerSpec* sp, bool groups) {
+    auto* l = static_cast<LeabraLayer*>(net->layers.New(1, LeabraLayer::StatTypeDef()));
+    l->SetName(nm);
+    l->un_geom.Set(4, 1);
+    l->unit_groups = groups;
+    if (groups) l->gp_geom.Set(2, 1);
+    l->SetLayerSpec(sp);
+    l->SetUnitSpec(lve->GetUnitSpec());
+    return l;
+  };
+  LeabraLayer* e_gp = make("LVeGroups", e_sp, true);
+  LeabraLayer* e_lay = make("LVeLayer", e_sp, false);
+  LeabraLayer* i_gp = make("LViGroups", i_sp, true);
+  LeabraLayer* i_lay = make("LViLayer", i_sp, false);
+  BuildNet();
+  auto set = [](LeabraLayer* l, int g, float v) {
+    LeabraUnit* u = PVLVLayerSpec::Unit0(l, l->unit_groups ? Layer::ACC_GP : Layer::ACC_LAY, g);
+    ASSERT_NE(u, nullptr);
+    u->act_eq = v;
+    u->misc_1 = 0.0f;
+  };
+  set(e_gp, 0, 0.9f);
+  set(e_gp, 1, 0.5f);
+  set(e_lay, 0, 0.9f);
+  set(i_gp, 0, 0.3f);
+  set(i_gp, 1, 0.6f);
+  set(i_lay, 0, 0.05f);   // below min_lvi 0.1
+  const struct {
+    LeabraLayer *e, *i;
+    float da;
+  } cases[] = {
+      {e_gp, i_gp, ((0.9f - 0.3f) + (0.5f - 0.6f)) / 2},    // group with group
+      {e_lay, i_lay, 0.9f - 0.1f},                          // layer with layer
+      {e_lay, i_gp, ((0.9f - 0.3f) + (0.9f - 0.6f)) / 2},   // the LVe layer with each LVi group
+      {e_gp, i_lay, ((0.9f - 0.1f) + (0.5f - 0.1f)) / 2},   // each LVe group with the LVi layer
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(e_sp->Compute_LVDa(c.e, c.i, net), c.da, 1e-5f) << c.e->name << " / " << c.i->name;
+  // each LVe group's units show its own delta
+  e_sp->Compute_LVDa(e_gp, i_gp, net);
+  EXPECT_NEAR(PVLVLayerSpec::Unit0(e_gp, Layer::ACC_GP, 1)->dav, 0.5f - 0.6f, 1e-5f);
+}
