@@ -407,3 +407,21 @@ TEST_F(PVLVWiz, WithoutANetworkTheStandardOneIsMadeFirst) {
   EXPECT_TRUE(L("VTA"));
   EXPECT_TRUE(L("PVe"));
 }
+
+TEST_F(Conditioning, NoveltyOfARepeatedInputFallsWhateverTheReward) {
+  Make(1);
+  // the novelty value at the end of each episode, with and without reward
+  LeabraUnit* nv0 = static_cast<LeabraUnit*>(L("NV")->units.Leaf(0));
+  std::vector<float> a, b;
+  for (int e = 0; e < 12; ++e) {
+    Run(0, true);
+    a.push_back(nv0->act_m);
+    Run(1, false);
+    b.push_back(nv0->act_m);
+  }
+  for (const auto* v : {&a, &b}) {
+    EXPECT_GT(v->front(), 0.9f);
+    EXPECT_LT(v->back(), v->front() - 0.3f);
+    for (size_t e = 1; e < 8; ++e) EXPECT_LT((*v)[e], (*v)[e - 1]) << e;
+  }
+}
