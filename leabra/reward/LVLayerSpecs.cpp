@@ -145,7 +145,7 @@ void LVeLayerSpec::HelpConfig() {
   inherited::HelpConfig();
 }
 
-TA_TYPE_REG(LVMiscSpec, SpecMemberBase, "specs for PV layer spec", "INLINE CAT_Leabra") {
+TA_TYPE_REG(LVMiscSpec, SpecMemberBase, "specs for LV layer spec", "INLINE CAT_Leabra") {
   reg.Member(&LVMiscSpec::gd_pvlv, "gd_pvlv", "DEF_true",
              "use the goal-driven PVLV formulation: ignores LVi, always computes the temporal derivative directly "
              "on LVe values, and gives 0 dopamine for the trial after an external reward");
