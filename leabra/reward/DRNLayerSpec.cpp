@@ -11,6 +11,7 @@
 #include "RecvBroadcast.h"
 #include "RecvCons.h"
 #include "taMisc.h"
+#include "RewardLayers.h"
 
 void DRNLayerSpec::Initialize() { DaLayerSetup::Init(this); }
 
@@ -25,6 +26,7 @@ void DRNLayerSpec::Init_Weights(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void DRNLayerSpec::Compute_Se(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_Se")) return;
   Unit* u0 = lay->units.Leaf(0);
   if (!u0) return;
   enum { POS_PV, POS_STATE, NEG_PV, NEG_STATE, N_CLASSES };
@@ -113,6 +115,7 @@ TA_TYPE_REG(DRNLayerSpec, LeabraLayerSpec,
   reg.Member(&DRNLayerSpec::se, "se", "", "parameters for computing serotonin values");
   reg.Method(&DRNLayerSpec::Send_Se, "Send_Se", "CAT_Activation",
              "send the se value to sending projections: every cycle", {"lay", "net"});
+  reg.Method(&DRNLayerSpec::HelpConfig, "HelpConfig", "BUTTON CAT_Structure", "get help message for configuring this spec");
   reg.Method(&DRNLayerSpec::Compute_Se, "Compute_Se", "CAT_Activation",
              "compute the se value based on recv projections from PV and bodily state layers", {"lay", "net"});
 }

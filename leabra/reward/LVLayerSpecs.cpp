@@ -8,6 +8,7 @@
 #include "LeabraNetwork.h"
 #include "LeabraUnit.h"
 #include "taMisc.h"
+#include "RewardLayers.h"
 
 bool LVeLayerSpec::LearnTrial(const LeabraNetwork* net) {
   return LastPhase(net) && (net->ext_rew_avail || net->pv_detected);
@@ -58,6 +59,8 @@ float LVeLayerSpec::Compute_LVDa_ugp(LeabraLayer* lve_lay, LeabraLayer* lvi_lay,
 }
 
 float LVeLayerSpec::Compute_LVDa(LeabraLayer* lve, LeabraLayer* lvi, LeabraNetwork* net) {
+  // lvi may be null: the goal-driven formulation does not read it
+  if (reward::NoLayerOrNet(this, lve, net, "Compute_LVDa")) return 0.0f;
   auto n_gps = [](LeabraLayer* l) { return l && l->unit_groups ? l->gp_geom.n : 0; };
   const int ne = n_gps(lve), ni = n_gps(lvi);
   auto mean = [&](int n, auto one) {
@@ -92,6 +95,7 @@ void LVeLayerSpec::Update_LVPrior_ugp(LeabraLayer* lay, Layer::AccessMode acc_md
 }
 
 void LVeLayerSpec::Update_LVPrior(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Update_LVPrior")) return;
   const bool er = net->ext_rew_avail || net->pv_detected;
   ForGroups(lay, [&](Layer::AccessMode m, int g) { Update_LVPrior_ugp(lay, m, g, er); });
 }
@@ -102,6 +106,7 @@ void LVeLayerSpec::PostSettle(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void LVeLayerSpec::Compute_LVPlusPhaseDwt(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_LVPlusPhaseDwt")) return;
   if (!net->ext_rew_avail && !net->pv_detected) return;
   // expected but not delivered: trained toward the no-reward value
   const float val = PVeValue(net);

@@ -6,6 +6,7 @@
 #include "LeabraNetwork.h"
 #include "LeabraUnit.h"
 #include "taMisc.h"
+#include "RewardLayers.h"
 
 void NVLayerSpec::Initialize() {
   bias_val.un = ScalarValBias::GC;
@@ -23,6 +24,7 @@ void NVLayerSpec::UpdateAfterEdit_impl() {
 }
 
 float NVLayerSpec::Compute_NVDa_raw(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_NVDa_raw")) return 0.0f;
   LeabraUnit* u = LeabraUnit::FromUnit(lay->units.Leaf(0));
   if (!u) return 0.0f;
   const float nvd = std::max(0.0f, u->act_m - nv.val_thr);
@@ -30,7 +32,10 @@ float NVLayerSpec::Compute_NVDa_raw(LeabraLayer* lay, LeabraNetwork* net) {
   return nvd - u->misc_1;
 }
 
-float NVLayerSpec::Compute_NVDa(LeabraLayer* lay, LeabraNetwork* net) { return Compute_NVDa_raw(lay, net) * nv.da_gain; }
+float NVLayerSpec::Compute_NVDa(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_NVDa")) return 0.0f;
+  return Compute_NVDa_raw(lay, net) * nv.da_gain;
+}
 
 void NVLayerSpec::Compute_CycleStats(LeabraLayer* lay, LeabraNetwork* net) {
   inherited::Compute_CycleStats(lay, net);
@@ -38,6 +43,7 @@ void NVLayerSpec::Compute_CycleStats(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void NVLayerSpec::Update_NVPrior(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Update_NVPrior")) return;
   LeabraUnit* u = LeabraUnit::FromUnit(lay->units.Leaf(0));
   if (!u) return;
   const bool er = net->ext_rew_avail || net->pv_detected;
@@ -49,7 +55,10 @@ void NVLayerSpec::PostSettle(LeabraLayer* lay, LeabraNetwork* net) {
   if (LastPhase(net)) Update_NVPrior(lay, net);
 }
 
-void NVLayerSpec::Compute_NVPlusPhaseDwt(LeabraLayer* lay, LeabraNetwork* net) { ClampPlusValue(lay, net, 0.0f); }
+void NVLayerSpec::Compute_NVPlusPhaseDwt(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_NVPlusPhaseDwt")) return;
+  ClampPlusValue(lay, net, 0.0f);
+}
 
 void NVLayerSpec::Compute_dWt_Layer_pre(LeabraLayer* lay, LeabraNetwork* net) {
   if (LastPhase(net)) Compute_NVPlusPhaseDwt(lay, net);

@@ -17,6 +17,7 @@
 #include "RecvBroadcast.h"
 #include "RecvCons.h"
 #include "taMisc.h"
+#include "RewardLayers.h"
 
 void PVLVDaLayerSpec::Initialize() { DaLayerSetup::Init(this); }
 
@@ -46,6 +47,7 @@ void PVLVDaLayerSpec::SetDa(LeabraLayer* lay, LeabraNetwork* net, float dav) {
 }
 
 void PVLVDaLayerSpec::Compute_Da(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_Da")) return;
   int idx = -1;
   LeabraLayer* lve = FindLayerFmSpec(lay, idx, LVeLayerSpec::StatTypeDef());
   LeabraLayer* lvi = FindLayerFmSpec(lay, idx, LViLayerSpec::StatTypeDef());
@@ -175,6 +177,7 @@ void PVLVTonicDaLayerSpec::BuildUnits_Threads(LeabraLayer* lay, LeabraNetwork* n
 }
 
 void PVLVTonicDaLayerSpec::Clamp_Da(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Clamp_Da")) return;
   lay->SetExtFlag(Unit::EXT);
   ForGroups(lay, [&](Layer::AccessMode m, int g) {
     LeabraUnit* u0 = Unit0(lay, m, g);
@@ -223,6 +226,7 @@ TA_TYPE_REG(PVLVDaLayerSpec, LeabraLayerSpec,
   reg.Member(&PVLVDaLayerSpec::da, "da", "", "parameters for the pvlv da computation");
   reg.Method(&PVLVDaLayerSpec::Send_Da, "Send_Da", "CAT_Activation",
              "send the da value to sending projections: every cycle", {"lay", "net"});
+  reg.Method(&PVLVDaLayerSpec::HelpConfig, "HelpConfig", "BUTTON CAT_Structure", "get help message for configuring this spec");
   reg.Method(&PVLVDaLayerSpec::Compute_Da, "Compute_Da", "CAT_Activation",
              "compute the da value based on recv projections: every cycle", {"lay", "net"});
 }

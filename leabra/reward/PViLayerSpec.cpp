@@ -6,6 +6,7 @@
 #include "LeabraNetwork.h"
 #include "LeabraUnit.h"
 #include "taMisc.h"
+#include "RewardLayers.h"
 
 void PViLayerSpec::Compute_CycleStats(LeabraLayer* lay, LeabraNetwork* net) {
   inherited::Compute_CycleStats(lay, net);
@@ -30,6 +31,7 @@ float PViLayerSpec::Compute_PVDa_ugp(LeabraLayer* lay, Layer::AccessMode acc_md,
 }
 
 float PViLayerSpec::Compute_PVDa(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_PVDa")) return 0.0f;
   const float pve = PVeValue(net);
   if (!lay->unit_groups) return Compute_PVDa_ugp(lay, Layer::ACC_LAY, 0, pve, net);
   const int ng = lay->gp_geom.n;
@@ -46,6 +48,7 @@ void PViLayerSpec::Update_PVPrior_ugp(LeabraLayer* lay, Layer::AccessMode acc_md
 }
 
 void PViLayerSpec::Update_PVPrior(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Update_PVPrior")) return;
   const bool er = net->ext_rew_avail || net->pv_detected;
   ForGroups(lay, [&](Layer::AccessMode m, int g) { Update_PVPrior_ugp(lay, m, g, er); });
 }
@@ -56,6 +59,7 @@ void PViLayerSpec::PostSettle(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void PViLayerSpec::Compute_PVPlusPhaseDwt(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_PVPlusPhaseDwt")) return;
   ClampPlusValue(lay, net, PVeValue(net));
 }
 

@@ -8,6 +8,7 @@
 #include "Projection.h"
 #include "RecvCons.h"
 #include "taMisc.h"
+#include "RewardLayers.h"
 
 void PVrLayerSpec::Compute_CycleStats(LeabraLayer* lay, LeabraNetwork* net) {
   inherited::Compute_CycleStats(lay, net);
@@ -15,6 +16,7 @@ void PVrLayerSpec::Compute_CycleStats(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 bool PVrLayerSpec::Compute_PVDetect(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_PVDetect")) return false;
   LeabraUnit* u = LeabraUnit::FromUnit(lay->units.Leaf(0));
   if (!u) return net->pv_detected;
   net->pv_detected = u->act_eq > pv_detect.thr;
@@ -23,6 +25,7 @@ bool PVrLayerSpec::Compute_PVDetect(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void PVrLayerSpec::Compute_PVPlusPhaseDwt(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_PVPlusPhaseDwt")) return;
   // any primary value, reward or punishment, counts as present
   ClampPlusValue(lay, net, net->ext_rew_avail ? 1.0f : 0.5f);
 }

@@ -7,6 +7,7 @@
 #include "MarkerConSpec.h"
 #include "RecvCons.h"
 #include "taMisc.h"
+#include "RewardLayers.h"
 
 void VSPatchLayerSpec::Initialize() {
   SetUnique("ct_inhib_mod", true);
@@ -21,6 +22,7 @@ void VSPatchLayerSpec::PostSettle(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void VSPatchLayerSpec::Compute_PVPlus(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_PVPlus")) return;
   FOREACH_LEAF(Unit, un, lay->units) {
     if (un->lesioned()) continue;
     LeabraUnit* u = static_cast<LeabraUnit*>(un);

@@ -14,6 +14,7 @@
 #include "RecvBroadcast.h"
 #include "RecvCons.h"
 #include "taMisc.h"
+#include "RewardLayers.h"
 
 void VTALayerSpec::Initialize() { DaLayerSetup::Init(this); }
 
@@ -44,6 +45,7 @@ bool VTALayerSpec::GetRecvLayers(LeabraLayer* lay, LeabraLayer*& pptg_lay, Leabr
 }
 
 void VTALayerSpec::Compute_Da(LeabraLayer* lay, LeabraNetwork* net) {
+  if (reward::NoLayerOrNet(this, lay, net, "Compute_Da")) return;
   LeabraLayer *pptg_lay, *lhb_lay, *pospv_lay, *vsp_lay;
   GetRecvLayers(lay, pptg_lay, lhb_lay, pospv_lay, vsp_lay);
   if (!pptg_lay || !lhb_lay || !pospv_lay || !vsp_lay) {
@@ -164,6 +166,7 @@ TA_TYPE_REG(VTALayerSpec, LeabraLayerSpec,
   reg.Member(&VTALayerSpec::lv_block, "lv_block", "", "how LV signals are blocked by PV and LHbRMTg dip signals");
   reg.Method(&VTALayerSpec::Send_Da, "Send_Da", "CAT_Activation",
              "send the da value to sending projections: every cycle", {"lay", "net"});
+  reg.Method(&VTALayerSpec::HelpConfig, "HelpConfig", "BUTTON CAT_Structure", "get help message for configuring this spec");
   reg.Method(&VTALayerSpec::Compute_Da, "Compute_Da", "CAT_Activation",
              "compute the da value based on recv projections from PPTg and LHbRMTg", {"lay", "net"});
 }

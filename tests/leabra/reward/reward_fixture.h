@@ -5,8 +5,30 @@
 #include <functional>
 #include <vector>
 
+#include "BaseSpec.h"
 #include "MarkerConSpec.h"
+#include "TypeDef.h"
+#include "taMsgSink.h"
 #include "variants/variants_fixture.h"
+
+// Scripts can pass null for any object argument: every method the spec's own type offers to
+// scripts (its help aside) is called with null objects and must refuse with an error; a
+// broadcast (Send_...) from no layer just sends nothing. Returns the number of methods called.
+inline int ExpectNullScriptCallsRefused(BaseSpec* spec) {
+  const TypeDef* td = spec->GetTypeDef();
+  int n = 0;
+  for (MethodDef* md : td->methods()) {
+    if (md->owner_type != td || md->name == "HelpConfig") continue;
+    std::vector<Variant> args;
+    for (TypeDef* at : md->arg_types) args.push_back(at->IsPointer() ? Variant((taBase*)nullptr) : Variant(0));
+    taMsgCapture cap;
+    md->Call(spec, args);
+    const bool sends = md->name.startsWith("Send_");
+    EXPECT_EQ(cap.errors() > 0, !sends) << td->name << "::" << md->name;
+    ++n;
+  }
+  return n;
+}
 
 struct RewardNet : VariantNet {
   using VariantNet::VariantNet;

@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "DRNLayerSpec.h"
+#include "LVeLayerSpec.h"
 #include "LHbRMTgUnitSpec.h"
 #include "LearnDriverLayerSpec.h"
 #include "MarkerConSpec.h"
+#include "NVLayerSpec.h"
+#include "PVLVDaLayerSpec.h"
+#include "PVLVTonicDaLayerSpec.h"
+#include "PViLayerSpec.h"
+#include "PVrLayerSpec.h"
 #include "PPTgUnitSpec.h"
+#include "VSPatchLayerSpec.h"
 #include "VTALayerSpec.h"
 #include "leabra_fixture.h"
+#include "reward_fixture.h"
 #include "taMsgSink.h"
 
 namespace {
@@ -230,5 +238,27 @@ TEST(PVLVDRNLayerSpec, SerotoninIntegratesBadOutcomesAndStatesAboveItsFloor) {
     f.Cycle();
     EXPECT_NEAR(f.drn->sev, 0.3f + 0.05f * (-0.6f - 0.3f) - 0.005f * 0.3f, 1e-6f);
     EXPECT_FALSE(f.ls->Compute_dWt_FirstPlus_Test(f.drn, f.net));
+  }
+}
+
+// Scripts can pass null for any object argument: every layer step the PVLV and extended
+// dopamine specs offer to scripts refuses it with an error instead of dereferencing it. Each
+// spec's help is a button of it.
+TEST(PVLVScriptCalls, NullObjectsAreRefusedAndEachSpecHasItsHelp) {
+  LeabraFixture f;
+  for (TypeDef* td : {PViLayerSpec::StatTypeDef(), PVrLayerSpec::StatTypeDef(), LVeLayerSpec::StatTypeDef(),
+                      NVLayerSpec::StatTypeDef(), PVLVDaLayerSpec::StatTypeDef(),
+                      PVLVTonicDaLayerSpec::StatTypeDef(), VTALayerSpec::StatTypeDef(),
+                      DRNLayerSpec::StatTypeDef(), VSPatchLayerSpec::StatTypeDef()}) {
+    auto* spec = static_cast<BaseSpec*>(f.net->specs.New(1, td));
+    EXPECT_GT(ExpectNullScriptCallsRefused(spec), 0) << td->name;
+    // and each one's configuration help is a button of it
+    MethodDef* help = td->FindMethodName("HelpConfig");
+    ASSERT_NE(help, nullptr) << td->name;
+    EXPECT_TRUE(help->HasOption("BUTTON")) << td->name;
+    taMsgCapture cap;
+    help->Call(spec, std::vector<Variant>{});
+    ASSERT_FALSE(cap.questions.empty()) << td->name;
+    EXPECT_TRUE(cap.questions[0].contains(td->name) && cap.questions[0].contains("Computation")) << cap.questions[0];
   }
 }

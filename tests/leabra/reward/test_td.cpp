@@ -437,14 +437,6 @@ TEST_F(TdFix, ScriptCallsWithNullObjectsAreRefusedAndEachSpecHasItsHelp) {
       ASSERT_FALSE(cap.questions.empty()) << td->name;
       EXPECT_TRUE(cap.questions[0].contains(td->name + " Computation")) << cap.questions[0];
     }
-    for (MethodDef* md : td->methods()) {
-      if (md->owner_type != td || md->name == "HelpConfig") continue;
-      std::vector<Variant> args;
-      for (TypeDef* at : md->arg_types) args.push_back(at->IsPointer() ? Variant((taBase*)nullptr) : Variant(0));
-      taMsgCapture cap;
-      md->Call(spec, args);
-      const bool sends = md->name.startsWith("Send_");   // a broadcast from no layer sends nothing
-      EXPECT_EQ(cap.errors() > 0, !sends) << td->name << "::" << md->name;
-    }
+    ExpectNullScriptCallsRefused(spec);
   }
 }
