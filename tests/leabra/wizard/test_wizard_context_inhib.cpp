@@ -214,6 +214,8 @@ TEST_F(WizCircuits, UnitInhibAddsOneShapedInhibitoryLayerPerNonInputLayer) {
     EXPECT_EQ(net->layers.leaves, n_layers);
     EXPECT_EQ(NPrjns(), n_prjns);
     EXPECT_EQ(NSpecs(), n_specs);
+    BuildNet();
+    EXPECT_EQ(L("Hidden_Inhib")->units.leaves, c.n) << "built with the count asked for";
     prj->networks.RemoveIdx(0);
   }
 }
