@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "LeabraSendCons.h"
+#include "LeabraTrialRun.h"
 #include "MTRnd.h"
 #include "pbwm_fixture.h"
 
@@ -35,9 +36,9 @@ struct Task : PbwmFixture {
     mtx_us->noise.var = 0.05;   // exploration: a stripe near threshold gates on some trials only
     mtx_us->noise_adapt.trial_fixed = true;
   }
-  float dopamine = 0.0f;
+  float dopamine = 0.0f;   // given to the Matrix units in the plus phase of the trial
   float expected = 0.0f;   // running expectation of the reward
-  int n_store = 0, n_dis = 0;   // given to the Matrix units in the plus phase of the trial
+  int n_store = 0, n_dis = 0;   // gating events of the last Score: store trials, distractor trials
 
   void Trial(int signal, int item) {
     std::vector<float> x(N_IN, 0.0f);
@@ -45,22 +46,13 @@ struct Task : PbwmFixture {
     if (item >= 0) x[ITEM0 + item] = 1.0f;
     in->Init_InputData(net);
     SetInput(in, x);
-    net->Trial_Init();
-    while (net->phase_no < net->phase_max) {
-      net->Settle_Init();
-      for (int c = 0; c < net->cycle_max; ++c) {
-        if (net->phase == LeabraNetwork::PLUS_PHASE && dopamine != 0.0f)
-          for (LeabraLayer* l : {go, nogo}) {
-            FOREACH_LEAF(Unit, u, l->units) static_cast<LeabraUnit*>(u)->dav = dopamine;
-          }
-        net->cycle = c;
-        net->Cycle_Run();
+    // the dopamine of the plus phase, as a dopamine layer sends it every cycle
+    RunLeabraTrial(net, [&](int phase_no, int) {
+      if (phase_no != 1 || dopamine == 0.0f) return;
+      for (LeabraLayer* l : {go, nogo}) {
+        FOREACH_LEAF(Unit, u, l->units) static_cast<LeabraUnit*>(u)->dav = dopamine;
       }
-      net->Settle_Final();
-      net->phase_no = net->phase_no + 1;
-      net->Trial_UpdatePhase();
-    }
-    net->Trial_Final();
+    });
     if (net->train_mode == Network::TRAIN) net->Compute_Weights();
   }
   std::vector<float> Ctxt() const {
