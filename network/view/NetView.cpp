@@ -482,10 +482,16 @@ UnitView* NetView::FindUnitView(Unit* unit) {
 float NetView::scaleRefValue() const { return scale.zero; }
 
 void NetView::GetUnitDisplayVals(UnitGroupView* ugrv, const taVector2i& co, float& val, T3Color& col, float& sc_val) {
+  void* base;
+  GetUnitDisplayVals(ugrv, co, val, col, sc_val, base);
+}
+
+void NetView::GetUnitDisplayVals(UnitGroupView* ugrv, const taVector2i& co, float& val, T3Color& col, float& sc_val,
+                                 void*& base) {
   sc_val = 0;
   val = scaleRefValue();
+  base = nullptr;
   if (unit_disp_idx >= 0 && unit_md_flags != MD_UNKNOWN) {
-    void* base = nullptr;
     val = ugrv->GetUnitDisplayVal(co, base);
     if (base) {
       iColor c = scale.GetColor(val, sc_val);

@@ -117,6 +117,8 @@ class NetView : public T3DataViewMain {
   UnitView* FindUnitView(Unit* unit);
   // value, colour (0..1) and scaled value (-1..1) of the unit at flat cell co of ugrv
   void GetUnitDisplayVals(UnitGroupView* ugrv, const taVector2i& co, float& val, T3Color& col, float& sc_val);
+  // the same, also saying where the value lives (null: no value, drawn grey)
+  void GetUnitDisplayVals(UnitGroupView* ugrv, const taVector2i& co, float& val, T3Color& col, float& sc_val, void*& base);
   void GetUnitColor(float val, T3Color& col, float& sc_val);
   float scaleRefValue() const;   // what a cell without a value shows
   taString unitDispVar() const { return unit_disp_idx >= 0 && unit_disp_idx < membs.size ? membs[unit_disp_idx] : taString(); }

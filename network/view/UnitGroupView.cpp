@@ -56,6 +56,8 @@ Layer* UnitGroupView::layer() const { return static_cast<Layer*>(m_data); }
 T3UnitGroupNode* UnitGroupView::node_so() const { return static_cast<T3UnitGroupNode*>(node_so_); }
 
 Unit* UnitGroupView::CellUnit(int x, int y) const {
+  if (x >= 0 && y >= 0 && x < fx_ && y < fy_ && cell_units_.size() == (size_t)fx_ * fy_)
+    return cell_units_[(size_t)y * fx_ + x];
   Layer* lay = layer();
   return lay ? lay->UnitAtCoord(x, y) : nullptr;
 }
@@ -111,6 +113,10 @@ void UnitGroupView::AllocUnitViewData() {
   fx_ = fx;
   fy_ = fy;
   n_vars_ = n;
+  // the unit of each cell, looked up once per layout (value updates read it per cell)
+  cell_units_.assign((size_t)fx * fy, nullptr);
+  for (int y = 0; y < fy; ++y)
+    for (int x = 0; x < fx; ++x) cell_units_[(size_t)y * fx + x] = lay->UnitAtCoord(x, y);
 }
 
 void UnitGroupView::UpdateUnitViewBases(Unit* src_u) {
@@ -269,6 +275,7 @@ void UnitGroupView::Reset_impl() {
   uvd_bases_.clear();
   uvd_hist_.clear();
   shown_.clear();
+  cell_units_.clear();
   fx_ = fy_ = n_vars_ = 0;
   hist_max_ = hist_head_ = hist_len_ = 0;
 }
@@ -324,10 +331,8 @@ void UnitGroupView::Render_impl_children() {
       if (!un) continue;
       float val, sc;
       T3Color col;
-      const taVector2i co(x, y);
-      nv->GetUnitDisplayVals(this, co, val, col, sc);
-      void* b = nullptr;
-      GetUnitDisplayVal(co, b);
+      void* b;
+      nv->GetUnitDisplayVals(this, taVector2i(x, y), val, col, sc, b);
       shown_[(size_t)y * fx_ + x] = b ? val : kNaN;
       un->setAppearance(sc, col, maxz, nv->view_params.unit_trans);
       un->setPicked(uv->picked());
@@ -534,9 +539,8 @@ void UnitGroupView::UpdateUnitValues_blocks() {
       const taVector2i co(x, y);
       float val, sc;
       T3Color col;
-      nv->GetUnitDisplayVals(this, co, val, col, sc);
-      void* b = nullptr;
-      GetUnitDisplayVal(co, b);
+      void* b;
+      nv->GetUnitDisplayVals(this, co, val, col, sc, b);
       shown_[c] = b ? val : kNaN;
       Unit* u = CellUnit(x, y);
       if (nv->unit_con_md && u && u == src) col.setValue(0, 1, 0);

@@ -72,4 +72,5 @@ class UnitGroupView : public nvDataView {
   std::vector<float> uvd_hist_;    // [frame][(y * fx + x) * n + var]
   int hist_max_ = 0, hist_head_ = 0, hist_len_ = 0;
   std::vector<float> shown_;
+  std::vector<Unit*> cell_units_;  // [(y * fx + x)]: the layer's unit there, or null
 };
