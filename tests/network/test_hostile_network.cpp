@@ -127,3 +127,27 @@ return past + badvar + idx + pidx;
   EXPECT_TRUE(cap.Contains("out of range")) << cap.Last();
   EXPECT_GE(cap.errors(), 3);
 }
+
+// a file may name any type as a layer's unit type: one that is no unit builds no units and says
+// why; a name that is no type at all is not taken
+TEST(HostileNetwork, SavedUnitTypeThatIsNoUnitBuildsNothingAndSaysWhy) {
+  for (const char* tn : {"DataTable", "taString", "Layer"}) {
+    SCOPED_TRACE(tn);
+    NetFixture f;
+    Layer* a = f.AddLayer("a", 2, 2);
+    MemberDef* md = a->units.GetTypeDef()->FindMemberName("el_typ");
+    ASSERT_NE(md, nullptr);
+    taMsgCapture cap;
+    ASSERT_TRUE(md->SetValStr(tn, &a->units));
+    f.net->Build();
+    f.net->Init_Weights();
+    f.net->Compute_Netin();
+    EXPECT_TRUE(cap.Contains(taString("type ") + tn + " does not fit a list of Unit")) << cap.Last();
+    EXPECT_EQ(a->units.leaves, 0);
+  }
+  NetFixture f;
+  Layer* a = f.AddLayer("a", 2, 2);
+  EXPECT_FALSE(a->units.GetTypeDef()->FindMemberName("el_typ")->SetValStr("NoSuchType", &a->units));
+  f.net->Build();
+  EXPECT_EQ(f.net->n_units, 4);
+}
