@@ -27,6 +27,16 @@ bool LeabraWizard::StdNetwork() {
   return rval;
 }
 
+LeabraNetwork* LeabraWizard::NewStdNetwork(const char* fun) {
+  auto* proj = dynamic_cast<LeabraProject*>(GetMyProj());
+  auto* net = proj ? dynamic_cast<LeabraNetwork*>(proj->GetNewNetwork(nullptr)) : nullptr;
+  if (TestError_impl(!net, fun, "network is NULL and could not make a new one -- aborting!")) return nullptr;
+  if (!std_net_dlg) taBase::OwnPointer(&std_net_dlg, new StdNetWizDlg, this);
+  std_net_dlg->network = net;
+  if (!StdNetwork()) return nullptr;
+  return net;
+}
+
 bool LeabraWizard::StdLeabraSpecs(LeabraNetwork* net) {
   if (!net) {
     if (auto* proj = dynamic_cast<LeabraProject*>(GetMyProj()))

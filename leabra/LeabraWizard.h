@@ -51,6 +51,10 @@ class LeabraWizard : public Wizard {
 
  protected:
   taString RenderWizDoc_network() override;
+  // a circuit operation given no network: a new network of the project with the standard
+  // layers and specs in it (not in the network the dialog last showed); null, reported as fun,
+  // when none can be made
+  LeabraNetwork* NewStdNetwork(const char* fun);
 
  private:
   // decay.phase and phase2 0 on ls when net runs a continuous-time rule

@@ -187,12 +187,7 @@ bool LeabraWizard::PVLV_Specs(LeabraNetwork* net) {
 }
 
 bool LeabraWizard::PVLV(LeabraNetwork* net, bool da_mod_all) {
-  auto* proj = dynamic_cast<LeabraProject*>(GetMyProj());
-  if (!net) {
-    net = proj ? dynamic_cast<LeabraNetwork*>(proj->GetNewNetwork(nullptr)) : nullptr;
-    if (TestError_impl(!net, "PVLV", "network is NULL and could not make a new one -- aborting!")) return false;
-    if (!StdNetwork()) return false;
-  }
+  if (!net && !(net = NewStdNetwork("PVLV"))) return false;
 
   taMisc::Confirm(taString("Configuring PVLV (Primary Value Learned Value) Layers:\n\n There is one thing you will "
                            "need to check manually after this automatic configuration process completes (this note "

@@ -24,7 +24,6 @@
 #include "OneToOnePrjnSpec.h"
 #include "PFCLayerSpec.h"
 #include "SNrThalLayerSpec.h"
-#include "StdNetWizDlg.h"
 #include "TDRewIntegLayerSpec.h"
 #include "TDRewPredConSpec.h"
 #include "TDRewPredLayerSpec.h"
@@ -104,15 +103,7 @@ void SetValueLayerSize(Layer* lay, int n) {
 
 bool LeabraWizard::TD(LeabraNetwork* net, bool bio_labels, bool td_mod_all) {
   auto* proj = dynamic_cast<LeabraProject*>(GetMyProj());
-  if (!net) {
-    if (proj) net = dynamic_cast<LeabraNetwork*>(proj->GetNewNetwork(nullptr));
-    if (TestError_impl(!net, "TD", "network is NULL and could not make a new one -- aborting!")) return false;
-    // the standard layers go into the new network: the dialog would otherwise restructure the
-    // network it last showed, or the project's first one
-    if (!std_net_dlg) taBase::OwnPointer(&std_net_dlg, new StdNetWizDlg, this);
-    std_net_dlg->network = net;
-    if (!StdNetwork()) return false;
-  }
+  if (!net && !(net = NewStdNetwork("TD"))) return false;
 
   taMisc::Confirm(taString(
       "Configuring TD Temporal Differences Layers:\n\n There is one thing you will need to check manually after "

@@ -49,12 +49,7 @@ void UpdateAllSpecs(BaseSpec_Group& gp) {
 }  // namespace
 
 bool LeabraWizard::Hippo(LeabraNetwork* net, int n_ec_slots) {
-  if (!net) {
-    auto* proj = dynamic_cast<LeabraProject*>(GetMyProj());
-    if (proj) net = dynamic_cast<LeabraNetwork*>(proj->GetNewNetwork(nullptr));
-    if (TestError_impl(!net, "Hippo", "network is NULL and could not make a new one -- aborting!")) return false;
-    if (!StdNetwork()) return false;
-  }
+  if (!net && !(net = NewStdNetwork("Hippo"))) return false;
   if (TestError_impl(n_ec_slots < 1, "Hippo", "n_ec_slots must be at least 1, not", taString(n_ec_slots)))
     return false;
 

@@ -3,6 +3,8 @@
 // wizard-made network to zero errors.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "BaseSpec_Group.h"
 #include "DataTable.h"
 #include "LeabraBiasSpec.h"
@@ -206,4 +208,32 @@ TEST_F(LeabraWizFixture, StandardProgramsTrainTheWizardNetworkToZeroErrors) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(ttrl->GetValAsFloatM("Output_act_m", r, k) > 0.5f, k == (3 * r + 2) % 4) << k;
   }
   EXPECT_EQ(Table("EpochTestOutputData")->GetValAsFloat("cnt_err", -1), 0.0f);
+}
+
+// a circuit operation given no network makes its own: the standard layers go into that one,
+// and the network the user built is left as it was
+TEST_F(LeabraWizFixture, CircuitWithoutANetworkLeavesTheUsersNetworkAlone) {
+  struct Case {
+    const char* op;
+    const char* circuit_layer;
+    std::function<bool(LeabraWizard*)> run;
+  } cases[] = {
+      {"TD", "TD", [](LeabraWizard* w) { return w->TD(nullptr); }},
+      {"PVLV", "VTA", [](LeabraWizard* w) { return w->PVLV(nullptr); }},
+      {"Hippo", "CA3", [](LeabraWizard* w) { return w->Hippo(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    NewNet("mine");
+    for (const char* nm : {"A", "B", "C", "D", "E"}) AddLayer(nm, 2, Layer::HIDDEN);
+    LeabraNetwork* mine = net;
+    const int n_nets = prj->networks.leaves;
+    taMsgCapture cap;
+    ASSERT_TRUE(c.run(wiz)) << cap.Last();
+    ASSERT_EQ(prj->networks.leaves, n_nets + 1);
+    EXPECT_EQ(mine->layers.leaves, 5);
+    EXPECT_EQ(mine->FindLayer(c.circuit_layer), nullptr);
+    auto* made = static_cast<LeabraNetwork*>(prj->networks.Leaf(prj->networks.leaves - 1));
+    EXPECT_NE(made->FindLayer(c.circuit_layer), nullptr);
+  }
 }
