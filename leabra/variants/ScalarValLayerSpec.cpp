@@ -240,6 +240,7 @@ void ScalarValLayerSpec::Compute_HardClamp(LeabraLayer* lay, LeabraNetwork* net)
 
 void ScalarValLayerSpec::ClampValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraNetwork* net,
                                         float rescale) {
+  if (VS::BadGroup(lay, acc_md, gpidx, "ClampValue_ugp")) return;
   const int n = lay->UnitAccess_NUnits(acc_md);
   if (n < 3) return;
   LeabraUnit* u0 = LUnit(lay, acc_md, 0, gpidx);
@@ -298,6 +299,7 @@ void ScalarValLayerSpec::ReadValue(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 float ScalarValLayerSpec::ReadValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraNetwork* net) {
+  if (VS::BadGroup(lay, acc_md, gpidx, "ReadValue_ugp")) return 0.0f;
   const int n = lay->UnitAccess_NUnits(acc_md);
   if (n < 3) return 0.0f;
   scalar.InitVal(0.0f, n, unit_range.min, unit_range.range);
@@ -337,6 +339,7 @@ float ScalarValLayerSpec::ReadValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_
 
 void ScalarValLayerSpec::Compute_ExtToAct_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx,
                                               LeabraNetwork* net) {
+  if (VS::BadGroup(lay, acc_md, gpidx, "Compute_ExtToAct_ugp")) return;
   const int n = lay->UnitAccess_NUnits(acc_md);
   if (n < 3) return;
   LeabraUnitSpec* us = LayerUnitSpec(lay);
@@ -356,6 +359,7 @@ void ScalarValLayerSpec::Compute_ExtToAct_ugp(LeabraLayer* lay, Layer::AccessMod
 
 void ScalarValLayerSpec::Compute_ExtToPlus_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx,
                                                LeabraNetwork* net) {
+  if (VS::BadGroup(lay, acc_md, gpidx, "Compute_ExtToPlus_ugp")) return;
   const int n = lay->UnitAccess_NUnits(acc_md);
   if (n < 3) return;
   LeabraUnitSpec* us = LayerUnitSpec(lay);
@@ -448,6 +452,7 @@ void ScalarValLayerSpec::LabelUnits(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void ScalarValLayerSpec::LabelUnits_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraNetwork* net) {
+  if (VS::BadGroup(lay, acc_md, gpidx, "LabelUnits_ugp")) return;
   const int n = lay->UnitAccess_NUnits(acc_md);
   if (n < 3) return;
   scalar.InitVal(0.0f, n, unit_range.min, unit_range.range);

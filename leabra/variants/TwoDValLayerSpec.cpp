@@ -245,6 +245,7 @@ void TwoDValLayerSpec::Compute_HardClamp(LeabraLayer* lay, LeabraNetwork* net) {
 
 void TwoDValLayerSpec::ClampValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraNetwork* net,
                                       float rescale) {
+  if (VS::BadGroup(lay, acc_md, gpidx, "ClampValue_ugp")) return;
   TwoDValLeabraLayer* tl = TwoD(lay);
   const int n = lay->UnitAccess_NUnits(acc_md);
   if (!tl || n < 3) return;
@@ -289,6 +290,7 @@ void TwoDValLayerSpec::ReadValue(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void TwoDValLayerSpec::ReadValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraNetwork* net) {
+  if (VS::BadGroup(lay, acc_md, gpidx, "ReadValue_ugp")) return;
   TwoDValLeabraLayer* tl = TwoD(lay);
   const int n = lay->UnitAccess_NUnits(acc_md);
   if (!tl || n < 3) return;
@@ -369,6 +371,7 @@ void TwoDValLayerSpec::ReadValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_md,
 }
 
 void DecodeTwoDValLayerSpec::ReadValue_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraNetwork* net) {
+  if (VS::BadGroup(lay, acc_md, gpidx, "ReadValue_ugp")) return;
   const int n = lay->UnitAccess_NUnits(acc_md);
   for (int i = 0; i < n; ++i) {
     LeabraUnit* u = LUnit(lay, acc_md, i, gpidx);
@@ -394,6 +397,7 @@ void TwoDValLayerSpec::PostSettle(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void TwoDValLayerSpec::PostSettle_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx, LeabraNetwork* net) {
+  if (VS::BadGroup(lay, acc_md, gpidx, "PostSettle_ugp")) return;
   TwoDValLeabraLayer* tl = TwoD(lay);
   if (!tl) return;
   const taVector2i gp = GpPos(lay, acc_md, gpidx);
@@ -616,6 +620,7 @@ void TwoDValLayerSpec::LabelUnits(LeabraLayer* lay, LeabraNetwork* net) {
 }
 
 void TwoDValLayerSpec::LabelUnits_ugp(LeabraLayer* lay, Layer::AccessMode acc_md, int gpidx) {
+  if (VS::BadGroup(lay, acc_md, gpidx, "LabelUnits_ugp")) return;
   const int n = lay->UnitAccess_NUnits(acc_md);
   if (n < 3) return;
   InitVal(lay, 0.0f, 0.0f);

@@ -17,6 +17,12 @@ LeabraUnit* ValueLayerSteps::UnitAt(LeabraLayer* lay, Layer::AccessMode acc_md, 
   return LeabraUnit::FromUnit(lay->UnitAccess(acc_md, i, gpidx));
 }
 
+bool ValueLayerSteps::BadGroup(const Layer* lay, Layer::AccessMode acc_md, int gpidx, const char* fun) {
+  if (!lay || acc_md != Layer::ACC_GP || !lay->unit_groups || (gpidx >= 0 && gpidx < lay->gp_geom.n)) return false;
+  return lay->TestError(true, fun, "unit group index", taString(gpidx), "is outside the layer's",
+                        taString(lay->gp_geom.n), "unit groups:", lay->name);
+}
+
 bool ValueLayerSteps::HasBiasWt(const Unit* u) {
   return u->bias.size > 0 && u->bias.OwnCons() && u->bias.NConVars() > 0;
 }

@@ -17,6 +17,8 @@ class Unit;
 class ValueLayerSteps {
  public:
   static LeabraUnit* UnitAt(LeabraLayer* lay, Layer::AccessMode acc_md, int i, int gpidx);
+  // a group index a script passed that names no group of the layer: reported, true
+  static bool BadGroup(const Layer* lay, Layer::AccessMode acc_md, int gpidx, const char* fun);
   static bool HasBiasWt(const Unit* u);
   static taString FmtG(float v);
   static bool IsSelfPrjn(const RecvCons* cg);

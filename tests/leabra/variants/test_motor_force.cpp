@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "MotorForceLayerSpec.h"
 #include "taMsgSink.h"
@@ -152,4 +153,28 @@ TEST(MotorForceLayer, ConfigCheckAsksForAGridOfGroups) {
   EXPECT_TRUE(f.force->unit_groups);
   EXPECT_EQ(f.force->gp_geom.x, 5);
   EXPECT_EQ(f.force->gp_geom.y, 5);
+}
+
+// A script's group index that names no group is refused with an error: read through the flat
+// table, index -1 decoded the previous layer's units and wrote the result into one of them,
+// and larger misses read outside the table.
+TEST(MotorForceLayer, GroupIndexOutsideTheLayerIsRefused) {
+  ForceNet f;
+  f.BuildAll();
+  // every unit before the layer in the flat table, as it was
+  const int fi = f.force->units_flat_idx;
+  std::vector<float> before;
+  for (int i = 1; i < fi; ++i) before.push_back(LeabraUnit::FromUnit(f.net->units_flat[i])->act_eq = 0.5f);
+  for (int g : {-1, -9, 25, 1 << 30}) {
+    taMsgCapture cap;
+    EXPECT_EQ(f.ms->ReadValue_ugp(f.force, Layer::ACC_GP, g, f.net), 0.0f) << g;
+    f.ms->ClampValue_ugp(f.force, Layer::ACC_GP, g, f.net, 1.0f);
+    f.ms->Compute_ExtToAct_ugp(f.force, Layer::ACC_GP, g, f.net);
+    EXPECT_EQ(cap.errors(), 3) << g;
+    EXPECT_TRUE(cap.Contains("is outside the layer's")) << g;
+  }
+  for (int i = 1; i < fi; ++i) EXPECT_EQ(LeabraUnit::FromUnit(f.net->units_flat[i])->act_eq, before[i - 1]) << i;
+  taMsgCapture cap;
+  f.ms->ReadValue_ugp(f.force, Layer::ACC_GP, 24, f.net);   // the last group is read
+  EXPECT_EQ(cap.errors(), 0);
 }

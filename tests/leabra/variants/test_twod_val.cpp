@@ -520,3 +520,22 @@ TEST(ValueLayers, HugeCountsAreBoundedByTheLayer) {
   s.BuildAll();
   EXPECT_EQ(s.V(5)->recv.FindPrjn(self)->size, 11);
 }
+
+// A script's group index that names no group is refused: the 2D read-out of group -1 read
+// units before the layer in the flat table.
+TEST(TwoDValLayer, GroupIndexOutsideTheLayerIsRefused) {
+  TwoDNet f(3, 3, TwoDValSpec::GAUSSIAN);
+  f.val->unit_groups = true;
+  f.val->gp_geom.x = 2;
+  f.val->UpdateAfterEdit();
+  f.BuildAll();
+  taMsgCapture cap;
+  for (int g : {-1, -20, 2, 1 << 30}) {
+    f.sp->ReadValue_ugp(f.val, Layer::ACC_GP, g, f.net);
+    f.sp->ClampValue_ugp(f.val, Layer::ACC_GP, g, f.net, 1.0f);
+  }
+  EXPECT_EQ(cap.errors(), 8);
+  cap.Clear();
+  f.sp->ReadValue_ugp(f.val, Layer::ACC_GP, 1, f.net);
+  EXPECT_EQ(cap.errors(), 0);
+}
