@@ -50,6 +50,13 @@ struct TwoDNet : VariantNet {
     }
   }
   LeabraUnit* V(int i) const { return U(val, i); }
+  // gx unit groups in a row, built
+  void BuildGroups(int gx) {
+    val->unit_groups = true;
+    val->gp_geom.x = gx;
+    val->UpdateAfterEdit();
+    BuildAll();
+  }
   float Get(TD::TwoDXY xy, TD::TwoDValTypes k, int slot = 0, int gx = 0, int gy = 0) const {
     return val->GetTwoDVal(xy, k, slot, gx, gy);
   }
@@ -129,10 +136,7 @@ TEST(TwoDValLayer, ClampsInputPairsAndDecodesThem) {
 
 TEST(TwoDValLayer, InputOfTheWrongShapeIsRefused) {
   TwoDNet f(3, 3, TwoDValSpec::LOCALIST);
-  f.val->unit_groups = true;
-  f.val->gp_geom.x = 2;
-  f.val->UpdateAfterEdit();
-  f.BuildAll();
+  f.BuildGroups(2);
   ASSERT_EQ(f.val->twod_vals.dims(), 5);
   EXPECT_EQ(f.val->twod_vals.dim(3), 2);
   taMsgCapture cap;
@@ -525,10 +529,7 @@ TEST(ValueLayers, HugeCountsAreBoundedByTheLayer) {
 // units before the layer in the flat table.
 TEST(TwoDValLayer, GroupIndexOutsideTheLayerIsRefused) {
   TwoDNet f(3, 3, TwoDValSpec::GAUSSIAN);
-  f.val->unit_groups = true;
-  f.val->gp_geom.x = 2;
-  f.val->UpdateAfterEdit();
-  f.BuildAll();
+  f.BuildGroups(2);
   taMsgCapture cap;
   for (int g : {-1, -20, 2, 1 << 30}) {
     f.sp->ReadValue_ugp(f.val, Layer::ACC_GP, g, f.net);
