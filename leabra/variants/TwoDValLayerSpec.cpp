@@ -738,8 +738,8 @@ TA_TYPE_REG(TwoDValSpec, SpecMemberBase, "specs for two-dimensional values", "IN
                       "neighbors; overall activity is weighted-average across all units"}});
   reg.Member(&TwoDValSpec::rep, "rep", "", "type of representation of scalar value to use");
   reg.Member(&TwoDValSpec::n_vals, "n_vals", "",
-             "number of values to represent in layer: layer geom.x must be >= 2 * n_vals because vals are represented "
-             "in x,y pairs");
+             "number of x,y pairs represented in each group (held in the layer's twod_vals): 1 reads the value out as "
+             "a weighted average over all units, more read out that many separate bumps by their peaks");
   reg.Member(&TwoDValSpec::un_width, "un_width", "CONDEDIT_ON_rep:GAUSSIAN",
              "sigma parameter of a gaussian specifying the tuning width of the coarse-coded units (in min-max units)");
   reg.Member(&TwoDValSpec::norm_width, "norm_width", "", "un_width is specified as a proportion (0-1) of each axis's range");
