@@ -435,3 +435,29 @@ TEST(ScalarValLayer, LearnsToReadOutAValuePerPattern) {
   EXPECT_GT(first, 0.15f);
   EXPECT_LT(last, 0.08f) << "first " << first;
 }
+
+// A repair counts as a failed check: the network's weight initialisation that ran the check
+// reports it and changes nothing, and the next one, with the repaired spec, initialises.
+TEST(ScalarValLayer, WeightsInitialiseOnTheCallAfterTheCheckRepairedTheSelfProjection) {
+  ScalarValNet f(12, ScalarValSpec::GAUSSIAN, false);
+  LeabraPrjn* self = f.AddLPrjn(f.val, f.val);
+  f.UsePrjnSpec<ScalarValSelfPrjnSpec>(self);   // on the network's default connection spec
+  LeabraConSpec* cs = LeabraConSpec::FromSpec(self->con_spec.SPtr());
+  cs->wt_scale.rel = 1.0f;
+  f.net->Build();
+  f.net->Connect();
+  RecvCons* cg = f.V(5)->recv.FindPrjn(self);
+  ASSERT_TRUE(cg && cg->size == 6);
+  for (int k = 0; k < 6; ++k) cg->Cn(k, BaseCons::WT, f.net) = 0.25f;
+  {
+    taMsgCapture cap;
+    f.net->Init_Weights();
+    EXPECT_TRUE(cap.Contains("scalar val self connections should have wt_scale < .5")) << cap.Last();
+    EXPECT_FLOAT_EQ(cs->wt_scale.rel, 0.1f);
+    EXPECT_EQ(cg->Cn(2, BaseCons::WT, f.net), 0.25f);
+  }
+  taMsgCapture cap;
+  f.net->Init_Weights();
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  EXPECT_NEAR(cg->Cn(2, BaseCons::WT, f.net), 1.0f, 1e-4);
+}
