@@ -270,7 +270,7 @@ taString ConSpec::GetPrjnName_Script(Projection* prjn, const taString& nm) {
 }
 
 TA_TYPE_REG(ConSpec, BaseSpec, " Connection specs: for processing over a set of connections all from the same projection",
-            "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND ") {
+            "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND NEEDS_OBJ_ARGS") {
   reg.Enum<ConSpec::ConVars>("ConVars",
                              {{"WT", ConSpec::WT, "the synaptic weight of connection"},
                               {"DWT", ConSpec::DWT, "change in synaptic weight as computed by learning mechanism"}},

@@ -12,7 +12,7 @@ void LayerSpec::InitLinks() {
 }
 
 TA_TYPE_REG(LayerSpec, BaseSpec, "generic layer specification",
-            "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND") {
+            "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND NEEDS_OBJ_ARGS") {
   reg.Method(&LayerSpec::CheckConfig_Layer, "CheckConfig_Layer", "CAT_ObjectMgmt",
              "This is ONLY for spec-specific stuff; the layer still does all its default checking (incl child checking)",
              {"lay", "quiet"}, {"false"});

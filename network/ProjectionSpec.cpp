@@ -145,7 +145,7 @@ bool ProjectionSpec::CheckConnect(Projection* prjn, bool quiet) {
 
 TA_TYPE_REG(ProjectionSpec, BaseSpec, " Specifies the connectivity between layers (ie. full vs. partial)",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec "
-            "UAE_IN_PROGRAM EXPAND STEM_BASE VIRT_BASE CAT_Projection ") {
+            "UAE_IN_PROGRAM EXPAND STEM_BASE VIRT_BASE CAT_Projection NEEDS_OBJ_ARGS") {
   reg.Member(&ProjectionSpec::self_con, "self_con", "CAT_Structure",
              "whether to create self-connections or not (if applicable)");
   reg.Member(&ProjectionSpec::init_wts, "init_wts", "CAT_Structure",

@@ -53,7 +53,7 @@ void RecvCons::CheckThisConfig_impl(bool quiet, bool& ok) {
 }
 
 TA_TYPE_REG(RecvCons, BaseCons, "receiving connections base class -- one projection's worth of receiving connections",
-            "NO_UPDATE_AFTER CAT_Network") {
+            "NO_UPDATE_AFTER CAT_Network NEEDS_OBJ_ARGS") {
   reg.Method(&RecvCons::send_idx, "send_idx", "READ_ONLY", "index into sending unit's send. list of SendCons");
   reg.Method(&RecvCons::Init_Weights, "Init_Weights", "CAT_Learning", "initialize weights for group", {"ru", "net"});
   reg.Method(&RecvCons::C_Init_Weights, "C_Init_Weights", "CAT_Learning", "initialize weight for connection idx",

@@ -45,7 +45,7 @@ void SendCons::CheckThisConfig_impl(bool quiet, bool& ok) {
 }
 
 TA_TYPE_REG(SendCons, BaseCons, "sending connections base class -- one projection's worth of sending connections",
-            "NO_UPDATE_AFTER CAT_Network") {
+            "NO_UPDATE_AFTER CAT_Network NEEDS_OBJ_ARGS") {
   reg.Method(&SendCons::recv_idx, "recv_idx", "READ_ONLY", "index into recv unit's recv. list of RecvCons");
   reg.Method(&SendCons::Send_Netin, "Send_Netin", "CAT_Activation",
              "sender-based net input computation", {"net", "thread_no", "su"});

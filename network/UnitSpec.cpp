@@ -218,7 +218,7 @@ void UnitSpec::GraphActFun_impl(DataTable* graph_data, float min, float max, Uni
 }
 
 TA_TYPE_REG(UnitSpec, BaseSpec, " Generic Unit Specification",
-            "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND ") {
+            "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND NEEDS_OBJ_ARGS") {
   reg.Member(&UnitSpec::act_range, "act_range", "CAT_Activation", "range of activation for units");
   reg.Member(&UnitSpec::bias_con_type, "bias_con_type", "HIDDEN TYPE_Connection NULL_OK CAT_Structure",
              "type of bias connection to make");

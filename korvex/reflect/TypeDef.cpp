@@ -697,6 +697,37 @@ void TypeDef::CopyOnlySameType(void* dst, const void* src) const {
 
 // ---------------------------------------------------------------- methods
 
+// Steps of a family whose class says NEEDS_OBJ_ARGS (per-unit and per-connection work of the
+// specs) have no meaning for a null object: from a script they report what is missing and
+// return their failure value instead of being run. A NULL_OK method, a NULL_OK_<i> argument or
+// one whose default is NULL keeps null as an argument.
+static bool RefusesNull(const MethodDef& m, taBase* obj, const Variant* args, int na) {
+  bool needs = false;
+  for (const TypeDef* t = m.owner_type; t && !needs; t = t->parent) needs = t->options.Has("NEEDS_OBJ_ARGS");
+  if (!needs || m.options.Has("NULL_OK")) return false;
+  taString missing;
+  for (int i = 0; i < na; ++i) {
+    const TypeDef* at = m.arg_types[i];
+    if (!(at->IsPointer() || at->IsSmartRef()) || !at->pointee || args[i].toBase()) continue;
+    if (m.options.Has("NULL_OK_" + taString(i)) || m.arg_defs[i] == "NULL" || m.arg_defs[i] == "nullptr") continue;
+    if (args[i].isPtrType() && args[i].toPtr()) continue;
+    if (missing.nonempty()) missing += ", ";
+    missing += m.arg_names[i] + " (" + at->pointee->name + ")";
+  }
+  if (missing.empty()) return false;
+  return taMisc::TestError(obj, true, m.name.chars(), "needs " + missing + ", got null");
+}
+
+static Variant FailValue(const TypeDef* t) {
+  if (!t || t->kind == TypeDef::TK_VOID) return Variant();
+  if (t->kind == TypeDef::TK_BOOL) return Variant(false);
+  if (t->IsFloat()) return Variant(0.0);
+  if (t->IsInt() || t->IsEnum()) return Variant(0);
+  if (t->IsString()) return Variant(taString());
+  if (t->IsPointer() || t->IsSmartRef()) return Variant((taBase*)nullptr);
+  return Variant();
+}
+
 int MethodDef::MinArgs() const {
   int n = ArgCount();
   while (n > 0 && !arg_defs[n - 1].empty()) --n;
@@ -743,6 +774,7 @@ Variant MethodDef::Call(taBase* obj, Variant* args, int na, taString* err) const
     else taMisc::Error(msg);
     return Variant();
   }
+  if (RefusesNull(*this, obj, args, na)) return FailValue(type);
   if (na == ArgCount()) return invoke(obj, args);
   std::vector<Variant> full(args, args + na);
   for (int i = na; i < ArgCount(); ++i) {

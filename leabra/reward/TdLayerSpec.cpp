@@ -164,6 +164,6 @@ TA_TYPE_REG(TdLayerSpec, LeabraLayerSpec,
              "clear the activations and td of the layer (start of the trial)", {"lay", "net"});
   reg.Method(&TdLayerSpec::Compute_Td, "Compute_Td", "CAT_TD", "compute the td value from the reward integration layer",
              {"lay", "net"});
-  reg.Method(&TdLayerSpec::Send_Td, "Send_Td", "CAT_TD", "send the td value to sending projections: every cycle",
+  reg.Method(&TdLayerSpec::Send_Td, "Send_Td", "CAT_TD NULL_OK", "send the td value to sending projections: every cycle",
              {"lay", "net"});
 }

@@ -490,3 +490,83 @@ TEST(CoreReflect, CloneAndCopyFromRelatedTypes) {
   EXPECT_FALSE(d.CopyFrom(&d));
   EXPECT_FALSE(d.CopyFrom(nullptr));
 }
+
+// ---------------------------------------------------------------- null object arguments
+
+// a family whose steps have no meaning without their objects, and a plain type
+class RflSteps : public taNBase {
+ public:
+  int runs = 0;
+  int Both(RflInner* a, RflInner* b) { ++runs; return (a ? a->i : 0) + (b ? b->i : 0) + 1; }
+  bool Second(RflInner* a, RflInner* b) { ++runs; return true; }
+  void Any(RflInner* a) { ++runs; }
+  TA_SIMPLE_BASEFUNS(RflSteps, taNBase);
+ private:
+  void Initialize() {}
+  void Destroy() {}
+};
+class RflStepsDerived : public RflSteps {
+ public:
+  TA_SIMPLE_BASEFUNS(RflStepsDerived, RflSteps);
+ private:
+  void Initialize() {}
+  void Destroy() {}
+};
+class RflPlain : public taNBase {
+ public:
+  int runs = 0;
+  void Take(RflInner* a) { ++runs; }
+  TA_SIMPLE_BASEFUNS(RflPlain, taNBase);
+ private:
+  void Initialize() {}
+  void Destroy() {}
+};
+TA_TYPE_REG(RflSteps, taNBase, "steps that need their objects", "NEEDS_OBJ_ARGS") {
+  reg.Method(&RflSteps::Both, "Both", "", "", {"a", "b"});
+  reg.Method(&RflSteps::Second, "Second", "NULL_OK_1", "", {"a", "b"}, {"NULL"});
+  reg.Method(&RflSteps::Any, "Any", "NULL_OK", "", {"a"});
+}
+TA_TYPE_REG(RflStepsDerived, RflSteps, "derived steps", "") {}
+TA_TYPE_REG(RflPlain, taNBase, "null is an ordinary argument here", "") {
+  reg.Method(&RflPlain::Take, "Take", "", "", {"a"});
+}
+
+TEST(Reflect, NullObjectsAreRefusedOnlyWhereTheFamilyNeedsThem) {
+  RflInner in;
+  in.i = 5;
+  struct Case {
+    const char* meth;
+    std::vector<Variant> args;
+    bool runs;
+    Variant result;
+    const char* msg;
+  } cases[] = {
+      {"Both", {Variant(&in), Variant(&in)}, true, Variant(11), ""},
+      {"Both", {Variant(&in), Variant((taBase*)nullptr)}, false, Variant(0), "Both needs b (RflInner), got null"},
+      {"Both", {Variant((taBase*)nullptr), Variant((taBase*)nullptr)}, false, Variant(0),
+       "Both needs a (RflInner), b (RflInner), got null"},
+      {"Second", {Variant((taBase*)nullptr), Variant((taBase*)nullptr)}, false, Variant(false),
+       "Second needs a (RflInner), got null"},
+      {"Second", {Variant(&in), Variant((taBase*)nullptr)}, true, Variant(true), ""},   // NULL_OK_1
+      {"Second", {Variant(&in)}, true, Variant(true), ""},                             // default NULL
+      {"Any", {Variant((taBase*)nullptr)}, true, Variant(), ""},                       // NULL_OK
+  };
+  for (TypeDef* td : {RflSteps::StatTypeDef(), RflStepsDerived::StatTypeDef()}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(td->name + "::" + c.meth + " " + taString((int)c.args.size()));
+      std::unique_ptr<taBase> obj(td->MakeToken());
+      auto* s = static_cast<RflSteps*>(obj.get());
+      taMsgCapture cap;
+      Variant r = td->FindMethodName(c.meth)->Call(s, c.args);
+      EXPECT_EQ(s->runs, c.runs ? 1 : 0);
+      EXPECT_EQ(cap.errors(), c.runs ? 0 : 1);
+      if (!c.runs) EXPECT_TRUE(cap.Contains(c.msg)) << cap.Last();
+      if (c.result.isValid()) EXPECT_EQ(r.toString(), c.result.toString());
+    }
+  }
+  RflPlain p;
+  taMsgCapture cap;
+  RflPlain::StatTypeDef()->FindMethodName("Take")->Call(&p, {Variant((taBase*)nullptr)});
+  EXPECT_EQ(p.runs, 1);
+  EXPECT_EQ(cap.errors(), 0);
+}
