@@ -30,6 +30,6 @@ TA_TYPE_REG(ClampDaLayerSpec, LeabraLayerSpec,
                      {"PLUS_START", 1, "send da at start of plus phase"},
                      {"PLUS_END", 2, "send da at end of plus phase"}});
   reg.Member(&ClampDaLayerSpec::send_da, "send_da", "", "when to send da values");
-  reg.Method(&ClampDaLayerSpec::Send_Da, "Send_Da", "CAT_Activation",
+  reg.Method(&ClampDaLayerSpec::Send_Da, "Send_Da", "CAT_Activation NULL_OK",
              "send the da value to sending projections: every cycle", {"lay", "net"});
 }

@@ -113,7 +113,7 @@ TA_TYPE_REG(DRNLayerSpec, LeabraLayerSpec,
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec "
             "UAE_IN_PROGRAM EXPAND CAT_Leabra") {
   reg.Member(&DRNLayerSpec::se, "se", "", "parameters for computing serotonin values");
-  reg.Method(&DRNLayerSpec::Send_Se, "Send_Se", "CAT_Activation",
+  reg.Method(&DRNLayerSpec::Send_Se, "Send_Se", "CAT_Activation NULL_OK",
              "send the se value to sending projections: every cycle", {"lay", "net"});
   reg.Method(&DRNLayerSpec::HelpConfig, "HelpConfig", "BUTTON CAT_Structure", "get help message for configuring this spec");
   reg.Method(&DRNLayerSpec::Compute_Se, "Compute_Se", "CAT_Activation",

@@ -40,7 +40,7 @@ TA_TYPE_REG(ThalLayerSpec, LeabraLayerSpec,
             "cortical areas, not primary sensory areas) -- sends its activation into the thal value of the units it "
             "projects to, every cycle",
             kSpecOpts) {
-  reg.Method(&ThalLayerSpec::Send_Thal, "Send_Thal", "CAT_Activation",
+  reg.Method(&ThalLayerSpec::Send_Thal, "Send_Thal", "CAT_Activation NULL_OK",
              "send the act value as thal to sending projections: every cycle", {"lay", "net"});
 }
 
@@ -51,6 +51,6 @@ TA_TYPE_REG(LearnDriverLayerSpec, LeabraLayerSpec,
             kSpecOpts) {
   reg.Member(&LearnDriverLayerSpec::learn_thr, "learn_thr", "DEF_0.1",
              "threshold on activation (act_eq) for setting the learn flag on the units this layer projects to");
-  reg.Method(&LearnDriverLayerSpec::Send_LearnFlags, "Send_LearnFlags", "CAT_Learning",
+  reg.Method(&LearnDriverLayerSpec::Send_LearnFlags, "Send_LearnFlags", "CAT_Learning NULL_OK",
              "send the learn flags to the units this layer projects to: at the end of every phase", {"lay", "net"});
 }

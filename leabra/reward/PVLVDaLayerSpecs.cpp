@@ -224,7 +224,7 @@ const char* kOpts = "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DE
 TA_TYPE_REG(PVLVDaLayerSpec, LeabraLayerSpec,
             "computes PVLV dopamine (Da) signal: typically if(ER), da = PVe-PVi, else LVe - LVi", kOpts) {
   reg.Member(&PVLVDaLayerSpec::da, "da", "", "parameters for the pvlv da computation");
-  reg.Method(&PVLVDaLayerSpec::Send_Da, "Send_Da", "CAT_Activation",
+  reg.Method(&PVLVDaLayerSpec::Send_Da, "Send_Da", "CAT_Activation NULL_OK",
              "send the da value to sending projections: every cycle", {"lay", "net"});
   reg.Method(&PVLVDaLayerSpec::HelpConfig, "HelpConfig", "BUTTON CAT_Structure", "get help message for configuring this spec");
   reg.Method(&PVLVDaLayerSpec::Compute_Da, "Compute_Da", "CAT_Activation",

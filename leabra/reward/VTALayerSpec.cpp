@@ -164,7 +164,7 @@ TA_TYPE_REG(VTALayerSpec, LeabraLayerSpec,
             "UAE_IN_PROGRAM EXPAND CAT_Leabra") {
   reg.Member(&VTALayerSpec::da, "da", "", "parameters for the pvlv da computation");
   reg.Member(&VTALayerSpec::lv_block, "lv_block", "", "how LV signals are blocked by PV and LHbRMTg dip signals");
-  reg.Method(&VTALayerSpec::Send_Da, "Send_Da", "CAT_Activation",
+  reg.Method(&VTALayerSpec::Send_Da, "Send_Da", "CAT_Activation NULL_OK",
              "send the da value to sending projections: every cycle", {"lay", "net"});
   reg.Method(&VTALayerSpec::HelpConfig, "HelpConfig", "BUTTON CAT_Structure", "get help message for configuring this spec");
   reg.Method(&VTALayerSpec::Compute_Da, "Compute_Da", "CAT_Activation",
