@@ -6,6 +6,9 @@
 #include "Layer.h"
 #include "Layer_Group.h"
 #include "T3ExaminerViewer.h"
+#include "Network.h"
+
+#include <cmath>
 
 #include <Inventor/nodes/SoDrawStyle.h>
 #include <Inventor/nodes/SoMaterial.h>
@@ -54,6 +57,26 @@ LayerView* LayerGroupView::FindLayerView(Layer* lay) const {
   return nullptr;
 }
 
+void LayerGroupView::MoveBy(float tx, float ty, bool z_handle) {
+  NetView* nv = getNetView();
+  Layer_Group* lg = layer_group();
+  if (!nv || !lg || root_laygp) return;
+  const taVector3f& m = nv->eff_max_size;
+  const bool d3 = nv->lay_layout == NetView::THREE_D;
+  if (z_handle) {
+    if (!d3) return;   // no height in the 2-D layout
+    lg->pos.z = std::max(0, lg->pos.z + (int)std::lround(tx * m.z));
+  } else if (d3) {
+    lg->pos.x = std::max(0, lg->pos.x + (int)std::lround(tx * m.x));
+    lg->pos.y = std::max(0, lg->pos.y + (int)std::lround(ty * m.y));
+  } else {
+    lg->pos2d.x = std::max(0, lg->pos2d.x + (int)std::lround(tx * m.x));
+    lg->pos2d.y = std::max(0, lg->pos2d.y + (int)std::lround(ty * m.y));
+  }
+  if (Network* net = nv->net()) net->LayerPos_Cleanup();
+  nv->ScheduleRender(true);
+}
+
 void LayerGroupView::InitDisplay() {
   for (T3DataView* c : children) {
     if (auto* lv = dynamic_cast<LayerView*>(c)) lv->InitDisplay();
@@ -100,7 +123,9 @@ void LayerGroupView::Render_pre() {
   T3ExaminerViewer* vw = GetViewer();
   const bool show_drag = nv && nv->lay_mv && (!vw || vw->interactionModeOn()) && !root_laygp;
   const bool hide_lines = root_laygp || !nv || !nv->view_params.show_laygp;
-  setNode(new T3LayerGroupNode(this, show_drag, hide_lines, nv && nv->lay_layout == NetView::TWO_D));
+  auto* node = new T3LayerGroupNode(this, show_drag, hide_lines, nv && nv->lay_layout == NetView::TWO_D);
+  setNode(node);
+  node->makeHandles([](T3DataView* v, float tx, float ty, bool z) { static_cast<LayerGroupView*>(v)->MoveBy(tx, ty, z); });
   DoHighlightColor(false);
   inherited::Render_pre();
 }

@@ -19,6 +19,8 @@ class LayerGroupView : public nvhDataView {
   virtual void UpdateAutoScale(bool& updated);
   virtual void SetHighlightSpec(class BaseSpec* spec);
   LayerView* FindLayerView(Layer* lay) const;   // in this group or below
+  // a handle released after moving by t: the group moves by whole cells, never below 0
+  void MoveBy(float tx, float ty, bool z_handle);
   TA_BASEFUNS_NOCOPY(LayerGroupView, nvhDataView);
  protected:
   void Render_pre() override;

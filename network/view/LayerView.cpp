@@ -101,6 +101,24 @@ void LayerView::UseViewer(T3DataViewMain* viewer) {
   if (T3Panel* fr = GetFrame()) fr->RenderFrame();
 }
 
+void LayerView::MoveBy(float tx, float ty, bool z_handle) {
+  NetView* nv = getNetView();
+  Layer* lay = layer();
+  if (!nv || !lay) return;
+  const taVector3f& m = nv->eff_max_size;
+  if (z_handle) {
+    lay->pos.z += (int)std::lround(tx * m.z);
+  } else if (nv->lay_layout == NetView::THREE_D) {
+    lay->pos.x += (int)std::lround(tx * m.x);
+    lay->pos.y += (int)std::lround(ty * m.y);
+  } else {
+    lay->pos2d.x += (int)std::lround(tx * m.x);
+    lay->pos2d.y += (int)std::lround(ty * m.y);
+  }
+  if (Network* net = nv->net()) net->LayerPos_Cleanup();
+  nv->ScheduleRender(true);   // the extent may change: laid out again
+}
+
 void LayerView::SetHighlightSpec(BaseSpec* spec) { HighlightIfUses(layer(), spec); }
 
 void LayerView::DoHighlightColor(bool highlight) {
@@ -138,7 +156,9 @@ void LayerView::Render_pre() {
   NetView* nv = getNetView();
   T3ExaminerViewer* vw = GetViewer();
   const bool show_drag = nv && nv->lay_mv && (!vw || vw->interactionModeOn());
-  setNode(new T3LayerNode(this, show_drag, nv && nv->lay_layout == NetView::TWO_D));
+  auto* node = new T3LayerNode(this, show_drag, nv && nv->lay_layout == NetView::TWO_D);
+  setNode(node);
+  node->makeHandles([](T3DataView* v, float tx, float ty, bool z) { static_cast<LayerView*>(v)->MoveBy(tx, ty, z); });
   DoHighlightColor(false);
   inherited::Render_pre();
 }

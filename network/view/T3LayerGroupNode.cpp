@@ -31,6 +31,10 @@ T3LayerGroupNode::T3LayerGroupNode(T3DataView* view, bool show_drag_, bool hide_
   }
 }
 
+void T3LayerGroupNode::makeHandles(T3DragHandles::Finish finish) {
+  if (show_drag && !handles_) handles_ = std::make_unique<T3DragHandles>(this, mode_2d, finish);
+}
+
 void T3LayerGroupNode::setGeom(int px, int py, int pz, float lx, float ly, float lz, float mx, float my, float mz) {
   lgp_pos[0] = px;
   lgp_pos[1] = py;
@@ -54,4 +58,5 @@ void T3LayerGroupNode::render() {
   // the box reaches half a cell beyond the group's layers and from one frame thickness
   // below the lowest layer (drawn in the shape's own frame, so the children stay put)
   T3LineBox::SetBox(line_box_, -ox, -oz, oy, bx - ox, bz - oz, -(by - oy));
+  if (handles_) handles_->setGlyphSize(std::min(bx / 2, 0.08f));
 }

@@ -4,6 +4,9 @@
 // with the group's name, and the nodes of its layers and sub-groups below it.
 
 #include "T3NodeParent.h"
+#include "T3DragHandles.h"
+
+#include <memory>
 
 class SoDrawStyle;
 class SoIndexedLineSet;
@@ -11,6 +14,9 @@ class SoIndexedLineSet;
 class T3LayerGroupNode : public T3NodeParent {
   SO_NODE_HEADER(T3LayerGroupNode);
  public:
+  // the move handles (null without show_drag); a release calls finish(view, t.x, t.y, z)
+  void makeHandles(T3DragHandles::Finish finish);
+  T3DragHandles* handles() const { return handles_.get(); }
   static void initClass();
   T3LayerGroupNode(T3DataView* view = nullptr, bool show_drag = true, bool hide_lines = false, bool mode_2d = false);
 
@@ -26,6 +32,7 @@ class T3LayerGroupNode : public T3NodeParent {
   SoIndexedLineSet* lineBox() const { return line_box_; }
 
  protected:
+  std::unique_ptr<T3DragHandles> handles_;
   ~T3LayerGroupNode() override = default;
   void render();
   SoIndexedLineSet* line_box_ = nullptr;

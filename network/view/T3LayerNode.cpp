@@ -27,6 +27,10 @@ T3LayerNode::T3LayerNode(T3DataView* view, bool show_drag_, bool mode_2d_)
   shape_sep_->addChild(lay_frame_);
 }
 
+void T3LayerNode::makeHandles(T3DragHandles::Finish finish) {
+  if (show_drag && !handles_) handles_ = std::make_unique<T3DragHandles>(this, mode_2d, finish);
+}
+
 void T3LayerNode::setGeom(int px, int py, float mx, float my, float mz, float ds) {
   geom_x = px;
   geom_y = py;
@@ -66,4 +70,5 @@ void T3LayerNode::render() {
     bar_[i]->height = h;
     bar_xf_[i]->translation.setValue(tx[i], -h / 2, tz[i]);
   }
+  if (handles_) handles_->setGlyphSize(std::max(0.02f, std::min(0.05f, w / 2)));
 }

@@ -4,6 +4,9 @@
 // The node's origin is the layer's front left corner; the frame is centred on the layer.
 
 #include "T3NodeParent.h"
+#include "T3DragHandles.h"
+
+#include <memory>
 
 class SoSeparator;
 class SoCube;
@@ -12,6 +15,9 @@ class SoTransform;
 class T3LayerNode : public T3NodeParent {
   SO_NODE_HEADER(T3LayerNode);
  public:
+  // the move handles (null without show_drag); a release calls finish(view, t.x, t.y, z)
+  void makeHandles(T3DragHandles::Finish finish);
+  T3DragHandles* handles() const { return handles_.get(); }
   static constexpr float height = 0.05f;     // frame thickness
   static constexpr float width = 0.5f;       // frame inset numerator
   static constexpr float max_width = 0.05f;  // upper bound of the inset
@@ -30,6 +36,7 @@ class T3LayerNode : public T3NodeParent {
   void frameExtent(float& x0, float& z0, float& x1, float& z1) const;
 
  protected:
+  std::unique_ptr<T3DragHandles> handles_;
   ~T3LayerNode() override = default;
   void render();
   SoSeparator* lay_frame_;

@@ -311,6 +311,73 @@ TEST_F(NetPartsTest, UnitDisplayModesLabelsAndTheOutputName) {
   EXPECT_STREQ(static_cast<SoAsciiText*>(ut->getChild(4))->string[0].getString(), "cat");
 }
 
+TEST_F(NetPartsTest, HandlesMoveLayersAndGroupsByWholeCells) {
+  net->flags = (Network::NetFlags)(net->flags | Network::MANUAL_POS);   // positions as dragged, not tidied
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  auto* ln = static_cast<T3LayerNode*>(nv->FindLayerView(h1)->node_so());
+  ASSERT_TRUE(ln->handles());   // lay_mv on and no viewer: handles shown
+  EXPECT_GE(ln->handles()->glyphSize(), 0.02f);
+  EXPECT_LE(ln->handles()->glyphSize(), 0.05f);
+  const float X = nv->eff_max_size.x, Y = nv->eff_max_size.y;
+  // 1.6 cells right, 2.4 cells back: 2 and 2 (halves away from zero)
+  const int x0 = h1->pos.x, y0 = h1->pos.y;
+  ln->handles()->released(1.6f / X, 2.4f / Y, false);
+  EXPECT_EQ(h1->pos.x, x0 + 2);
+  EXPECT_EQ(h1->pos.y, y0 + 2);
+  // no lower bound for a layer
+  auto* inn = static_cast<T3LayerNode*>(nv->FindLayerView(in)->node_so());
+  ASSERT_TRUE(inn->handles());
+  inn->handles()->released(-3.0f / X, 0, false);
+  EXPECT_EQ(in->pos.x, -3);
+  nv->GetFrame()->ProcessPending();
+  // a group stops at 0
+  LayerGroupView* gv = static_cast<LayerGroupView*>(nv->rootLayerGroupView()->children.FastEl(2));
+  auto* gn = static_cast<T3LayerGroupNode*>(gv->node_so());
+  ASSERT_TRUE(gn->handles());
+  gn->handles()->released(-5.0f / nv->eff_max_size.x, 0, false);
+  EXPECT_EQ(gv->layer_group()->pos.x, 0);
+  nv->GetFrame()->ProcessPending();   // views made again: found again
+  gv = static_cast<LayerGroupView*>(nv->rootLayerGroupView()->children.FastEl(2));
+  gn = static_cast<T3LayerGroupNode*>(gv->node_so());
+  ASSERT_TRUE(gn->handles());
+  gn->handles()->released(1.0f / nv->eff_max_size.z, 0, true);
+  EXPECT_EQ(gv->layer_group()->pos.z, 2);
+  // in the 2-D layout the z handle is not there and the group's z does not move
+  nv->lay_layout = NetView::TWO_D;
+  nv->Reset();
+  nv->BuildAll();
+  nv->Render();
+  gv = static_cast<LayerGroupView*>(nv->rootLayerGroupView()->children.FastEl(2));
+  gn = static_cast<T3LayerGroupNode*>(gv->node_so());
+  ASSERT_TRUE(gn->handles());
+  EXPECT_EQ(gn->handles()->zDragger(), nullptr);
+  gv->MoveBy(1.0f, 0, true);
+  EXPECT_EQ(gv->layer_group()->pos.z, 2);
+  EXPECT_NEAR(nv->main_xform.rotate.rot, (float)M_PI / 2, 1e-5f);   // the 2-D turn
+}
+
+TEST_F(NetPartsTest, CopyFromViewTakesTheSettingsNotTheState) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  NetView* other = net->NewView();
+  ASSERT_TRUE(other);
+  ASSERT_NE(other, nv);
+  nv->unit_disp_mode = NetView::UDM_CYLINDER;
+  nv->wt_line_thr = 0.6f;
+  nv->view_params.prjn_disp = NetViewParams::B_F;
+  nv->main_xform.translate.x = 0.3f;
+  const int membs = other->membs.size;
+  other->CopyFromView(nv);
+  EXPECT_EQ(other->unit_disp_mode, NetView::UDM_CYLINDER);
+  EXPECT_FLOAT_EQ(other->wt_line_thr, 0.6f);
+  EXPECT_EQ(other->view_params.prjn_disp, NetViewParams::B_F);
+  EXPECT_FLOAT_EQ(other->main_xform.translate.x, 0.3f);
+  EXPECT_EQ(other->membs.size, membs);   // NO_COPY: its own variable list
+  other->GetFrame()->ProcessPending();
+  EXPECT_TRUE(other->FindUnitGroupView(in));
+}
+
 TEST_F(NetPartsTest, TheValueTextKeepsToAboutSixCharacters) {
   struct Case {
     float v;
