@@ -8,30 +8,29 @@
 
 #include <cmath>
 
+namespace {
+// a handle turned into place, with its size transform, in a separator of the node
+template <class D>
+D* AddHandle(T3Node* node, const SbVec3f& axis, float angle, SoTransform*& size, SoDraggerCB* cb, void* data) {
+  auto* sep = new SoSeparator;
+  auto* rot = new SoTransform;
+  rot->rotation.setValue(axis, angle);
+  size = new SoTransform;
+  auto* d = new D;
+  sep->addChild(rot);
+  sep->addChild(size);
+  sep->addChild(d);
+  d->addFinishCallback(cb, data);
+  node->addChild(sep);
+  return d;
+}
+}  // namespace
+
 T3DragHandles::T3DragHandles(T3Node* node, bool mode_2d, Finish finish) : node_(node), finish_(finish) {
   // the x-y handle lies in the layer's plane (its y away from the viewer); the z handle
   // moves up and down
-  auto* sep = new SoSeparator;
-  auto* rot = new SoTransform;
-  rot->rotation.setValue(SbVec3f(1, 0, 0), -(float)M_PI / 2);
-  xy_size_ = new SoTransform;
-  xy_ = new SoTranslate2Dragger;
-  sep->addChild(rot);
-  sep->addChild(xy_size_);
-  sep->addChild(xy_);
-  xy_->addFinishCallback(&T3DragHandles::finishXY, this);
-  node->addChild(sep);
-  if (mode_2d) return;
-  sep = new SoSeparator;
-  rot = new SoTransform;
-  rot->rotation.setValue(SbVec3f(0, 0, 1), (float)M_PI / 2);
-  z_size_ = new SoTransform;
-  z_ = new SoTranslate1Dragger;
-  sep->addChild(rot);
-  sep->addChild(z_size_);
-  sep->addChild(z_);
-  z_->addFinishCallback(&T3DragHandles::finishZ, this);
-  node->addChild(sep);
+  xy_ = AddHandle<SoTranslate2Dragger>(node, SbVec3f(1, 0, 0), -(float)M_PI / 2, xy_size_, &T3DragHandles::finishXY, this);
+  if (!mode_2d) z_ = AddHandle<SoTranslate1Dragger>(node, SbVec3f(0, 0, 1), (float)M_PI / 2, z_size_, &T3DragHandles::finishZ, this);
 }
 
 void T3DragHandles::setGlyphSize(float s) {
