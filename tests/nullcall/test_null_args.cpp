@@ -1,5 +1,5 @@
-// Scripts may pass NULL for any object argument. For every registered type that can be made
-// (placed in a project's tree where it needs an owner), every script-callable method with
+// Scripts may pass NULL for any object argument. For every registered type that can be made,
+// views and windows included (placed in a project's tree where it needs an owner), every script-callable method with
 // object arguments is called from a script with NULL for those and defaults for the rest, each
 // call in a forked child: a crash, an abort or a hang is listed, and any listed call fails.
 //
@@ -36,6 +36,8 @@
 #include "ZscVarSlot.h"
 #include "taList_impl.h"
 #include "taMisc.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -261,6 +263,14 @@ std::vector<std::string> RunAll(World& w, const std::vector<Call>& calls, int jo
 }
 
 }  // namespace
+
+// the view and window types need an application; offscreen, so no display is needed
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
 
 TEST(NullObjectArguments, NoScriptCallableMethodCrashes) {
   const std::filesystem::path tmp = std::filesystem::temp_directory_path() / ("nullcall." + std::to_string(getpid()));
