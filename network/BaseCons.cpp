@@ -340,14 +340,13 @@ bool BaseCons::ConnectUnPtrCn(Unit* un, int con_idx, bool ignore_alloc_errs) {
 int BaseCons::ConnectUnits(Unit* our_un, Unit* oth_un, BaseCons* oth_cons, bool ignore_alloc_errs,
                            bool set_init_wt, float init_wt) {
   if (!our_un || !oth_un || !oth_cons) return -1;
-  Network* net = our_un->own_net();
   int con = -1;
   BaseCons* owner = nullptr;
   if (OwnCons()) {
     con = ConnectUnOwnCn(oth_un, ignore_alloc_errs, false);
     if (con < 0) return con;
     if (!oth_cons->ConnectUnPtrCn(our_un, con, ignore_alloc_errs)) {
-      RemoveConIdx(size - 1, our_un, net);
+      RemoveConIdx(size - 1, our_un, our_un->own_net());
       return -1;
     }
     owner = this;
@@ -355,7 +354,7 @@ int BaseCons::ConnectUnits(Unit* our_un, Unit* oth_un, BaseCons* oth_cons, bool 
     con = oth_cons->ConnectUnOwnCn(our_un, ignore_alloc_errs, false);
     if (con < 0) return con;
     if (!ConnectUnPtrCn(oth_un, con, ignore_alloc_errs)) {
-      oth_cons->RemoveConIdx(con, oth_un, net);
+      oth_cons->RemoveConIdx(con, oth_un, our_un->own_net());
       return -1;
     }
     owner = oth_cons;

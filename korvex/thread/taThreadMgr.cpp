@@ -47,8 +47,10 @@ struct TaskFrame {
 thread_local const TaskFrame* cur_task_frame = nullptr;
 
 constexpr int kWaitSpinIters = 2000;
-// polls before the caller takes back tasks whose workers have not started them
-constexpr int kTakeBackAfter = 200;
+// polls before the caller takes back tasks whose workers have not started them: none. The
+// caller has run its own task by then, so a worker that has not even started its own is
+// descheduled, and waiting for it costs a time slice of the scheduler
+constexpr int kTakeBackAfter = 0;
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)

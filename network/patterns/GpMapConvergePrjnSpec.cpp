@@ -4,6 +4,8 @@
 #include "Projection.h"
 #include "Unit.h"
 
+#include <vector>
+
 void GpMapConvergePrjnSpec::Connect_impl(Projection* prjn) {
   if (!prjn || !prjn->from.ptr() || !prjn->layer) return;
   Layer* rlay = prjn->layer;
@@ -16,6 +18,7 @@ void GpMapConvergePrjnSpec::Connect_impl(Projection* prjn) {
     return;
   FOREACH_LEAF(Unit, su, slay->units) su->SendConsPreAlloc(1, prjn);
   const int n_gps = slay->gp_geom.n;
+  std::vector<Unit*> sus;
   for (int i = 0;; ++i) {
     Unit* ru = rlay->units.Leaf(i);
     if (!ru) break;
@@ -23,13 +26,15 @@ void GpMapConvergePrjnSpec::Connect_impl(Projection* prjn) {
     // indices past the group's units would land in the next sending group
     if (i >= slay->un_geom.n) break;
     ru->RecvConsPreAlloc(n_gps, prjn);
+    sus.clear();
     for (int gy = 0; gy < slay->gp_geom.y; ++gy) {
       for (int gx = 0; gx < slay->gp_geom.x; ++gx) {
         const int gidx = gy * slay->gp_geom.x + gx;
         if (!slay->UnitGpIdxIsValid(gidx)) continue;
-        if (Unit* su = slay->UnitAtUnGpIdx(i, gidx)) ru->ConnectFrom(su, prjn, false, false, false, 0.0f);
+        if (Unit* su = slay->UnitAtUnGpIdx(i, gidx)) sus.push_back(su);
       }
     }
+    ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
   }
 }
 

@@ -116,6 +116,7 @@ void GpOneToManyPrjnSpec::Connect_impl(Projection* prjn) {
     if (sgps[sg]) s_tot += sgps[sg]->leaves;
   }
 
+  std::vector<Unit*> sus;
   for (int rg = 0; rg < r_n_ugp; ++rg) {
     Unit_Group* rgp = rgps[rg];
     if (!rgp) continue;
@@ -132,10 +133,12 @@ void GpOneToManyPrjnSpec::Connect_impl(Projection* prjn) {
       FOREACH_LEAF(Unit, pru, *rgp) pru->RecvConsPreAlloc(r_cnt, prjn);
       FOREACH_LEAF(Unit, psu, *sgp) psu->SendConsPreAlloc(s_cnt, prjn);
       FOREACH_LEAF(Unit, ru, *rgp) {
+        sus.clear();
         FOREACH_LEAF(Unit, su, *sgp) {
           if (!self_con && ru == su) continue;
-          ru->ConnectFrom(su, prjn);
+          sus.push_back(su);
         }
+        ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
       }
     }
   }

@@ -4,6 +4,8 @@
 #include "Projection.h"
 #include "Unit.h"
 
+#include <vector>
+
 void GpOneToOnePrjnSpec::Connect_impl(Projection* prjn) {
   if (!prjn || !prjn->from.ptr() || !prjn->layer) return;
   Layer* rlay = prjn->layer;
@@ -11,6 +13,7 @@ void GpOneToOnePrjnSpec::Connect_impl(Projection* prjn) {
   const int rn = GpSize(rlay);
   const int sn = GpSize(slay);
   const int np = GpPairCount(rlay, slay);
+  std::vector<Unit*> sus;
   for (int p = 0; p < np; ++p) {
     const int rg = recv_start + p;
     const int sg = send_start + p;
@@ -23,11 +26,13 @@ void GpOneToOnePrjnSpec::Connect_impl(Projection* prjn) {
     for (int r = 0; r < rn; ++r) {
       Unit* ru = GpUnit(rlay, r, rg);
       if (!ru) continue;
+      sus.clear();
       for (int s = 0; s < sn; ++s) {
         Unit* su = GpUnit(slay, s, sg);
         if (!su || (!self_con && su == ru)) continue;
-        ru->ConnectFrom(su, prjn);
+        sus.push_back(su);
       }
+      ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
     }
   }
 }

@@ -12,6 +12,8 @@
 #include "UnitPtrList.h"
 #include "int_Array.h"
 
+#include <vector>
+
 void GpRndTesselPrjnSpec::Initialize() {
   recv_gp_off.Set(0, 0);
   recv_gp_n.Set(-1, -1);
@@ -125,14 +127,17 @@ void GpRndTesselPrjnSpec::Connect_Gps_Full(int rgpidx, int sgpidx, Projection* p
   if (!prjn || !prjn->from.ptr() || !prjn->layer) return;
   Layer* rlay = prjn->layer;
   Layer* slay = prjn->from.ptr();
+  std::vector<Unit*> sus;
   for (int r = 0; r < rlay->un_geom.n; ++r) {
     Unit* ru = rlay->UnitAtUnGpIdx(r, rgpidx);
     if (!ru) continue;
+    sus.clear();
     for (int s = 0; s < slay->un_geom.n; ++s) {
       Unit* su = slay->UnitAtUnGpIdx(s, sgpidx);
       if (!su || (!self_con && su == ru)) continue;
-      ru->ConnectFrom(su, prjn, false, false, false, 0.0f);
+      sus.push_back(su);
     }
+    ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
   }
 }
 
@@ -146,6 +151,7 @@ void GpRndTesselPrjnSpec::Connect_Gps_Std(int rgpidx, int sgpidx, float p_con, P
   int n_send = (int)((float)(n_s - d) * p_con + 0.5f);
   if (n_send < 1) n_send = 1;
   UnitPtrList cands;
+  std::vector<Unit*> sus;
   for (int r = 0; r < rlay->un_geom.n; ++r) {
     Unit* ru = rlay->UnitAtUnGpIdx(r, rgpidx);
     if (!ru) continue;
@@ -158,7 +164,9 @@ void GpRndTesselPrjnSpec::Connect_Gps_Std(int rgpidx, int sgpidx, float p_con, P
     // a random share: every receiving unit draws its own senders
     cands.Permute(-1);
     const int n = std::min(n_send, cands.size);
-    for (int j = 0; j < n; ++j) ru->ConnectFrom(cands.FastEl(j), prjn, false, false, false, 0.0f);
+    sus.clear();
+    for (int j = 0; j < n; ++j) sus.push_back(cands.FastEl(j));
+    ru->ConnectFromAll(sus.data(), n, prjn);
   }
 }
 

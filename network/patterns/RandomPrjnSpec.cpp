@@ -54,10 +54,13 @@ void RandomPrjnSpec::Connect_impl(Projection* prjn) {
   }
   for (int i = 0; i < n_recv; ++i) runs[i]->RecvConsPreAlloc(recv_cnt.FastEl(i), prjn);
   for (int j = 0; j < n_send; ++j) suns[j]->SendConsPreAlloc(send_cnt.FastEl(j), prjn);
+  std::vector<Unit*> sus;
   for (int i = 0; i < n_recv; ++i) {
+    sus.clear();
     for (int j = 0; j < n_send; ++j) {
-      if (cons[(size_t)i * n_send + j]) runs[i]->ConnectFrom(suns[j], prjn);
+      if (cons[(size_t)i * n_send + j]) sus.push_back(suns[j]);
     }
+    runs[i]->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
   }
 }
 

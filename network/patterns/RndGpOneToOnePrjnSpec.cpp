@@ -6,6 +6,7 @@
 #include "taPtrList.h"
 
 #include <cmath>
+#include <vector>
 
 void RndGpOneToOnePrjnSpec::Initialize() {
   p_con = 0.25f;
@@ -29,6 +30,7 @@ void RndGpOneToOnePrjnSpec::Connect_impl(Projection* prjn) {
   const bool self_prjn = rlay == slay;
   const int np = GpPairCount(rlay, slay);
   taPtrList<Unit> perm;
+  std::vector<Unit*> sus;
   for (int p = 0; p < np; ++p) {
     const int rg = recv_start + p;
     const int sg = send_start + p;
@@ -56,7 +58,9 @@ void RndGpOneToOnePrjnSpec::Connect_impl(Projection* prjn) {
         perm.Link(su);
       }
       perm.Permute();
-      for (int j = 0; j < k && j < perm.size; ++j) ru->ConnectFrom(perm.FastEl(j), prjn);
+      sus.clear();
+      for (int j = 0; j < k && j < perm.size; ++j) sus.push_back(perm.FastEl(j));
+      ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
     }
   }
 }

@@ -72,13 +72,16 @@ void SmallWorldPrjnSpec::Connect_impl(Projection* prjn) {
     if (runs[r]) runs[r]->RecvConsPreAlloc(recv_cnt[r], prjn);
   }
   slay->SendConsPostAlloc(prjn);
+  std::vector<Unit*> sus;
   for (int r = 0; r < n_rp; ++r) {
     Unit* ru = runs[r];
     if (!ru) continue;
+    sus.clear();
     for (int s = 0; s < n_sp; ++s) {
       if (!cons[(size_t)r * n_sp + s]) continue;
-      if (Unit* su = slay->UnitAtCoord(s / sy, s % sy)) ru->ConnectFrom(su, prjn);
+      if (Unit* su = slay->UnitAtCoord(s / sy, s % sy)) sus.push_back(su);
     }
+    ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
   }
   taBase::unRefDone(tab);
 }
