@@ -388,6 +388,44 @@ int BaseCons::ConnectUnitsBulk(Unit* our_un, Unit* const* oth, BaseCons* const* 
   return k;
 }
 
+bool BaseCons::ConnectAllPairs(BaseCons* const* own, const int* own_fi, int n_own, BaseCons* const* ptr,
+                               const int* ptr_fi, int n_ptr) {
+  if (n_own <= 0 || n_ptr <= 0) return false;
+  bool own_run = true;   // the owners' units one contiguous ascending run
+  for (int g = 0; g < n_own; ++g) {
+    const BaseCons* cg = own[g];
+    if (!cg || !cg->OwnCons() || cg->size != 0 || cg->alloc_size < n_ptr || own_fi[g] <= 0) return false;
+    if (own_fi[g] != own_fi[0] + g) own_run = false;
+  }
+  for (int k = 0; k < n_ptr; ++k) {
+    const BaseCons* cg = ptr[k];
+    if (!cg || cg->OwnCons() || cg->size != 0 || cg->alloc_size < n_own || ptr_fi[k] <= 0) return false;
+  }
+  for (int g = 0; g < n_own; ++g) {
+    BaseCons* cg = own[g];
+    std::memcpy(cg->unit_flat_idx_, ptr_fi, sizeof(int) * n_ptr);
+    cg->size = n_ptr;
+    cg->IdxChanged_();
+  }
+  for (int k = 0; k < n_ptr; ++k) {
+    BaseCons* cg = ptr[k];
+    if (own_run && cg->run_) {
+      cg->shared_ = Ascending_(own_fi[0] + cg->alloc_size);
+      cg->unit_flat_idx_ = const_cast<int*>(static_cast<const int*>(cg->shared_.get())) + own_fi[0];
+      cg->run_cidx_ = k;
+    } else {
+      cg->Unrun_();
+      for (int g = 0; g < n_own; ++g) {
+        cg->cons_idx_[g] = k;
+        cg->unit_flat_idx_[g] = own_fi[g];
+      }
+    }
+    cg->size = n_own;
+    cg->IdxChanged_();
+  }
+  return true;
+}
+
 // --- removing
 
 bool BaseCons::RemoveConIdx(int i, Unit* myun, Network* net) {

@@ -124,6 +124,12 @@ class BaseCons : public taOBase {
   // straight into the arrays; returns how many were made (the caller connects the rest one
   // by one, which reports a full group)
   int ConnectUnitsBulk(Unit* our_un, Unit* const* oth, BaseCons* const* oth_cons, int n);
+  // every pair of a full projection at once: owning group g gets the units ptr_fi[0 ..
+  // n_ptr-1] in order, pointing group k the units own_fi[0 .. n_own-1] in order, each at
+  // index k of its owner -- what connecting owner by owner in order makes. Only for empty
+  // groups of the right kinds with room and units in the network; false (nothing made) else.
+  static bool ConnectAllPairs(BaseCons* const* own, const int* own_fi, int n_own, BaseCons* const* ptr,
+                              const int* ptr_fi, int n_ptr);
   virtual void ConnectAllocInc(int inc_n = 1) { size += inc_n; }
   virtual void AllocConsFmSize() { AllocCons(size); }
   virtual bool SetConType(TypeDef* cn_tp);

@@ -30,21 +30,19 @@ void MTRnd::seed_array(const uint32_t* init_key, int key_length) {
   mt_[0] = 0x80000000u;
 }
 
+// the matrix step without a table (mag01[y & 1] as a mask), so the compiler vectorises both
+// loops: each reads only words it has not yet written, or wrote more than a vector ago
+static inline uint32_t TwistWord(uint32_t cur, uint32_t next, uint32_t far) {
+  const uint32_t y = (cur & 0x80000000u) | (next & 0x7fffffffu);
+  return far ^ (y >> 1) ^ ((0u - (y & 0x1u)) & 0x9908b0dfu);
+}
+
 void MTRnd::Twist_() {
-  static const uint32_t mag01[2] = {0x0u, 0x9908b0dfu};
-  uint32_t y;
   if (mti_ == N + 1) seed(5489u);
   int kk;
-  for (kk = 0; kk < N - M; ++kk) {
-    y = (mt_[kk] & 0x80000000u) | (mt_[kk + 1] & 0x7fffffffu);
-    mt_[kk] = mt_[kk + M] ^ (y >> 1) ^ mag01[y & 0x1u];
-  }
-  for (; kk < N - 1; ++kk) {
-    y = (mt_[kk] & 0x80000000u) | (mt_[kk + 1] & 0x7fffffffu);
-    mt_[kk] = mt_[kk + (M - N)] ^ (y >> 1) ^ mag01[y & 0x1u];
-  }
-  y = (mt_[N - 1] & 0x80000000u) | (mt_[0] & 0x7fffffffu);
-  mt_[N - 1] = mt_[M - 1] ^ (y >> 1) ^ mag01[y & 0x1u];
+  for (kk = 0; kk < N - M; ++kk) mt_[kk] = TwistWord(mt_[kk], mt_[kk + 1], mt_[kk + M]);
+  for (; kk < N - 1; ++kk) mt_[kk] = TwistWord(mt_[kk], mt_[kk + 1], mt_[kk + (M - N)]);
+  mt_[N - 1] = TwistWord(mt_[N - 1], mt_[0], mt_[M - 1]);
   mti_ = 0;
 }
 

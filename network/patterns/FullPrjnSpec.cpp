@@ -2,6 +2,8 @@
 
 #include "Layer.h"
 #include "Projection.h"
+#include "RecvCons.h"
+#include "SendCons.h"
 #include "Unit.h"
 #include "int_Array.h"
 
@@ -25,7 +27,39 @@ void FullPrjnSpec::Connect_impl(Projection* prjn) {
   std::vector<Unit*> sus;
   sus.reserve(slay->units.leaves);
   FOREACH_LEAF(Unit, su, slay->units) sus.push_back(su);
+  if (!skip_self && ConnectAllPairs(rlay, sus, prjn)) return;
   ConnectRecvsFromAll(rlay, sus, prjn, skip_self);
+}
+
+// every receiver from every sender in one pass over the arrays (BaseCons::ConnectAllPairs):
+// the connections and order that connecting receiver by receiver makes
+bool FullPrjnSpec::ConnectAllPairs(Layer* rlay, const std::vector<Unit*>& sus, Projection* prjn) {
+  std::vector<Unit*> rus;
+  std::vector<BaseCons*> rgs, sgs;
+  std::vector<int> rfi, sfi;
+  FOREACH_LEAF(Unit, ru, rlay->units) {
+    RecvCons* rg = ru->FindMakeRecvCons(prjn);
+    if (!rg) return false;
+    if (rg->other_idx < 0) rg->other_idx = prjn->send_idx;
+    rus.push_back(ru);
+    rgs.push_back(rg);
+    rfi.push_back(ru->flat_idx);
+  }
+  for (Unit* su : sus) {
+    SendCons* sg = su ? su->FindMakeSendCons(prjn) : nullptr;
+    if (!sg) return false;
+    if (sg->other_idx < 0) sg->other_idx = prjn->recv_idx;
+    sgs.push_back(sg);
+    sfi.push_back(su->flat_idx);
+  }
+  const bool recv_owns = !rgs.empty() && rgs[0]->OwnCons();
+  const bool made = recv_owns ? BaseCons::ConnectAllPairs(rgs.data(), rfi.data(), (int)rgs.size(), sgs.data(),
+                                                          sfi.data(), (int)sgs.size())
+                              : BaseCons::ConnectAllPairs(sgs.data(), sfi.data(), (int)sgs.size(), rgs.data(),
+                                                          rfi.data(), (int)rgs.size());
+  if (!made) return false;
+  for (Unit* ru : rus) ru->n_recv_cons += (int)sus.size();
+  return true;
 }
 
 void FullPrjnSpec::ConnectRecvsFromAll(Layer* rlay, const std::vector<Unit*>& sus, Projection* prjn, bool skip_self) {

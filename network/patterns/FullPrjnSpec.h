@@ -21,6 +21,9 @@ class FullPrjnSpec : public ProjectionSpec {
  protected:
   // every unit of rlay from all of sus, in that order (each unit but itself when skip_self)
   static void ConnectRecvsFromAll(Layer* rlay, const std::vector<Unit*>& sus, Projection* prjn, bool skip_self);
+  // the same for every unit of rlay from all of sus, in one pass when the groups are fresh;
+  // false (nothing made) when they are not
+  static bool ConnectAllPairs(Layer* rlay, const std::vector<Unit*>& sus, Projection* prjn);
  private:
   void Initialize() {}
   void Destroy() {}
