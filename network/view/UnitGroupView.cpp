@@ -239,10 +239,19 @@ void UnitGroupView::SaveHist() {
   }
   const float def = nv->scaleRefValue();
   const size_t nb = uvd_bases_.size();
-  float* dst = uvd_hist_.data() + (size_t)frame * nb;
-  for (size_t c = 0; c < nb; ++c) {
-    const void* b = uvd_bases_[c];
-    dst[c] = b ? ReadBase(b, (int)(c % n_vars_)) : def;
+  float* __restrict dst = uvd_hist_.data() + (size_t)frame * nb;
+  const void* const* __restrict src = uvd_bases_.data();
+  // variable by variable, so the value type is looked up once per variable
+  for (int v = 0; v < n_vars_; ++v) {
+    const int t = nv->membType(v);
+    for (size_t c = v; c < nb; c += n_vars_) {
+      const void* b = src[c];
+      if (!b) dst[c] = def;
+      else if (t == NetView::MD_FLOAT) dst[c] = *static_cast<const float*>(b);
+      else if (t == NetView::MD_DOUBLE) dst[c] = (float)*static_cast<const double*>(b);
+      else if (t == NetView::MD_INT) dst[c] = (float)*static_cast<const int*>(b);
+      else dst[c] = 0.0f;
+    }
   }
 }
 
