@@ -1,7 +1,7 @@
 // Scripts may pass NULL for any object argument. For every registered type that can be made,
 // views and windows included (placed in a project's tree where it needs an owner), every script-callable method with
-// object arguments is called from a script with NULL for those and defaults for the rest, each
-// call in a forked child: a crash, an abort or a hang is listed, and any listed call fails.
+// object arguments is called from a script with NULL for those and defaults for the rest (and,
+// with several objects, once more for each with only that one NULL), each call in a forked child: a crash, an abort or a hang is listed, and any listed call fails.
 //
 // NULLCALL_ONLY=Type::Method (comma-separated) runs just those calls; NULLCALL_VERBOSE=1 prints
 // each call's messages.
@@ -44,7 +44,10 @@ namespace {
 struct Call {
   TypeDef* type;
   MethodDef* meth;
-  std::string Name() const { return type->name.str() + "::" + meth->name.str(); }
+  int null_arg = -1;   // the one object argument given as NULL (the others real), -1 = all NULL
+  std::string Name() const {
+    return type->name.str() + "::" + meth->name.str() + (null_arg < 0 ? "" : " (NULL " + meth->arg_names[null_arg].str() + ")");
+  }
   std::string Owner() const { return meth->owner_type ? meth->owner_type->name.str() : "?"; }
 };
 
@@ -73,8 +76,13 @@ std::vector<Call> AllCalls() {
       for (TypeDef* at : m->arg_types) obj_arg = obj_arg || IsObjectArg(at);
       if (!obj_arg || Skipped(m)) continue;
       Call c{td, m};
-      if (!only.empty() && !only.count(c.Name())) continue;
+      if (!only.empty() && !only.count(td->name.str() + "::" + m->name.str())) continue;
       calls.push_back(c);
+      // with several objects, each one NULL beside real ones: a method may check only some
+      int n_obj = 0;
+      for (TypeDef* at : m->arg_types) n_obj += IsObjectArg(at);
+      for (int i = 0; n_obj > 1 && i < m->ArgCount(); ++i)
+        if (IsObjectArg(m->arg_types[i])) calls.push_back(Call{td, m, i});
     }
   }
   return calls;
@@ -143,6 +151,21 @@ struct World {
     return 0;
   }
 
+  // the first object of type td in the family's project (depth first), null when none
+  static taBase* Find(taBase* obj, const TypeDef* td, int depth = 0) {
+    if (!obj || depth > 12) return nullptr;
+    if (obj->InheritsFrom(td)) return obj;
+    if (auto* l = dynamic_cast<taList_impl*>(obj))
+      for (taBase* el : l->els())
+        if (el && el->GetOwner() == l)
+          if (taBase* f = Find(el, td, depth + 1)) return f;
+    for (MemberDef* md : obj->GetTypeDef()->members()) {
+      if (md->is_static || !md->type->IsClass()) continue;
+      if (taBase* f = Find(static_cast<taBase*>(md->GetOff(obj)), td, depth + 1)) return f;
+    }
+    return nullptr;
+  }
+
   // a new object of td, owned by the narrowest list of its family's project that takes it
   // (free-standing when none does)
   taBase* Make(TypeDef* td) {
@@ -167,7 +190,8 @@ struct World {
 
 // the script line that calls m on `this` with NULL for object arguments: values of the others
 // are host variables (their default, else zero) up to the last object argument
-bool CallScript(MethodDef* m, ZscStandaloneHost& host, std::string& text) {
+bool CallScript(World& w, const Call& c, ZscStandaloneHost& host, std::string& text) {
+  MethodDef* m = c.meth;
   int last = -1;
   for (int i = 0; i < m->ArgCount(); ++i)
     if (IsObjectArg(m->arg_types[i])) last = i;
@@ -177,8 +201,14 @@ bool CallScript(MethodDef* m, ZscStandaloneHost& host, std::string& text) {
     TypeDef* at = m->arg_types[i];
     std::string nm = "a" + std::to_string(i);
     if (i) text += ", ";
-    if (IsObjectArg(at)) {
+    if (IsObjectArg(at) && (c.null_arg < 0 || c.null_arg == i || !at->pointee)) {
       text += "NULL";
+      continue;
+    }
+    if (IsObjectArg(at)) {
+      taBase* real = World::Find(w.root->projects.FastEl(World::Family(c.type)), at->pointee);
+      if (!real || !host.AddVar(nm, at->pointee, Variant(real))) return false;
+      text += nm;
       continue;
     }
     Variant v;
@@ -192,7 +222,7 @@ bool CallScript(MethodDef* m, ZscStandaloneHost& host, std::string& text) {
   return true;
 }
 
-enum Outcome { OK = 0, NOT_MADE = 3, NO_SCRIPT = 4 };
+enum Outcome { OK = 0, NOT_MADE = 3, NO_SCRIPT = 4, NO_OBJECT = 5 };
 
 // in the child: make the object, call, report how it went by the exit code
 [[noreturn]] void RunChild(World& w, const Call& c) {
@@ -202,7 +232,7 @@ enum Outcome { OK = 0, NOT_MADE = 3, NO_SCRIPT = 4 };
   ZscStandaloneHost host;
   host.SetThis(obj);
   std::string text;
-  if (!CallScript(c.meth, host, text)) _exit(NO_SCRIPT);
+  if (!CallScript(w, c, host, text)) _exit(c.null_arg < 0 ? NO_SCRIPT : NO_OBJECT);
   ZscScript s;
   if (getenv("NULLCALL_VERBOSE")) fprintf(stderr, "%s: %s", c.Name().c_str(), text.c_str());
   if (!s.Compile(text.c_str(), &host)) _exit(NO_SCRIPT);
@@ -253,7 +283,7 @@ std::vector<std::string> RunAll(World& w, const std::vector<Call>& calls, int jo
     if (WIFSIGNALED(st)) {
       int sig = WTERMSIG(st);
       bad.push_back(c.Name() + " (of " + c.Owner() + "): " + (sig == SIGALRM ? std::string("hangs") : "signal " + std::to_string(sig)));
-    } else if (WEXITSTATUS(st) == NOT_MADE) {
+    } else if (WEXITSTATUS(st) == NOT_MADE || WEXITSTATUS(st) == NO_OBJECT) {
       ++not_made;
     } else if (WEXITSTATUS(st) != OK) {
       bad.push_back(c.Name() + ": exit " + std::to_string(WEXITSTATUS(st)));
@@ -285,7 +315,7 @@ TEST(NullObjectArguments, NoScriptCallableMethodCrashes) {
   std::vector<std::string> bad = RunAll(w, calls, j ? atoi(j) : 4, not_made);
   std::filesystem::current_path(old_cwd);
   std::filesystem::remove_all(tmp);
-  printf("%zu calls, %d of them on types that could not be made\n", calls.size(), not_made);
+  printf("%zu calls, %d of them not made (no object of the type or of a real argument's)\n", calls.size(), not_made);
   std::string list;
   for (const std::string& b : bad) list += "  " + b + "\n";
   EXPECT_TRUE(bad.empty()) << bad.size() << " of " << calls.size() << " calls with NULL objects failed:\n" << list;
