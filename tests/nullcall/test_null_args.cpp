@@ -1,7 +1,9 @@
 // Scripts may pass NULL for any object argument. For every registered type that can be made,
-// views and windows included (placed in a project's tree where it needs an owner), every script-callable method with
-// object arguments is called from a script with NULL for those and defaults for the rest (and,
-// with several objects, once more for each with only that one NULL), each call in a forked child: a crash, an abort or a hang is listed, and any listed call fails.
+// views and windows included (placed in a project's tree where it needs an owner), every
+// script-callable method with object arguments is called from a script with NULL for those and
+// defaults for the rest (and, with several objects, once more for each with only that one
+// NULL), each call in a forked child: a crash, an abort or a hang is listed, and any listed
+// call fails.
 //
 // NULLCALL_ONLY=Type::Method (comma-separated) runs just those calls; NULLCALL_VERBOSE=1 prints
 // each call's messages.
