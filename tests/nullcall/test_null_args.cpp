@@ -130,6 +130,13 @@ struct World {
     }
   }
 
+  ~World() {
+    tabMisc::root = nullptr;
+    taBase::unRefDone(root);
+  }
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
   // every list in the tree under obj, by walking inline members and list elements
   static void Lists(taBase* obj, std::vector<taList_impl*>& out, int depth = 0) {
     if (!obj || depth > 12) return;
