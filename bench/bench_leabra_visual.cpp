@@ -1,7 +1,9 @@
 // Visual and topographic Leabra specs: the topographic weights projection connecting and
 // initialising its gradient beside a plain full projection of the same layers (connections
-// per second), and the V1 feature-inhibition step beside the plain group-inhibition step on a
-// 64x64 grid of 4-unit groups (units per second).
+// per second), the V1 feature-inhibition step beside the plain group-inhibition step on a
+// 64x64 grid of 4-unit groups (units per second), and connecting each stencil projection on
+// a 64x64 grid of sending groups beside the full projection's bulk connect (connections per
+// second; the "cons" counter is the connections one connect makes).
 
 #include <benchmark/benchmark.h>
 
@@ -13,18 +15,25 @@
 #include "LeabraV1LayerSpec.h"
 #include "TiledGpRFOneToOnePrjnSpec.h"
 #include "TopoWtsPrjnSpec.h"
+#include "FgBoEllipseGpPrjnSpec.h"
+#include "FgBoWedgeGpPrjnSpec.h"
+#include "RecvCons.h"
+#include "SaliencyPrjnSpec.h"
 #include "V1EndStopPrjnSpec.h"
+#include "V1LateralContourPrjnSpec.h"
+#include "V2BoLateralPrjnSpec.h"
+#include "VisDisparityPrjnSpec.h"
 
 namespace {
 
-LeabraLayer* GroupLayer(LeabraNetwork* net, const char* nm, int gps) {
+LeabraLayer* GroupLayer(LeabraNetwork* net, const char* nm, int gps, int ux = 4, int uy = 1, int gpy = 0) {
   Layer* l = net->layers.New(1, LeabraLayer::StatTypeDef());
   l->SetName(nm);
-  l->un_geom.x = 4;
-  l->un_geom.y = 1;
+  l->un_geom.x = ux;
+  l->un_geom.y = uy;
   l->unit_groups = true;
   l->gp_geom.x = gps;
-  l->gp_geom.y = gps;
+  l->gp_geom.y = gpy > 0 ? gpy : gps;
   l->UpdateAfterEdit();
   return static_cast<LeabraLayer*>(l);
 }
@@ -116,7 +125,102 @@ void ApplyInhib(benchmark::State& st, bool v1) {
   taBase::unRefDone(net);
 }
 
+// connections per second of connecting the last projection of the network's last layer;
+// setup builds the layers and that projection on a 64x64 grid of sending groups
+template <class Setup> void ConnectBuilt(benchmark::State& st, Setup setup) {
+  auto* net = new LeabraNetwork;
+  taBase::Ref(net);
+  Projection* p = setup(net);
+  net->Build();
+  int64_t n = 0;
+  for (auto _ : st) {
+    p->Connect();
+    n = 0;
+    FOREACH_LEAF(Unit, u, p->layer->units) {
+      for (int g = 0; g < u->recv.size; ++g)
+        if (u->recv.FastEl(g)->prjn == p) n += u->recv.FastEl(g)->size;
+    }
+  }
+  st.counters["cons"] = (double)n;
+  st.SetItemsProcessed(st.iterations() * n);
+  taBase::unRefDone(net);
+}
+
+template <class S> S* SpecOf(Projection* p) {
+  p->spec.type = S::StatTypeDef();
+  p->spec.GetSpecOfType(false);
+  return static_cast<S*>(p->GetPrjnSpec());
+}
+
+Projection* Lateral(LeabraNetwork* net, TypeDef* spec) {
+  Layer* v = GroupLayer(net, "v", 64);
+  return AddPrjnOf(v, v, spec);
+}
+
 }  // namespace
+
+static void BM_VisualLateralContourConnect(benchmark::State& st) {
+  ConnectBuilt(st, [](LeabraNetwork* net) { return Lateral(net, V1LateralContourPrjnSpec::StatTypeDef()); });
+}
+static void BM_VisualBorderOwnLateralConnect(benchmark::State& st) {
+  ConnectBuilt(st, [](LeabraNetwork* net) { return Lateral(net, V2BoLateralPrjnSpec::StatTypeDef()); });
+}
+// border groups of 4 angles x 2 rows (one depth); grouping 32x32 groups of one unit
+static void BM_VisualFgEllipseConnect(benchmark::State& st) {
+  ConnectBuilt(st, [](LeabraNetwork* net) {
+    Layer* bo = GroupLayer(net, "bo", 64, 4, 2);
+    Layer* fg = GroupLayer(net, "fg", 32, 1, 1);
+    Projection* p = AddPrjnOf(fg, bo, nullptr);
+    SpecOf<FgBoEllipseGpPrjnSpec>(p)->NewGroupSpec();
+    return p;
+  });
+}
+// 4x4 tiles moving 2 with wrap: a 32x32 wedge layer of 8 units per group
+static void BM_VisualFgWedgeConnect(benchmark::State& st) {
+  ConnectBuilt(st, [](LeabraNetwork* net) {
+    Layer* bo = GroupLayer(net, "bo", 64, 4, 2);
+    Layer* wd = GroupLayer(net, "wd", 32, 8, 1);
+    Projection* p = AddPrjnOf(wd, bo, nullptr);
+    SpecOf<FgBoWedgeGpPrjnSpec>(p);
+    return p;
+  });
+}
+// a saliency group per feature (2x2), each laid out as the 64x64 feature grid
+Projection* Saliency(LeabraNetwork* net, bool feat_only) {
+  Layer* v1 = GroupLayer(net, "v1", 64);
+  Layer* sal = GroupLayer(net, "sal", 2, 64, 64);
+  Projection* p = AddPrjnOf(sal, v1, nullptr);
+  auto* s = SpecOf<SaliencyPrjnSpec>(p);
+  s->feat_only = feat_only;
+  s->feat_gps = 1;
+  return p;
+}
+static void BM_VisualSaliencyFeatConnect(benchmark::State& st) {
+  ConnectBuilt(st, [](LeabraNetwork* net) { return Saliency(net, true); });
+}
+static void BM_VisualSaliencyDoGConnect(benchmark::State& st) {
+  ConnectBuilt(st, [](LeabraNetwork* net) { return Saliency(net, false); });
+}
+// the left eye of a disparity layer of 3 disparities x 4 features (the right eye first)
+static void BM_VisualDisparityLeftConnect(benchmark::State& st) {
+  ConnectBuilt(st, [](LeabraNetwork* net) {
+    Layer* re = GroupLayer(net, "right", 64);
+    Layer* le = GroupLayer(net, "left", 64);
+    Layer* d = GroupLayer(net, "disp", 64, 4, 3);
+    Projection* pr = AddPrjnOf(d, re, nullptr);
+    auto* s = SpecOf<VisDisparityPrjnSpec>(pr);
+    Projection* pl = AddPrjnOf(d, le, nullptr);
+    pl->spec.SetSpec(s);
+    return pl;
+  });
+}
+BENCHMARK(BM_VisualLateralContourConnect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VisualBorderOwnLateralConnect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VisualFgEllipseConnect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VisualFgWedgeConnect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VisualSaliencyFeatConnect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VisualSaliencyDoGConnect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VisualDisparityLeftConnect)->Unit(benchmark::kMillisecond);
 
 static void BM_VisualTopoWtsConnectInit(benchmark::State& st) { ConnectAndInit(st, true); }
 static void BM_VisualFullConnectInit(benchmark::State& st) { ConnectAndInit(st, false); }

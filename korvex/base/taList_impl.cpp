@@ -121,7 +121,7 @@ taBase* taList_impl::New_(int n, TypeDef* typ, const taString& name) {
 taBase* taList_impl::NewEl_str(int n, const taString& type_name) {
   TypeDef* typ = nullptr;
   if (!type_name.empty()) {
-    typ = TypeDef::FindGlobalTypeName(type_name);
+    typ = TypeDef::FindTypeNameOrAlias(type_name);
     if (TestError(!typ || !typ->IsClass(), "NewEl", "no type named", type_name)) return nullptr;
   }
   return New_(n, typ);

@@ -684,13 +684,7 @@ taString variant_text(const Variant& v) {
 
 // ---------------------------------------------------------------- names
 
-TypeDef* DumpFile::FindType(const taString& nm) {
-  if (TypeDef* td = TypeDef::FindGlobalTypeName(nm)) return td;
-  taString aka = "AKA_" + nm;
-  for (TypeDef* td : TypeDef::AllTypes())
-    if (td->IsClass() && td->options.Has(aka)) return td;
-  return nullptr;
-}
+TypeDef* DumpFile::FindType(const taString& nm) { return TypeDef::FindTypeNameOrAlias(nm); }
 
 MemberDef* DumpFile::FindMember(const TypeDef* td, const taString& nm) {
   if (MemberDef* md = td->FindMemberName(nm)) return md;

@@ -83,6 +83,14 @@ TypeDef* TypeDef::FindGlobalTypeName(const taString& nm) {
   return nullptr;
 }
 
+TypeDef* TypeDef::FindTypeNameOrAlias(const taString& nm) {
+  if (TypeDef* td = FindGlobalTypeName(nm)) return td;
+  const taString aka = "AKA_" + nm;
+  for (TypeDef* td : AllTypes())
+    if (td->IsClass() && td->options.Has(aka)) return td;
+  return nullptr;
+}
+
 TypeDef* TypeDef::FindOrMakeByIndex(std::type_index ti, const taString& nm, Kind k, size_t sz) {
   Registry& r = reg();
   std::lock_guard<std::mutex> lk(r.mtx);

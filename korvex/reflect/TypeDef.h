@@ -167,6 +167,8 @@ class TypeDef {
 
   // --- the global registry
   static TypeDef* FindGlobalTypeName(const taString& nm);
+  // FindGlobalTypeName, else the class that names nm as an older name (option AKA_<nm>)
+  static TypeDef* FindTypeNameOrAlias(const taString& nm);
   static const std::vector<TypeDef*>& AllTypes();
   static void RegisterGlobal(TypeDef* td);
   static TypeDef* FindOrMakeByIndex(std::type_index ti, const taString& nm, Kind k, size_t sz);

@@ -333,7 +333,7 @@ TA_TYPE_REG(TopoWtsPrjnSpec, FullPrjnSpec,
             "full connectivity with a topographic gradient of weight strengths (requires init_wts = true, otherwise "
             "is just like a full projection): weights are strongest from sending units at the same relative position "
             "as the receiving unit (or its unit group) and fall off with distance, linearly or as a gaussian",
-            "") {
+            "AKA_FullTopolGradWtsPrjnSpec") {
   reg.Enum<TopoWtsPrjnSpec::TopoPattern>(
       "TopoPattern", {{"X2X", 0, "x of the sending layer maps onto x of the receiving layer"},
                       {"X2Y", 1, "x of the sending layer onto y of the receiving layer"},

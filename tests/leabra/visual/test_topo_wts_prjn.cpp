@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <vector>
 
+#include "DumpFile.h"
 #include "RecvCons.h"
 #include "TopoWtsPrjnSpec.h"
 #include "leabra_fixture.h"
@@ -229,4 +231,28 @@ TEST(TopoWtsPrjn, SelfProjectionAndLayersWithSpareCells) {
     EXPECT_EQ(cg->size, 4) << i;
     for (int c = 0; c < cg->size; ++c) EXPECT_NE(cg->Un(c, f.net), LeabraFixture::U(l, i));
   }
+}
+
+TEST(TopoWtsPrjn, TheOlderTypeNameLoadsAndMakesTheSpec) {
+  LeabraFixture f;
+  auto* made = f.net->specs.NewEl_str(1, "FullTopolGradWtsPrjnSpec");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetTypeDef(), TopoWtsPrjnSpec::StatTypeDef());
+  auto* topo = static_cast<TopoWtsPrjnSpec*>(made);
+  topo->invert = true;
+  std::ostringstream os;
+  ASSERT_TRUE(DumpFile::Save(os, f.net));
+  std::string text = os.str();
+  // a file of the older type name: the type of the record, not the object's name
+  const std::string from = "TopoWtsPrjnSpec \"", to = "FullTopolGradWtsPrjnSpec \"";
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, from.size(), to);
+  LeabraFixture g;
+  ASSERT_TRUE(DumpFile::LoadText(text, g.net));
+  TopoWtsPrjnSpec* got = nullptr;
+  for (int i = 0; i < g.net->specs.leaves; ++i)
+    if (auto* s = dynamic_cast<TopoWtsPrjnSpec*>(g.net->specs.Leaf(i))) got = s;
+  ASSERT_NE(got, nullptr);
+  EXPECT_TRUE(got->invert);
 }
