@@ -33,6 +33,7 @@ bool VisDisparityLayerSpec::CheckConfig_Layer(Layer* ly, bool quiet) {
 }
 
 void VisDisparityLayerSpec::ComputeDispToExt(LeabraLayer* lay, LeabraNetwork* net) {
+  if (TestError(!lay || !net, "ComputeDispToExt", "needs the layer and its network")) return;
   const bool other_res = disp.incl_other_res && net->cycle > 1;
   FOREACH_LEAF(Unit, uu, lay->units) {
     auto* u = static_cast<LeabraUnit*>(uu);

@@ -100,9 +100,12 @@ void VisDisparityPrjnSpec::Connect_impl(Projection* prjn) {
 }
 
 void VisDisparityPrjnSpec::Connect_RightEye(Projection* prjn) {
+  if (TestError(!prjn || !prjn->layer || !prjn->from.ptr(), "Connect_RightEye", "needs a projection with both layers"))
+    return;
   Layer* rlay = prjn->layer;
   Layer* slay = prjn->from.ptr();
   const int ns = slay->un_geom.n;
+  if (ns < 1) return;
   for (int pass = 0; pass < 2; ++pass) {
     const bool count = pass == 0;
     for (int g = 0; g < rlay->gp_geom.n; ++g) {
@@ -119,6 +122,9 @@ void VisDisparityPrjnSpec::Connect_RightEye(Projection* prjn) {
 }
 
 void VisDisparityPrjnSpec::Connect_LeftEye(Projection* prjn) {
+  if (TestError(!prjn || !prjn->layer || !prjn->from.ptr(), "Connect_LeftEye", "needs a projection with both layers"))
+    return;
+  if (prjn->from.ptr()->gp_geom.x < 1) return;
   InitStencils(prjn);
   // a range of 0 (a grid too narrow for disp_range_pct) gives every disparity the same offset
   if (TestWarning(disp_range < 1, "Connect_LeftEye", "disp_range is 0 for a sending group grid", prjn->from.ptr()->gp_geom.x,
