@@ -1,7 +1,7 @@
-// A network view of 10,000 units (a 100 x 100 input layer feeding a 50 x 50 hidden one plus
-// a 50 x 50 output) offscreen at 800 x 600: the floor (an empty scene the same size), one
+// A network view of 10,000 units (a 100 x 60 input layer, a 50 x 40 hidden one and a 50 x 40
+// output) offscreen at 800 x 600: the floor (an empty scene the same size), one
 // value update (new activations, the program's update signal, the image), and the same with
-// the history off. Every figure is per image.
+// the history off, and with three units in four at zero. Every figure is per image.
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +63,8 @@ void BM_OffscreenFloor_EmptyScene(benchmark::State& st) {
 }
 BENCHMARK(BM_OffscreenFloor_EmptyScene)->Unit(benchmark::kMillisecond);
 
-void NetViewUpdate(benchmark::State& st, bool hist) {
+// sparse: three units in four rest at zero, as in a trained layer with few winners
+void NetViewUpdate(benchmark::State& st, bool hist, bool sparse = false) {
   if (!Ready(st)) return;
   Network* net = BigNet();
   NetView* nv = net->FindMakeView();
@@ -77,7 +78,7 @@ void NetViewUpdate(benchmark::State& st, bool hist) {
   int k = 0;
   for (auto _ : st) {
     const float ph = 0.1f * k++;
-    for (int i = 1; i < net->units_flat.size; ++i) net->UnFmIdx(i)->act = std::sin(ph + 0.01f * i);
+    for (int i = 1; i < net->units_flat.size; ++i) net->UnFmIdx(i)->act = sparse && i % 4 ? 0.0f : std::sin(ph + 0.01f * i);
     net->UpdateAllViews();
     benchmark::DoNotOptimize(fr->GetImage(kW, kH));
   }
@@ -87,6 +88,8 @@ void BM_NetViewUpdateAndImage_10kUnits(benchmark::State& st) { NetViewUpdate(st,
 void BM_NetViewUpdateAndImage_10kUnits_NoHistory(benchmark::State& st) { NetViewUpdate(st, false); }
 BENCHMARK(BM_NetViewUpdateAndImage_10kUnits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NetViewUpdateAndImage_10kUnits_NoHistory)->Unit(benchmark::kMillisecond);
+void BM_NetViewUpdateAndImage_10kUnits_Sparse(benchmark::State& st) { NetViewUpdate(st, true, true); }
+BENCHMARK(BM_NetViewUpdateAndImage_10kUnits_Sparse)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

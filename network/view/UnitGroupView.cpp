@@ -372,7 +372,6 @@ void UnitGroupView::Render_impl_blocks() {
   const int n = fx_ * fy_;
   if (nv->snap_bord_disp) sp = std::min(0.25f, std::max(m.x, m.y) * 0.0005f * nv->snap_bord_width + sp);
   SoVertexProperty* vp = node->vtxProp();
-  SoIndexedTriangleStripSet* ts = node->shape();
   vp->materialBinding = SoVertexProperty::PER_PART_INDEXED;
   vp->normalBinding = SoVertexProperty::OVERALL;
   vp->normal.setValue(0, 1, 0);
@@ -440,29 +439,42 @@ void UnitGroupView::Render_impl_blocks() {
       }
     }
   vp->vertex.finishEditing();
-  // far rows first, so nearer blocks draw over them
-  ts->coordIndex.setNum(19 * n);
-  ts->materialIndex.setNum(3 * n);
+  UpdateUnitValues_blocks();
+  if (nv->svgText()) Render_svg_blocks();
+}
+
+// The faces of every block, far rows first so nearer blocks draw over them: two strips for
+// the sides in the darker colour, then the top. The sides of a block of no height cover no
+// pixel, so they are left out (most units of a trained layer rest at zero).
+void UnitGroupView::SetBlockFaces() {
+  T3UnitGroupNode* node = node_so();
+  SoIndexedTriangleStripSet* ts = node->shape();
+  const SbVec3f* v = node->vtxProp()->vertex.getValues(0);
+  const int n = fx_ * fy_;
+  int flat = 0;
+  for (int c = 0; c < n; ++c) flat += v[8 * c + 4][1] == 0.0f;
+  ts->coordIndex.setNum(19 * n - 14 * flat);
+  ts->materialIndex.setNum(3 * n - 2 * flat);
   int32_t* ci = ts->coordIndex.startEditing();
   int32_t* mi = ts->materialIndex.startEditing();
   int k = 0, mk = 0;
   for (int y = fy_ - 1; y >= 0; --y)
     for (int x = 0; x < fx_; ++x) {
       const int c = y * fx_ + x, u = 8 * c;
-      const int32_t s1[] = {u + 2, u + 6, u + 3, u + 7, u + 1, u + 5, -1};
-      const int32_t s2[] = {u + 2, u + 6, u, u + 4, u + 1, u + 5, -1};
+      if (v[u + 4][1] != 0.0f) {
+        const int32_t s1[] = {u + 2, u + 6, u + 3, u + 7, u + 1, u + 5, -1};
+        const int32_t s2[] = {u + 2, u + 6, u, u + 4, u + 1, u + 5, -1};
+        for (int32_t i : s1) ci[k++] = i;
+        for (int32_t i : s2) ci[k++] = i;
+        mi[mk++] = n + c;
+        mi[mk++] = n + c;
+      }
       const int32_t s3[] = {u + 6, u + 7, u + 4, u + 5, -1};
-      for (int32_t i : s1) ci[k++] = i;
-      for (int32_t i : s2) ci[k++] = i;
       for (int32_t i : s3) ci[k++] = i;
-      mi[mk++] = n + c;
-      mi[mk++] = n + c;
       mi[mk++] = c;
     }
   ts->coordIndex.finishEditing();
   ts->materialIndex.finishEditing();
-  UpdateUnitValues_blocks();
-  if (nv->svgText()) Render_svg_blocks();
 }
 
 void UnitGroupView::Render_svg_blocks() {
@@ -573,6 +585,7 @@ void UnitGroupView::UpdateUnitValues_blocks() {
     }
   vp->vertex.finishEditing();
   vp->orderedRGBA.finishEditing();
+  SetBlockFaces();
 }
 
 void UnitGroupView::Render_impl_outnm() {

@@ -32,6 +32,7 @@ class UnitGroupView : public nvDataView {
   float GetUnitDisplayVal_Idx(const taVector2i& co, int midx, void*& base);
   virtual void UpdateUnitValues();
   virtual void UpdateUnitValues_blocks();
+  void SetBlockFaces();   // the triangles of the block mode, from the heights in place
   virtual void UpdateUnitValues_outnm();
   virtual void UpdateUnitValues_snap_bord();
   virtual void UpdateAutoScale(bool& updated);

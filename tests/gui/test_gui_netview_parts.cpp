@@ -21,6 +21,7 @@
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoCylinder.h>
 #include <Inventor/nodes/SoDrawStyle.h>
+#include <Inventor/nodes/SoIndexedTriangleStripSet.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTransform.h>
@@ -299,8 +300,24 @@ TEST_F(NetPartsTest, UnitDisplayModesLabelsAndTheOutputName) {
   nv->InitDisplay();
   nv->UpdateDisplay();
   const SoVertexProperty* vp = ug->node_so()->vtxProp();
+  const int top1 = 8 * 1 + 4;
   EXPECT_EQ(vp->orderedRGBA[1] & 0xff, 0u);
-  EXPECT_FLOAT_EQ(vp->vertex[8 * 1 + 4][1], 0.0f);
+  EXPECT_FLOAT_EQ(vp->vertex[top1][1], 0.0f);
+  // a flat block draws no sides; once it rises again they are back
+  auto sides_of_1 = [&] {
+    const SoMFInt32& ci = ug->node_so()->shape()->coordIndex;
+    int k = 0;
+    for (int i = 0; i < ci.getNum(); ++i) k += ci[i] == 8 * 1 + 1;   // a bottom corner: only the sides use it
+    return k;
+  };
+  EXPECT_EQ(sides_of_1(), 0);
+  in->units.Leaf(1)->ClearUnitFlag(Unit::LESIONED);
+  in->units.Leaf(1)->act = 1;
+  nv->UpdateDisplay();
+  EXPECT_GT(vp->vertex[top1][1], 0.0f);
+  EXPECT_GT(sides_of_1(), 0);
+  in->units.Leaf(1)->SetUnitFlag(Unit::LESIONED);
+  nv->UpdateDisplay();
   // the output name instead of units, kept through a rebuild
   in->output_name = "cat";
   nv->FindLayerView(in)->DispOutputName();
