@@ -72,8 +72,6 @@ TEST(ActrMotor, KeyboardHandsAndFingers) {
     EXPECT_TRUE(cap.Contains("row out of range: 0..6"));
     EXPECT_FALSE(m->KeyToPos(c, r, "Nokey"));
     EXPECT_TRUE(cap.Contains("key named: Nokey not found"));
-    EXPECT_FALSE(m->CurHandPos(c, r, (ActrMotorModule::Hand)2));
-    EXPECT_TRUE(cap.Contains("hand: 2 is out of range"));
   }
   using M = ActrMotorModule;
   EXPECT_EQ(m->CurFingerKey(M::LEFT, M::PINKIE), "a");

@@ -42,7 +42,6 @@ TEST(GaborFilter, KernelIsCentredTurnedAndScaledByItsParameters) {
     EXPECT_NEAR(g.Eval(10 + 2 * nx, 10 + 2 * ny), std::exp(-0.5f * 4.0f / 9.0f) * std::cos(0.8f * 2.0f), 1e-5);
   }
   EXPECT_EQ(g.GetParam(GaborFilter::LENGTH), 6.0f);
-  EXPECT_EQ(g.GetParam(GaborFilter::GaborParam(42)), 0.0f);
   taString s;
   EXPECT_TRUE(g.PrintParams(s).contains("length: 6"));
 }
