@@ -394,6 +394,11 @@ void ActrModel::SetParam(const taString& param_nm, Variant par1, Variant par2) {
 
 void ActrModel::ResetModel() {
   if (RefuseReentry("ResetModel")) return;
+  ClearContents();
+  DefaultConfig();
+}
+
+void ActrModel::ClearContents() {
   if (log_table.ptr()) log_table->ResetData();
   events.Reset();
   cur_event_idx = 0;
@@ -403,7 +408,6 @@ void ActrModel::ResetModel() {
   sys_chunks.Reset();
   chunk_types.Reset();
   sys_chunk_types.Reset();
-  DefaultConfig();
 }
 
 // ---------------------------------------------------------------- model files
@@ -465,16 +469,8 @@ bool ActrModel::SaveActrFile(const taString& fname) {
 }
 
 void ActrModel::TakeContentsOf(ActrModel& other) {
-  if (log_table.ptr()) log_table->ResetData();
-  events.Reset();
-  cur_event_idx = 0;
+  ClearContents();
   cur_time = 0.0f;
-  buffers.Reset();
-  modules.Reset();
-  chunks.Reset();
-  sys_chunks.Reset();
-  chunk_types.Reset();
-  sys_chunk_types.Reset();
   // moved with their links, so the references among them stay as they are
   sys_chunk_types.TransferAll_(other.sys_chunk_types);
   chunk_types.TransferAll_(other.chunk_types);

@@ -141,6 +141,8 @@ class ActrModel : public taNBase {
  private:
   bool RefuseReentry(const char* fun);
   void TakeContentsOf(ActrModel& other);
+  // empties the log, the events and every list of the model (not the clock)
+  void ClearContents();
   bool loading_ = false;
   ActrChunkType* DefineChunkType_impl(ActrChunkType_List& list, const taString& type_name, const taString& par_name,
                                       const taString* slots);
