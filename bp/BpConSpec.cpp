@@ -1,13 +1,18 @@
 #include "BpConSpec.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "BpCon.h"
+#include "BpKernels.h"
 #include "BpNetwork.h"
 #include "ConKernels.h"
 #include "BpSendCons.h"
+#include "BpSteps.h"
 #include "BpUnit.h"
 #include "Network.h"
+#include "Projection.h"
+#include "ProjectionSpec.h"
 #include "RecvCons.h"
 #include "taMisc.h"
 
@@ -98,6 +103,21 @@ void BpConSpec::C_Init_Weights(RecvCons* cg, int idx, Unit* ru, Unit* su, Networ
   if (HasPdw(cg)) cg->Cn(idx, PDW, net) = 0.0f;
 }
 
+void BpConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
+  ProjectionSpec* ps = cg->prjn ? cg->prjn->GetPrjnSpec() : nullptr;
+  if ((ps && ps->init_wts) || !cg->OwnCons() || cg->NConVars() <= WT || !BpSteps::OwnConInit(this)) {
+    ConSpec::Init_Weights(cg, ru, net);
+    return;
+  }
+  float* wts = cg->OwnCnVar(WT);
+  if (rnd.type != Random::NONE) rnd.GenArray(wts, cg->size, -1);
+  if (wt_limits.type != WeightLimits::NONE)
+    for (int i = 0; i < cg->size; ++i) wt_limits.ApplyLimits(wts[i]);
+  if (HasPdw(cg)) std::fill(cg->OwnCnVar(PDW), cg->OwnCnVar(PDW) + cg->size, 0.0f);
+  Init_dWt(cg, ru, net);
+  ApplySymmetry(cg, ru, net);
+}
+
 void BpConSpec::Compute_dWt(RecvCons* cg, Unit* ru, Network* net) {
   BpUnit* bu = BpUnit::FromUnit(ru);
   if (!bu) return;
@@ -119,18 +139,22 @@ void BpConSpec::Compute_dWt(RecvCons* cg, Unit* ru, Network* net) {
   }
 }
 
-void BpConSpec::Compute_Weights_arrays(float* wts, float* dwts, float* pdws, int n) {
+bool BpConSpec::UpdateFactors(float& dc, float& wc) const {
   switch (momentum_type) {
-    case AFTER_LRATE:
-      for (int i = 0; i < n; ++i) C_AFT_Compute_Weights(wts[i], dwts[i], pdws[i]);
-      break;
-    case BEFORE_LRATE:
-      for (int i = 0; i < n; ++i) C_BEF_Compute_Weights(wts[i], dwts[i], pdws[i]);
-      break;
-    case NORMALIZED:
-      for (int i = 0; i < n; ++i) C_NRM_Compute_Weights(wts[i], dwts[i], pdws[i]);
-      break;
+    case AFTER_LRATE: dc = cur_lrate; wc = 1.0f; return true;
+    case BEFORE_LRATE: dc = 1.0f; wc = cur_lrate; return true;
+    case NORMALIZED: dc = momentum_c; wc = cur_lrate; return true;
   }
+  return false;   // not a rule: the connections keep their values
+}
+
+void BpConSpec::Compute_Weights_arrays(float* wts, float* dwts, float* pdws, int n) {
+  float dc, wc;
+  if (!UpdateFactors(dc, wc)) return;
+  // the decay of each connection reads only its own values: all of it first, then the rule
+  if (decay_fun)
+    for (int i = 0; i < n; ++i) (*decay_fun)(this, wts[i], dwts[i]);
+  BpKernels::Update(dc, momentum, wc, wts, dwts, pdws, n);
 }
 
 void BpConSpec::Compute_Weights(RecvCons* cg, Unit* ru, Network* net) {

@@ -69,6 +69,9 @@ class BpConSpec : public ConSpec {
   }
 
   void C_Init_Weights(RecvCons* cg, int idx, Unit* ru, Unit* su, Network* net) override;
+  // a group whose class keeps C_Init_Weights is done in one pass: the same draws in the
+  // same order as one C_Init_Weights per connection
+  void Init_Weights(RecvCons* cg, Unit* ru, Network* net) override;
   void Compute_dWt(RecvCons* cg, Unit* ru, Network* net) override;
   void Compute_Weights(RecvCons* cg, Unit* ru, Network* net) override;
 
@@ -88,6 +91,9 @@ class BpConSpec : public ConSpec {
   void Defaults_impl() override;
   // one pass of the update rule over n connections' arrays
   void Compute_Weights_arrays(float* wts, float* dwts, float* pdws, int n);
+  // the rule as pdw = dc * dwt + momentum * pdw, wt += wc * pdw (BpKernels::Update); false
+  // for a momentum_type that names no rule
+  bool UpdateFactors(float& dc, float& wc) const;
  private:
   void Initialize();
   void Destroy() {}

@@ -5,6 +5,7 @@
 #include "BpLayer.h"
 #include "BpRecvCons.h"
 #include "BpSendCons.h"
+#include "BpSteps.h"
 #include "BpUnit.h"
 #include "BpUnitSpec.h"
 #include "ConKernels.h"
@@ -173,10 +174,36 @@ void BpNetwork::Compute_dWt() {
 void BpNetwork::Compute_Weights_impl() { RunBp(this, &Unit::Compute_Weights, 1.0f, false, false); }
 
 void BpNetwork::SetCurLrate() {
+  // A spec that keeps BpConSpec's step gets the same rate from every unit that asks (it
+  // depends only on the spec and the epoch), so each is set once, not once per unit.
+  std::vector<BpConSpec*> done;
+  auto set_once = [&](ConSpec* cs) {
+    if (!cs || !cs->InheritsFrom(BpConSpec::StatTypeDef())) return;
+    BpConSpec* bs = static_cast<BpConSpec*>(cs);
+    const bool own = BpSteps::OwnConLrate(bs);
+    if (own && std::find(done.begin(), done.end(), bs) != done.end()) return;
+    bs->SetCurLrate(epoch);
+    if (own) done.push_back(bs);
+  };
   FOREACH_LEAF(Layer, lay, layers) {
     if (lay->lesioned()) continue;
+    UnitSpec* last_us = nullptr;
+    bool last_own = false;
     FOREACH_LEAF(Unit, u, lay->units) {
-      if (BpUnit* bu = BpUnit::FromUnit(u)) bu->SetCurLrate(epoch);
+      BpUnit* bu = BpUnit::FromUnit(u);
+      if (!bu) continue;
+      UnitSpec* us = u->GetUnitSpec();
+      if (us != last_us) {
+        last_us = us;
+        last_own = us && us->InheritsFrom(BpUnitSpec::StatTypeDef()) && BpSteps::OwnUnitLrate(static_cast<BpUnitSpec*>(us));
+      }
+      if (!last_own) {
+        bu->SetCurLrate(epoch);
+        continue;
+      }
+      // BpUnitSpec::SetCurLrate's own order: the bias spec, then each receiving group's
+      set_once(us->bias_spec.SPtr());
+      for (RecvCons* cg : u->recv) set_once(cg->GetConSpec());
     }
   }
 }

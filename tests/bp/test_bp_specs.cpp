@@ -7,6 +7,7 @@
 #include "BpCon.h"
 #include "BpRecvCons.h"
 #include "BpSendCons.h"
+#include "MTRnd.h"
 #include "RecvCons.h"
 #include "taMsgSink.h"
 
@@ -187,6 +188,90 @@ TEST(BpConSpec, LogLrateSchedRefusesBadCounts) {
     EXPECT_EQ(sp.lrate_sched.size, 3) << n;
   }
   EXPECT_EQ(cap.errors(), 4);
+}
+
+// in (37) -> out (3): groups long enough for the vector loops and their remainders
+struct WideGroups : BpFixture {
+  BpLayer* in = AddLayer("in", 37);
+  BpLayer* out = AddLayer("out", 3);
+  Projection* prj = AddPrjn(out, in);
+  WideGroups() { BuildAll(3); }
+  BpConSpec* cs() { return CSpec(prj); }
+  RecvCons* Rg(int r) { return U(out, r)->recv.FastEl(0); }
+  // every connection's wt, dwt and pdw, receiver by receiver
+  std::vector<float> Vals() {
+    std::vector<float> v;
+    for (int r = 0; r < 3; ++r)
+      for (int i = 0; i < Rg(r)->size; ++i)
+        for (int var : {(int)BaseCons::WT, (int)BaseCons::DWT, (int)BpConSpec::PDW}) v.push_back(Rg(r)->OwnCn(i, var));
+    return v;
+  }
+  void Scramble() {
+    for (int r = 0; r < 3; ++r)
+      for (int i = 0; i < Rg(r)->size; ++i) {
+        Rg(r)->OwnCn(i, BaseCons::WT) = 0.37f * (float)(i - 11) / (float)(r + 1);
+        Rg(r)->OwnCn(i, BaseCons::DWT) = 0.013f * (float)((i * 7) % 9 - 4);
+        Rg(r)->OwnCn(i, BpConSpec::PDW) = -0.021f * (float)((i * 5) % 7 - 3);
+      }
+  }
+};
+
+// A group's Init_Weights gives, bit for bit, what BpConSpec::C_Init_Weights gives connection
+// by connection from the same seed (the same draws in the same order), dwt and pdw cleared.
+TEST(BpConSpec, InitWeightsGroupPassEqualsTheConnectionStep) {
+  WideGroups g;
+  g.cs()->wt_limits.type = WeightLimits::MIN_MAX;
+  g.cs()->wt_limits.min = -0.3f;
+  g.cs()->wt_limits.max = 0.35f;
+  for (Random::Type t : {Random::UNIFORM, Random::GAUSSIAN, Random::NONE}) {
+    SCOPED_TRACE(testing::Message() << "type " << t);
+    g.cs()->rnd.type = t;
+    g.Scramble();
+    MTRnd::InitSeeds(29);
+    for (int r = 0; r < 3; ++r) g.cs()->Init_Weights(g.Rg(r), g.U(g.out, r), g.net);
+    const std::vector<float> group = g.Vals();
+    const float after_group = (float)g.cs()->rnd.Gen(-1);
+    g.Scramble();
+    MTRnd::InitSeeds(29);
+    for (int r = 0; r < 3; ++r)
+      for (int i = 0; i < g.Rg(r)->size; ++i) {
+        g.cs()->C_Init_Weights(g.Rg(r), i, g.U(g.out, r), g.U(g.in, i), g.net);
+        g.cs()->C_Init_dWt(g.Rg(r), i, g.U(g.out, r), g.U(g.in, i), g.net);
+      }
+    EXPECT_EQ(group, g.Vals());
+    EXPECT_EQ(after_group, (float)g.cs()->rnd.Gen(-1));   // the generator ends in the same state
+  }
+}
+
+// The group update equals the per-connection rule bit for bit, for every rule, with decay.
+TEST(BpConSpec, GroupUpdateEqualsTheConnectionRule) {
+  WideGroups g;
+  BpConSpec* cs = g.cs();
+  cs->lrate = 0.3f;
+  cs->momentum = 0.7f;
+  for (const char* decay : {"", "Bp_Simple_WtDecay", "Bp_WtElim_WtDecay"})
+    for (auto mt : {BpConSpec::AFTER_LRATE, BpConSpec::BEFORE_LRATE, BpConSpec::NORMALIZED}) {
+      SCOPED_TRACE(testing::Message() << "rule " << mt << " decay " << decay);
+      cs->momentum_type = mt;
+      cs->decay = 0.01f;
+      ASSERT_TRUE(cs->SetDecayFunName(decay));
+      cs->UpdateAfterEdit();
+      cs->SetCurLrate(0);
+      g.Scramble();
+      for (int r = 0; r < 3; ++r) cs->Compute_Weights(g.Rg(r), g.U(g.out, r), g.net);
+      const std::vector<float> group = g.Vals();
+      g.Scramble();
+      for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < g.Rg(r)->size; ++i) {
+          float& wt = g.Rg(r)->OwnCn(i, BaseCons::WT);
+          float& dwt = g.Rg(r)->OwnCn(i, BaseCons::DWT);
+          float& pdw = g.Rg(r)->OwnCn(i, BpConSpec::PDW);
+          if (mt == BpConSpec::AFTER_LRATE) cs->C_AFT_Compute_Weights(wt, dwt, pdw);
+          else if (mt == BpConSpec::BEFORE_LRATE) cs->C_BEF_Compute_Weights(wt, dwt, pdw);
+          else cs->C_NRM_Compute_Weights(wt, dwt, pdw);
+        }
+      EXPECT_EQ(group, g.Vals());
+    }
 }
 
 // the error functions on one unit: target, activation, tolerance

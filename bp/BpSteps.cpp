@@ -1,0 +1,34 @@
+#include "BpSteps.h"
+
+#include "BpConSpec.h"
+#include "BpUnitSpec.h"
+
+#include <typeinfo>
+
+// GCC gives the final overrider of a bound virtual member function and the class's own from
+// the member constant (as ConSpec::PlainInitSteps does); elsewhere only the base classes
+// themselves count as keeping their steps.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+bool BpSteps::OwnConInit(const BpConSpec* cs) {
+  auto* self = const_cast<BpConSpec*>(cs);
+  using Fn = void (*)(BpConSpec*, RecvCons*, int, Unit*, Unit*, Network*);
+  return (Fn)(self->*(&BpConSpec::C_Init_Weights)) == (Fn)(&BpConSpec::C_Init_Weights);
+}
+bool BpSteps::OwnConLrate(const BpConSpec* cs) {
+  auto* self = const_cast<BpConSpec*>(cs);
+  using Fn = void (*)(BpConSpec*, int);
+  return (Fn)(self->*(&BpConSpec::SetCurLrate)) == (Fn)(&BpConSpec::SetCurLrate);
+}
+bool BpSteps::OwnUnitLrate(const BpUnitSpec* us) {
+  auto* self = const_cast<BpUnitSpec*>(us);
+  using Fn = void (*)(BpUnitSpec*, BpUnit*, int);
+  return (Fn)(self->*(&BpUnitSpec::SetCurLrate)) == (Fn)(&BpUnitSpec::SetCurLrate);
+}
+#pragma GCC diagnostic pop
+#else
+bool BpSteps::OwnConInit(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
+bool BpSteps::OwnConLrate(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
+bool BpSteps::OwnUnitLrate(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
+#endif

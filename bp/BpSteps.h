@@ -1,0 +1,18 @@
+#pragma once
+// BpSteps: which of the Bp family's per-unit and per-connection steps a spec object keeps
+// as the base class wrote them. The network-level passes run a whole group, layer or
+// projection in one loop only for specs that keep the steps that loop stands for; a class
+// that overrides one of them has it called as before.
+
+class BpConSpec;
+class BpUnitSpec;
+
+class BpSteps {
+ public:
+  // BpConSpec's own C_Init_Weights (the initial draw, the limits, pdw = 0)
+  static bool OwnConInit(const BpConSpec* cs);
+  // BpConSpec's own SetCurLrate (depends only on the spec and the epoch)
+  static bool OwnConLrate(const BpConSpec* cs);
+  // BpUnitSpec's own SetCurLrate (the bias spec's and the receiving specs' rates)
+  static bool OwnUnitLrate(const BpUnitSpec* us);
+};
