@@ -225,6 +225,10 @@ int BaseCons::Dump_Load_Cons(std::istream& strm, bool old_2nd_load) {
     if (alloc_size != 1) AllocCons(1);
     if (size != 1) ConnectUnOwnCn(ru, false, false);
   } else if (!old_2nd_load) {
+    // a group saved with spare room (a random projection that drew fewer senders, a removed
+    // connection) gets that room back and reads its own senders: connecting anew would draw
+    // another pattern and drop the values that do not match it
+    if (n > alloc_size && size == 0 && n <= MaxConsFor(*this)) AllocCons(n);
     put_off = n != alloc_size;
   }
   // the second reading stores by sending unit into the connections as they are now

@@ -148,6 +148,27 @@ TEST(ConsDump, BlockThatDoesNotFitIsReadAfterConnectingAnew) {
   }
 }
 
+// a group with fewer connections than room (as random projections leave them) reopens with
+// its own senders: connecting anew would bring back the removed one and drop values
+TEST(ConsDump, GroupWithSpareRoomKeepsItsOwnSenders) {
+  WtsNet a(false, 3, 1);
+  Network* net = a.net();
+  Unit* ou = OutUnit(net, 0);
+  ASSERT_TRUE(ou->DisConnectFrom(a.hid->units.Leaf(1), ou->recv.FastEl(0)->prjn));
+  a.Fill(3.0f);
+  const Snap want = Take(net);
+  const std::string text = SaveText(net);
+  ASSERT_NE(text.find("{ con_alloc = 4;"), std::string::npos);
+  NetFixture f;
+  taMsgCapture cap;
+  ASSERT_TRUE(DumpFile::LoadText(text, f.net));
+  EXPECT_EQ(cap.warnings(), 0) << cap.Last();
+  const Snap got = Take(f.net);
+  EXPECT_EQ(got.senders, want.senders);
+  EXPECT_TRUE(SameBits(got.wts, want.wts));
+  EXPECT_EQ(OutUnit(f.net, 0)->recv.FastEl(0)->size, 3);
+}
+
 TEST(ConsDump, SecondReadingPlacesValuesBySendingUnitAndReportsTheRest) {
   WtsNet a(false, 3, 1);
   Network* net = a.net();
