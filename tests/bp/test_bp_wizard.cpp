@@ -193,4 +193,5 @@ TEST_F(BpWizFixture, StandardProgramsLearnXorToZeroErrors) {
   ASSERT_TRUE(net->LoadWeights(taString(wts.string().c_str())));
   EXPECT_EQ(net->layers.Leaf(2)->units.Leaf(0)->recv.FastEl(0)->OwnCn(0, BaseCons::WT), w0);
   std::filesystem::remove_all(dir);
+  ExpectEpochsGoOnFromTheNetwork(train);
 }

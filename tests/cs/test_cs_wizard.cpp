@@ -117,4 +117,5 @@ TEST_F(CsProjFixture, StandardProgramsLearnXor) {
   ASSERT_EQ(ttrl->rows, 4);
   EXPECT_EQ(Table("EpochTestOutputData")->GetValAsFloat("cnt_err", 0), 0.0f);
   EXPECT_EQ(net->train_mode, Network::TRAIN);
+  ExpectEpochsGoOnFromTheNetwork(train);
 }

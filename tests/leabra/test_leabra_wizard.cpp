@@ -190,6 +190,7 @@ TEST_F(LeabraWizFixture, StandardProgramsTrainTheWizardNetworkToZeroErrors) {
   DataTable* trl = Table("TrialOutputData");
   EXPECT_EQ(trl->rows, 4 * epochs);
   EXPECT_NE(trl->FindColName("minus_cycles"), nullptr);
+  ExpectEpochsGoOnFromTheNetwork(train);
 
   // the test program gets every pattern right in its minus phase and changes no weight
   const float w0 = Lay(1)->units.Leaf(0)->send.FastEl(0)->OwnCn(0, BaseCons::WT);

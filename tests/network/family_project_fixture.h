@@ -85,6 +85,26 @@ struct FamilyProjectFixture : ::testing::Test {
     EXPECT_EQ(cap.errors(), 0) << cap.Last();
     return train;
   }
+  // the epoch program counts on from the network's own counter, without a new Init: after
+  // Init_Weights (the counters back to 0) and after a counter set as a weights file sets it
+  void ExpectEpochsGoOnFromTheNetwork(Program* train) {
+    DataTable* epc = Table("EpochOutputData");
+    ASSERT_NE(epc, nullptr);
+    for (int from : {0, 5}) {
+      SCOPED_TRACE(from);
+      if (from == 0) net->Init_Weights();
+      else net->epoch = from;
+      const int rows = epc->rows;
+      train->SetVar("max_epoch", from + 2);
+      taMsgCapture cap;
+      EXPECT_EQ(train->Run(), Program::RV_OK) << cap.Last();
+      EXPECT_GT(net->epoch, from);
+      EXPECT_LE(net->epoch, from + 2);
+      ASSERT_GT(epc->rows, rows);
+      EXPECT_EQ(epc->GetValAsInt("epoch", rows), from);
+      EXPECT_EQ(epc->GetValAsInt("epoch", -1), net->epoch - 1);
+    }
+  }
   // runs a program that must end well
   void RunOk(const char* nm) {
     taMsgCapture cap;

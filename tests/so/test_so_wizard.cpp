@@ -75,7 +75,8 @@ TEST_F(SoProjFixture, StandardProgramsSeparateTwoClusters) {
   // two clusters of two noisy patterns each
   ASSERT_NE(InputData({"Input"}, {{{1, 0.9f, 0, 0.1f}}, {{0.9f, 1, 0.1f, 0}}, {{0, 0.1f, 1, 0.9f}}, {{0.1f, 0, 0.9f, 1}}}),
             nullptr);
-  ASSERT_NE(StdProgsTrain("SoTrain", 60, 7), nullptr);
+  Program* train = StdProgsTrain("SoTrain", 60, 7);
+  ASSERT_NE(train, nullptr);
   EXPECT_EQ(net->epoch, 60);   // no targets: training runs its epochs
   EXPECT_EQ(Table("EpochOutputData")->rows, 60);
 
@@ -91,4 +92,5 @@ TEST_F(SoProjFixture, StandardProgramsSeparateTwoClusters) {
   EXPECT_EQ(win[0], win[1]);
   EXPECT_EQ(win[2], win[3]);
   EXPECT_NE(win[0], win[2]);
+  ExpectEpochsGoOnFromTheNetwork(train);
 }
