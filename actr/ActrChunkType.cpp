@@ -74,7 +74,10 @@ void ActrChunkType::MakeSlots(const taString& s1, const taString& s2, const taSt
 }
 
 void ActrChunkType::SetSlotChunkType(const taString& slot_name, const taString& type_name) {
-  if (ActrSlotType* st = slots.FindName(slot_name)) st->SetChunkTypeName(type_name);
+  ActrSlotType* st = slots.FindName(slot_name);
+  if (!st) return;
+  st->SetChunkTypeName(type_name);
+  UpdateAllSubTypes();   // sub-types copied the slot as it was
 }
 
 void ActrChunkType::UpdateAllChunks() {

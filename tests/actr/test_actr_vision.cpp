@@ -75,6 +75,18 @@ TEST(ActrVision, ConfigurationTypesAndParameters) {
   ASSERT_NE(cp, nullptr);
   EXPECT_TRUE(cp->InheritsFromCT(f.loc_t));
   EXPECT_EQ(cp->slots.size, 12);
+  // sub-types hold chunks in the slots their parents do (set after the sub-types were
+  // defined), in a new model as in a reopened one
+  for (auto [type, slot, holds] : {std::tuple{"char_primitive", "object", "visual_object"},
+                                   {"text", "screen_pos", "visual_location"},
+                                   {"phrase", "screen_pos", "visual_location"}}) {
+    SCOPED_TRACE(type);
+    ActrSlotType* st = f.model->sys_chunk_types.FindName(type)->slots.FindName(slot);
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->val_type, ActrSlotType::CHUNK);
+    ASSERT_NE(st->val_chunk_type.ptr(), nullptr);
+    EXPECT_EQ(st->val_chunk_type->name, holds);
+  }
   EXPECT_EQ(f.model->sys_chunks.FindName("dark_gray")->chunk_type->name, "color");
   EXPECT_EQ(f.model->sys_chunks.FindName("lowest")->chunk_type->name, "pm_constant");
   // parameters through the model, which offers them to the vision module
