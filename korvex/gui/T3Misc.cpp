@@ -2,6 +2,7 @@
 #include "T3Node.h"
 #include "T3NodeLeaf.h"
 #include "T3NodeParent.h"
+#include "T3TransformBoxDragger.h"
 #include "taCoin.h"
 
 #include <Inventor/SoDB.h>
@@ -26,6 +27,7 @@ void T3Misc::InitCoin() {
   T3Node::initClass();
   T3NodeLeaf::initClass();
   T3NodeParent::initClass();
+  T3TransformBoxDragger::initClass();
   done = true;
 }
 

@@ -4,6 +4,9 @@
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/actions/SoHandleEventAction.h>
+#include <Inventor/events/SoLocation2Event.h>
+#include <Inventor/events/SoMouseButtonEvent.h>
 #include <Inventor/elements/SoGLCacheContextElement.h>
 #include <Inventor/nodes/SoSeparator.h>
 
@@ -13,6 +16,7 @@
 #include <QOpenGLFunctions>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 T3RenderArea::T3RenderArea(T3ExaminerViewer* vw) : QOpenGLWidget(vw), vw_(vw) {
@@ -24,6 +28,8 @@ T3RenderArea::T3RenderArea(T3ExaminerViewer* vw) : QOpenGLWidget(vw), vw_(vw) {
   f.setDepthBufferSize(24);
   setFormat(f);
 }
+
+T3RenderArea::~T3RenderArea() = default;
 
 void T3RenderArea::initializeGL() { cache_id_ = SoGLCacheContextElement::getUniqueCacheContext(); }
 
@@ -50,7 +56,35 @@ void T3RenderArea::resizeGL(int, int) {
   if (fr && !fr->camera_set) fr->ViewAll();
 }
 
+bool T3RenderArea::sendToScene(SoEvent* ev, const QPoint& at, Qt::KeyboardModifiers mods) {
+  T3Panel* fr = vw_->frame();
+  if (!fr) return false;
+  const QSize s = renderSize();
+  const SbViewportRegion vp((short)std::max(1, s.width()), (short)std::max(1, s.height()));
+  if (!hea_) hea_ = std::make_unique<SoHandleEventAction>(vp);
+  hea_->setViewportRegion(vp);
+  const qreal dpr = devicePixelRatioF();
+  // Coin counts pixels from the bottom
+  ev->setPosition(SbVec2s((short)(at.x() * dpr), (short)(s.height() - 1 - at.y() * dpr)));
+  ev->setTime(SbTime::getTimeOfDay());
+  ev->setShiftDown((mods & Qt::ShiftModifier) != 0);
+  ev->setCtrlDown((mods & Qt::ControlModifier) != 0);
+  ev->setAltDown((mods & Qt::AltModifier) != 0);
+  hea_->setEvent(ev);
+  hea_->apply(fr->sceneRoot());
+  const bool taken = hea_->isHandled() || hea_->getGrabber();
+  if (taken) update();
+  return taken;
+}
+
 void T3RenderArea::mousePressEvent(QMouseEvent* e) {
+  if (vw_->interactionModeOn() && !vw_->seekMode() && e->button() == Qt::LeftButton) {
+    SoMouseButtonEvent ev;
+    ev.setButton(SoMouseButtonEvent::BUTTON1);
+    ev.setState(SoButtonEvent::DOWN);
+    scene_drag_ = sendToScene(&ev, e->pos(), e->modifiers());
+    if (scene_drag_) return;
+  }
   last_ = e->pos();
   moved_ = false;
   drag_ = e->button();
@@ -58,6 +92,12 @@ void T3RenderArea::mousePressEvent(QMouseEvent* e) {
 }
 
 void T3RenderArea::mouseMoveEvent(QMouseEvent* e) {
+  if (scene_drag_) {
+    SoLocation2Event ev;
+    sendToScene(&ev, e->pos(), e->modifiers());
+    update();
+    return;
+  }
   if (drag_ == Qt::NoButton || vw_->interactionModeOn()) return;
   QPoint d = e->pos() - last_;
   last_ = e->pos();
@@ -70,6 +110,15 @@ void T3RenderArea::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void T3RenderArea::mouseReleaseEvent(QMouseEvent* e) {
+  if (scene_drag_) {   // the dragger's release (its finish callbacks run here)
+    scene_drag_ = false;
+    SoMouseButtonEvent ev;
+    ev.setButton(SoMouseButtonEvent::BUTTON1);
+    ev.setState(SoButtonEvent::UP);
+    sendToScene(&ev, e->pos(), e->modifiers());
+    update();
+    return;
+  }
   Qt::MouseButton b = drag_;
   drag_ = Qt::NoButton;
   if (!vw_->interactionModeOn()) setCursor(Qt::OpenHandCursor);

@@ -9,6 +9,7 @@
 #include "T3LineBox.h"
 #include "T3NetNode.h"
 #include "T3PrjnNode.h"
+#include "T3TransformBoxDragger.h"
 #include "T3UnitGroupNode.h"
 #include "T3UnitNode_Block.h"
 #include "T3UnitNode_Circle.h"
@@ -36,6 +37,7 @@
 #include "taMisc.h"
 
 #include <Inventor/SoPickedPoint.h>
+#include <Inventor/draggers/SoTransformBoxDragger.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoRayPickAction.h>
 #include <Inventor/nodes/SoAsciiText.h>
@@ -624,6 +626,10 @@ void NetView::OnWindowBind_impl(iT3Panel* vw) {
                      [this](T3DataView* v) { viewWin_NotifySignal(v, 1); });
     QObject::connect(ev, &T3ExaminerViewer::interactClick, nvp,
                      [this, ev](const QPoint& p, bool& handled) { handled = PickAt(ev, p) || handled; });
+    // draggers are there only in interact mode: made again when it changes
+    QObject::connect(ev, &T3ExaminerViewer::interactionModeChanged, nvp, [this](bool on) {
+      if ((lay_mv && on) != drawn_drag_) ScheduleRender(true);
+    });
   }
 }
 
@@ -634,6 +640,7 @@ void NetView::Render_pre() {
   T3ExaminerViewer* vw = GetViewer();
   const bool interactive = vw ? vw->interactionModeOn() : true;
   const bool show_drag = lay_mv && interactive;
+  drawn_drag_ = show_drag;
   setNode(new T3NetNode(this, show_drag, net_text, show_drag, lay_layout == TWO_D));
   node_so_->material()->diffuseColor.setValue(0.0f, 0.5f, 0.5f);
   node_so_->material()->transparency = 0.5f;
@@ -714,7 +721,7 @@ void NetView::Render_net_text() {
     }
   }
   if (c > 0) ++R;
-  const int b = 4;   // transform, colour, complexity, font
+  const int b = NetTextFixedChildren(node);
   bool rebuild = false;
   if (sep->getNumChildren() < b) {
     T3Panel* fr = GetFrame();
@@ -1119,6 +1126,60 @@ bool NetView::SaveImageSVG(const taString& svg_fname) {
   return ok;
 }
 
+namespace {
+// one drag folded into a placement: the drag's move is taken in the placement's turned
+// and scaled frame, its scale (no component below 0.1) multiplies, its turn comes first
+void FoldDrag(taTransform& xf, SoTransformBoxDragger* d) {
+  const SbRotation cur(SbVec3f(xf.rotate.x, xf.rotate.y, xf.rotate.z), xf.rotate.rot);
+  SbVec3f t;
+  cur.multVec(d->translation.getValue(), t);
+  xf.translate.x += t[0] * xf.scale.x;
+  xf.translate.y += t[1] * xf.scale.y;
+  xf.translate.z += t[2] * xf.scale.z;
+  const SbVec3f s = d->scaleFactor.getValue();
+  xf.scale.x *= std::max(s[0], 0.1f);
+  xf.scale.y *= std::max(s[1], 0.1f);
+  xf.scale.z *= std::max(s[2], 0.1f);
+  SbVec3f ax;
+  float ang;
+  d->rotation.getValue().getValue(ax, ang);
+  if (std::fabs(ang) > 1e-6f) {   // not the identity
+    SbRotation r = d->rotation.getValue() * cur;   // the drag's turn, then the old one
+    r.getValue(ax, ang);
+    xf.rotate.SetXYZR(ax[0], ax[1], ax[2], ang);
+  }
+}
+
+void RestDragger(T3TransformBoxDragger* b, float x, float y, float z) {
+  b->resetDragger();
+  b->xform()->scaleFactor.setValue(1, 1, 1);
+  b->xform()->rotation.setValue(SbRotation::identity());
+  b->xform()->translation.setValue(x, y, z);
+}
+}  // namespace
+
+int NetView::NetTextFixedChildren(T3NetNode* node) {
+  return node && node->netTextDrag() ? 6 : 4;   // transform(s), dragger, colour, complexity, font
+}
+
+void NetView::NetDragFinished() {
+  T3NetNode* node = node_so();
+  T3TransformBoxDragger* b = node ? node->netDrag() : nullptr;
+  if (!b) return;
+  FoldDrag(main_xform, b->dragger());
+  RestDragger(b, 0.5f, 0.02f, -0.5f);
+  UpdateDisplay(true);
+}
+
+void NetView::NetTextDragFinished() {
+  T3NetNode* node = node_so();
+  T3TransformBoxDragger* b = node ? node->netTextDrag() : nullptr;
+  if (!b) return;
+  FoldDrag(net_text_xform, b->dragger());
+  RestDragger(b, 0, 0, 0);
+  UpdateDisplay(true);
+}
+
 void NetView::PlaceNetText(int loc, float sc) {
   net_text_xform.scale = sc;
   static const float tr[6][3] = {{0, -0.5f, 0}, {0, 1, -1}, {-1, 0, -1}, {1, 0, -1}, {-1, 0, -0.5f}, {1, 0, -0.5f}};
@@ -1136,7 +1197,7 @@ void NetView::PlaceNetText(int loc, float sc) {
   }
   if (T3NetNode* node = node_so()) {   // the items are turned one by one: made again
     if (SoSeparator* sep = node->netText())
-      while (sep->getNumChildren() > 4) sep->removeChild(sep->getNumChildren() - 1);
+      while (sep->getNumChildren() > NetTextFixedChildren(node)) sep->removeChild(sep->getNumChildren() - 1);
   }
   UpdateDisplay(false);
 }

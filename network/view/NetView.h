@@ -165,6 +165,10 @@ class NetView : public T3DataViewMain {
   taString* svgText() const { return svg_; }   // being written (SaveImageSVG), else null
   void PlaceNetText(int net_text_loc, float scale = 1.0f);
   bool ShowDraggers() const { return lay_mv; }
+  // a drag of the network's box (or the net text's) let go: the move, turn and scale it
+  // made become part of main_xform (net_text_xform), the box goes back to rest
+  void NetDragFinished();
+  void NetTextDragFinished();
   // captions in the frame's text colour
   void ColorCaption(T3Node* node) const;
 
@@ -185,6 +189,7 @@ class NetView : public T3DataViewMain {
   UnitGroupView* FindUnitGroupView(Layer* lay) const;
   int wtLineCount() const { return wt_line_count_; }
   T3NetNode* node_so() const;
+  static int NetTextFixedChildren(T3NetNode* node);   // net text children before the items
   void BuildAll() override;
   bool hasViewProperties() const override { return false; }
   iColor bgColor(bool& ok) const override;
@@ -207,6 +212,7 @@ class NetView : public T3DataViewMain {
   void Render_wt_lines();
   void Render_net_text();
  private:
+  bool drawn_drag_ = false;   // the nodes were made with draggers
   void Initialize();
   void Destroy() {}
   taSmartRefT<Unit> unit_src_;   // cleared by a rebuild of the network (found again by path)

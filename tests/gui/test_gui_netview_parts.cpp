@@ -413,10 +413,11 @@ TEST_F(NetPartsTest, NetTextLaysOutItsCountersAndMovesToAStandardPlace) {
   ASSERT_TRUE(nv);
   SoSeparator* nt = static_cast<T3NetNode*>(nv->node_so())->netText();
   ASSERT_TRUE(nt);
-  const int items = nt->getNumChildren() - 4;
+  const int b = NetView::NetTextFixedChildren(nv->node_so());
+  const int items = nt->getNumChildren() - b;
   EXPECT_GE(items, 10);
   auto text_of = [&](int i) {
-    return taString(static_cast<SoAsciiText*>(static_cast<SoSeparator*>(nt->getChild(4 + i))->getChild(1))->string[0].getString());
+    return taString(static_cast<SoAsciiText*>(static_cast<SoSeparator*>(nt->getChild(b + i))->getChild(1))->string[0].getString());
   };
   net->epoch = 7;
   net->UpdateAllViews();
@@ -427,7 +428,7 @@ TEST_F(NetPartsTest, NetTextLaysOutItsCountersAndMovesToAStandardPlace) {
   net->SetUserData("epoch", false);
   nv->InitDisplay();
   nv->UpdateDisplay();
-  EXPECT_EQ(nt->getNumChildren() - 4, items - 1);
+  EXPECT_EQ(nt->getNumChildren() - b, items - 1);
   net->PlaceNetText(Network::NT_BOTTOM, 2.0f);
   EXPECT_FLOAT_EQ(nv->net_text_xform.scale.x, 2.0f);
   EXPECT_FLOAT_EQ(nv->net_text_xform.translate.y, -0.5f);
