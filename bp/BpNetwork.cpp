@@ -1,6 +1,7 @@
 #include "BpNetwork.h"
 
 #include "BpCon.h"
+#include "BpKernels.h"
 #include "BpConSpec.h"
 #include "BpLayer.h"
 #include "BpRecvCons.h"
@@ -62,28 +63,54 @@ void BpNetwork::Compute_NetinAct() {
 }
 
 namespace {
-// one receiver's weights onto the senders s_off .. s_off + n - 1 (local to the sending layer)
-struct GatherRow {
+// one receiver's row over the senders s_off .. s_off + n - 1 (local to the sending layer)
+struct BackRow {
   const float* w;
+  float* dwt;   // null: its weight changes are not made here
   int s_off;
   int n;
-  float d;   // the receiver's dEdNet
+  float d;      // the receiver's dEdNet
 };
-struct GatherJob {
-  std::vector<GatherRow> rows;       // receivers in layer order
+// Receivers are taken in fixed blocks: each block sums its rows into a partial row of its
+// own (serially, receivers in order), and the partial rows are added in block order. The
+// blocks do not depend on the thread count, so neither do the sums.
+constexpr int kBackBlock = 32;
+constexpr int kReduceChunk = 256;
+struct BackJob {
+  std::vector<BackRow> rows;         // receivers in layer order
   std::vector<BpSendCons*> groups;   // per sender; null: not gathered
+  std::vector<float> part;           // n_blocks rows of n_send
+  const float* act = nullptr;        // the senders' activations (act_flat from the layer's start)
+  int n_send = 0;
+  int n_blocks = 0;
+  bool back = false;                 // sum the senders' dEdA
   int gen = 0;
 };
-constexpr int kGatherMaxChunk = 512;
 
-void GatherChunk(void* ctx, int st, int ed, int) {
-  auto* job = static_cast<GatherJob*>(ctx);
-  float acc[kGatherMaxChunk];
+void BackBlocks(void* ctx, int st, int ed, int) {
+  auto* job = static_cast<BackJob*>(ctx);
+  const int nr = (int)job->rows.size();
+  for (int b = st; b < ed; ++b) {
+    float* part = job->back ? job->part.data() + (size_t)b * job->n_send : nullptr;
+    if (part) std::fill(part, part + job->n_send, 0.0f);
+    const int r_end = std::min(nr, (b + 1) * kBackBlock);
+    for (int r = b * kBackBlock; r < r_end; ++r) {
+      const BackRow& row = job->rows[r];
+      if (part && row.dwt)
+        BpKernels::DwtAndBack(row.d, job->act + row.s_off, row.dwt, row.w, part + row.s_off, row.n);
+      else if (part) ConKernels::Axpy(row.d, row.w, part + row.s_off, row.n);
+      else if (row.dwt) ConKernels::Axpy(row.d, job->act + row.s_off, row.dwt, row.n);
+    }
+  }
+}
+
+void BackReduce(void* ctx, int st, int ed, int) {
+  auto* job = static_cast<BackJob*>(ctx);
+  float acc[kReduceChunk];
   std::fill(acc, acc + (ed - st), 0.0f);
-  for (const GatherRow& r : job->rows) {
-    const int a = std::max(st, r.s_off);
-    const int b = std::min(ed, r.s_off + r.n);
-    if (a < b) ConKernels::Axpy(r.d, r.w + (a - r.s_off), acc + (a - st), b - a);
+  for (int b = 0; b < job->n_blocks; ++b) {
+    const float* part = job->part.data() + (size_t)b * job->n_send;
+    for (int s = st; s < ed; ++s) acc[s - st] += part[s];
   }
   for (int s = st; s < ed; ++s) {
     if (BpSendCons* sc = job->groups[s]) {
@@ -94,17 +121,27 @@ void GatherChunk(void* ctx, int st, int ed, int) {
 }
 }  // namespace
 
+bool BpNetwork::DwtDone(const Projection* p) const {
+  return std::find(dwt_done.begin(), dwt_done.end(), p) != dwt_done.end();
+}
+
 void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
-  // input layers take no error unless asked to
-  if (!bp_to_inputs && (lay->ext_flag & Unit::EXT)) return;
+  // input layers take no error unless asked to; their projections may still have their
+  // weight changes made here
+  const bool back = bp_to_inputs || !(lay->ext_flag & Unit::EXT);
+  if (!back && !fuse_dwt) return;
   const float* dedn = dEdNetFlat();
   if (!dedn) return;
   const int s_st = lay->units_flat_idx;
   const int n_send = std::min(lay->units.leaves, units_flat.size - s_st);
   if (s_st < 1 || n_send < 1) return;
+  const int lay_idx = layers.FindLeafEl(lay);
   Unit** flat = units_flat.Els();
-  GatherJob job;
+  const float* acts = ActFlat();
+  BackJob job;
   job.gen = gather_gen;
+  job.n_send = n_send;
+  job.act = acts ? acts + s_st : nullptr;
   FOREACH_LEAF(Projection, p, lay->send_prjns) {
     if (!p || !p->layer || p->from.ptr() != lay || p->LayerLesioned()) continue;
     Layer* rl = p->layer;
@@ -114,9 +151,15 @@ void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
     const int r_st = rl->units_flat_idx;
     const int n_recv = std::min(rl->units.leaves, units_flat.size - r_st);
     if (r_st < 1 || n_recv < 1 || p->recv_idx < 0 || p->send_idx < 0) continue;
+    // the weight changes are made here only when Compute_dWt would make exactly these:
+    // the receivers' dEdNet final (their layer already done in this pass), BpConSpec's
+    // own step for every group and BpUnitSpec's for every unit
+    bool dwt = fuse_dwt && job.act && layers.FindLeafEl(rl) > lay_idx && BpSteps::OwnConDwt(static_cast<BpConSpec*>(cs));
     job.rows.clear();
     bool ok = true;
     long n_cons = 0;
+    UnitSpec* last_us = nullptr;
+    bool last_own = false;
     for (int ri = r_st; ri < r_st + n_recv && ok; ++ri) {
       Unit* ru = flat[ri];
       RecvCons* cg = ru->recv.SafeEl(p->recv_idx);
@@ -124,20 +167,39 @@ void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
       if (cg->size == 0) continue;
       const int c0 = cg->ContigUnStart();
       if (c0 < s_st || c0 + cg->size > s_st + n_send) { ok = false; break; }
-      job.rows.push_back({cg->OwnCnVar(BaseCons::WT), c0 - s_st, cg->size, dedn[ri]});
+      float* row_dwt = nullptr;
+      if (dwt && !ru->skips_unit_calls()) {
+        UnitSpec* us = ru->GetUnitSpec();
+        if (us != last_us) {
+          last_us = us;
+          last_own = us && us->InheritsFrom(BpUnitSpec::StatTypeDef()) &&
+                     BpSteps::OwnUnitDwt(static_cast<BpUnitSpec*>(us)) && BpUnit::FromUnit(ru);
+        }
+        if (!last_own || cg->GetConSpec() != cs || cg->NConVars() <= BaseCons::DWT) dwt = false;
+        else if (!ru->HasExtFlag(Unit::EXT)) row_dwt = cg->OwnCnVar(BaseCons::DWT);
+      }
+      job.rows.push_back({cg->OwnCnVar(BaseCons::WT), row_dwt, c0 - s_st, cg->size, dedn[ri]});
       n_cons += cg->size;
     }
     if (!ok) continue;
-    job.groups.assign(n_send, nullptr);
-    for (int j = 0; j < n_send; ++j) {
-      Unit* su = flat[s_st + j];
-      SendCons* sc = su->send.SafeEl(p->send_idx);
-      if (sc && sc->prjn == p && sc->GetConSpec() == cs && !su->lesioned()) job.groups[j] = static_cast<BpSendCons*>(sc);
+    if (!dwt)
+      for (BackRow& r : job.rows) r.dwt = nullptr;
+    job.back = back;
+    if (!back && !dwt) continue;
+    if (back) {
+      job.groups.assign(n_send, nullptr);
+      for (int j = 0; j < n_send; ++j) {
+        Unit* su = flat[s_st + j];
+        SendCons* sc = su->send.SafeEl(p->send_idx);
+        if (sc && sc->prjn == p && sc->GetConSpec() == cs && !su->lesioned()) job.groups[j] = static_cast<BpSendCons*>(sc);
+      }
     }
+    job.n_blocks = ((int)job.rows.size() + kBackBlock - 1) / kBackBlock;
+    if (back) job.part.resize((size_t)job.n_blocks * n_send);
     const bool thr = n_cons >= 16384 && threads.UseThreads(0.9f, units_flat.size);
-    int chunk = kGatherMaxChunk;
-    if (thr) chunk = std::clamp((n_send / (4 * threads.tasks.size) + 15) / 16 * 16, 32, kGatherMaxChunk);
-    threads.RunRanges(&GatherChunk, &job, n_send, chunk, thr);
+    threads.RunRanges(&BackBlocks, &job, job.n_blocks, 1, thr);
+    if (back) threads.RunRanges(&BackReduce, &job, n_send, kReduceChunk, thr && n_send > 2 * kReduceChunk);
+    if (dwt) dwt_done.push_back(p);
   }
 }
 
@@ -222,11 +284,24 @@ void BpNetwork::Compute_Error() {
 
 void BpNetwork::Trial_Run() {
   DataUpdate(true);
+  // one activation array for the whole trial: the forward pass writes each new activation
+  // into it, and the backward pass and the weight changes read it
+  ActFlatPass fp(this);
   SetCurLrate();
   Compute_NetinAct();
-  Compute_dEdA_dEdNet();
-  if (train_mode == TRAIN) Compute_dWt();
-  else Compute_Error();
+  if (train_mode == TRAIN) {
+    // the backward pass makes the weight changes of the rows it reads; Compute_dWt then
+    // does the rest (biases, groups the pass could not take)
+    fuse_dwt = true;
+    dwt_done.clear();
+    Compute_dEdA_dEdNet();
+    fuse_dwt = false;
+    Compute_dWt();
+    dwt_done.clear();
+  } else {
+    Compute_dEdA_dEdNet();
+    Compute_Error();
+  }
   DataUpdate(false);
 }
 

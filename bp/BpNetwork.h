@@ -9,6 +9,7 @@
 #include <vector>
 
 class Layer;
+class Projection;
 
 class BpNetwork : public Network {
  public:
@@ -21,6 +22,11 @@ class BpNetwork : public Network {
   std::vector<float> dEdNet_flat;
   bool bp_pass_active = false;
   int gather_gen = 0;
+  // while a training trial runs: the backward pass also makes the weight changes of the
+  // projections it reads (fuse_dwt), and lists them in dwt_done for Compute_dWt to skip
+  bool fuse_dwt = false;
+  std::vector<const Projection*> dwt_done;
+  bool DwtDone(const Projection* p) const;
   // dEdNet_flat during the backward pass, else null
   const float* dEdNetFlat() const {
     return bp_pass_active && (int)dEdNet_flat.size() == units_flat.size ? dEdNet_flat.data() : nullptr;
@@ -50,9 +56,10 @@ class BpNetwork : public Network {
  protected:
   void UpdateAfterEdit_impl() override;
   // sums dEdA for the senders of lay's sending projections whose receivers hold their weights
-  // as contiguous rows (full projections and the like): per block of senders over the
-  // receivers in order, which is the order the senders' own groups list them in, so the sum
-  // is the one Compute_dEdA would make, computed at the speed of the forward pass
+  // as contiguous rows (full projections and the like), as a transposed pass over the rows:
+  // fixed blocks of receivers in order, each into a partial row, the partial rows added in
+  // block order (the same bits for any thread count); with fuse_dwt it makes the rows'
+  // weight changes in the same pass
   virtual void Compute_dEdA_Gather(Layer* lay);
  private:
   void Initialize();

@@ -16,6 +16,16 @@ bool BpSteps::OwnConInit(const BpConSpec* cs) {
   using Fn = void (*)(BpConSpec*, RecvCons*, int, Unit*, Unit*, Network*);
   return (Fn)(self->*(&BpConSpec::C_Init_Weights)) == (Fn)(&BpConSpec::C_Init_Weights);
 }
+bool BpSteps::OwnConDwt(const BpConSpec* cs) {
+  auto* self = const_cast<BpConSpec*>(cs);
+  using Fn = void (*)(BpConSpec*, RecvCons*, Unit*, Network*);
+  return (Fn)(self->*(&BpConSpec::Compute_dWt)) == (Fn)(&BpConSpec::Compute_dWt);
+}
+bool BpSteps::OwnUnitDwt(const BpUnitSpec* us) {
+  auto* self = const_cast<BpUnitSpec*>(us);
+  using Fn = void (*)(BpUnitSpec*, Unit*, Network*, int);
+  return (Fn)(self->*(&BpUnitSpec::Compute_dWt)) == (Fn)(&BpUnitSpec::Compute_dWt);
+}
 bool BpSteps::OwnConLrate(const BpConSpec* cs) {
   auto* self = const_cast<BpConSpec*>(cs);
   using Fn = void (*)(BpConSpec*, int);
@@ -29,6 +39,8 @@ bool BpSteps::OwnUnitLrate(const BpUnitSpec* us) {
 #pragma GCC diagnostic pop
 #else
 bool BpSteps::OwnConInit(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
+bool BpSteps::OwnConDwt(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
+bool BpSteps::OwnUnitDwt(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
 bool BpSteps::OwnConLrate(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 bool BpSteps::OwnUnitLrate(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
 #endif

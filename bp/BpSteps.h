@@ -11,6 +11,10 @@ class BpSteps {
  public:
   // BpConSpec's own C_Init_Weights (the initial draw, the limits, pdw = 0)
   static bool OwnConInit(const BpConSpec* cs);
+  // BpConSpec's own Compute_dWt (dwt += receiver's dEdNet * sender's act)
+  static bool OwnConDwt(const BpConSpec* cs);
+  // BpUnitSpec's own Compute_dWt (every receiving group's, then the bias; none on inputs)
+  static bool OwnUnitDwt(const BpUnitSpec* us);
   // BpConSpec's own SetCurLrate (depends only on the spec and the epoch)
   static bool OwnConLrate(const BpConSpec* cs);
   // BpUnitSpec's own SetCurLrate (the bias spec's and the receiving specs' rates)

@@ -1,5 +1,6 @@
 // The Bp network: default object types, the trial's passes, learning XOR, test mode.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "BpCon.h"
 #include "BpRecvCons.h"
 #include "BpSendCons.h"
+#include "ActFlatPass.h"
+#include "HebbBpConSpec.h"
 #include "RandomPrjnSpec.h"
 #include "SendCons.h"
 #include "taMsgSink.h"
@@ -364,6 +367,62 @@ TEST(BpNetwork, TrialsGiveTheSameBitsOnOneTwoFourAndEightThreads) {
     while (first < got.size() && got[first] == one[first]) ++first;
     EXPECT_EQ(first, got.size()) << "first difference at value " << first;
   }
+}
+
+
+// A training trial makes the weight changes of the rows its backward pass reads in that same
+// pass; the result is what the three separate steps give, bit for bit, also for groups the
+// pass cannot take (a Hebbian spec, a random projection), a lesioned receiver and a clamped one.
+TEST(BpNetwork, TrainingTrialMakesTheSameWeightChangesAsTheSeparateSteps) {
+  auto make = [](WideBp& w) {
+    auto* hebb = static_cast<BpConSpec*>(w.f.net->specs.NewEl(1, HebbBpConSpec::StatTypeDef()));
+    Projection* ih = w.hid->projections.FastEl(0);
+    ASSERT_TRUE(ih->SetConSpec(hebb));
+    w.hid2->units.Leaf(3)->Lesion();
+    // clamped: an error left from before gives it a dEdNet, but it learns nothing
+    BpUnit* clamped = static_cast<BpUnit*>(w.hid2->units.Leaf(7));
+    clamped->ext_flag = Unit::EXT;
+    clamped->dEdA = 0.5f;
+    clamped->ext = 0.4f;
+  };
+  auto dwts = [](WideBp& w) {
+    std::vector<float> v;
+    for (int fi = 1; fi < w.f.net->units_flat.size; ++fi) {
+      Unit* u = w.f.net->UnFmIdx(fi);
+      for (RecvCons* cg : u->recv)
+        for (int i = 0; i < cg->size; ++i) v.push_back(cg->OwnCn(i, BaseCons::DWT));
+      if (u->bias.size > 0) v.push_back(u->bias.OwnCn(0, BaseCons::DWT));
+    }
+    return v;
+  };
+  WideBp a(1), b(1);
+  make(a);
+  make(b);
+  a.f.net->Trial_Run();
+  b.f.net->SetCurLrate();
+  b.f.net->Compute_NetinAct();
+  b.f.net->Compute_dEdA_dEdNet();
+  b.f.net->Compute_dWt();
+  const std::vector<float> fused = dwts(a), separate = dwts(b);
+  ASSERT_EQ(fused.size(), separate.size());
+  EXPECT_EQ(fused, separate);
+  EXPECT_NE(std::count(fused.begin(), fused.end(), 0.0f), (long)fused.size());
+
+  // which projections the backward pass took: the full Bp ones, not the Hebbian or random one
+  WideBp c(1);
+  make(c);
+  BpNetwork* net = c.f.net;
+  net->Compute_NetinAct();
+  net->fuse_dwt = true;
+  net->dwt_done.clear();
+  {
+    ActFlatPass fp(net);
+    net->Compute_dEdA_dEdNet();
+  }
+  net->fuse_dwt = false;
+  std::vector<taString> took;
+  for (const Projection* p : net->dwt_done) took.push_back(p->layer->name + "<-" + p->from->name);
+  EXPECT_EQ(took, (std::vector<taString>{"out<-hid2", "hid2<-hid"}));
 }
 
 }  // namespace
