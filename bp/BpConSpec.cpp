@@ -179,14 +179,15 @@ void BpConSpec::Compute_Weights(RecvCons* cg, Unit* ru, Network* net) {
 
 float BpConSpec::Compute_dEdA(BpSendCons* cg, BpUnit* su, Network* net) {
   if (cg->size == 0) return 0.0f;
+  BpNetwork* bnet = net->InheritsFrom(BpNetwork::StatTypeDef()) ? static_cast<BpNetwork*>(net) : nullptr;
+  const float* dedn = bnet ? bnet->dEdNetFlat() : nullptr;
+  // summed already by the backward pass's dense gather (receivers that are no BpUnits have
+  // a dEdNet of 0 there)
+  if (dedn && cg->gather_gen == bnet->gather_gen) return cg->dEdA_gather;
   Unit** flat = net->units_flat.Els();
   const int* un_idx = cg->UnIdxArray();
   // all receivers sit in one layer: one type test covers the group
   if (!BpUnit::FromUnit(flat[un_idx[0]])) return 0.0f;
-  BpNetwork* bnet = net->InheritsFrom(BpNetwork::StatTypeDef()) ? static_cast<BpNetwork*>(net) : nullptr;
-  const float* dedn = bnet ? bnet->dEdNetFlat() : nullptr;
-  // summed already by the backward pass's dense gather, in this same order
-  if (dedn && cg->gather_gen == bnet->gather_gen) return cg->dEdA_gather;
   float rval = 0.0f;
   if (dedn) {
     for (int i = 0; i < cg->size; ++i) rval += cg->Cn(i, WT, net) * dedn[un_idx[i]];

@@ -151,6 +151,8 @@ void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
     const int r_st = rl->units_flat_idx;
     const int n_recv = std::min(rl->units.leaves, units_flat.size - r_st);
     if (r_st < 1 || n_recv < 1 || p->recv_idx < 0 || p->send_idx < 0) continue;
+    // receivers that are no BpUnits send no error (Compute_dEdA's own test)
+    if (!BpUnit::FromUnit(flat[r_st])) continue;
     // the weight changes are made here only when Compute_dWt would make exactly these:
     // the receivers' dEdNet final (their layer already done in this pass), BpConSpec's
     // own step for every group and BpUnitSpec's for every unit
