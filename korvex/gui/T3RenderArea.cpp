@@ -83,7 +83,7 @@ void T3RenderArea::mousePressEvent(QMouseEvent* e) {
     ev.setButton(SoMouseButtonEvent::BUTTON1);
     ev.setState(SoButtonEvent::DOWN);
     scene_drag_ = sendToScene(&ev, e->pos(), e->modifiers());
-    if (scene_drag_) return;
+    if (scene_drag_) return;   // the dragger holds its pick path (and so its nodes) until it lets go
   }
   last_ = e->pos();
   moved_ = false;

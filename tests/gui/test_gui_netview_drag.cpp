@@ -3,6 +3,7 @@
 // draggers follow the move controls and the viewer's mode, and a real mouse drag.
 #include "gui_fixture.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QTest>
@@ -18,17 +19,23 @@
 #include <Inventor/nodes/SoTransform.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "Layer.h"
+#include "LayerView.h"
 #include "NetView.h"
 #include "Network.h"
 #include "Projection.h"
 #include "T3ExaminerViewer.h"
+#include "T3LayerNode.h"
 #include "T3NetNode.h"
 #include "T3Panel.h"
 #include "T3RenderArea.h"
 #include "T3TransformBoxDragger.h"
 #include "iT3Panel.h"
+#include "iViewPanelOfNetwork.h"
 
 namespace {
 
@@ -257,22 +264,40 @@ QRect GlyphBox(T3RenderArea* area) {
   return QRect((int)(box.x() / dpr), (int)(box.y() / dpr), (int)(box.width() / dpr), (int)(box.height() / dpr));
 }
 
-// a point of the box where a press takes a move handle (one of its faces), found by picking
-QPoint MoveHandleAt(T3RenderArea* area, SoSeparator* root, const QRect& box) {
+// the first point of `box` (every `step` pixels) where a press takes one of `handles`,
+// found by picking
+QPoint HandleAt(T3RenderArea* area, SoSeparator* root, const QRect& box, const std::vector<SoNode*>& handles, int step = 1) {
   const QSize s = area->renderSize();
   const qreal dpr = area->devicePixelRatioF();
   SoRayPickAction rp(SbViewportRegion((short)s.width(), (short)s.height()));
-  for (int y = box.top(); y <= box.bottom(); ++y)
-    for (int x = box.left(); x <= box.right(); ++x) {
+  for (int y = box.top(); y <= box.bottom(); y += step)
+    for (int x = box.left(); x <= box.right(); x += step) {
       rp.setPoint(SbVec2s((short)(x * dpr), (short)(s.height() - 1 - y * dpr)));
       rp.apply(root);
       const SoPickedPoint* pp = rp.getPickedPoint();
       if (!pp) continue;
-      const SoFullPath* path = static_cast<const SoFullPath*>(pp->getPath());
-      for (int i = 0; i < path->getLength(); ++i)
-        if (path->getNode(i)->isOfType(SoTranslate2Dragger::getClassTypeId())) return QPoint(x, y);
+      for (SoNode* h : handles)
+        if (pp->getPath()->containsNode(h)) return QPoint(x, y);
     }
   return QPoint(-1, -1);
+}
+
+// the move handles of a box: its six faces
+std::vector<SoNode*> Faces(T3TransformBoxDragger* b) {
+  std::vector<SoNode*> v;
+  for (int i = 1; i <= 6; ++i) v.push_back(b->dragger()->getPart(("translator" + std::to_string(i)).c_str(), false));
+  return v;
+}
+
+// a real left-button drag: press, ten moves along d, let go
+void MouseDrag(T3RenderArea* area, const QPoint& at, const QPoint& d, const std::function<void(int)>& between = {}) {
+  QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, at);
+  for (int i = 1; i <= 10; ++i) {
+    QMouseEvent mv(QEvent::MouseMove, at + d * i / 10, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &mv);
+    if (between) between(i);
+  }
+  QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, at + d);
 }
 
 TEST_F(NetDragWindowTest, DraggersFollowTheViewersModeAndAMouseDragMovesTheNetwork) {
@@ -292,16 +317,11 @@ TEST_F(NetDragWindowTest, DraggersFollowTheViewersModeAndAMouseDragMovesTheNetwo
   win->grab().save(QString::fromStdString(guitest::shot_dir + "/netview_dragger.png"));
   // a real drag: press on the middle of the box's front face (a move handle), move right,
   // let go
-  const QPoint at = MoveHandleAt(area, nv->GetFrame()->sceneRoot(), glyphs);
+  const QPoint at = HandleAt(area, nv->GetFrame()->sceneRoot(), glyphs, Faces(nv->node_so()->netDrag()));
   ASSERT_NE(at.x(), -1) << "no face of the box can be hit";
   const float x0 = nv->main_xform.translate.x;
   Unit* picked = nv->unitSrc();
-  QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, at);
-  for (int i = 1; i <= 10; ++i) {
-    QMouseEvent mv(QEvent::MouseMove, at + QPoint(6 * i, 0), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(area, &mv);
-  }
-  QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, at + QPoint(60, 0));
+  MouseDrag(area, at, QPoint(60, 0));
   EXPECT_GT(nv->main_xform.translate.x, x0 + 0.02f);   // moved right, in scene units
   ExpectAtRest(nv->node_so()->netDrag(), 0.5f, 0.02f, -0.5f);
   win->grab().save(QString::fromStdString(guitest::shot_dir + "/netview_dragged.png"));
@@ -315,6 +335,64 @@ TEST_F(NetDragWindowTest, DraggersFollowTheViewersModeAndAMouseDragMovesTheNetwo
   ExpectAtRest(nv->node_so()->netDrag(), -0.05f, -0.05f, -0.05f);
   ExpectVec(nv->node_so()->transform()->translation.getValue(), nv->main_xform.translate.x,
             nv->main_xform.translate.y, nv->main_xform.translate.z, "placed after the rebuild");
+  // "Lay Mv" off in the panel: the boxes go with the layers' handles
+  QCheckBox* lay_mv = nv->nvp->chkLayMove;
+  QTest::mouseClick(lay_mv, Qt::LeftButton, Qt::NoModifier, QPoint(6, lay_mv->height() / 2));
+  QTest::qWait(20);
+  EXPECT_FALSE(nv->lay_mv);
+  EXPECT_EQ(nv->node_so()->netDrag(), nullptr);
+  QTest::qWait(30);
+  EXPECT_EQ(GlyphBox(area).width(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// a view made again in the middle of a drag: the drag ends on the old nodes, which are
+// kept until it does, and changes nothing; the new nodes are at rest
+TEST_F(NetDragWindowTest, AViewMadeAgainDuringADragIsLeftAlone) {
+  T3ExaminerViewer* vw = win->viewer();
+  T3RenderArea* area = vw->renderArea();
+  nv->net_text = false;
+  vw->setInteractionModeOn(true);
+  Rebuild(nv);
+  vw->viewAll();
+  QTest::qWait(50);
+  const QPoint at = HandleAt(area, nv->GetFrame()->sceneRoot(), GlyphBox(area), Faces(nv->node_so()->netDrag()));
+  ASSERT_NE(at.x(), -1);
+  const float x0 = nv->main_xform.translate.x;
+  MouseDrag(area, at, QPoint(60, 0), [&](int i) {
+    if (i == 5) Rebuild(nv);
+  });
+  EXPECT_EQ(nv->main_xform.translate.x, x0);
+  ExpectAtRest(nv->node_so()->netDrag(), -0.05f, -0.05f, -0.05f);
+  QTest::qWait(30);
+  EXPECT_FALSE(area->grabFramebuffer().isNull());
+}
+
+// the layers' move handles take the mouse too: a drag to the right moves the layer along x
+// by whole cells, and the view is laid out again once the drag is over
+TEST_F(NetDragWindowTest, AMouseDragOnALayersHandleMovesTheLayer) {
+  net->flags = (Network::NetFlags)(net->flags | Network::MANUAL_POS);
+  T3ExaminerViewer* vw = win->viewer();
+  T3RenderArea* area = vw->renderArea();
+  nv->net_text = false;
+  vw->setInteractionModeOn(true);
+  Rebuild(nv);
+  vw->viewAll();
+  QTest::qWait(50);
+  auto* out_node = static_cast<T3LayerNode*>(nv->FindLayerView(out)->node_so());
+  ASSERT_TRUE(out_node->handles());
+  const QPoint at = HandleAt(area, nv->GetFrame()->sceneRoot(), QRect(QPoint(0, 0), area->size()),
+                             {out_node->handles()->xyDragger()}, 2);
+  ASSERT_NE(at.x(), -1) << "the output layer's handle is not on screen";
+  const int x0 = out->pos.x, y0 = out->pos.y;
+  MouseDrag(area, at, QPoint(120, 0));
+  nv->GetFrame()->ProcessPending();
+  EXPECT_GT(out->pos.x, x0);
+  EXPECT_EQ(out->pos.y, y0);
+  EXPECT_NE(nv->FindLayerView(out)->node_so(), out_node);   // made again after the drag
 }
 
 }  // namespace
