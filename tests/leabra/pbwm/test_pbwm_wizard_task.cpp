@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "LeabraLayer.h"
@@ -22,6 +24,7 @@
 #include "LeabraWizard.h"
 #include "MTRnd.h"
 #include "PBWMUnGpData.h"
+#include "SendCons.h"
 #include "SNrThalLayerSpec.h"
 #include "family_project_fixture.h"
 #include "taMsgSink.h"
@@ -31,7 +34,7 @@ namespace {
 enum { S = 0, I = 1, R = 2, ITEM0 = 3, N_ITEMS = 4, N_STRIPES = 4 };
 
 struct StoreRecall : FamilyProjectFixture<LeabraProject, LeabraWizard, LeabraNetwork, LeabraLayer> {
-  LeabraLayer *in = nullptr, *out = nullptr, *rew_targ = nullptr, *snr = nullptr, *pfc = nullptr;
+  LeabraLayer *in = nullptr, *out = nullptr, *rew_targ = nullptr, *snr = nullptr;
   std::mt19937 items;
   // per Score: episodes whose store trial gated a stripe, and stripe gatings on ignore trials
   int n_store = 0, n_ignore_gates = 0;
@@ -50,8 +53,7 @@ struct StoreRecall : FamilyProjectFixture<LeabraProject, LeabraWizard, LeabraNet
     ASSERT_TRUE(wiz->PBWM_SetNStripes(net, 0, N_STRIPES, 0, true, 12, 16)) << quiet.Last();
     rew_targ = L("RewTarg");
     snr = L("SNrThal");
-    pfc = L("PFC_mnt");
-    ASSERT_TRUE(rew_targ && snr && pfc && L("PVe"));
+    ASSERT_TRUE(rew_targ && snr && L("PFC_mnt") && L("PVe"));
     if (!gating)   // no stripe's Go ever reaches the threshold
       static_cast<SNrThalLayerSpec*>(snr->GetLeabraLayerSpec())->snrthal.go_thr = 2.0f;
     BuildNet();
@@ -95,9 +97,7 @@ struct StoreRecall : FamilyProjectFixture<LeabraProject, LeabraWizard, LeabraNet
     return false;
   }
   bool Episode() {
-    // each episode starts with empty stripes
-    snr->GetLeabraLayerSpec()->TI_ClearContext(snr, net);
-    pfc->GetLeabraLayerSpec()->TI_ClearContext(pfc, net);
+    net->TI_ClearContext();   // each episode starts with empty stripes, as a sequence start would
     const int item = items() % N_ITEMS;
     Trial(S, item, item);
     n_store += AnyGated();
@@ -113,6 +113,20 @@ struct StoreRecall : FamilyProjectFixture<LeabraProject, LeabraWizard, LeabraNet
     int recalled = 0;
     for (int k = 0; k < n; ++k) recalled += Episode();
     return recalled;
+  }
+  // the summed weights from Input units into the units of one stripe of a Matrix layer
+  float StripeWeights(LeabraLayer* mtx, int g, std::initializer_list<int> senders) {
+    std::set<Unit*> stripe;
+    for (int i = 0; i < mtx->un_geom.n; ++i) stripe.insert(mtx->UnitAccess(Layer::ACC_GP, i, g));
+    float sum = 0.0f;
+    for (int s : senders) {
+      for (SendCons* sc : in->units.Leaf(s)->send) {
+        if (!sc->prjn || sc->prjn->layer != mtx) continue;
+        for (int c = 0; c < sc->size; ++c)
+          if (stripe.count(sc->Un(c, net))) sum += sc->OwnCn(c, BaseCons::WT);
+      }
+    }
+    return sum;
   }
   // trains for 6 epochs of 30 episodes, then recalls 40 episodes with the weights fixed
   int TrainedRecall() {
@@ -149,4 +163,52 @@ TEST_F(StoreRecall, WithoutGatingTheSameTrainingStaysAtChance) {
   RecordProperty("recalled", recalled);
   EXPECT_EQ(n_store, 0);
   EXPECT_LT(recalled, kClearlyAbove) << "chance is " << kChance << "/" << kEpisodes;
+}
+
+// The credit path at the wizard's own values: a stripe that gates on one trial learns from the
+// reward PVe gives for the next trial's output. A rewarded next trial raises the Go weights (and
+// lowers the NoGo weights) from the inputs active at gating; an unrewarded one does the
+// opposite; stripes that did not gate keep their weights.
+TEST_F(StoreRecall, TheNextTrialsRewardTeachesTheStripesThatGated) {
+  int next_out = -1;
+  for (int pass = 0; pass < 3; ++pass) {   // 0: find the next trial's output; 1: reward it; 2: not
+    Make(2);
+    LeabraLayer* go = L("Matrix_Go_mnt");
+    LeabraLayer* nogo = L("Matrix_NoGo_mnt");
+    net->train_mode = Network::TRAIN;
+    Trial(S, 0, 0);
+    std::vector<int> gated;
+    for (int g = 0; g < N_STRIPES; ++g)
+      if (SNrThalLayerSpec::StripeData(snr, g)->go_fired_trial) gated.push_back(g);
+    ASSERT_FALSE(gated.empty());
+    ASSERT_LT(gated.size(), (size_t)N_STRIPES);   // one stripe at least stays out
+    std::vector<float> go0, nogo0;
+    for (int g = 0; g < N_STRIPES; ++g) {
+      go0.push_back(StripeWeights(go, g, {S, ITEM0}));
+      nogo0.push_back(StripeWeights(nogo, g, {S, ITEM0}));
+    }
+    const int target = pass == 2 ? (next_out + 1) % N_ITEMS : next_out;
+    const int o = Trial(I, 1, pass == 0 ? 1 : target);
+    if (pass == 0) {
+      next_out = o;
+      continue;
+    }
+    ASSERT_EQ(o, next_out);   // the same network: the target does not change the minus phase
+    ASSERT_TRUE(net->ext_rew_avail);
+    ASSERT_EQ(net->ext_rew, pass == 1 ? 1.0f : 0.0f);
+    for (int g = 0; g < N_STRIPES; ++g) {
+      const float dgo = StripeWeights(go, g, {S, ITEM0}) - go0[g];
+      const float dnogo = StripeWeights(nogo, g, {S, ITEM0}) - nogo0[g];
+      if (std::find(gated.begin(), gated.end(), g) == gated.end()) {
+        EXPECT_EQ(dgo, 0.0f) << "stripe " << g << " did not gate";
+        EXPECT_EQ(dnogo, 0.0f) << "stripe " << g << " did not gate";
+      } else if (pass == 1) {
+        EXPECT_GT(dgo, 0.0f) << "rewarded, stripe " << g;
+        EXPECT_LT(dnogo, 0.0f) << "rewarded, stripe " << g;
+      } else {
+        EXPECT_LT(dgo, 0.0f) << "not rewarded, stripe " << g;
+        EXPECT_GT(dnogo, 0.0f) << "not rewarded, stripe " << g;
+      }
+    }
+  }
 }
