@@ -73,7 +73,12 @@ Program* taProject::GetNewProgram(const taString& nw_nm) {
 bool taProject::RunStartupProgs() {
   startup_progs_run_ = true;
   bool ok = taRootBase::ApplyStartupSettings(this);
-  if (!programs.RunStartupProgs()) ok = false;
+  // a setting that did not take would have the programs run on other values than asked for
+  if (!ok)
+    taMisc::Error("Startup: the start-up programs of", GetDisplayName(),
+                  "were not run because a setting could not be applied (see above) -- correct it and run again");
+  else if (!programs.RunStartupProgs())
+    ok = false;
   startup_progs_ok_ = ok;
   return ok;
 }

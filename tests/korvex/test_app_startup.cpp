@@ -229,6 +229,7 @@ TEST_F(StartupFixture, BatchFailuresReport) {
     Program* p = prj.GetNewProgram("P");
     p->SetProgFlag(Program::STARTUP_RUN);
     p->vars.New(1, nullptr, "k")->SetInt(0);
+    static_cast<UserScript*>(p->prog_code.New(1, UserScript::StatTypeDef()))->script = "taMisc::Info(\"ran at start\");";
     ASSERT_TRUE(prj.SaveAs(bad_value_proj));
   }
   taString garbled = TempPath("app_garbled.proj");
@@ -241,7 +242,8 @@ TEST_F(StartupFixture, BatchFailuresReport) {
       {{TempPath("no_such_file.proj").str()}, "cannot open the project file"},
       {{garbled.str()}, "app_garbled.proj"},
       {{TempPath("no_such_script.zsc").str()}, "cannot find the script file"},
-      {{bad_value_proj.str(), "k=abc"}, ""},
+      // a setting that does not fit stops the run before the start-up programs
+      {{bad_value_proj.str(), "k=abc"}, "were not run because a setting could not be applied"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -250,6 +252,7 @@ TEST_F(StartupFixture, BatchFailuresReport) {
     EXPECT_FALSE(taRootBase::Startup_Run());
     EXPECT_GE(cap.errors(), 1);
     EXPECT_TRUE(cap.Last(2).contains(c.msg)) << cap.Last(2);
+    EXPECT_FALSE(cap.Contains("ran at start"));
     taRootBase::Cleanup_Main();
   }
   std::remove(table_file.chars());
