@@ -19,6 +19,9 @@ class ConKernels {
 
   // sum of w[i] * x[i] over i < n
   static float Dot(const float* w, const float* x, int n);
+  // out[r] = Dot(rows[r], x, n) for r < n_rows, bit for bit: a gemv over rows that share one
+  // run of senders, several rows at a time so that each load of x serves all of them
+  static void DotRows(const float* const* rows, const float* x, int n, int n_rows, float* out);
   // sum of w[i] * x[idx[i]] over i < n
   static float DotIdx(const float* w, const float* x, const int* idx, int n);
   // y[i] += a * x[i] over i < n

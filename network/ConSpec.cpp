@@ -112,11 +112,17 @@ int ConSpec::PlainInitSteps() const {
     steps |= PLAIN_POST;
   return steps;
 }
+bool ConSpec::PlainNetin() const {
+  ConSpec* self = const_cast<ConSpec*>(this);
+  using NetinFn = float (*)(ConSpec*, RecvCons*, Unit*, Network*);
+  return (NetinFn)(self->*(&ConSpec::Compute_Netin)) == (NetinFn)(&ConSpec::Compute_Netin);
+}
 #pragma GCC diagnostic pop
 #else
 int ConSpec::PlainInitSteps() const {
   return typeid(*this) == typeid(ConSpec) ? (PLAIN_WEIGHTS | PLAIN_DWT | PLAIN_POST) : 0;
 }
+bool ConSpec::PlainNetin() const { return typeid(*this) == typeid(ConSpec); }
 #endif
 
 void ConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
@@ -163,6 +169,8 @@ void ConSpec::Init_dWt(RecvCons* cg, Unit* ru, Network* net) {
 // ---------------------------------------------------------------- compute kernels
 
 float ConSpec::Compute_Netin(RecvCons* cg, Unit* ru, Network* net) {
+  float sum;
+  if (net->prjn_netin.Take(cg, sum)) return sum;   // summed with its projection
   const int n = cg->size;
   const int* un_idx = cg->UnIdxArray();
   if (cg->OwnCons()) {

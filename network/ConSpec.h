@@ -71,6 +71,10 @@ class ConSpec : public BaseSpec {
   virtual void Init_Weights_Net();
   virtual bool DMem_AlwaysLocal() { return false; }
 
+  // whether this spec's class keeps ConSpec's own Compute_Netin: its sums can then be taken
+  // a projection at a time (PrjnNetin)
+  bool PlainNetin() const;
+
   // script form of the out-argument call: returns the amended name
   taString GetPrjnName_Script(Projection* prjn, const taString& nm);
 

@@ -26,6 +26,7 @@ class taBrainAtlas_List;
 #include "TimeUsed.h"
 #include "UnitCallThreadMgr.h"
 #include "Weights_List.h"
+#include "PrjnNetin.h"
 #include "Relation.h"
 
 #include <vector>
@@ -133,6 +134,9 @@ class Network : public taFBase {
   // in step by the steps of the pass that change act (Unit::Compute_NetinAct).
   std::vector<float> act_flat;
   int act_flat_depth = 0;      // open ActFlatPass scopes
+  // not reflected: the receiving groups' sums of the current net-input pass, a projection at
+  // a time (Compute_Netin, Compute_NetinAct and Compute_PrjnNetin fill it; empty outside)
+  PrjnNetin prjn_netin;
   ConRemover* con_remover = nullptr;   // the open outermost connection remover, if any
   int max_prjns;               // largest number of receiving projections of any layer (>= 1)
   PosVector3i max_disp_size;   // largest display extent in 3-D
@@ -402,6 +406,12 @@ class Network : public taFBase {
   }
   // copies every unit's act into act_flat
   void FillActFlat();
+  // projection-level net input (PrjnNetin) of every layer (lay null) or of one: summed now
+  // from act_flat (inside an ActFlatPass) and taken by the con specs' Compute_Netin until
+  // Clear_PrjnNetin. A feed-forward pass computes each layer's just before running its units,
+  // with act_changing set.
+  void Compute_PrjnNetin(Layer* lay = nullptr, bool act_changing = false) { prjn_netin.Compute(this, lay, act_changing); }
+  void Clear_PrjnNetin() { prjn_netin.Clear(); }
   Unit* UnFmIdx_Safe(int idx) const { return idx >= 0 ? units_flat.SafeEl(idx) : nullptr; }
   void SetNetFlag(NetFlags f) { flags = (NetFlags)(flags | f); }
   void ClearNetFlag(NetFlags f) { flags = (NetFlags)(flags & ~f); }

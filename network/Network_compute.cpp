@@ -28,7 +28,9 @@ void Network::FillActFlat() {
 
 void Network::Compute_Netin() {
   ActFlatPass fp(this);
+  Compute_PrjnNetin();
   RunUnits(this, &Unit::Compute_Netin, 1.0f, false);
+  Clear_PrjnNetin();
 }
 
 void Network::Send_Netin() {
@@ -70,7 +72,18 @@ void Network::Compute_Act() { RunUnits(this, &Unit::Compute_Act, 0.2f, false); }
 // a feed-forward pass: each layer's net input needs the previous layer's activations
 void Network::Compute_NetinAct() {
   ActFlatPass fp(this);
-  RunUnits(this, &Unit::Compute_NetinAct, 1.0f, true);
+  if (threads.ignore_lay_sync || threads.get_timing) {
+    RunUnits(this, &Unit::Compute_NetinAct, 1.0f, true);
+    return;
+  }
+  // layer by layer, as the synchronised run does, each layer's sums taken once the layers
+  // before it have their activations
+  UnitCallMeth mc(&Unit::Compute_NetinAct);
+  FOREACH_LEAF(Layer, lay, layers) {
+    Compute_PrjnNetin(lay, true);
+    threads.RunLayer(&mc, lay, 1.0f);
+  }
+  Clear_PrjnNetin();
 }
 
 void Network::Compute_dWt() {

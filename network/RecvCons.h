@@ -9,6 +9,9 @@
 class RecvCons : public BaseCons {
  public:
   int send_idx() const { return other_idx; }
+  // not reflected: where the network's projection-level net input put this group's row
+  // (PrjnNetin); valid only while the plan lists this very group there
+  int netin_slot = -1;
 
   // forwarders to the connection spec; the group must have one (Init_Weights and
   // Init_Weights_post do nothing without)

@@ -1,5 +1,7 @@
 #include "UnitSpec.h"
 
+#include <typeinfo>
+
 #include "Layer.h"
 #include "Network.h"
 #include "Projection.h"
@@ -111,6 +113,21 @@ void UnitSpec::Compute_Netin(Unit* u, Network* net, int thread_no) {
     if (RecvActive(cg)) u->net += cg->GetConSpec()->Compute_Netin(cg, u, net);
   if (HasBias(u)) u->net += u->bias.OwnCn(0, BaseCons::WT);
 }
+
+// GCC gives the final overrider of a bound virtual member function; elsewhere only UnitSpec
+// itself says so
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+bool UnitSpec::NetinFromConSpecs() const {
+  UnitSpec* self = const_cast<UnitSpec*>(this);
+  using NetinFn = void (*)(UnitSpec*, Unit*, Network*, int);
+  return (NetinFn)(self->*(&UnitSpec::Compute_Netin)) == (NetinFn)(&UnitSpec::Compute_Netin);
+}
+#pragma GCC diagnostic pop
+#else
+bool UnitSpec::NetinFromConSpecs() const { return typeid(*this) == typeid(UnitSpec); }
+#endif
 
 void UnitSpec::Send_Netin(Unit* u, Network* net, int thread_no) {
   const int t = thread_no < 0 ? 0 : thread_no;

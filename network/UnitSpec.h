@@ -35,6 +35,10 @@ class UnitSpec : public BaseSpec {
   virtual float Compute_SSE(Unit* u, Network* net, bool& has_targ);
   virtual bool Compute_PRerr(Unit* u, Network* net, float& true_pos, float& false_pos, float& false_neg,
                              float& true_neg);
+  // whether Compute_Netin sums the groups through their con specs' Compute_Netin, so that a
+  // network may compute those sums a projection at a time beforehand: true for this class's
+  // own Compute_Netin; a class that overrides it and still sums that way may return true
+  virtual bool NetinFromConSpecs() const;
   // rebuild the units (and so the bias connections) of the network that owns this spec
   virtual void BuildBiasCons();
   virtual bool CheckConfig_Unit(Unit* u, bool quiet = false) { return true; }

@@ -29,6 +29,19 @@ TEST(ConKernels, EveryFormOfTheSumRoundsAlikeAndNearTheDoubleSum) {
     EXPECT_EQ(dense, ConKernels::DotWith(w.data(), n, [&](int i) { return x[idx[i]]; }));
     EXPECT_EQ(dense, ConKernels::DotWith2(n, [&](int i) { return w[i]; }, [&](int i) { return x[i + 7]; }));
     EXPECT_NEAR(dense, ref, 1e-6 * mag + 1e-7);
+    // several rows at a time, in every block shape: each row's own sum
+    std::vector<std::vector<float>> ws(7, w);
+    std::vector<const float*> rows;
+    for (int r = 0; r < 7; ++r) {
+      for (int i = 0; i < n; ++i) ws[r][i] = w[i] * (1.0f - 0.13f * r) + 0.01f * r;
+      rows.push_back(ws[r].data());
+    }
+    for (int n_rows = 0; n_rows <= 7; ++n_rows) {
+      std::vector<float> out(n_rows + 1, -9.0f);
+      ConKernels::DotRows(rows.data(), x.data() + 7, n, n_rows, out.data());
+      for (int r = 0; r < n_rows; ++r) EXPECT_EQ(out[r], ConKernels::Dot(rows[r], x.data() + 7, n)) << n_rows << " " << r;
+      EXPECT_EQ(out[n_rows], -9.0f);
+    }
   }
 }
 
