@@ -119,10 +119,10 @@ void BpConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
 }
 
 void BpConSpec::Compute_dWt(RecvCons* cg, Unit* ru, Network* net) {
-  BpUnit* bu = BpUnit::FromUnit(ru);
-  if (!bu) return;
   // made already by this trial's backward pass (BpNetwork::Compute_dEdA_Gather)
   if (auto* bnet = dynamic_cast<BpNetwork*>(net); bnet && !bnet->dwt_done.empty() && bnet->DwtDone(cg->prjn)) return;
+  BpUnit* bu = BpUnit::FromUnit(ru);
+  if (!bu) return;
   const float dedn = bu->dEdNet;
   const int* un_idx = cg->UnIdxArray();
   if (cg->OwnCons()) {

@@ -74,6 +74,9 @@ class BpConSpec : public ConSpec {
   void Init_Weights(RecvCons* cg, Unit* ru, Network* net) override;
   void Compute_dWt(RecvCons* cg, Unit* ru, Network* net) override;
   void Compute_Weights(RecvCons* cg, Unit* ru, Network* net) override;
+  // the rule over n connections' arrays (what Compute_Weights does for a group that owns its
+  // values, limits aside)
+  void Compute_Weights_Span(float* wts, float* dwts, float* pdws, int n) { Compute_Weights_arrays(wts, dwts, pdws, n); }
 
   virtual float Compute_dEdA(BpSendCons* cg, BpUnit* su, Network* net);
   virtual void B_Compute_dWt(RecvCons* bias, BpUnit* ru);

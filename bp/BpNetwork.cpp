@@ -235,19 +235,113 @@ void BpNetwork::Compute_dWt() {
   RunBp(this, &Unit::Compute_dWt, 0.8f, false, false);
 }
 
-void BpNetwork::Compute_Weights_impl() { RunBp(this, &Unit::Compute_Weights, 1.0f, false, false); }
+namespace {
+// consecutive groups of one spec whose arrays follow one another (the rows of a projection's
+// block): one run of the update rule
+struct WtSpan {
+  BpConSpec* cs;
+  float* wt;
+  float* dwt;
+  float* pdw;
+  long n;
+};
+constexpr long kWtPiece = 16384;   // connections per chunk of a threaded update
+struct WtJob {
+  std::vector<WtSpan> spans;
+  std::vector<long> first;   // per span: its first piece
+};
+void WtPieces(void* ctx, int st, int ed, int) {
+  auto* job = static_cast<WtJob*>(ctx);
+  int sp = (int)(std::upper_bound(job->first.begin(), job->first.end(), (long)st) - job->first.begin()) - 1;
+  for (int k = st; k < ed; ++k) {
+    while (sp + 1 < (int)job->first.size() && job->first[sp + 1] <= k) ++sp;
+    const WtSpan& s = job->spans[sp];
+    const long a = (k - job->first[sp]) * kWtPiece;
+    const long b = std::min(s.n, a + kWtPiece);
+    if (a < b) s.cs->Compute_Weights_Span(s.wt + a, s.dwt + a, s.pdw + a, (int)(b - a));
+  }
+}
+}  // namespace
+
+bool BpNetwork::Compute_Weights_Spans() {
+  // What BpUnitSpec::Compute_Weights does unit by unit, with the groups that BpConSpec's own
+  // rule updates taken as spans over the projection blocks; any unit whose spec does more
+  // sends the whole step back to the unit calls. Nothing is written until that is known.
+  WtJob job;
+  std::vector<std::pair<RecvCons*, Unit*>> other;   // groups updated through their spec
+  std::vector<Unit*> biased;
+  Unit** flat = units_flat.Els();
+  UnitSpec* last_us = nullptr;
+  bool last_own = false;
+  ConSpec* last_cs = nullptr;
+  bool last_cs_span = false;
+  for (int i = 1; i < units_flat.size; ++i) {
+    Unit* u = flat[i];
+    if (u->skips_unit_calls()) continue;
+    UnitSpec* us = u->GetUnitSpec();
+    if (!us) continue;
+    if (us != last_us) {
+      last_us = us;
+      last_own = us->InheritsFrom(BpUnitSpec::StatTypeDef()) && BpSteps::OwnUnitWeights(static_cast<BpUnitSpec*>(us));
+    }
+    if (!last_own) return false;
+    if (u->HasExtFlag(Unit::EXT)) continue;
+    for (RecvCons* cg : u->recv) {
+      if (cg->size <= 0 || !cg->prjn || cg->prjn->FromLesioned()) continue;
+      ConSpec* cs = cg->GetConSpec();
+      if (!cs) continue;
+      if (cs != last_cs) {
+        last_cs = cs;
+        last_cs_span = cs->InheritsFrom(BpConSpec::StatTypeDef()) && BpSteps::OwnConWeights(static_cast<BpConSpec*>(cs)) &&
+                       cs->wt_limits.type == WeightLimits::NONE;
+      }
+      if (!last_cs_span || !cg->OwnCons() || cg->NConVars() <= BpConSpec::PDW) {
+        other.emplace_back(cg, u);
+        continue;
+      }
+      float* w = cg->OwnCnVar(BaseCons::WT);
+      float* d = cg->OwnCnVar(BaseCons::DWT);
+      float* p = cg->OwnCnVar(BpConSpec::PDW);
+      if (!job.spans.empty()) {
+        WtSpan& b = job.spans.back();
+        if (b.cs == cs && b.wt + b.n == w && b.dwt + b.n == d && b.pdw + b.n == p) {
+          b.n += cg->size;
+          continue;
+        }
+      }
+      job.spans.push_back({static_cast<BpConSpec*>(cs), w, d, p, cg->size});
+    }
+    biased.push_back(u);
+  }
+  long n_pieces = 0;
+  long n_cons = 0;
+  for (const WtSpan& s : job.spans) {
+    job.first.push_back(n_pieces);
+    n_pieces += (s.n + kWtPiece - 1) / kWtPiece;
+    n_cons += s.n;
+  }
+  const bool thr = n_cons >= 4 * kWtPiece && threads.UseThreads(1.0f, units_flat.size);
+  threads.RunRanges(&WtPieces, &job, (int)n_pieces, 1, thr);
+  for (auto& [cg, u] : other) cg->GetConSpec()->Compute_Weights(cg, u, this);
+  for (Unit* u : biased)
+    if (BpConSpec* bs = BpUnitSpec::BiasBpSpec(u->GetUnitSpec())) bs->B_Compute_Weights(&u->bias, static_cast<BpUnit*>(u));
+  return true;
+}
+
+void BpNetwork::Compute_Weights_impl() {
+  if (!Compute_Weights_Spans()) RunBp(this, &Unit::Compute_Weights, 1.0f, false, false);
+}
 
 void BpNetwork::SetCurLrate() {
   // A spec that keeps BpConSpec's step gets the same rate from every unit that asks (it
   // depends only on the spec and the epoch), so each is set once, not once per unit.
-  std::vector<BpConSpec*> done;
+  std::vector<ConSpec*> done;
   auto set_once = [&](ConSpec* cs) {
-    if (!cs || !cs->InheritsFrom(BpConSpec::StatTypeDef())) return;
+    if (!cs || std::find(done.begin(), done.end(), cs) != done.end()) return;
+    if (!cs->InheritsFrom(BpConSpec::StatTypeDef())) return;
     BpConSpec* bs = static_cast<BpConSpec*>(cs);
-    const bool own = BpSteps::OwnConLrate(bs);
-    if (own && std::find(done.begin(), done.end(), bs) != done.end()) return;
     bs->SetCurLrate(epoch);
-    if (own) done.push_back(bs);
+    if (BpSteps::OwnConLrate(bs)) done.push_back(bs);
   };
   FOREACH_LEAF(Layer, lay, layers) {
     if (lay->lesioned()) continue;

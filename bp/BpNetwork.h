@@ -61,6 +61,9 @@ class BpNetwork : public Network {
   // block order (the same bits for any thread count); with fuse_dwt it makes the rows'
   // weight changes in the same pass
   virtual void Compute_dEdA_Gather(Layer* lay);
+  // Compute_Weights over spans of the projection blocks when every unit's spec keeps
+  // BpUnitSpec's step; false (nothing done) otherwise
+  bool Compute_Weights_Spans();
  private:
   void Initialize();
   void Destroy() {}

@@ -26,6 +26,17 @@ bool BpSteps::OwnUnitDwt(const BpUnitSpec* us) {
   using Fn = void (*)(BpUnitSpec*, Unit*, Network*, int);
   return (Fn)(self->*(&BpUnitSpec::Compute_dWt)) == (Fn)(&BpUnitSpec::Compute_dWt);
 }
+bool BpSteps::OwnConWeights(const BpConSpec* cs) {
+  auto* self = const_cast<BpConSpec*>(cs);
+  using Fn = void (*)(BpConSpec*, RecvCons*, Unit*, Network*);
+  return (Fn)(self->*(&BpConSpec::Compute_Weights)) == (Fn)(&BpConSpec::Compute_Weights) &&
+         (Fn)(self->*(&ConSpec::ApplyLimits)) == (Fn)(&ConSpec::ApplyLimits);
+}
+bool BpSteps::OwnUnitWeights(const BpUnitSpec* us) {
+  auto* self = const_cast<BpUnitSpec*>(us);
+  using Fn = void (*)(BpUnitSpec*, Unit*, Network*, int);
+  return (Fn)(self->*(&BpUnitSpec::Compute_Weights)) == (Fn)(&BpUnitSpec::Compute_Weights);
+}
 bool BpSteps::OwnConLrate(const BpConSpec* cs) {
   auto* self = const_cast<BpConSpec*>(cs);
   using Fn = void (*)(BpConSpec*, int);
@@ -41,6 +52,8 @@ bool BpSteps::OwnUnitLrate(const BpUnitSpec* us) {
 bool BpSteps::OwnConInit(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 bool BpSteps::OwnConDwt(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 bool BpSteps::OwnUnitDwt(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
+bool BpSteps::OwnConWeights(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
+bool BpSteps::OwnUnitWeights(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
 bool BpSteps::OwnConLrate(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 bool BpSteps::OwnUnitLrate(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
 #endif

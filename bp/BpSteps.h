@@ -15,6 +15,10 @@ class BpSteps {
   static bool OwnConDwt(const BpConSpec* cs);
   // BpUnitSpec's own Compute_dWt (every receiving group's, then the bias; none on inputs)
   static bool OwnUnitDwt(const BpUnitSpec* us);
+  // BpConSpec's own Compute_Weights with ConSpec's own ApplyLimits (the rule, then the limits)
+  static bool OwnConWeights(const BpConSpec* cs);
+  // BpUnitSpec's own Compute_Weights (every receiving group's, then the bias; none on inputs)
+  static bool OwnUnitWeights(const BpUnitSpec* us);
   // BpConSpec's own SetCurLrate (depends only on the spec and the epoch)
   static bool OwnConLrate(const BpConSpec* cs);
   // BpUnitSpec's own SetCurLrate (the bias spec's and the receiving specs' rates)

@@ -88,10 +88,11 @@ void BpUnitSpec::Defaults_impl() {
   sse_tol = 0.5f;
 }
 
-static inline BpConSpec* BiasSpec(const UnitSpec* us) {
-  ConSpec* cs = us->bias_spec.SPtr();
+BpConSpec* BpUnitSpec::BiasBpSpec(const UnitSpec* us) {
+  ConSpec* cs = us ? us->bias_spec.SPtr() : nullptr;
   return cs && cs->InheritsFrom(BpConSpec::StatTypeDef()) ? static_cast<BpConSpec*>(cs) : nullptr;
 }
+static inline BpConSpec* BiasSpec(const UnitSpec* us) { return BpUnitSpec::BiasBpSpec(us); }
 
 void BpUnitSpec::Init_Acts(Unit* u, Network* net) {
   UnitSpec::Init_Acts(u, net);

@@ -9,6 +9,7 @@
 #include "SigmoidSpec.h"
 #include "UnitSpec.h"
 
+class BpConSpec;
 class BpUnit;
 class BpUnitSpec;
 class BpNetwork;
@@ -43,6 +44,8 @@ class BpUnitSpec : public UnitSpec {
   virtual void Compute_dEdA(BpUnit* u, BpNetwork* net, int thread_no = -1);
   virtual void Compute_dEdNet(BpUnit* u, BpNetwork* net, int thread_no = -1);
   virtual void SetCurLrate(BpUnit* u, int epoch);
+  // us's bias spec when it is a BpConSpec, else null
+  static BpConSpec* BiasBpSpec(const UnitSpec* us);
   // rows of Netin and Act from min to max in steps of 0.01; null: a new table of the project
   virtual void GraphActFun(DataTable* graph_data = nullptr, float min = -5.0f, float max = 5.0f);
 

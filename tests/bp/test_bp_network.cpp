@@ -425,4 +425,52 @@ TEST(BpNetwork, TrainingTrialMakesTheSameWeightChangesAsTheSeparateSteps) {
   EXPECT_EQ(took, (std::vector<taString>{"out<-hid2", "hid2<-hid"}));
 }
 
+
+// The network's weight update over whole projection blocks equals the unit-by-unit step bit
+// for bit: groups whose spec has limits go through the spec, lesioned and clamped units keep
+// their values, biases learn.
+TEST(BpNetwork, WeightUpdateOverBlocksEqualsTheUnitSteps) {
+  auto make = [](WideBp& w) {
+    BpConSpec* base = w.f.CSpec(w.hid2->projections.FastEl(0));
+    base->momentum = 0.5f;
+    base->momentum_type = BpConSpec::AFTER_LRATE;
+    base->UpdateAfterEdit();
+    auto* lim = static_cast<BpConSpec*>(w.f.net->specs.NewEl(1, BpConSpec::StatTypeDef()));
+    lim->wt_limits.type = WeightLimits::MIN_MAX;
+    lim->wt_limits.min = -0.05f;
+    lim->wt_limits.max = 0.05f;
+    EXPECT_TRUE(w.out->projections.FastEl(0)->SetConSpec(lim));
+    for (int t = 0; t < 2; ++t) {
+      w.f.net->Trial_Run();
+      w.f.net->Compute_Weights();
+    }
+    w.f.net->Trial_Run();
+    // after learning, so that their momentum would move them
+    w.hid2->units.Leaf(3)->Lesion();
+    w.hid2->units.Leaf(7)->ext_flag = Unit::EXT;
+  };
+  auto vals = [](WideBp& w) {
+    std::vector<float> v;
+    for (int fi = 1; fi < w.f.net->units_flat.size; ++fi) {
+      Unit* u = w.f.net->UnFmIdx(fi);
+      for (RecvCons* cg : u->recv)
+        for (int i = 0; i < cg->size; ++i)
+          for (int var = 0; var < cg->NConVars(); ++var) v.push_back(cg->OwnCn(i, var));
+      for (int var = 0; var < u->bias.NConVars(); ++var) v.push_back(u->bias.OwnCn(0, var));
+    }
+    return v;
+  };
+  WideBp a(1), b(1);
+  make(a);
+  make(b);
+  a.f.net->Compute_Weights_impl();
+  for (int fi = 1; fi < b.f.net->units_flat.size; ++fi) {
+    Unit* u = b.f.net->UnFmIdx(fi);
+    if (!u->skips_unit_calls()) u->Compute_Weights(b.f.net, -1);
+  }
+  const std::vector<float> blocks = vals(a), units = vals(b);
+  ASSERT_EQ(blocks.size(), units.size());
+  EXPECT_EQ(blocks, units);
+}
+
 }  // namespace
