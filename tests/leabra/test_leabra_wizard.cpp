@@ -190,6 +190,10 @@ TEST_F(LeabraWizFixture, StandardProgramsTrainTheWizardNetworkToZeroErrors) {
   DataTable* trl = Table("TrialOutputData");
   EXPECT_EQ(trl->rows, 4 * epochs);
   EXPECT_NE(trl->FindColName("minus_cycles"), nullptr);
+  // the minus phase runs its ct_time cycles, and the statistics count every one of them
+  ASSERT_TRUE(net->ct_time.use);
+  EXPECT_EQ(trl->GetValAsFloat("minus_cycles", -1), (float)net->ct_time.minus);
+  EXPECT_EQ(epc->GetValAsFloat("avg_cycles", -1), (float)net->ct_time.minus);
   ExpectEpochsGoOnFromTheNetwork(train);
 
   // the test program gets every pattern right in its minus phase and changes no weight
