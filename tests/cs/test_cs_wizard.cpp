@@ -117,5 +117,11 @@ TEST_F(CsProjFixture, StandardProgramsLearnXor) {
   ASSERT_EQ(ttrl->rows, 4);
   EXPECT_EQ(Table("EpochTestOutputData")->GetValAsFloat("cnt_err", 0), 0.0f);
   EXPECT_EQ(net->train_mode, Network::TRAIN);
+  // a phase that runs to cycle_max counts every cycle it ran
+  net->maxda_stopcrit = -1.0f;
+  net->cycle_max = 12;
+  Prog("CsTestTrial")->SetVar("n_samples", 1);
+  RunOk("CsTest");
+  EXPECT_EQ(ttrl->GetValAsFloat("minus_cycles", -1), 12.0f);
   ExpectEpochsGoOnFromTheNetwork(train);
 }
