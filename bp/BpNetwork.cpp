@@ -59,7 +59,19 @@ void RunBp(Network* net, void (Unit::*m)(Network*, int), float comp_level, bool 
 
 void BpNetwork::Compute_NetinAct() {
   ActFlatPass fp(this);
-  RunBp(this, &Unit::Compute_NetinAct, 0.7f, false, true);
+  if (threads.ignore_lay_sync || threads.get_timing) {
+    RunBp(this, &Unit::Compute_NetinAct, 0.7f, false, true);
+    return;
+  }
+  // layer by layer, as the synchronised run does: each layer's projections summed at once
+  // when the layers before it have their activations, then its units
+  UnitCallMeth mc(&Unit::Compute_NetinAct);
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned()) continue;
+    Compute_PrjnNetin(lay, true);
+    threads.RunLayer(&mc, lay, 0.7f);
+  }
+  Clear_PrjnNetin();
 }
 
 namespace {
@@ -230,9 +242,38 @@ void BpNetwork::Compute_dEdA_dEdNet() {
   bp_pass_active = false;
 }
 
+bool BpNetwork::Compute_dWt_BiasesOnly() {
+  // after a training trial's backward pass: when it made every group's changes and every
+  // unit's spec keeps BpUnitSpec's step, only the biases are left (read first, then written)
+  if (dwt_done.empty()) return false;
+  std::vector<std::pair<Unit*, BpConSpec*>> biased;
+  Unit** flat = units_flat.Els();
+  UnitSpec* last_us = nullptr;
+  bool last_own = false;
+  BpConSpec* last_bias = nullptr;
+  for (int i = 1; i < units_flat.size; ++i) {
+    Unit* u = flat[i];
+    if (u->skips_unit_calls()) continue;
+    UnitSpec* us = u->GetUnitSpec();
+    if (!us) continue;
+    if (us != last_us) {
+      last_us = us;
+      last_own = us->InheritsFrom(BpUnitSpec::StatTypeDef()) && BpSteps::OwnUnitDwt(static_cast<BpUnitSpec*>(us));
+      last_bias = BpUnitSpec::BiasBpSpec(us);
+    }
+    if (!last_own) return false;
+    if (u->HasExtFlag(Unit::EXT)) continue;
+    for (RecvCons* cg : u->recv)
+      if (cg->size > 0 && cg->prjn && !cg->prjn->FromLesioned() && cg->GetConSpec() && !DwtDone(cg->prjn)) return false;
+    if (last_bias) biased.emplace_back(u, last_bias);
+  }
+  for (auto& [u, bs] : biased) bs->B_Compute_dWt(&u->bias, static_cast<BpUnit*>(u));
+  return true;
+}
+
 void BpNetwork::Compute_dWt() {
   ActFlatPass fp(this);
-  RunBp(this, &Unit::Compute_dWt, 0.8f, false, false);
+  if (!Compute_dWt_BiasesOnly()) RunBp(this, &Unit::Compute_dWt, 0.8f, false, false);
 }
 
 namespace {
@@ -269,10 +310,11 @@ bool BpNetwork::Compute_Weights_Spans() {
   // sends the whole step back to the unit calls. Nothing is written until that is known.
   WtJob job;
   std::vector<std::pair<RecvCons*, Unit*>> other;   // groups updated through their spec
-  std::vector<Unit*> biased;
+  std::vector<std::pair<Unit*, BpConSpec*>> biased;
   Unit** flat = units_flat.Els();
   UnitSpec* last_us = nullptr;
   bool last_own = false;
+  BpConSpec* last_bias = nullptr;
   ConSpec* last_cs = nullptr;
   bool last_cs_span = false;
   for (int i = 1; i < units_flat.size; ++i) {
@@ -283,6 +325,7 @@ bool BpNetwork::Compute_Weights_Spans() {
     if (us != last_us) {
       last_us = us;
       last_own = us->InheritsFrom(BpUnitSpec::StatTypeDef()) && BpSteps::OwnUnitWeights(static_cast<BpUnitSpec*>(us));
+      last_bias = BpUnitSpec::BiasBpSpec(us);
     }
     if (!last_own) return false;
     if (u->HasExtFlag(Unit::EXT)) continue;
@@ -311,7 +354,7 @@ bool BpNetwork::Compute_Weights_Spans() {
       }
       job.spans.push_back({static_cast<BpConSpec*>(cs), w, d, p, cg->size});
     }
-    biased.push_back(u);
+    if (last_bias) biased.emplace_back(u, last_bias);
   }
   long n_pieces = 0;
   long n_cons = 0;
@@ -323,8 +366,7 @@ bool BpNetwork::Compute_Weights_Spans() {
   const bool thr = n_cons >= 4 * kWtPiece && threads.UseThreads(1.0f, units_flat.size);
   threads.RunRanges(&WtPieces, &job, (int)n_pieces, 1, thr);
   for (auto& [cg, u] : other) cg->GetConSpec()->Compute_Weights(cg, u, this);
-  for (Unit* u : biased)
-    if (BpConSpec* bs = BpUnitSpec::BiasBpSpec(u->GetUnitSpec())) bs->B_Compute_Weights(&u->bias, static_cast<BpUnit*>(u));
+  for (auto& [u, bs] : biased) bs->B_Compute_Weights(&u->bias, static_cast<BpUnit*>(u));
   return true;
 }
 

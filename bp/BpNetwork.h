@@ -64,6 +64,9 @@ class BpNetwork : public Network {
   // Compute_Weights over spans of the projection blocks when every unit's spec keeps
   // BpUnitSpec's step; false (nothing done) otherwise
   bool Compute_Weights_Spans();
+  // Compute_dWt's biases alone when the backward pass made every group's changes; false
+  // (nothing done) otherwise
+  bool Compute_dWt_BiasesOnly();
  private:
   void Initialize();
   void Destroy() {}

@@ -37,6 +37,11 @@ bool BpSteps::OwnUnitWeights(const BpUnitSpec* us) {
   using Fn = void (*)(BpUnitSpec*, Unit*, Network*, int);
   return (Fn)(self->*(&BpUnitSpec::Compute_Weights)) == (Fn)(&BpUnitSpec::Compute_Weights);
 }
+bool BpSteps::OwnUnitNetin(const BpUnitSpec* us) {
+  auto* self = const_cast<BpUnitSpec*>(us);
+  using Fn = void (*)(BpUnitSpec*, Unit*, Network*, int);
+  return (Fn)(self->*(&BpUnitSpec::Compute_Netin)) == (Fn)(&BpUnitSpec::Compute_Netin);
+}
 bool BpSteps::OwnConLrate(const BpConSpec* cs) {
   auto* self = const_cast<BpConSpec*>(cs);
   using Fn = void (*)(BpConSpec*, int);
@@ -54,6 +59,7 @@ bool BpSteps::OwnConDwt(const BpConSpec* cs) { return typeid(*cs) == typeid(BpCo
 bool BpSteps::OwnUnitDwt(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
 bool BpSteps::OwnConWeights(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 bool BpSteps::OwnUnitWeights(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
+bool BpSteps::OwnUnitNetin(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
 bool BpSteps::OwnConLrate(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 bool BpSteps::OwnUnitLrate(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
 #endif

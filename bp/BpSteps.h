@@ -19,6 +19,8 @@ class BpSteps {
   static bool OwnConWeights(const BpConSpec* cs);
   // BpUnitSpec's own Compute_Weights (every receiving group's, then the bias; none on inputs)
   static bool OwnUnitWeights(const BpUnitSpec* us);
+  // BpUnitSpec's own Compute_Netin (UnitSpec's sum over the groups, none on inputs)
+  static bool OwnUnitNetin(const BpUnitSpec* us);
   // BpConSpec's own SetCurLrate (depends only on the spec and the epoch)
   static bool OwnConLrate(const BpConSpec* cs);
   // BpUnitSpec's own SetCurLrate (the bias spec's and the receiving specs' rates)

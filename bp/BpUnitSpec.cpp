@@ -7,6 +7,7 @@
 #include "BpNetwork.h"
 #include "BpRecvCons.h"
 #include "BpSendCons.h"
+#include "BpSteps.h"
 #include "BpUnit.h"
 #include "DataTable.h"
 #include "Projection.h"
@@ -104,6 +105,8 @@ void BpUnitSpec::Compute_Netin(Unit* u, Network* net, int thread_no) {
   if (u->HasExtFlag(Unit::EXT)) return;
   UnitSpec::Compute_Netin(u, net, thread_no);
 }
+
+bool BpUnitSpec::NetinFromConSpecs() const { return BpSteps::OwnUnitNetin(this); }
 
 void BpUnitSpec::Compute_Act(Unit* u, Network* net, int thread_no) {
   if (u->HasExtFlag(Unit::EXT)) u->act = u->ext;

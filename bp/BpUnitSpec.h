@@ -36,6 +36,8 @@ class BpUnitSpec : public UnitSpec {
 
   void Init_Acts(Unit* u, Network* net) override;
   void Compute_Netin(Unit* u, Network* net, int thread_no = -1) override;
+  // this class's Compute_Netin sums through the con specs (inputs aside)
+  bool NetinFromConSpecs() const override;
   void Compute_Act(Unit* u, Network* net, int thread_no = -1) override;
   void Compute_dWt(Unit* u, Network* net, int thread_no = -1) override;
   void Compute_Weights(Unit* u, Network* net, int thread_no = -1) override;
