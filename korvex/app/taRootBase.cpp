@@ -253,17 +253,23 @@ bool taRootBase::Startup_Run() {
   }
   if (o.help || o.version) return true;   // asked for information only
   bool ok = true;
+  bool proj_loaded = true;
   if (!o.proj_file.empty()) {
     taProject* prj = root->LoadProject(o.proj_file);
     if (!prj) {
       ok = false;
+      proj_loaded = false;
     } else if (!prj->startup_progs_run()) {
       if (!prj->RunStartupProgs()) ok = false;
     } else if (!prj->startup_progs_ok()) {
       ok = false;   // run while loading; their failure still sets the exit code
     }
   }
-  if (!o.script_file.empty()) {
+  if (!o.script_file.empty() && !proj_loaded) {
+    // the script was written for that project: run without it, it would only add errors
+    taMisc::Error("Startup: the script", o.script_file, "was not run because the project", o.proj_file,
+                  "did not load (see above)");
+  } else if (!o.script_file.empty()) {
     std::error_code ec;
     ZscScript& scr = zscMisc::GetTopShell()->Prog()->script;
     if (!std::filesystem::is_regular_file(o.script_file.str(), ec)) {

@@ -234,6 +234,8 @@ TEST_F(StartupFixture, BatchFailuresReport) {
   }
   taString garbled = TempPath("app_garbled.proj");
   WriteText(garbled, "taProject \"x\" {\n  desc = \"unterminated;\n");
+  taString after = TempPath("app_after_garbled.zsc");
+  WriteText(after, "taMisc::Info(\"ran at start\");\n");
   struct Case {
     std::vector<std::string> args;
     const char* msg;
@@ -241,6 +243,8 @@ TEST_F(StartupFixture, BatchFailuresReport) {
       {{"-p", table_file.str()}, "not a project"},
       {{TempPath("no_such_file.proj").str()}, "cannot open the project file"},
       {{garbled.str()}, "app_garbled.proj"},
+      // a script written for a project that did not load is not run
+      {{garbled.str(), after.str()}, "was not run because the project"},
       {{TempPath("no_such_script.zsc").str()}, "cannot find the script file"},
       // a setting that does not fit stops the run before the start-up programs
       {{bad_value_proj.str(), "k=abc"}, "were not run because a setting could not be applied"},
@@ -258,6 +262,7 @@ TEST_F(StartupFixture, BatchFailuresReport) {
   std::remove(table_file.chars());
   std::remove(bad_value_proj.chars());
   std::remove(garbled.chars());
+  std::remove(after.chars());
 }
 
 TEST(AppProject, DataGroupsAndNewTables) {
