@@ -53,7 +53,11 @@ bool take_value(const taString& a, const char* long_nm, int& i, int argc, const 
 
 bool set_file(taString& slot, const taString& val, const char* what) {
   if (!slot.empty()) {
-    taMisc::Error("Startup: more than one", what, "given:", slot, "and", val);
+    // a word that is no file is most often a setting typed with spaces or a bad name
+    std::error_code ec;
+    const bool is_file = std::filesystem::exists(val.str(), ec);
+    taMisc::Error("Startup: more than one", what, "given:", slot, "and", val,
+                  is_file ? taString() : taString("-- a setting is written name=value, without spaces, the name that of a variable"));
     return false;
   }
   slot = val;

@@ -116,6 +116,9 @@ TEST_F(StartupFixture, BadCommandLinesFailWithAMessage) {
       {{"-s"}, "needs a file name"},
       {{"--proj="}, "empty file name"},
       {{"a.zsc", "b.zsc"}, "more than one script file"},
+      // settings typed with spaces, or with a name that is none, read as a second script
+      {{"a.zsc", "lrate", "=", "0.2"}, "a setting is written name=value, without spaces"},
+      {{"a.zsc", "1x=3"}, "a setting is written name=value, without spaces"},
       {{"a.proj", "-p", "b.proj"}, "more than one project file"},
   };
   for (auto& c : cases) {
