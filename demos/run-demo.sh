@@ -25,6 +25,14 @@ out=$(cd "$out" && pwd)
 rm -f "$out"/pat_assoc.proj "$out"/PatAssoc.wts.gz "$out"/epochs.csv "$out"/test_outputs.csv "$out"/learning_curve.png
 "$calvetra" --version
 
+# the window toolkit wants a private runtime folder (it warns in the middle of the output
+# without one): a temporary one when the session has none
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+
 # the learning curve is drawn with OpenGL, which needs an X display: a virtual one when
 # there is none
 x11=()
