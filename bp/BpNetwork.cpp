@@ -242,31 +242,46 @@ void BpNetwork::Compute_dEdA_dEdNet() {
   bp_pass_active = false;
 }
 
-bool BpNetwork::Compute_dWt_BiasesOnly() {
-  // after a training trial's backward pass: when it made every group's changes and every
-  // unit's spec keeps BpUnitSpec's step, only the biases are left (read first, then written)
-  if (dwt_done.empty()) return false;
-  std::vector<std::pair<Unit*, BpConSpec*>> biased;
-  Unit** flat = units_flat.Els();
+namespace {
+// fn(u, bias spec) for every real, unlesioned, unclamped unit whose spec keeps the Bp unit
+// step own() tests (the Bp unit steps pass clamped units and units without a spec over);
+// false as soon as a unit's spec does not keep it or fn returns false
+template <class Fn>
+bool ForOwnStepUnits(Network* net, bool (*own)(const BpUnitSpec*), Fn&& fn) {
+  Unit** flat = net->units_flat.Els();
   UnitSpec* last_us = nullptr;
   bool last_own = false;
   BpConSpec* last_bias = nullptr;
-  for (int i = 1; i < units_flat.size; ++i) {
+  for (int i = 1; i < net->units_flat.size; ++i) {
     Unit* u = flat[i];
     if (u->skips_unit_calls()) continue;
     UnitSpec* us = u->GetUnitSpec();
     if (!us) continue;
     if (us != last_us) {
       last_us = us;
-      last_own = us->InheritsFrom(BpUnitSpec::StatTypeDef()) && BpSteps::OwnUnitDwt(static_cast<BpUnitSpec*>(us));
+      last_own = us->InheritsFrom(BpUnitSpec::StatTypeDef()) && own(static_cast<BpUnitSpec*>(us));
       last_bias = BpUnitSpec::BiasBpSpec(us);
     }
     if (!last_own) return false;
     if (u->HasExtFlag(Unit::EXT)) continue;
+    if (!fn(u, last_bias)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool BpNetwork::Compute_dWt_BiasesOnly() {
+  // after a training trial's backward pass: when it made every group's changes and every
+  // unit's spec keeps BpUnitSpec's step, only the biases are left (read first, then written)
+  if (dwt_done.empty()) return false;
+  std::vector<std::pair<Unit*, BpConSpec*>> biased;
+  const bool ok = ForOwnStepUnits(this, &BpSteps::OwnUnitDwt, [&](Unit* u, BpConSpec* bias) {
     for (RecvCons* cg : u->recv)
       if (cg->size > 0 && cg->prjn && !cg->prjn->FromLesioned() && cg->GetConSpec() && !DwtDone(cg->prjn)) return false;
-    if (last_bias) biased.emplace_back(u, last_bias);
-  }
+    if (bias) biased.emplace_back(u, bias);
+    return true;
+  });
+  if (!ok) return false;
   for (auto& [u, bs] : biased) bs->B_Compute_dWt(&u->bias, static_cast<BpUnit*>(u));
   return true;
 }
@@ -311,24 +326,9 @@ bool BpNetwork::Compute_Weights_Spans() {
   WtJob job;
   std::vector<std::pair<RecvCons*, Unit*>> other;   // groups updated through their spec
   std::vector<std::pair<Unit*, BpConSpec*>> biased;
-  Unit** flat = units_flat.Els();
-  UnitSpec* last_us = nullptr;
-  bool last_own = false;
-  BpConSpec* last_bias = nullptr;
   ConSpec* last_cs = nullptr;
   bool last_cs_span = false;
-  for (int i = 1; i < units_flat.size; ++i) {
-    Unit* u = flat[i];
-    if (u->skips_unit_calls()) continue;
-    UnitSpec* us = u->GetUnitSpec();
-    if (!us) continue;
-    if (us != last_us) {
-      last_us = us;
-      last_own = us->InheritsFrom(BpUnitSpec::StatTypeDef()) && BpSteps::OwnUnitWeights(static_cast<BpUnitSpec*>(us));
-      last_bias = BpUnitSpec::BiasBpSpec(us);
-    }
-    if (!last_own) return false;
-    if (u->HasExtFlag(Unit::EXT)) continue;
+  const bool ok = ForOwnStepUnits(this, &BpSteps::OwnUnitWeights, [&](Unit* u, BpConSpec* bias) {
     for (RecvCons* cg : u->recv) {
       if (cg->size <= 0 || !cg->prjn || cg->prjn->FromLesioned()) continue;
       ConSpec* cs = cg->GetConSpec();
@@ -354,8 +354,10 @@ bool BpNetwork::Compute_Weights_Spans() {
       }
       job.spans.push_back({static_cast<BpConSpec*>(cs), w, d, p, cg->size});
     }
-    if (last_bias) biased.emplace_back(u, last_bias);
-  }
+    if (bias) biased.emplace_back(u, bias);
+    return true;
+  });
+  if (!ok) return false;
   long n_pieces = 0;
   long n_cons = 0;
   for (const WtSpan& s : job.spans) {
