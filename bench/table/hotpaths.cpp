@@ -306,6 +306,17 @@ void BpRows(const std::map<std::string, double>& peers) {
           Fmt("%.2fx", ours / floor), "<= 3x");
   }
   const int W = g_quick ? 1024 : 2048;
+  {
+    // the Bp family's weight init (a draw, limits, pdw and dwt cleared) against the base one
+    Owned ob, on;
+    BpNetwork* bnet = MakeChain<BpNetwork, BpLayer>(ob, {W, W}, 1);
+    Network* net = MakeChain<Network, Layer>(on, {W, W}, 1);
+    const double n_cons = (double)W * W;
+    const double t_bp = Best([&] { bnet->Init_Weights(); }, 3) / n_cons;
+    const double t_base = Best([&] { net->Init_Weights(); }, 3) / n_cons;
+    Add("Bp Init_Weights " + std::to_string(W) + "x" + std::to_string(W) + " (ns/con) vs base network",
+        Fmt("%.1f", t_bp * 1e9), Fmt("%.1f", t_base * 1e9), Fmt("%.2fx", t_bp / t_base), "-");
+  }
   const double one = BpPattern({W, W, W}, 1);
   const double all = BpPattern({W, W, W}, g_all);
   Add("online bp " + std::to_string(W) + "-" + std::to_string(W) + "-" + std::to_string(W) + " (ms/pattern), 1 vs " +
