@@ -17,6 +17,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kUnitChunk = 512;   // units per chunk of a threaded walk over the units
+}  // namespace
+
 void BpNetwork::Initialize() {
   layers.SetBaseType(BpLayer::StatTypeDef());
   bp_to_inputs = false;
@@ -217,15 +221,22 @@ void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
   }
 }
 
+namespace {
+void FilldEdNet(void* ctx, int st, int ed, int) {
+  auto* net = static_cast<BpNetwork*>(ctx);
+  Unit** flat = net->units_flat.Els();
+  for (int i = st; i < ed; ++i) {
+    BpUnit* bu = i > 0 ? BpUnit::FromUnit(flat[i]) : nullptr;
+    net->dEdNet_flat[i] = bu ? bu->dEdNet : 0.0f;
+  }
+}
+}  // namespace
+
 void BpNetwork::Compute_dEdA_dEdNet() {
   UnitCallMeth mc(static_cast<void (Unit::*)(Network*, int)>(&BpUnit::Compute_dEdA_dEdNet_Thr));
   const int n = units_flat.size;
   dEdNet_flat.resize(n > 0 ? n : 0);
-  Unit** flat = units_flat.Els();
-  for (int i = 0; i < n; ++i) {
-    BpUnit* bu = i > 0 ? BpUnit::FromUnit(flat[i]) : nullptr;
-    dEdNet_flat[i] = bu ? bu->dEdNet : 0.0f;
-  }
+  threads.RunRanges(&FilldEdNet, this, n, kUnitChunk, n >= 4 * kUnitChunk && threads.UseThreads(0.9f, n));
   bp_pass_active = true;
   ++gather_gen;
   if (threads.ignore_lay_sync) {
@@ -247,12 +258,12 @@ namespace {
 // step own() tests (the Bp unit steps pass clamped units and units without a spec over);
 // false as soon as a unit's spec does not keep it or fn returns false
 template <class Fn>
-bool ForOwnStepUnits(Network* net, bool (*own)(const BpUnitSpec*), Fn&& fn) {
+bool ForOwnStepUnits(Network* net, int st, int ed, bool (*own)(const BpUnitSpec*), Fn&& fn) {
   Unit** flat = net->units_flat.Els();
   UnitSpec* last_us = nullptr;
   bool last_own = false;
   BpConSpec* last_bias = nullptr;
-  for (int i = 1; i < net->units_flat.size; ++i) {
+  for (int i = std::max(st, 1); i < ed; ++i) {
     Unit* u = flat[i];
     if (u->skips_unit_calls()) continue;
     UnitSpec* us = u->GetUnitSpec();
@@ -270,19 +281,43 @@ bool ForOwnStepUnits(Network* net, bool (*own)(const BpUnitSpec*), Fn&& fn) {
 }
 }  // namespace
 
-bool BpNetwork::Compute_dWt_BiasesOnly() {
-  // after a training trial's backward pass: when it made every group's changes and every
-  // unit's spec keeps BpUnitSpec's step, only the biases are left (read first, then written)
-  if (dwt_done.empty()) return false;
-  std::vector<std::pair<Unit*, BpConSpec*>> biased;
-  const bool ok = ForOwnStepUnits(this, &BpSteps::OwnUnitDwt, [&](Unit* u, BpConSpec* bias) {
+namespace {
+struct BiasJob {
+  BpNetwork* net;
+  std::vector<std::vector<std::pair<Unit*, BpConSpec*>>> biased;   // per chunk
+  std::vector<char> ok;                                            // per chunk
+};
+void BiasCheck(void* ctx, int st, int ed, int) {
+  auto* job = static_cast<BiasJob*>(ctx);
+  BpNetwork* net = job->net;
+  auto& biased = job->biased[st / kUnitChunk];
+  job->ok[st / kUnitChunk] = ForOwnStepUnits(net, st, ed, &BpSteps::OwnUnitDwt, [&](Unit* u, BpConSpec* bias) {
     for (RecvCons* cg : u->recv)
-      if (cg->size > 0 && cg->prjn && !cg->prjn->FromLesioned() && cg->GetConSpec() && !DwtDone(cg->prjn)) return false;
+      if (cg->size > 0 && cg->prjn && !cg->prjn->FromLesioned() && cg->GetConSpec() && !net->DwtDone(cg->prjn))
+        return false;
     if (bias) biased.emplace_back(u, bias);
     return true;
   });
-  if (!ok) return false;
-  for (auto& [u, bs] : biased) bs->B_Compute_dWt(&u->bias, static_cast<BpUnit*>(u));
+}
+void BiasApply(void* ctx, int st, int ed, int) {
+  auto* job = static_cast<BiasJob*>(ctx);
+  for (auto& [u, bs] : job->biased[st / kUnitChunk]) bs->B_Compute_dWt(&u->bias, static_cast<BpUnit*>(u));
+}
+}  // namespace
+
+bool BpNetwork::Compute_dWt_BiasesOnly() {
+  // after a training trial's backward pass: when it made every group's changes and every
+  // unit's spec keeps BpUnitSpec's step, only the biases are left (all read first, then
+  // written; each chunk of units writes only its own units' biases)
+  if (dwt_done.empty()) return false;
+  const int n = units_flat.size;
+  const int n_chunks = (n + kUnitChunk - 1) / kUnitChunk;
+  BiasJob job{this, std::vector<std::vector<std::pair<Unit*, BpConSpec*>>>(n_chunks), std::vector<char>(n_chunks, 0)};
+  const bool thr = n >= 4 * kUnitChunk && threads.UseThreads(0.8f, n);
+  threads.RunRanges(&BiasCheck, &job, n, kUnitChunk, thr);
+  for (char c : job.ok)
+    if (!c) return false;
+  threads.RunRanges(&BiasApply, &job, n, kUnitChunk, thr);
   return true;
 }
 
@@ -328,7 +363,7 @@ bool BpNetwork::Compute_Weights_Spans() {
   std::vector<std::pair<Unit*, BpConSpec*>> biased;
   ConSpec* last_cs = nullptr;
   bool last_cs_span = false;
-  const bool ok = ForOwnStepUnits(this, &BpSteps::OwnUnitWeights, [&](Unit* u, BpConSpec* bias) {
+  const bool ok = ForOwnStepUnits(this, 1, units_flat.size, &BpSteps::OwnUnitWeights, [&](Unit* u, BpConSpec* bias) {
     for (RecvCons* cg : u->recv) {
       if (cg->size <= 0 || !cg->prjn || cg->prjn->FromLesioned()) continue;
       ConSpec* cs = cg->GetConSpec();
@@ -376,36 +411,73 @@ void BpNetwork::Compute_Weights_impl() {
   if (!Compute_Weights_Spans()) RunBp(this, &Unit::Compute_Weights, 1.0f, false, false);
 }
 
-void BpNetwork::SetCurLrate() {
-  // A spec that keeps BpConSpec's step gets the same rate from every unit that asks (it
-  // depends only on the spec and the epoch), so each is set once, not once per unit.
-  std::vector<ConSpec*> done;
-  auto set_once = [&](ConSpec* cs) {
-    if (!cs || std::find(done.begin(), done.end(), cs) != done.end()) return;
+namespace {
+// SetCurLrate's walk: per chunk of a layer's units, the specs that keep BpConSpec's step (each
+// once) and, in unit order, the calls that must be made as they are (a unit whose spec does
+// more: the unit itself; a con spec that does more: the spec)
+struct LrateChunk {
+  std::vector<ConSpec*> own;
+  std::vector<std::pair<BpUnit*, BpConSpec*>> calls;
+};
+struct LrateJob {
+  BpNetwork* net;
+  int st;   // the layer's first flat index
+  std::vector<LrateChunk> chunks;
+};
+void LrateWalk(void* ctx, int a, int b, int) {
+  auto* job = static_cast<LrateJob*>(ctx);
+  LrateChunk& ch = job->chunks[a / kUnitChunk];
+  Unit** flat = job->net->units_flat.Els();
+  auto add = [&](ConSpec* cs) {
+    if (!cs || std::find(ch.own.begin(), ch.own.end(), cs) != ch.own.end()) return;
     if (!cs->InheritsFrom(BpConSpec::StatTypeDef())) return;
     BpConSpec* bs = static_cast<BpConSpec*>(cs);
-    bs->SetCurLrate(epoch);
-    if (BpSteps::OwnConLrate(bs)) done.push_back(bs);
+    if (BpSteps::OwnConLrate(bs)) ch.own.push_back(bs);
+    else ch.calls.emplace_back(nullptr, bs);
   };
+  UnitSpec* last_us = nullptr;
+  bool last_own = false;
+  for (int i = job->st + a; i < job->st + b; ++i) {
+    BpUnit* bu = BpUnit::FromUnit(flat[i]);
+    if (!bu) continue;
+    UnitSpec* us = bu->GetUnitSpec();
+    if (us != last_us) {
+      last_us = us;
+      last_own = us && us->InheritsFrom(BpUnitSpec::StatTypeDef()) && BpSteps::OwnUnitLrate(static_cast<BpUnitSpec*>(us));
+    }
+    if (!last_own) {
+      ch.calls.emplace_back(bu, nullptr);
+      continue;
+    }
+    // BpUnitSpec::SetCurLrate's own order: the bias spec, then each receiving group's
+    add(us->bias_spec.SPtr());
+    for (RecvCons* cg : bu->recv) add(cg->GetConSpec());
+  }
+}
+}  // namespace
+
+void BpNetwork::SetCurLrate() {
+  // A spec that keeps BpConSpec's step gets the same rate from every unit that asks (it
+  // depends only on the spec and the epoch, and on no other spec), so each is set once, not
+  // once per unit; everything else is called in unit order as before.
+  std::vector<ConSpec*> done;
   FOREACH_LEAF(Layer, lay, layers) {
     if (lay->lesioned()) continue;
-    UnitSpec* last_us = nullptr;
-    bool last_own = false;
-    FOREACH_LEAF(Unit, u, lay->units) {
-      BpUnit* bu = BpUnit::FromUnit(u);
-      if (!bu) continue;
-      UnitSpec* us = u->GetUnitSpec();
-      if (us != last_us) {
-        last_us = us;
-        last_own = us && us->InheritsFrom(BpUnitSpec::StatTypeDef()) && BpSteps::OwnUnitLrate(static_cast<BpUnitSpec*>(us));
+    const int st = lay->units_flat_idx;
+    const int n = std::min(lay->units.leaves, units_flat.size - st);
+    if (st < 1 || n < 1) continue;
+    LrateJob job{this, st, std::vector<LrateChunk>((n + kUnitChunk - 1) / kUnitChunk)};
+    threads.RunRanges(&LrateWalk, &job, n, kUnitChunk, n >= 4 * kUnitChunk && threads.UseThreads(0.9f, units_flat.size));
+    for (LrateChunk& ch : job.chunks) {
+      for (auto& [bu, cs] : ch.calls) {
+        if (bu) bu->SetCurLrate(epoch);
+        else cs->SetCurLrate(epoch);
       }
-      if (!last_own) {
-        bu->SetCurLrate(epoch);
-        continue;
+      for (ConSpec* cs : ch.own) {
+        if (std::find(done.begin(), done.end(), cs) != done.end()) continue;
+        static_cast<BpConSpec*>(cs)->SetCurLrate(epoch);
+        done.push_back(cs);
       }
-      // BpUnitSpec::SetCurLrate's own order: the bias spec, then each receiving group's
-      set_once(us->bias_spec.SPtr());
-      for (RecvCons* cg : u->recv) set_once(cg->GetConSpec());
     }
   }
 }
