@@ -234,41 +234,54 @@ TEST(BpNetwork, CopyKeepsFlag) {
 
 namespace {
 
-// the four passes give the same values on worker threads as on the calling thread
+// the four passes give the same values on worker threads as on the calling thread; the wide
+// case (2200 units) also runs the walks over the units (learning rates, error array, bias
+// changes) and the blocks of the backward pass and of the weight update on the tasks
+struct ThreeLayers {
+  int in_x, in_y, hid_x, hid_y, out_x, out_y;
+};
+
 TEST(BpNetwork, ThreadedTrialMatchesSingleThread) {
-  auto run = [](int n_threads) {
+  auto run = [](const ThreeLayers& g, int n_threads) {
     BpFixture f;
     f.net->threads.n_threads = n_threads;
     f.net->threads.min_units = 1;
-    BpLayer* in = f.AddLayer("in", 8, 8);
-    BpLayer* hid = f.AddLayer("hid", 8, 8);
-    BpLayer* out = f.AddLayer("out", 4, 4);
+    BpLayer* in = f.AddLayer("in", g.in_x, g.in_y);
+    BpLayer* hid = f.AddLayer("hid", g.hid_x, g.hid_y);
+    BpLayer* out = f.AddLayer("out", g.out_x, g.out_y);
     f.AddPrjn(hid, in);
     f.AddPrjn(out, hid);
     f.BuildAll(7);
-    std::vector<float> iv(64), tv(16);
-    for (int i = 0; i < 64; ++i) iv[i] = (i % 3) ? 1.0f : 0.0f;
-    for (int i = 0; i < 16; ++i) tv[i] = (i % 2) ? 1.0f : 0.0f;
+    f.CSpec(out->projections.FastEl(0))->momentum = 0.5f;
+    std::vector<float> iv(g.in_x * g.in_y), tv(g.out_x * g.out_y);
+    for (int i = 0; i < (int)iv.size(); ++i) iv[i] = (i % 3) ? 1.0f : 0.0f;
+    for (int i = 0; i < (int)tv.size(); ++i) tv[i] = (i % 2) ? 1.0f : 0.0f;
     f.SetInput(in, iv);
     f.SetTarget(out, tv);
     for (int t = 0; t < 3; ++t) {
       f.net->Trial_Run();
       f.net->Compute_Weights();
     }
+    f.net->Trial_Run();
     std::vector<float> vals;
     for (int fi = 1; fi < f.net->units_flat.size; ++fi) {
       BpUnit* u = static_cast<BpUnit*>(f.net->UnFmIdx(fi));
-      vals.push_back(u->act);
-      vals.push_back(u->dEdNet);
+      vals.insert(vals.end(), {u->act, u->dEdA, u->dEdNet, u->bias.OwnCn(0, BaseCons::WT), u->bias.OwnCn(0, BaseCons::DWT)});
       for (RecvCons* cg : u->recv)
-        for (int i = 0; i < cg->size; ++i) vals.push_back(cg->OwnCn(i, BaseCons::WT));
+        for (int i = 0; i < cg->size; ++i) {
+          vals.push_back(cg->OwnCn(i, BaseCons::WT));
+          vals.push_back(cg->OwnCn(i, BaseCons::DWT));
+        }
     }
     return vals;
   };
-  const std::vector<float> one = run(1);
-  const std::vector<float> four = run(4);
-  ASSERT_EQ(one.size(), four.size());
-  EXPECT_EQ(one, four);
+  for (const ThreeLayers& g : {ThreeLayers{8, 8, 8, 8, 4, 4}, ThreeLayers{40, 30, 40, 20, 20, 10}}) {
+    SCOPED_TRACE(testing::Message() << g.in_x * g.in_y << "-" << g.hid_x * g.hid_y << "-" << g.out_x * g.out_y);
+    const std::vector<float> one = run(g, 1);
+    const std::vector<float> four = run(g, 4);
+    ASSERT_EQ(one.size(), four.size());
+    EXPECT_TRUE(one == four);
+  }
 }
 
 }  // namespace
@@ -473,47 +486,5 @@ TEST(BpNetwork, WeightUpdateOverBlocksEqualsTheUnitSteps) {
   EXPECT_EQ(blocks, units);
 }
 
-
-// Wide enough (2200 units) that the walks over the units (learning rates, error array, bias
-// changes) and the blocks of the backward pass and of the weight update run on the tasks.
-TEST(BpNetwork, WideTrialsGiveTheSameBitsOnOneAndFourThreads) {
-  auto run = [](int n_threads) {
-    BpFixture f;
-    f.net->threads.n_threads = n_threads;
-    f.net->threads.min_units = 1;
-    BpLayer* in = f.AddLayer("in", 40, 30);
-    BpLayer* hid = f.AddLayer("hid", 40, 20);
-    BpLayer* out = f.AddLayer("out", 20, 10);
-    f.AddPrjn(hid, in);
-    f.AddPrjn(out, hid);
-    f.BuildAll(13);
-    f.CSpec(out->projections.FastEl(0))->momentum = 0.5f;
-    std::vector<float> iv(1200), tv(200);
-    for (int i = 0; i < 1200; ++i) iv[i] = (i % 7) ? 0.8f : 0.1f;
-    for (int i = 0; i < 200; ++i) tv[i] = (i % 3) ? 1.0f : 0.0f;
-    f.SetInput(in, iv);
-    f.SetTarget(out, tv);
-    for (int t = 0; t < 2; ++t) {
-      f.net->Trial_Run();
-      f.net->Compute_Weights();
-    }
-    f.net->Trial_Run();
-    std::vector<float> vals;
-    for (int fi = 1; fi < f.net->units_flat.size; ++fi) {
-      BpUnit* u = static_cast<BpUnit*>(f.net->UnFmIdx(fi));
-      vals.insert(vals.end(), {u->act, u->dEdA, u->dEdNet, u->bias.OwnCn(0, BaseCons::WT), u->bias.OwnCn(0, BaseCons::DWT)});
-      for (RecvCons* cg : u->recv)
-        for (int i = 0; i < cg->size; i += 7) {
-          vals.push_back(cg->OwnCn(i, BaseCons::WT));
-          vals.push_back(cg->OwnCn(i, BaseCons::DWT));
-        }
-    }
-    return vals;
-  };
-  const std::vector<float> one = run(1);
-  const std::vector<float> four = run(4);
-  ASSERT_EQ(one.size(), four.size());
-  EXPECT_TRUE(one == four);
-}
 
 }  // namespace
