@@ -387,7 +387,10 @@ TEST(ZscGuards, PathologicalInputIsAnErrorNotACrash) {
   EXPECT_FALSE(s.Compile(deep, &host));
   EXPECT_TRUE(cap.Last(2).contains("nesting too deep")) << cap.Last(2);
   EXPECT_FALSE(s.Compile("int a = 1; @", &host));
-  EXPECT_TRUE(cap.Last(2).contains("the character '@'")) << cap.Last(2);
+  EXPECT_TRUE(cap.Last(2).contains("cannot read the character '@'")) << cap.Last(2);
+  // a compressed project given as a script: its first byte is named, not shown
+  EXPECT_FALSE(s.Compile(taString("\x1f\x8b\x08"), &host));
+  EXPECT_TRUE(cap.Last(2).contains("cannot read the byte 0x1f, which is no text")) << cap.Last(2);
   EXPECT_FALSE(s.Compile("/* never closed", &host));
   EXPECT_TRUE(cap.Last(2).contains("unterminated /* comment")) << cap.Last(2);
   EXPECT_FALSE(s.Compile("int x = this.n;", &host));

@@ -1,6 +1,7 @@
 #include "ZscLexer.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 taString ZscToken::KindText(Kind k) {
@@ -235,7 +236,15 @@ std::vector<ZscToken> ZscLexer::Tokenize(const taString& text) {
       }
     }
     if (!found) {
-      err("the character '" + taString(c) + "'");
+      const unsigned char uc = (unsigned char)c;
+      if (uc < 0x20 || uc == 0x7f) {
+        // a control byte: most often a binary file (a compressed project) given as a script
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02x", uc);
+        err(taString("the byte ") + hex + ", which is no text: is this a script file? (a project file ends in .proj)");
+      } else {
+        err("the character '" + taString(c) + "'");
+      }
       return out;
     }
     out.push_back(t);

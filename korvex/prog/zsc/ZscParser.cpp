@@ -88,7 +88,7 @@ const ZscToken& ZscParser::Peek(int ahead) const {
 
 const ZscToken& ZscParser::Next() {
   const ZscToken& t = Peek();
-  if (t.kind == ZscToken::T_ERROR) Fail(t.line, "unexpected " + t.text);
+  if (t.kind == ZscToken::T_ERROR) Fail(t.line, "cannot read " + t.text);
   if (pos_ < toks_.size() - 1 || t.kind != ZscToken::T_END) ++pos_;
   return t;
 }
@@ -107,7 +107,7 @@ const ZscToken& ZscParser::Expect(ZscToken::Kind k, const char* context) {
 void ZscParser::Fail(int line, const taString& msg) const { throw ZscError(line, msg); }
 
 void ZscParser::FailAt(const ZscToken& t, const taString& expected) const {
-  if (t.kind == ZscToken::T_ERROR) Fail(t.line, "unexpected " + t.text);
+  if (t.kind == ZscToken::T_ERROR) Fail(t.line, "cannot read " + t.text);
   Fail(t.line, "syntax error: expected " + expected + ", found " + t.Describe());
 }
 
@@ -122,7 +122,7 @@ std::unique_ptr<ZscNode> ZscParser::ParseScript() {
   auto root = std::make_unique<ZscNode>(ZscNode::S_BLOCK, 1);
   PushScope();
   while (Peek().kind != ZscToken::T_END) {
-    if (Peek().kind == ZscToken::T_ERROR) Fail(Peek().line, "unexpected " + Peek().text);
+    if (Peek().kind == ZscToken::T_ERROR) Fail(Peek().line, "cannot read " + Peek().text);
     root->Add(Statement());
   }
   PopScope();
