@@ -90,6 +90,22 @@ void CsConSpec::C_Init_dWt(RecvCons* cg, int idx, Unit* ru, Unit* su, Network* n
   if (HasCsVars(cg)) cg->Cn(idx, DWT_AGG, net) = 0.0f;
 }
 
+bool CsConSpec::Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) {
+  if (!(KeptInitSteps<CsConSpec>() & PLAIN_WEIGHTS) || !DrawWeights_Group(cg, net)) return false;
+  if (HasCsVars(cg)) {
+    FillConVar(cg, PDW, 0.0f, net);
+    FillConVar(cg, DWT_AGG, 0.0f, net);
+  }
+  return true;
+}
+
+bool CsConSpec::Init_dWt_Group(RecvCons* cg, Unit* ru, Network* net) {
+  if (!(KeptInitSteps<CsConSpec>() & PLAIN_DWT) || (cg->OwnCons() && cg->NConVars() <= DWT)) return false;
+  FillConVar(cg, DWT, 0.0f, net);
+  if (HasCsVars(cg)) FillConVar(cg, DWT_AGG, 0.0f, net);
+  return true;
+}
+
 void CsConSpec::Aggregate_dWt(CsRecvCons* cg, CsUnit* ru, CsNetwork* net, float phase) {
   if (!HasCsVars(cg)) return;
   Unit** flat = net->units_flat.Els();

@@ -70,6 +70,8 @@ class CsConSpec : public ConSpec {
  public:
   void Copy_(const CsConSpec& cp);
  protected:
+  bool Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) override;
+  bool Init_dWt_Group(RecvCons* cg, Unit* ru, Network* net) override;
   void UpdateAfterEdit_impl() override;
   void Defaults_impl() override;
  private:

@@ -248,6 +248,12 @@ class LeabraConSpec : public ConSpec {
  protected:
   void UpdateAfterEdit_impl() override;
   void Defaults_impl() override;
+  bool Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) override;
+  bool Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) override;
+  // what Leabra's own C_Init_Weights sets beside the weight (pdw), and its C_Init_Weights_post
+  // (lwt = swt = wt), for every connection of cg: for variants that extend those steps
+  void InitLeabraVars_Group(BaseCons* cg, Network* net);
+  void InitLeabraPost_Group(BaseCons* cg, Network* net);
  private:
   bool in_uae_;   // member records call the owner's after-edit update: only the first runs
   std::atomic<int> nan_dwt_n_{0};

@@ -5,6 +5,8 @@
 
 #include "LeabraConSpec.h"
 
+#include <algorithm>
+
 #include "DataTable.h"
 #include "LeabraCon.h"
 #include "LeabraLayer.h"
@@ -113,6 +115,38 @@ void LeabraConSpec::C_Init_Weights_post(BaseCons* cg, int idx, Unit* ru, Unit* s
   const float wt = cg->Cn(idx, WT, net);
   cg->Cn(idx, LWT, net) = wt;
   cg->Cn(idx, SWT, net) = wt;
+}
+
+void LeabraConSpec::InitLeabraVars_Group(BaseCons* cg, Network* net) {
+  if (HasLeabraVars(cg)) FillConVar(cg, PDW, 0.0f, net);
+}
+
+void LeabraConSpec::InitLeabraPost_Group(BaseCons* cg, Network* net) {
+  if (!HasLeabraVars(cg)) return;
+  if (cg->OwnCons()) {
+    const int n = cg->size;
+    const float* wt = cg->OwnCnVar(WT);
+    std::copy(wt, wt + n, cg->OwnCnVar(LWT));
+    std::copy(wt, wt + n, cg->OwnCnVar(SWT));
+    return;
+  }
+  ForEachConSlot(cg, net, [](BaseCons* own, int j) {
+    const float wt = own->OwnCn(j, WT);
+    own->OwnCn(j, LWT) = wt;
+    own->OwnCn(j, SWT) = wt;
+  });
+}
+
+bool LeabraConSpec::Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) {
+  if (!(KeptInitSteps<LeabraConSpec>() & PLAIN_WEIGHTS) || !DrawWeights_Group(cg, net)) return false;
+  InitLeabraVars_Group(cg, net);
+  return true;
+}
+
+bool LeabraConSpec::Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) {
+  if (!(KeptInitSteps<LeabraConSpec>() & PLAIN_POST)) return false;
+  InitLeabraPost_Group(cg, net);
+  return true;
 }
 
 void LeabraConSpec::ReportNaNdWt() {

@@ -94,24 +94,37 @@ void ConSpec::C_AddRndWeights(RecvCons* cg, int idx, Unit* ru, Unit* su, float s
   C_ApplyLimits(wt, ru, su);
 }
 
-// A derived class that overrides a per-connection step must have it called per connection;
-// one that does not gets the group pass. GCC gives the final overrider of a bound virtual
-// member function and ConSpec's own from the member constant; elsewhere only ConSpec itself
-// takes the group pass.
+bool ConSpec::DrawWeights_Group(RecvCons* cg, Network* net) {
+  const int n = cg->size;
+  if (cg->OwnCons()) {
+    if (cg->NConVars() <= WT) return false;
+    float* wts = cg->OwnCnVar(WT);
+    if (rnd.type != Random::NONE) rnd.GenArray(wts, n, -1);
+    if (wt_limits.type != WeightLimits::NONE)
+      for (int i = 0; i < n; ++i) wt_limits.ApplyLimits(wts[i]);
+    return true;
+  }
+  // a pointing group: the draws in blocks, each written through its owner
+  constexpr int kChunk = 256;
+  float buf[kChunk];
+  for (int st = 0; st < n; st += kChunk) {
+    const int k = std::min(kChunk, n - st);
+    const bool draw = rnd.type != Random::NONE;
+    if (draw) rnd.GenArray(buf, k, -1);
+    for (int i = 0; i < k; ++i) {
+      float& wt = cg->PtrCn(st + i, WT, net);
+      if (draw) wt = buf[i];
+      wt_limits.ApplyLimits(wt);
+    }
+  }
+  return true;
+}
+
+// GCC gives the final overrider of a bound virtual member function and ConSpec's own from the
+// member constant; elsewhere only ConSpec itself counts as keeping its Compute_Netin.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
-int ConSpec::PlainInitSteps() const {
-  ConSpec* self = const_cast<ConSpec*>(this);
-  using InitFn = void (*)(ConSpec*, RecvCons*, int, Unit*, Unit*, Network*);
-  using PostFn = void (*)(ConSpec*, BaseCons*, int, Unit*, Unit*, Network*);
-  int steps = 0;
-  if ((InitFn)(self->*(&ConSpec::C_Init_Weights)) == (InitFn)(&ConSpec::C_Init_Weights)) steps |= PLAIN_WEIGHTS;
-  if ((InitFn)(self->*(&ConSpec::C_Init_dWt)) == (InitFn)(&ConSpec::C_Init_dWt)) steps |= PLAIN_DWT;
-  if ((PostFn)(self->*(&ConSpec::C_Init_Weights_post)) == (PostFn)(&ConSpec::C_Init_Weights_post))
-    steps |= PLAIN_POST;
-  return steps;
-}
 bool ConSpec::PlainNetin() const {
   ConSpec* self = const_cast<ConSpec*>(this);
   using NetinFn = float (*)(ConSpec*, RecvCons*, Unit*, Network*);
@@ -119,11 +132,30 @@ bool ConSpec::PlainNetin() const {
 }
 #pragma GCC diagnostic pop
 #else
-int ConSpec::PlainInitSteps() const {
-  return typeid(*this) == typeid(ConSpec) ? (PLAIN_WEIGHTS | PLAIN_DWT | PLAIN_POST) : 0;
-}
 bool ConSpec::PlainNetin() const { return typeid(*this) == typeid(ConSpec); }
 #endif
+
+void ConSpec::FillConVar(BaseCons* cg, int var, float val, Network* net) {
+  if (cg->OwnCons()) {
+    std::fill(cg->OwnCnVar(var), cg->OwnCnVar(var) + cg->size, val);
+    return;
+  }
+  ForEachConSlot(cg, net, [&](BaseCons* own, int j) { own->OwnCn(j, var) = val; });
+}
+
+bool ConSpec::Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) {
+  return (KeptInitSteps<ConSpec>() & PLAIN_WEIGHTS) && DrawWeights_Group(cg, net);
+}
+
+bool ConSpec::Init_dWt_Group(RecvCons* cg, Unit* ru, Network* net) {
+  if (!(KeptInitSteps<ConSpec>() & PLAIN_DWT) || (cg->OwnCons() && cg->NConVars() <= DWT)) return false;
+  FillConVar(cg, DWT, 0.0f, net);
+  return true;
+}
+
+bool ConSpec::Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) {
+  return KeptInitSteps<ConSpec>() & PLAIN_POST;   // ConSpec's own step does nothing
+}
 
 void ConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
   Unit** flat = net->units_flat.Els();
@@ -135,13 +167,7 @@ void ConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
       const float scale = ps->add_rnd_wts_scale;
       for (int i = 0; i < cg->size; ++i) C_AddRndWeights(cg, i, ru, cg->UnFmLst(i, flat), scale, net);
     }
-  } else if (cg->OwnCons() && cg->NConVars() > WT && (PlainInitSteps() & PLAIN_WEIGHTS)) {
-    // C_Init_Weights for every connection in one pass: the same draws in the same order
-    float* wts = cg->OwnCnVar(WT);
-    if (rnd.type != Random::NONE) rnd.GenArray(wts, cg->size, -1);
-    if (wt_limits.type != WeightLimits::NONE)
-      for (int i = 0; i < cg->size; ++i) wt_limits.ApplyLimits(wts[i]);
-  } else {
+  } else if (!Init_Weights_Group(cg, ru, net)) {
     for (int i = 0; i < cg->size; ++i) C_Init_Weights(cg, i, ru, cg->UnFmLst(i, flat), net);
   }
   Init_dWt(cg, ru, net);
@@ -149,7 +175,7 @@ void ConSpec::Init_Weights(RecvCons* cg, Unit* ru, Network* net) {
 }
 
 void ConSpec::Init_Weights_post(BaseCons* cg, Unit* ru, Network* net) {
-  if (PlainInitSteps() & PLAIN_POST) return;   // ConSpec's own step does nothing
+  if (Init_Weights_post_Group(cg, ru, net)) return;
   for (int i = 0; i < cg->size; ++i) C_Init_Weights_post(cg, i, ru, cg->Un(i, net), net);
 }
 
@@ -158,10 +184,7 @@ void ConSpec::C_Init_dWt(RecvCons* cg, int idx, Unit* ru, Unit* su, Network* net
 }
 
 void ConSpec::Init_dWt(RecvCons* cg, Unit* ru, Network* net) {
-  if (cg->OwnCons() && cg->NConVars() > DWT && (PlainInitSteps() & PLAIN_DWT)) {
-    std::fill(cg->OwnCnVar(DWT), cg->OwnCnVar(DWT) + cg->size, 0.0f);
-    return;
-  }
+  if (Init_dWt_Group(cg, ru, net)) return;
   Unit** flat = net->units_flat.Els();
   for (int i = 0; i < cg->size; ++i) C_Init_dWt(cg, i, ru, cg->UnFmLst(i, flat), net);
 }

@@ -10,7 +10,10 @@
 // run straight over an owning group's arrays and fall back to the partner's values for a
 // pointing group, so the base specs compute the same in either ownership arrangement.
 
+#include <typeinfo>
+
 #include "BaseSpec.h"
+#include "BaseCons.h"
 #include "SpecPtr.h"
 #include "RandomSpec.h"
 #include "WeightLimits.h"
@@ -75,6 +78,12 @@ class ConSpec : public BaseSpec {
   // a projection at a time (PrjnNetin)
   bool PlainNetin() const;
 
+  // variable var of every connection of cg set to val (a pointing group through its owners)
+  static void FillConVar(BaseCons* cg, int var, float val, Network* net);
+  // f(owner, j) for every connection of cg in order: j is its index in the owning group owner
+  // (net may be null for an owning group)
+  template <class F> static void ForEachConSlot(BaseCons* cg, Network* net, F&& f);
+
   // script form of the out-argument call: returns the amended name
   taString GetPrjnName_Script(Projection* prjn, const taString& nm);
 
@@ -85,10 +94,21 @@ class ConSpec : public BaseSpec {
  public:
   void Copy_(const ConSpec& cp);
  protected:
-  // which per-connection initialisation steps this spec's class keeps as ConSpec's own: those
-  // a group can then take in one pass over its arrays, with no call per connection
+  // which per-connection initialisation steps this object's class keeps as class C's own
+  // (C_Init_Weights, C_Init_dWt, C_Init_Weights_post not overridden below C): those C's group
+  // forms may then do in one pass, with no call per connection
   enum PlainInit { PLAIN_WEIGHTS = 0x1, PLAIN_DWT = 0x2, PLAIN_POST = 0x4 };
-  int PlainInitSteps() const;
+  template <class C> int KeptInitSteps() const;
+  // The group forms of the per-connection steps: every connection of cg in one pass, the same
+  // draws in the same order, the same values as the class's per-connection step. Each returns
+  // false when it cannot (a class below overrides that step), and the step then runs per
+  // connection. A family whose per-connection steps extend ConSpec's overrides these too.
+  virtual bool Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net);
+  virtual bool Init_dWt_Group(RecvCons* cg, Unit* ru, Network* net);
+  virtual bool Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net);
+  // ConSpec's C_Init_Weights for every connection of cg: the draws, then the limits (a pointing
+  // group writes through its owners); false for an owning group without weights
+  bool DrawWeights_Group(RecvCons* cg, Network* net);
   // the connection type of a group, a projection or a unit spec's bias must fit
   bool CheckObjectType_impl(taBase* obj) override;
   bool CheckType_impl(TypeDef* td) override;
@@ -96,6 +116,38 @@ class ConSpec : public BaseSpec {
   void Initialize();
   void Destroy() {}
 };
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC gives the final overrider of a bound virtual member function, and a class's own version
+// from the member constant
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+template <class C> int ConSpec::KeptInitSteps() const {
+  ConSpec* self = const_cast<ConSpec*>(this);
+  using InitFn = void (*)(ConSpec*, RecvCons*, int, Unit*, Unit*, Network*);
+  using PostFn = void (*)(ConSpec*, BaseCons*, int, Unit*, Unit*, Network*);
+  int steps = 0;
+  if ((InitFn)(self->*(&ConSpec::C_Init_Weights)) == (InitFn)(&C::C_Init_Weights)) steps |= PLAIN_WEIGHTS;
+  if ((InitFn)(self->*(&ConSpec::C_Init_dWt)) == (InitFn)(&C::C_Init_dWt)) steps |= PLAIN_DWT;
+  if ((PostFn)(self->*(&ConSpec::C_Init_Weights_post)) == (PostFn)(&C::C_Init_Weights_post)) steps |= PLAIN_POST;
+  return steps;
+}
+#pragma GCC diagnostic pop
+#else
+// elsewhere only an object of class C itself takes C's group forms
+template <class C> int ConSpec::KeptInitSteps() const {
+  return typeid(*this) == typeid(C) ? (PLAIN_WEIGHTS | PLAIN_DWT | PLAIN_POST) : 0;
+}
+#endif
+
+template <class F> void ConSpec::ForEachConSlot(BaseCons* cg, Network* net, F&& f) {
+  const int n = cg->size;
+  if (cg->OwnCons()) {
+    for (int i = 0; i < n; ++i) f(cg, i);
+    return;
+  }
+  for (int i = 0; i < n; ++i) f(cg->UnCons(i, net), cg->PtrCnIdx(i));
+}
 
 TA_SPECPTR_DECL(ConSpec)
 using ConSpec_SPtr = SpecPtr<ConSpec>;

@@ -28,6 +28,12 @@ void SoConSpec::C_Init_Weights(RecvCons* cg, int idx, Unit* ru, Unit* su, Networ
   if (cg->NConVars() > PDW) cg->Cn(idx, PDW, net) = 0.0f;
 }
 
+bool SoConSpec::Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) {
+  if (!(KeptInitSteps<SoConSpec>() & PLAIN_WEIGHTS) || !DrawWeights_Group(cg, net)) return false;
+  if (cg->NConVars() > PDW) FillConVar(cg, PDW, 0.0f, net);
+  return true;
+}
+
 void SoConSpec::Compute_Weights(RecvCons* cg, Unit* ru, Network* net) {
   if (cg->NConVars() <= PDW) {   // not SoCon records: plain update
     inherited::Compute_Weights(cg, ru, net);

@@ -37,6 +37,8 @@ class SoConSpec : public ConSpec {
     lrate = cp.lrate;
     avg_act_source = cp.avg_act_source;
   }
+ protected:
+  bool Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) override;
  private:
   void Initialize();
   void Destroy() {}

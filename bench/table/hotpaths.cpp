@@ -44,11 +44,15 @@
 #include "LeabraPrjn.h"
 #include "LeabraUnit.h"
 #include "MTRnd.h"
+#include "Random.h"
 #include "Network.h"
 #include "Network_Group.h"
 #include "Projection.h"
+#include "ProjectionSpec.h"
 #include "RecvCons.h"
 #include "SendCons.h"
+#include "TesselPrjnSpec.h"
+#include "UniformRndPrjnSpec.h"
 #include "Unit.h"
 #include "UnitCallThreadMgr.h"
 #include "ZscScript.h"
@@ -360,6 +364,37 @@ void BuildRows() {
   Add("Init_Weights (ns/con)", Fmt("%.1f", t_init / n_cons * 1e9), "-", "-", "-");
   Add("memory (bytes/con) vs floor (wt, dwt + one index = 12)", Fmt("%.1f", bytes / n_cons), "12.0",
       Fmt("%.2fx", bytes / n_cons / 12.0), "<= 1.3x");
+  // pattern projections: connecting (with the pattern's own geometry or draws, and the
+  // initial weights) against the same bare loop per connection
+  const double bare_con = t_bare / n_cons;
+  auto pattern_row = [&](const std::string& nm, TypeDef* td, int side, const std::function<void(ProjectionSpec*)>& setup) {
+    Owned o;
+    auto* net = static_cast<Network*>(o.group->New(1, Network::StatTypeDef()));
+    Layer* lays[2];
+    for (int k = 0; k < 2; ++k) {
+      lays[k] = net->layers.New(1, Layer::StatTypeDef());
+      lays[k]->SetName("l" + taString(k));
+      lays[k]->un_geom.x = lays[k]->un_geom.y = side;
+      lays[k]->UpdateAfterEdit();
+    }
+    Projection* p = lays[1]->projections.New(1, Projection::StatTypeDef());
+    p->from_type = Projection::CUSTOM;
+    p->from = lays[0];
+    p->UpdateAfterEdit();
+    auto* ps = static_cast<ProjectionSpec*>(net->specs.New(1, td));
+    setup(ps);
+    p->spec.SetSpec(ps);
+    net->Build();
+    const double t = Best([&] { p->Connect(); }, 3);
+    const double nc = std::max(1, net->n_cons);
+    Add("build " + nm + ", " + Fmt("%.2f", nc / 1e6) + "M cons (ns/con) vs bare allocate-and-fill",
+        Fmt("%.1f", t / nc * 1e9), Fmt("%.1f", bare_con * 1e9), Fmt("%.2fx", t / nc / bare_con), "<= 3x");
+  };
+  const int side = g_quick ? 64 : 160;
+  pattern_row("tessel 7x7 ellipse " + std::to_string(side) + "^2", TesselPrjnSpec::StatTypeDef(), side,
+              [](ProjectionSpec* ps) { static_cast<TesselPrjnSpec*>(ps)->MakeEllipse(3, 3, 0, 0); });
+  pattern_row("uniform random p 0.05 " + std::to_string(side / 2) + "^2", UniformRndPrjnSpec::StatTypeDef(), side / 2,
+              [](ProjectionSpec* ps) { static_cast<UniformRndPrjnSpec*>(ps)->p_con = 0.05f; });
 }
 
 // ------------------------------------------------------------------ weights files
@@ -558,6 +593,17 @@ void LeabraRows(double triad_all) {
       bytes = HeapBytes() - heap0;
       Unit* u = c.net->layers.Leaf(0)->units.Leaf(0);
       n_vars = u->send.size > 0 ? u->send.FastEl(0)->NConVars() : 0;
+      // Init_Weights: drawn receiver by receiver into the senders' rows, then lwt and swt;
+      // the floor draws the same number of uniform weights into one array
+      const double mc = (double)M * M;
+      const double t_init = Best([&] { c.net->Init_Weights(); }, 3);
+      std::vector<float> w((size_t)M * M);
+      Random rnd;
+      rnd.type = Random::UNIFORM;
+      rnd.var = 0.25;
+      const double t_draw = Best([&] { rnd.GenArray(w.data(), (int)w.size(), -1); }, 3);
+      Add("Leabra Init_Weights " + std::to_string(M) + "^2 (ns/con) vs bare uniform draw-and-fill",
+          Fmt("%.2f", t_init / mc * 1e9), Fmt("%.2f", t_draw / mc * 1e9), Fmt("%.2fx", t_init / t_draw), "-");
     }
     const double mc = (double)M * M;
     const double floor_b = 4.0 * n_vars + 4.0;

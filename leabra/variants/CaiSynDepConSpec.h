@@ -22,6 +22,7 @@ class CaiSynDepConSpec : public LeabraConSpec {
 
   TA_SIMPLE_BASEFUNS(CaiSynDepConSpec, LeabraConSpec);
  protected:
+  bool Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) override;
   void UpdateAfterEdit_impl() override;
  private:
   void Initialize() { min_obj_type = CaiSynDepCon::StatTypeDef(); }

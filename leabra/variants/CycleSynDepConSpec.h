@@ -26,6 +26,7 @@ class CycleSynDepConSpec : public LeabraConSpec {
 
   TA_SIMPLE_BASEFUNS(CycleSynDepConSpec, LeabraConSpec);
  protected:
+  bool Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) override;
   void UpdateAfterEdit_impl() override;
  private:
   void Initialize() { min_obj_type = CycleSynDepCon::StatTypeDef(); }

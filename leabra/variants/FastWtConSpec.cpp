@@ -3,11 +3,23 @@
 #include "LeabraNetwork.h"
 #include "RecvCons.h"
 
+namespace {
+bool HasSDwt(const BaseCons* cg) {
+  return cg->OwnCons() ? cg->NConVars() > FastWtConSpec::SDWT
+                       : cg->con_type && cg->con_type->InheritsFrom(FastWtCon::StatTypeDef());
+}
+}  // namespace
+
 void FastWtConSpec::C_Init_dWt(RecvCons* cg, int idx, Unit* ru, Unit* su, Network* net) {
   cg->Cn(idx, DWT, net) = 0.0f;
-  const bool has = cg->OwnCons() ? cg->NConVars() > SDWT
-                                 : cg->con_type && cg->con_type->InheritsFrom(FastWtCon::StatTypeDef());
-  if (has) cg->Cn(idx, SDWT, net) = 0.0f;
+  if (HasSDwt(cg)) cg->Cn(idx, SDWT, net) = 0.0f;
+}
+
+bool FastWtConSpec::Init_dWt_Group(RecvCons* cg, Unit* ru, Network* net) {
+  if (!(KeptInitSteps<FastWtConSpec>() & PLAIN_DWT) || (cg->OwnCons() && cg->NConVars() <= DWT)) return false;
+  FillConVar(cg, DWT, 0.0f, net);
+  if (HasSDwt(cg)) FillConVar(cg, SDWT, 0.0f, net);
+  return true;
 }
 
 void FastWtConSpec::SetCurLrate(LeabraNetwork* net, int epoch) {

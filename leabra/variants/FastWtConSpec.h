@@ -16,6 +16,8 @@ class FastWtConSpec : public LeabraConSpec {
   void SetCurLrate(LeabraNetwork* net, int epoch) override;
 
   TA_SIMPLE_BASEFUNS(FastWtConSpec, LeabraConSpec);
+ protected:
+  bool Init_dWt_Group(RecvCons* cg, Unit* ru, Network* net) override;
  private:
   void Initialize() { min_obj_type = FastWtCon::StatTypeDef(); }
   void Destroy() {}

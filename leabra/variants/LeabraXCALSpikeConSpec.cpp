@@ -50,13 +50,28 @@ void LeabraXCALSpikeConSpec::C_Compute_dWt_CtLeabraXCAL_spike(float& dwt, float 
   XCalSRAvgConSpec::C_dWt_SRAvg(xcal, cur_lrate, dwt, sravg_s, sravg_m, a * b);
 }
 
+namespace {
+bool HasSpikeVars(const BaseCons* cg) {
+  return cg->OwnCons() ? cg->NConVars() > LeabraXCALSpikeConSpec::CA
+                       : cg->con_type && cg->con_type->InheritsFrom(LeabraSpikeCon::StatTypeDef());
+}
+}  // namespace
+
 void LeabraXCALSpikeConSpec::C_Init_Weights(RecvCons* cg, int idx, Unit* ru, Unit* su, Network* net) {
   inherited::C_Init_Weights(cg, idx, ru, su, net);
-  const bool has =
-      cg->OwnCons() ? cg->NConVars() > CA : cg->con_type && cg->con_type->InheritsFrom(LeabraSpikeCon::StatTypeDef());
-  if (!has) return;
+  if (!HasSpikeVars(cg)) return;
   cg->Cn(idx, SRAVG_SS, net) = cg->Cn(idx, SRAVG_S, net) = cg->Cn(idx, SRAVG_M, net) = 0.15f;
   cg->Cn(idx, NMDA, net) = cg->Cn(idx, CA, net) = 0.0f;
+}
+
+bool LeabraXCALSpikeConSpec::Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) {
+  if (!(KeptInitSteps<LeabraXCALSpikeConSpec>() & PLAIN_WEIGHTS) || !DrawWeights_Group(cg, net)) return false;
+  InitLeabraVars_Group(cg, net);
+  if (HasSpikeVars(cg)) {
+    for (int v : {(int)SRAVG_SS, (int)SRAVG_S, (int)SRAVG_M}) FillConVar(cg, v, 0.15f, net);
+    for (int v : {(int)NMDA, (int)CA}) FillConVar(cg, v, 0.0f, net);
+  }
+  return true;
 }
 
 void LeabraXCALSpikeConSpec::Compute_SRAvg(LeabraSendCons* cg, LeabraUnit* su, LeabraNetwork* net, bool do_s) {

@@ -37,6 +37,7 @@ class LeabraXCALSpikeConSpec : public LeabraConSpec {
   TA_SIMPLE_BASEFUNS(LeabraXCALSpikeConSpec, LeabraConSpec);
  protected:
   void UpdateAfterEdit_impl() override;
+  bool Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) override;
  private:
   void Initialize() { min_obj_type = LeabraSpikeCon::StatTypeDef(); }
   void Destroy() {}

@@ -23,6 +23,7 @@ class SRAvgCaiSynDepConSpec : public LeabraConSpec {
 
   TA_SIMPLE_BASEFUNS(SRAvgCaiSynDepConSpec, LeabraConSpec);
  protected:
+  bool Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) override;
   void UpdateAfterEdit_impl() override;
  private:
   void Initialize() { min_obj_type = SRAvgCaiSynDepCon::StatTypeDef(); }

@@ -37,11 +37,19 @@ void RestartEffWt(BaseCons* cg, int idx, Network* net, TypeDef* rec, int effwt_v
   cg->Cn(idx, effwt_var, net) = cg->Cn(idx, BaseCons::WT, net);
   if (cai_var >= 0) cg->Cn(idx, cai_var, net) = 0.0f;
 }
+// the same for every connection of cg in one pass
+void RestartEffWtGroup(BaseCons* cg, Network* net, TypeDef* rec, int effwt_var, int cai_var) {
+  if (!effwt_slots::HasVar(cg, cai_var > effwt_var ? cai_var : effwt_var, rec)) return;
+  ConSpec::ForEachConSlot(cg, net, [&](BaseCons* own, int j) {
+    own->OwnCn(j, effwt_var) = own->OwnCn(j, BaseCons::WT);
+    if (cai_var >= 0) own->OwnCn(j, cai_var) = 0.0f;
+  });
+}
 void RestartEffWtSend(LeabraSendCons* cg, TypeDef* rec, int effwt_var, int cai_var) {
-  for (int i = 0; i < cg->size; ++i) RestartEffWt(cg, i, nullptr, rec, effwt_var, cai_var);
+  RestartEffWtGroup(cg, nullptr, rec, effwt_var, cai_var);
 }
 void RestartEffWtRecv(LeabraRecvCons* cg, Network* net, TypeDef* rec, int effwt_var, int cai_var) {
-  for (int i = 0; i < cg->size; ++i) RestartEffWt(cg, i, net, rec, effwt_var, cai_var);
+  RestartEffWtGroup(cg, net, rec, effwt_var, cai_var);
 }
 
 // calcium from joint activity, then effwt = SynDep(cai) * wt, over one sending group
@@ -87,6 +95,13 @@ void TrialSynDepConSpec::C_Init_Weights_post(BaseCons* cg, int idx, Unit* ru, Un
   RestartEffWt(cg, idx, net, TrialSynDepCon::StatTypeDef(), EFFWT, -1);
 }
 
+bool TrialSynDepConSpec::Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) {
+  if (!(KeptInitSteps<TrialSynDepConSpec>() & PLAIN_POST)) return false;
+  InitLeabraPost_Group(cg, net);
+  RestartEffWtGroup(cg, net, TrialSynDepCon::StatTypeDef(), EFFWT, -1);
+  return true;
+}
+
 void TrialSynDepConSpec::Compute_dWt_LeabraCHL(LeabraSendCons* cg, LeabraUnit* su, LeabraNetwork* net) {
   inherited::Compute_dWt_LeabraCHL(cg, su, net);
   Depress_Wt(cg, su, net);
@@ -130,6 +145,13 @@ void CycleSynDepConSpec::C_Init_Weights_post(BaseCons* cg, int idx, Unit* ru, Un
   RestartEffWt(cg, idx, net, CycleSynDepCon::StatTypeDef(), EFFWT, -1);
 }
 
+bool CycleSynDepConSpec::Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) {
+  if (!(KeptInitSteps<CycleSynDepConSpec>() & PLAIN_POST)) return false;
+  InitLeabraPost_Group(cg, net);
+  RestartEffWtGroup(cg, net, CycleSynDepCon::StatTypeDef(), EFFWT, -1);
+  return true;
+}
+
 void CycleSynDepConSpec::Compute_CycSynDep(LeabraSendCons* cg, LeabraUnit* su, LeabraNetwork* net) {
   if (cg->NConVars() <= EFFWT) return;
   float* eff = cg->OwnCnVar(EFFWT);
@@ -160,6 +182,13 @@ void CaiSynDepConSpec::C_Init_Weights_post(BaseCons* cg, int idx, Unit* ru, Unit
   RestartEffWt(cg, idx, net, CaiSynDepCon::StatTypeDef(), EFFWT, CAI);
 }
 
+bool CaiSynDepConSpec::Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) {
+  if (!(KeptInitSteps<CaiSynDepConSpec>() & PLAIN_POST)) return false;
+  InitLeabraPost_Group(cg, net);
+  RestartEffWtGroup(cg, net, CaiSynDepCon::StatTypeDef(), EFFWT, CAI);
+  return true;
+}
+
 void CaiSynDepConSpec::Compute_Cai(LeabraSendCons* cg, LeabraUnit* su, LeabraNetwork* net) {
   CaiDepress(ca_dep, cg, su, net, EFFWT, CAI, false);
 }
@@ -184,6 +213,13 @@ void SRAvgCaiSynDepConSpec::UpdateAfterEdit_impl() {
 void SRAvgCaiSynDepConSpec::C_Init_Weights_post(BaseCons* cg, int idx, Unit* ru, Unit* su, Network* net) {
   inherited::C_Init_Weights_post(cg, idx, ru, su, net);
   RestartEffWt(cg, idx, net, SRAvgCaiSynDepCon::StatTypeDef(), EFFWT, CAI);
+}
+
+bool SRAvgCaiSynDepConSpec::Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) {
+  if (!(KeptInitSteps<SRAvgCaiSynDepConSpec>() & PLAIN_POST)) return false;
+  InitLeabraPost_Group(cg, net);
+  RestartEffWtGroup(cg, net, SRAvgCaiSynDepCon::StatTypeDef(), EFFWT, CAI);
+  return true;
 }
 
 bool SRAvgCaiSynDepConSpec::CheckConfig_RecvCons(RecvCons* cg, bool quiet) {

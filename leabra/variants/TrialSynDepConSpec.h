@@ -31,6 +31,7 @@ class TrialSynDepConSpec : public LeabraConSpec {
 
   TA_SIMPLE_BASEFUNS(TrialSynDepConSpec, LeabraConSpec);
  protected:
+  bool Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) override;
   void UpdateAfterEdit_impl() override;
  private:
   void Initialize() { min_obj_type = TrialSynDepCon::StatTypeDef(); }

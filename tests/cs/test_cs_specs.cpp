@@ -12,6 +12,7 @@
 #include "SigmoidUnitSpec.h"
 #include "ThreshLinCsUnitSpec.h"
 #include "cs_fixture.h"
+#include "init_steps_check.h"
 #include "taMsgSink.h"
 
 namespace {
@@ -323,4 +324,28 @@ TEST(CsConSpecLearning, HebbUsesFinalStateAndSkipsAggregation) {
   rb->ext_flag = Unit::TARG;
   rb->Compute_dWt(p.net);
   EXPECT_NEAR(cg->OwnCn(0, CsConSpec::DWT), 0.9f * 0.5f, 1e-6f);
+}
+
+// Init_Weights takes each group in one pass and gives what the per-connection steps give
+// (weights drawn and limited, pdw and dwt_agg cleared), under each draw and for a derived spec.
+TEST(CsConSpecInit, GroupInitEqualsTheConnectionSteps) {
+  struct Case {
+    TypeDef* spec;
+    Random::Type rnd;
+    WeightLimits::LimitType lim;
+  };
+  const Case cases[] = {{CsConSpec::StatTypeDef(), Random::UNIFORM, WeightLimits::NONE},
+                        {CsConSpec::StatTypeDef(), Random::GAUSSIAN, WeightLimits::MIN_MAX},
+                        {CsConSpec::StatTypeDef(), Random::NONE, WeightLimits::GT_MIN},
+                        {HebbCsConSpec::StatTypeDef(), Random::UNIFORM, WeightLimits::MIN_MAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.spec->name << " rnd " << c.rnd << " limits " << c.lim);
+    ExpectTwoLayerGroupInitMatches<CsFixture>(c.spec, [&](ConSpec* cs) {
+      cs->rnd.type = c.rnd;
+      cs->rnd.var = 1.0;
+      cs->wt_limits.type = c.lim;
+      cs->wt_limits.min = -0.4f;
+      cs->wt_limits.max = 0.5f;
+    });
+  }
 }

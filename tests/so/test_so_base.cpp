@@ -12,6 +12,9 @@
 #include "SoftClUnitSpec.h"
 #include "SomLayerSpec.h"
 #include "so_fixture.h"
+#include "init_steps_check.h"
+#include "ClConSpec.h"
+#include "ZshConSpec.h"
 #include "taMsgSink.h"
 
 struct TwoLayer : SoFixture {
@@ -260,4 +263,25 @@ TEST(SoNetwork, UpperLayerSeesMiddleLayerBeforeCompetition) {
   f.SetWts(top, 0, {1.0f, 0.0f}, f.net);
   f.net->Compute_NetinAct();
   EXPECT_NEAR(f.U(top, 0)->net, 0.4f, 1e-6);   // the loser's linear activation
+}
+
+// Init_Weights takes each group in one pass and gives what the per-connection steps give
+// (weights drawn and limited, pdw cleared), under each draw and for derived specs.
+TEST(SoConSpecInit, GroupInitEqualsTheConnectionSteps) {
+  struct Case {
+    TypeDef* spec;
+    Random::Type rnd;
+  };
+  const Case cases[] = {{SoConSpec::StatTypeDef(), Random::UNIFORM},
+                        {SoConSpec::StatTypeDef(), Random::GAUSSIAN},
+                        {SoConSpec::StatTypeDef(), Random::NONE},
+                        {ClConSpec::StatTypeDef(), Random::UNIFORM},
+                        {ZshConSpec::StatTypeDef(), Random::UNIFORM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.spec->name << " rnd " << c.rnd);
+    ExpectTwoLayerGroupInitMatches<SoFixture>(c.spec, [&](ConSpec* cs) {
+      cs->rnd.type = c.rnd;
+      cs->rnd.var = 0.8;   // past the limits 0 .. 1 on both sides
+    });
+  }
 }

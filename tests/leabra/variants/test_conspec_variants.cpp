@@ -6,15 +6,22 @@
 
 #include <cmath>
 
+#include "CaiSynDepConSpec.h"
+#include "CycleSynDepConSpec.h"
 #include "DaDeltaConSpec.h"
+#include "FastWtConSpec.h"
 #include "LeabraBiasSpec.h"
 #include "LeabraDeltaConSpec.h"
 #include "LeabraLimPrecConSpec.h"
 #include "LeabraNegBiasSpec.h"
 #include "LeabraRecvCons.h"
 #include "LeabraSRAvgCon.h"
+#include "LeabraXCALSpikeConSpec.h"
 #include "MarkerConSpec.h"
+#include "SRAvgCaiSynDepConSpec.h"
+#include "TrialSynDepConSpec.h"
 #include "XCalSRAvgConSpec.h"
+#include "init_steps_check.h"
 #include "taMsgSink.h"
 #include "variants_fixture.h"
 
@@ -381,4 +388,36 @@ TEST(LeabraMarkerConSpec, MarkedProjectionTakesNoShareOfTheRelativeNetInput) {
   const float ordinary = targets(false, &alone_trg, nullptr);
   EXPECT_GT(alone_trg, 0.0f);   // an ordinary back projection takes its share ...
   EXPECT_GT(with, ordinary);    // ... which the input projection gets when it is a marker
+}
+
+// Init_Weights and its post step take each group in one pass where a spec keeps its family's
+// per-connection steps, and give what those steps give connection by connection: Leabra's own
+// spec under each draw, the variants that extend a step (each with its connection type), and
+// one that extends none. Leabra's senders own the connections, so every group here points.
+TEST(LeabraConSpecVariants, GroupInitEqualsTheConnectionSteps) {
+  struct Case {
+    TypeDef* spec;
+    Random::Type rnd;
+  };
+  const Case cases[] = {
+      {LeabraConSpec::StatTypeDef(), Random::UNIFORM},      {LeabraConSpec::StatTypeDef(), Random::GAUSSIAN},
+      {LeabraConSpec::StatTypeDef(), Random::NONE},         {LeabraXCALSpikeConSpec::StatTypeDef(), Random::UNIFORM},
+      {FastWtConSpec::StatTypeDef(), Random::UNIFORM},      {TrialSynDepConSpec::StatTypeDef(), Random::UNIFORM},
+      {CycleSynDepConSpec::StatTypeDef(), Random::UNIFORM}, {CaiSynDepConSpec::StatTypeDef(), Random::UNIFORM},
+      {SRAvgCaiSynDepConSpec::StatTypeDef(), Random::GAUSSIAN}, {LeabraDeltaConSpec::StatTypeDef(), Random::UNIFORM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.spec->name << " rnd " << c.rnd);
+    taMsgCapture quiet;
+    VariantNet f(1, 5, 7, 4);
+    auto* cs = static_cast<LeabraConSpec*>(f.net->specs.New(1, c.spec));
+    for (Projection* p : {(Projection*)f.hid_in, (Projection*)f.out_hid}) {
+      if (cs->min_obj_type && !p->con_type->InheritsFrom(cs->min_obj_type)) p->con_type = cs->min_obj_type;
+      ASSERT_TRUE(p->SetConSpec(cs));
+    }
+    cs->rnd.type = c.rnd;
+    cs->rnd.var = 0.8;   // wide enough that the limits clip some
+    f.BuildAll(4);
+    EXPECT_EQ(ExpectGroupInitMatchesPerConnection(f.net), 7 + 4);
+  }
 }
