@@ -13,6 +13,7 @@
 #include "LeabraSendCons.h"
 #include "LeabraUnit.h"
 #include "Network.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "RecvCons.h"
 #include "RFPatch.h"
@@ -42,21 +43,19 @@ template <class P> void CerebConj2PrjnSpec::ConnectPatches(Projection* prjn, P&&
   const taVector2i su_geo(slay->flat_geom.x, slay->flat_geom.y);
   const int n_gps = rlay->gp_geom.n;
   const int n_un = rlay->un_geom.n;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool alloc_send = pass == 0;
-    for (int g = 0; g < n_gps; ++g) {
-      for (int k = 0; k < n_un; ++k) {
-        Unit* ru = rlay->UnitAtUnGpIdx(k, g);
-        if (!ru) continue;
-        taVector2i pos(0, 0);
-        if (!pos_of(g, k, pos)) continue;
-        if (!alloc_send) ru->RecvConsPreAlloc(rf_width.x * rf_width.y, prjn);
-        const taVector2i st = RFPatch::Start(pos, rf_width, rf_move, wrap, su_geo);
-        RFPatch::Connect(ru, slay, prjn, st, rf_width, wrap, su_geo, self_con, alloc_send);
-      }
+  PrjnBuilder b(prjn);
+  for (int g = 0; g < n_gps; ++g) {
+    for (int k = 0; k < n_un; ++k) {
+      Unit* ru = rlay->UnitAtUnGpIdx(k, g);
+      if (!ru) continue;
+      taVector2i pos(0, 0);
+      if (!pos_of(g, k, pos)) continue;
+      b.Recv(ru, rf_width.x * rf_width.y);
+      RFPatch::Senders(b, ru, slay, RFPatch::Start(pos, rf_width, rf_move, wrap, su_geo), rf_width, wrap, su_geo,
+                       self_con);
     }
-    if (alloc_send) slay->SendConsPostAlloc(prjn);
   }
+  b.Make();
 }
 
 void CerebConj2PrjnSpec::Connect_impl(Projection* prjn) {

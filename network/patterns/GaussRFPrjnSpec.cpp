@@ -5,6 +5,7 @@
 #include "BaseCons.h"
 #include "Layer.h"
 #include "Network.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "RecvCons.h"
 #include "RFPatch.h"
@@ -42,18 +43,16 @@ void GaussRFPrjnSpec::Connect_impl(Projection* prjn) {
   const taVector2i ru_geo(rlay->flat_geom.x, rlay->flat_geom.y);
   const taVector2i su_geo(slay->flat_geom.x, slay->flat_geom.y);
   const int n_cons = rf_width.x * rf_width.y;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool alloc_send = pass == 0;
-    for (int y = 0; y < ru_geo.y; ++y) {
-      for (int x = 0; x < ru_geo.x; ++x) {
-        Unit* ru = rlay->UnitAtCoord(x, y);
-        if (!ru) continue;
-        if (!alloc_send) ru->RecvConsPreAlloc(n_cons, prjn);
-        RFPatch::Connect(ru, slay, prjn, WindowStart(x, y, su_geo), rf_width, wrap, su_geo, self_con, alloc_send);
-      }
+  PrjnBuilder b(prjn);
+  for (int y = 0; y < ru_geo.y; ++y) {
+    for (int x = 0; x < ru_geo.x; ++x) {
+      Unit* ru = rlay->UnitAtCoord(x, y);
+      if (!ru) continue;
+      b.Recv(ru, n_cons);
+      RFPatch::Senders(b, ru, slay, WindowStart(x, y, su_geo), rf_width, wrap, su_geo, self_con);
     }
-    if (alloc_send) slay->SendConsPostAlloc(prjn);
   }
+  b.Make();
 }
 
 void GaussRFPrjnSpec::C_Init_Weights(Projection* prjn, RecvCons* cg, Unit* ru) {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Layer.h"
-#include "Projection.h"
+#include "PrjnBuilder.h"
 #include "Unit.h"
 
 namespace RFPatch {
@@ -22,8 +22,8 @@ taVector2i Start(const taVector2i& pos, const taVector2i& rf_width, const taVect
   return st;
 }
 
-void Connect(Unit* ru, Layer* slay, Projection* prjn, const taVector2i& st, const taVector2i& rf_width, bool wrap,
-             const taVector2i& su_geo, bool self_con, bool alloc_send) {
+void Senders(PrjnBuilder& b, Unit* ru, Layer* slay, const taVector2i& st, const taVector2i& rf_width, bool wrap,
+             const taVector2i& su_geo, bool self_con) {
   for (int oy = 0; oy < rf_width.y; ++oy) {
     for (int ox = 0; ox < rf_width.x; ++ox) {
       taVector2i pos(st.x + ox, st.y + oy);
@@ -31,7 +31,7 @@ void Connect(Unit* ru, Layer* slay, Projection* prjn, const taVector2i& st, cons
       else if (pos.x < 0 || pos.y < 0 || pos.x >= su_geo.x || pos.y >= su_geo.y) continue;
       Unit* su = slay->UnitAtCoord(pos);
       if (!su || (!self_con && su == ru)) continue;
-      ru->ConnectFrom(su, prjn, alloc_send, false, false, 0.0f);
+      b.Send(su);
     }
   }
 }

@@ -8,7 +8,7 @@
 #include "taVector2i.h"
 
 class Layer;
-class Projection;
+class PrjnBuilder;
 class Unit;
 
 namespace RFPatch {
@@ -17,10 +17,10 @@ namespace RFPatch {
 // otherwise kept inside the sending layer of size su_geo
 taVector2i Start(const taVector2i& pos, const taVector2i& rf_width, const taVector2f& rf_move, bool wrap,
                  const taVector2i& su_geo);
-// ru's connections from the patch cells at st, row by row; cells outside the layer are
-// skipped without wrap; alloc_send only counts them on the senders (the first pass)
-void Connect(Unit* ru, Layer* slay, Projection* prjn, const taVector2i& st, const taVector2i& rf_width, bool wrap,
-             const taVector2i& su_geo, bool self_con, bool alloc_send);
+// ru's senders in the patch cells at st, row by row, named to b (whose current receiver ru
+// is); cells outside the layer are skipped without wrap
+void Senders(PrjnBuilder& b, Unit* ru, Layer* slay, const taVector2i& st, const taVector2i& rf_width, bool wrap,
+             const taVector2i& su_geo, bool self_con);
 // the receiving and sending sizes that fit: from the sending size (recv_fm_send) or from the
 // receiving size; step is rf_move truncated. True when the given size was consistent already
 bool TargetGeom(bool recv_fm_send, int x, int y, const taVector2i& step, bool wrap, taVector2i& trg_recv,

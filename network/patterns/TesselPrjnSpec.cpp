@@ -7,6 +7,7 @@
 #include "BaseCons.h"
 #include "Layer.h"
 #include "Network.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "RecvCons.h"
 #include "Unit.h"
@@ -40,17 +41,22 @@ void TesselPrjnSpec::Connect_impl(Projection* prjn) {
   if (rn.y < 0) rn.y = geo.y;
   // a script can set the steps without the after-edit update: a step of 0 would never end
   const taVector2i skip = recv_skip.Max(taVector2i(1));
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool send_alloc = pass == 0;
-    int ny = 0;
-    for (int y = recv_off.y; y < geo.y && ny < rn.y; y += skip.y, ++ny) {
-      int nx = 0;
-      for (int x = recv_off.x; x < geo.x && nx < rn.x; x += skip.x, ++nx) {
-        if (Unit* ru = rlay->UnitAtCoord(x, y)) Connect_RecvUnit(ru, taVector2i(x, y), prjn, send_alloc);
-      }
+  // every element gets a slot, whether it finds a sender or not; wrapped offsets can reach the
+  // same sender twice (one connection, but room for both on the sending side)
+  PrjnBuilder b(prjn);
+  int ny = 0;
+  for (int y = recv_off.y; y < geo.y && ny < rn.y; y += skip.y, ++ny) {
+    int nx = 0;
+    for (int x = recv_off.x; x < geo.x && nx < rn.x; x += skip.x, ++nx) {
+      Unit* ru = rlay->UnitAtCoord(x, y);
+      if (!ru) continue;
+      b.Recv(ru, send_offs.size);
+      taVector2i ctr;
+      GetCtrFmRecv(ctr, taVector2i(x, y));
+      for (TessEl* el : send_offs) b.SendOnce(ElSender(el, ctr, slay, ru));
     }
-    if (send_alloc) slay->SendConsPostAlloc(prjn);
   }
+  b.Make();
 }
 
 void TesselPrjnSpec::GetCtrFmRecv(taVector2i& sctr, taVector2i ruc) {

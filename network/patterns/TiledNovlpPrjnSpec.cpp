@@ -1,6 +1,7 @@
 #include "TiledNovlpPrjnSpec.h"
 
 #include "Layer.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "Unit.h"
 #include "int_Array.h"
@@ -52,27 +53,25 @@ void TiledNovlpPrjnSpec::Connect_impl(Projection* prjn) {
   Layer* rlay = prjn->layer;
   Layer* slay = prjn->from.ptr();
   const int alloc = ((int)rf_width.x + 1) * ((int)rf_width.y + 1);
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool alloc_loop = pass == 0;
-    int gidx = 0;
-    for (int gy = 0; gy < ru_geo.y; ++gy) {
-      for (int gx = 0; gx < ru_geo.x; ++gx, ++gidx) {
-        // a layer with fewer groups than gp_geom.x * gp_geom.y has no units there
-        if (!rlay->UnitGpIdxIsValid(gidx)) continue;
-        for (int ui = 0; ui < rlay->un_geom.n; ++ui) {
-          Unit* ru = rlay->UnitAtUnGpIdx(ui, gidx);
-          if (!ru) continue;
-          if (!alloc_loop) ru->RecvConsPreAlloc(alloc, prjn);
-          ForRegion(slay, gx, gy, [&](int x, int y) {
-            Unit* su = slay->UnitAtCoord(x, y);
-            if (!self_con && su == ru) return;
-            ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
-          });
-        }
+  PrjnBuilder b(prjn);
+  int gidx = 0;
+  for (int gy = 0; gy < ru_geo.y; ++gy) {
+    for (int gx = 0; gx < ru_geo.x; ++gx, ++gidx) {
+      // a layer with fewer groups than gp_geom.x * gp_geom.y has no units there
+      if (!rlay->UnitGpIdxIsValid(gidx)) continue;
+      for (int ui = 0; ui < rlay->un_geom.n; ++ui) {
+        Unit* ru = rlay->UnitAtUnGpIdx(ui, gidx);
+        if (!ru) continue;
+        b.Recv(ru, alloc);
+        ForRegion(slay, gx, gy, [&](int x, int y) {
+          Unit* su = slay->UnitAtCoord(x, y);
+          if (!self_con && su == ru) return;
+          b.Send(su);
+        });
       }
     }
-    if (alloc_loop) slay->SendConsPostAlloc(prjn);
   }
+  b.Make();
 }
 
 void TiledNovlpPrjnSpec::Connect_Reciprocal(Projection* prjn) {

@@ -1,6 +1,7 @@
 #include "TiledRFPrjnSpec.h"
 
 #include "Layer.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "Unit.h"
 #include "int_Array.h"
@@ -85,24 +86,22 @@ void TiledRFPrjnSpec::Connect_impl(Projection* prjn) {
   // room for the whole field, but never for more cells than the sending layer has: the
   // cells beyond it name no unit
   const int alloc = std::max(0, std::min(rf_width.x, su_act_geom.x)) * std::max(0, std::min(rf_width.y, su_act_geom.y));
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool alloc_loop = pass == 0;
-    ForRecvGroups(rlay, [&](int gidx, const taVector2i& st) {
-      for (int ui = 0; ui < rlay->un_geom.n; ++ui) {
-        Unit* ru = rlay->UnitAtUnGpIdx(ui, gidx);
-        if (!ru) continue;
-        if (!alloc_loop) ru->RecvConsPreAlloc(alloc, prjn);
-        for (int y = st.y; y < st.y + rf_width.y; ++y) {
-          for (int x = st.x; x < st.x + rf_width.x; ++x) {
-            Unit* su = slay->UnitAtCoord(x, y);
-            if (!su || (!self_con && su == ru)) continue;
-            ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
-          }
+  PrjnBuilder b(prjn);
+  ForRecvGroups(rlay, [&](int gidx, const taVector2i& st) {
+    for (int ui = 0; ui < rlay->un_geom.n; ++ui) {
+      Unit* ru = rlay->UnitAtUnGpIdx(ui, gidx);
+      if (!ru) continue;
+      b.Recv(ru, alloc);
+      for (int y = st.y; y < st.y + rf_width.y; ++y) {
+        for (int x = st.x; x < st.x + rf_width.x; ++x) {
+          Unit* su = slay->UnitAtCoord(x, y);
+          if (!su || (!self_con && su == ru)) continue;
+          b.Send(su);
         }
       }
-    });
-    if (alloc_loop) slay->SendConsPostAlloc(prjn);
-  }
+    }
+  });
+  b.Make();
 }
 
 int TiledRFPrjnSpec::ProbAddCons_impl(Projection* prjn, float p_add_con, float init_wt) {
