@@ -5,6 +5,8 @@
 #include "Network.h"
 
 #include "Layer.h"
+#include "Projection.h"
+#include "ProjectionSpec.h"
 #include "RecvCons.h"
 #include "Unit.h"
 #include "taMisc.h"
@@ -55,6 +57,13 @@ void Network::Dump_Load_post() {
       }
     }
     old_cons_pending = false;
+  }
+  // the groups read got their arrays one by one: each side of a projection into one block,
+  // as a built network has them (the values stay)
+  FOREACH_LEAF(Layer, lay, layers) {
+    FOREACH_LEAF(Projection, p, lay->projections) {
+      if (ProjectionSpec* ps = p->GetPrjnSpec()) ps->PackBlocks(p);
+    }
   }
   ClearNetFlag(SAVE_UNITS_FORCE);
   // the units' saved connection counts were added to by the connections made while

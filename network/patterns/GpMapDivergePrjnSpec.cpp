@@ -16,12 +16,9 @@ void GpMapDivergePrjnSpec::Connect_impl(Projection* prjn) {
                   "GpMapDivergePrjnSpec::Connect_impl",
                   "requires sending layer unit geometry to match receiving layer unit geometry, i.e., within each unit group!"))
     return;
-  FOREACH_LEAF(Unit, su, slay->units) su->SendConsPreAlloc(rlay->gp_geom.n, prjn);
-  for (int i = 0;; ++i) {
-    Unit* ru = rlay->units.Leaf(i);
-    if (!ru) break;
-    ru->RecvConsPreAlloc(1, prjn);
-  }
+  // each side's groups in one block
+  slay->SendConsPreAlloc(rlay->gp_geom.n, prjn);
+  rlay->RecvConsPreAlloc(1, prjn);
   for (int i = 0;; ++i) {
     Unit* su = slay->units.Leaf(i);
     if (!su) break;

@@ -105,6 +105,12 @@ TEST(ConsDump, NetworkRoundTripKeepsEveryConnectionAndValue) {
       EXPECT_FALSE(dst->old_cons_pending);
       // the loaded network computes: sending sides point at the right connections
       EXPECT_TRUE(dst->CheckConnect(true));
+      // and each projection side's owning groups share one block, as after a build
+      for (int fi = 1; fi < dst->units_flat.size; ++fi) {
+        Unit* u = dst->UnFmIdx(fi);
+        for (RecvCons* cg : u->recv) EXPECT_TRUE(!cg->OwnCons() || cg->InBlock()) << u->GetPathNames();
+        for (SendCons* cg : u->send) EXPECT_TRUE(!cg->OwnCons() || cg->InBlock()) << u->GetPathNames();
+      }
     }
   }
 }
