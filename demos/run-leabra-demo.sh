@@ -51,7 +51,7 @@ set -e
 [ -s "$out/leabra_demo.proj" ] || fail "the training run saved no project: see $out/train.log"
 [ -s "$out/learning_curve.png" ] || fail "the training run left no learning curve: see $out/train.log"
 [ -s "$out/epochs.tsv" ] || fail "the training run left no epoch table: see $out/train.log"
-grep -q '^epoch 1 ' "$out/train.log" || fail "the training run printed no progress lines: see $out/train.log"
+grep -q '^epoch 0 ' "$out/train.log" || fail "the training run printed no progress lines: see $out/train.log"
 
 echo "== run 2: reopen $out/leabra_demo.proj and test"
 set +e
