@@ -137,6 +137,70 @@ void BackReduce(void* ctx, int st, int ed, int) {
 }
 }  // namespace
 
+namespace {
+// the rows of one projection, planned a chunk of receivers at a time (read only): ok false
+// when a receiver's group cannot be a row (the projection goes to the per-sender loop), dwt
+// false when a receiver's weight changes cannot be made by the pass
+constexpr int kRowChunk = 128;
+struct RowChunk {
+  std::vector<BackRow> rows;
+  long n_cons = 0;
+  bool ok = false;
+  bool dwt = false;
+};
+struct RowPlan {
+  BpNetwork* net;
+  Projection* p;
+  BpConSpec* cs;
+  const float* dedn;
+  int r_st, s_st, n_send;
+  bool dwt;
+  std::vector<RowChunk> chunks;
+  std::vector<BpSendCons*>* groups = nullptr;
+};
+void PlanRows(void* ctx, int a, int b, int) {
+  auto* plan = static_cast<RowPlan*>(ctx);
+  RowChunk& ch = plan->chunks[a / kRowChunk];
+  Unit** flat = plan->net->units_flat.Els();
+  bool dwt = plan->dwt;
+  UnitSpec* last_us = nullptr;
+  bool last_own = false;
+  for (int ri = plan->r_st + a; ri < plan->r_st + b; ++ri) {
+    Unit* ru = flat[ri];
+    RecvCons* cg = ru->recv.SafeEl(plan->p->recv_idx);
+    if (!cg || cg->prjn != plan->p || !cg->OwnCons()) return;
+    if (cg->size == 0) continue;
+    const int c0 = cg->ContigUnStart();
+    if (c0 < plan->s_st || c0 + cg->size > plan->s_st + plan->n_send) return;
+    float* row_dwt = nullptr;
+    if (dwt && !ru->skips_unit_calls()) {
+      UnitSpec* us = ru->GetUnitSpec();
+      if (us != last_us) {
+        last_us = us;
+        last_own = us && us->InheritsFrom(BpUnitSpec::StatTypeDef()) && BpSteps::OwnUnitDwt(static_cast<BpUnitSpec*>(us)) &&
+                   BpUnit::FromUnit(ru);
+      }
+      if (!last_own || cg->GetConSpec() != plan->cs || cg->NConVars() <= BaseCons::DWT) dwt = false;
+      else if (!ru->HasExtFlag(Unit::EXT)) row_dwt = cg->OwnCnVar(BaseCons::DWT);
+    }
+    ch.rows.push_back({cg->OwnCnVar(BaseCons::WT), row_dwt, c0 - plan->s_st, cg->size, plan->dedn[ri]});
+    ch.n_cons += cg->size;
+  }
+  ch.ok = true;
+  ch.dwt = dwt;
+}
+void PlanGroups(void* ctx, int a, int b, int) {
+  auto* plan = static_cast<RowPlan*>(ctx);
+  Unit** flat = plan->net->units_flat.Els();
+  for (int j = a; j < b; ++j) {
+    Unit* su = flat[plan->s_st + j];
+    SendCons* sc = su->send.SafeEl(plan->p->send_idx);
+    if (sc && sc->prjn == plan->p && sc->GetConSpec() == plan->cs && !su->lesioned())
+      (*plan->groups)[j] = static_cast<BpSendCons*>(sc);
+  }
+}
+}  // namespace
+
 bool BpNetwork::DwtDone(const Projection* p) const {
   return std::find(dwt_done.begin(), dwt_done.end(), p) != dwt_done.end();
 }
@@ -173,44 +237,28 @@ void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
     // the receivers' dEdNet final (their layer already done in this pass), BpConSpec's
     // own step for every group and BpUnitSpec's for every unit
     bool dwt = fuse_dwt && job.act && layers.FindLeafEl(rl) > lay_idx && BpSteps::OwnConDwt(static_cast<BpConSpec*>(cs));
-    job.rows.clear();
+    RowPlan plan{this, p, static_cast<BpConSpec*>(cs), dedn, r_st, s_st, n_send, dwt};
+    plan.chunks.resize((n_recv + kRowChunk - 1) / kRowChunk);
+    const bool thr_plan = n_recv >= 4 * kRowChunk && threads.UseThreads(0.9f, units_flat.size);
+    threads.RunRanges(&PlanRows, &plan, n_recv, kRowChunk, thr_plan);
     bool ok = true;
     long n_cons = 0;
-    UnitSpec* last_us = nullptr;
-    bool last_own = false;
-    for (int ri = r_st; ri < r_st + n_recv && ok; ++ri) {
-      Unit* ru = flat[ri];
-      RecvCons* cg = ru->recv.SafeEl(p->recv_idx);
-      if (!cg || cg->prjn != p || !cg->OwnCons()) { ok = false; break; }
-      if (cg->size == 0) continue;
-      const int c0 = cg->ContigUnStart();
-      if (c0 < s_st || c0 + cg->size > s_st + n_send) { ok = false; break; }
-      float* row_dwt = nullptr;
-      if (dwt && !ru->skips_unit_calls()) {
-        UnitSpec* us = ru->GetUnitSpec();
-        if (us != last_us) {
-          last_us = us;
-          last_own = us && us->InheritsFrom(BpUnitSpec::StatTypeDef()) &&
-                     BpSteps::OwnUnitDwt(static_cast<BpUnitSpec*>(us)) && BpUnit::FromUnit(ru);
-        }
-        if (!last_own || cg->GetConSpec() != cs || cg->NConVars() <= BaseCons::DWT) dwt = false;
-        else if (!ru->HasExtFlag(Unit::EXT)) row_dwt = cg->OwnCnVar(BaseCons::DWT);
-      }
-      job.rows.push_back({cg->OwnCnVar(BaseCons::WT), row_dwt, c0 - s_st, cg->size, dedn[ri]});
-      n_cons += cg->size;
+    for (const RowChunk& ch : plan.chunks) {
+      ok = ok && ch.ok;
+      dwt = dwt && ch.dwt;
+      n_cons += ch.n_cons;
     }
     if (!ok) continue;
+    job.rows.clear();
+    for (const RowChunk& ch : plan.chunks) job.rows.insert(job.rows.end(), ch.rows.begin(), ch.rows.end());
     if (!dwt)
       for (BackRow& r : job.rows) r.dwt = nullptr;
     job.back = back;
     if (!back && !dwt) continue;
     if (back) {
       job.groups.assign(n_send, nullptr);
-      for (int j = 0; j < n_send; ++j) {
-        Unit* su = flat[s_st + j];
-        SendCons* sc = su->send.SafeEl(p->send_idx);
-        if (sc && sc->prjn == p && sc->GetConSpec() == cs && !su->lesioned()) job.groups[j] = static_cast<BpSendCons*>(sc);
-      }
+      plan.groups = &job.groups;
+      threads.RunRanges(&PlanGroups, &plan, n_send, kRowChunk, n_send >= 4 * kRowChunk && thr_plan);
     }
     job.n_blocks = ((int)job.rows.size() + kBackBlock - 1) / kBackBlock;
     if (back) job.part.resize((size_t)job.n_blocks * n_send);
@@ -354,16 +402,25 @@ void WtPieces(void* ctx, int st, int ed, int) {
 }
 }  // namespace
 
-bool BpNetwork::Compute_Weights_Spans() {
-  // What BpUnitSpec::Compute_Weights does unit by unit, with the groups that BpConSpec's own
-  // rule updates taken as spans over the projection blocks; any unit whose spec does more
-  // sends the whole step back to the unit calls. Nothing is written until that is known.
-  WtJob job;
-  std::vector<std::pair<RecvCons*, Unit*>> other;   // groups updated through their spec
+namespace {
+// one chunk of units' share of the weight update: its spans, the groups that go through their
+// spec, its biases; ok false when a unit's spec does more than BpUnitSpec's step
+struct WtChunk {
+  std::vector<WtSpan> spans;
+  std::vector<std::pair<RecvCons*, Unit*>> other;
   std::vector<std::pair<Unit*, BpConSpec*>> biased;
+  bool ok = false;
+};
+struct WtWalk {
+  BpNetwork* net;
+  std::vector<WtChunk> chunks;
+};
+void WtCollect(void* ctx, int st, int ed, int) {
+  auto* walk = static_cast<WtWalk*>(ctx);
+  WtChunk& ch = walk->chunks[st / kUnitChunk];
   ConSpec* last_cs = nullptr;
   bool last_cs_span = false;
-  const bool ok = ForOwnStepUnits(this, 1, units_flat.size, &BpSteps::OwnUnitWeights, [&](Unit* u, BpConSpec* bias) {
+  ch.ok = ForOwnStepUnits(walk->net, st, ed, &BpSteps::OwnUnitWeights, [&](Unit* u, BpConSpec* bias) {
     for (RecvCons* cg : u->recv) {
       if (cg->size <= 0 || !cg->prjn || cg->prjn->FromLesioned()) continue;
       ConSpec* cs = cg->GetConSpec();
@@ -374,36 +431,56 @@ bool BpNetwork::Compute_Weights_Spans() {
                        cs->wt_limits.type == WeightLimits::NONE;
       }
       if (!last_cs_span || !cg->OwnCons() || cg->NConVars() <= BpConSpec::PDW) {
-        other.emplace_back(cg, u);
+        ch.other.emplace_back(cg, u);
         continue;
       }
       float* w = cg->OwnCnVar(BaseCons::WT);
       float* d = cg->OwnCnVar(BaseCons::DWT);
       float* p = cg->OwnCnVar(BpConSpec::PDW);
-      if (!job.spans.empty()) {
-        WtSpan& b = job.spans.back();
+      if (!ch.spans.empty()) {
+        WtSpan& b = ch.spans.back();
         if (b.cs == cs && b.wt + b.n == w && b.dwt + b.n == d && b.pdw + b.n == p) {
           b.n += cg->size;
           continue;
         }
       }
-      job.spans.push_back({static_cast<BpConSpec*>(cs), w, d, p, cg->size});
+      ch.spans.push_back({static_cast<BpConSpec*>(cs), w, d, p, cg->size});
     }
-    if (bias) biased.emplace_back(u, bias);
+    if (bias) ch.biased.emplace_back(u, bias);
     return true;
   });
-  if (!ok) return false;
+}
+void WtBiases(void* ctx, int st, int ed, int) {
+  auto* walk = static_cast<WtWalk*>(ctx);
+  for (auto& [u, bs] : walk->chunks[st / kUnitChunk].biased) bs->B_Compute_Weights(&u->bias, static_cast<BpUnit*>(u));
+}
+}  // namespace
+
+bool BpNetwork::Compute_Weights_Spans() {
+  // What BpUnitSpec::Compute_Weights does unit by unit, with the groups that BpConSpec's own
+  // rule updates taken as spans over the projection blocks; any unit whose spec does more
+  // sends the whole step back to the unit calls. Nothing is written until that is known.
+  const int n = units_flat.size;
+  const bool thr_walk = n >= 4 * kUnitChunk && threads.UseThreads(1.0f, n);
+  WtWalk walk{this, std::vector<WtChunk>((n + kUnitChunk - 1) / kUnitChunk)};
+  threads.RunRanges(&WtCollect, &walk, n, kUnitChunk, thr_walk);
+  WtJob job;
   long n_pieces = 0;
   long n_cons = 0;
-  for (const WtSpan& s : job.spans) {
-    job.first.push_back(n_pieces);
-    n_pieces += (s.n + kWtPiece - 1) / kWtPiece;
-    n_cons += s.n;
+  for (WtChunk& ch : walk.chunks) {
+    if (!ch.ok) return false;
+    for (const WtSpan& sp : ch.spans) {
+      job.spans.push_back(sp);
+      job.first.push_back(n_pieces);
+      n_pieces += (sp.n + kWtPiece - 1) / kWtPiece;
+      n_cons += sp.n;
+    }
   }
-  const bool thr = n_cons >= 4 * kWtPiece && threads.UseThreads(1.0f, units_flat.size);
+  const bool thr = n_cons >= 4 * kWtPiece && threads.UseThreads(1.0f, n);
   threads.RunRanges(&WtPieces, &job, (int)n_pieces, 1, thr);
-  for (auto& [cg, u] : other) cg->GetConSpec()->Compute_Weights(cg, u, this);
-  for (auto& [u, bs] : biased) bs->B_Compute_Weights(&u->bias, static_cast<BpUnit*>(u));
+  for (WtChunk& ch : walk.chunks)
+    for (auto& [cg, u] : ch.other) cg->GetConSpec()->Compute_Weights(cg, u, this);
+  threads.RunRanges(&WtBiases, &walk, n, kUnitChunk, thr_walk);
   return true;
 }
 
