@@ -49,6 +49,7 @@
 #include "Network_Group.h"
 #include "Projection.h"
 #include "ProjectionSpec.h"
+#include "RandomPrjnSpec.h"
 #include "RecvCons.h"
 #include "SendCons.h"
 #include "TesselPrjnSpec.h"
@@ -395,6 +396,8 @@ void BuildRows() {
               [](ProjectionSpec* ps) { static_cast<TesselPrjnSpec*>(ps)->MakeEllipse(3, 3, 0, 0); });
   pattern_row("uniform random p 0.05 " + std::to_string(side / 2) + "^2", UniformRndPrjnSpec::StatTypeDef(), side / 2,
               [](ProjectionSpec* ps) { static_cast<UniformRndPrjnSpec*>(ps)->p_con = 0.05f; });
+  pattern_row("random p 0.05 " + std::to_string(side / 2) + "^2", RandomPrjnSpec::StatTypeDef(), side / 2,
+              [](ProjectionSpec* ps) { static_cast<RandomPrjnSpec*>(ps)->p_con = 0.05f; });
 }
 
 // ------------------------------------------------------------------ weights files

@@ -1,5 +1,7 @@
 #include "SaliencyPrjnSpec.h"
 
+#include "PrjnBuilder.h"
+
 #include <cmath>
 
 #include "BaseCons.h"
@@ -94,32 +96,30 @@ void SaliencyPrjnSpec::Connect_full_dog(Projection* prjn) {
   const int n = slay->un_geom.n;
   const int w = dog_wts.size * cv;
   units_per_feat_gp = n / std::max(feat_gps, 1);
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool count = pass == 0;
-    for (int g = 0; g < rlay->gp_geom.n; ++g) {
-      for (int uy = 0; uy < rlay->un_geom.y; ++uy) {
-        for (int ux = 0; ux < rlay->un_geom.x; ++ux) {
-          Unit* ru = VisualPrjnGeom::UnitAt(rlay, uy * rlay->un_geom.x + ux, g);
-          if (!ru) continue;
-          if (!count) ru->RecvConsPreAlloc(w * w * n, prjn);
-          const int bx = ux * cv - dog_wts.half_size * cv, by = uy * cv - dog_wts.half_size * cv;
-          for (int dy = 0; dy < w; ++dy) {
-            for (int dx = 0; dx < w; ++dx) {
-              const int sx = bx + dx, sy = by + dy;
-              if (sx < 0 || sy < 0 || sx >= slay->gp_geom.x || sy >= slay->gp_geom.y) continue;
-              const int sg = sy * slay->gp_geom.x + sx;
-              for (int k = 0; k < n; ++k) {
-                Unit* su = VisualPrjnGeom::UnitAt(slay, k, sg);
-                if (!su || (!self_con && su == ru)) continue;
-                ru->ConnectFrom(su, prjn, count, false, false, 0.0f);
-              }
+  PrjnBuilder b(prjn);
+  for (int g = 0; g < rlay->gp_geom.n; ++g) {
+    for (int uy = 0; uy < rlay->un_geom.y; ++uy) {
+      for (int ux = 0; ux < rlay->un_geom.x; ++ux) {
+        Unit* ru = VisualPrjnGeom::UnitAt(rlay, uy * rlay->un_geom.x + ux, g);
+        if (!ru) continue;
+        b.Recv(ru, w * w * n);
+        const int bx = ux * cv - dog_wts.half_size * cv, by = uy * cv - dog_wts.half_size * cv;
+        for (int dy = 0; dy < w; ++dy) {
+          for (int dx = 0; dx < w; ++dx) {
+            const int sx = bx + dx, sy = by + dy;
+            if (sx < 0 || sy < 0 || sx >= slay->gp_geom.x || sy >= slay->gp_geom.y) continue;
+            const int sg = sy * slay->gp_geom.x + sx;
+            for (int k = 0; k < n; ++k) {
+              Unit* su = VisualPrjnGeom::UnitAt(slay, k, sg);
+              if (!su || (!self_con && su == ru)) continue;
+              b.Send(su);
             }
           }
         }
       }
     }
-    if (count) slay->SendConsPostAlloc(prjn);
   }
+  b.Make();
 }
 
 void SaliencyPrjnSpec::C_Init_Weights(Projection* prjn, RecvCons* cg, Unit* ru) {

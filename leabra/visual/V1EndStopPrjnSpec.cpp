@@ -7,6 +7,7 @@
 #include "BaseCons.h"
 #include "Layer.h"
 #include "Network.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "RecvCons.h"
 #include "Unit.h"
@@ -94,41 +95,39 @@ void V1EndStopPrjnSpec::Connect_impl(Projection* prjn) {
   const int rows = slay->un_geom.y;
   const int gpx = rlay->gp_geom.x, gpy = rlay->gp_geom.y;
   const int n_cons = (4 * n - 3) * rows;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool alloc_loop = pass == 0;
-    for (int gy = 0; gy < gpy; ++gy) {
-      for (int gx = 0; gx < gpx; ++gx) {
-        const int g = gy * gpx + gx;
-        for (int a = 0; a < n; ++a) {
-          Unit* ru = rlay->UnitAtUnGpIdx(a, g);
-          if (!ru) continue;
-          if (!alloc_loop) ru->RecvConsPreAlloc(n_cons, prjn);
-          for (int r = 0; r < rows; ++r) {
-            if (Unit* su = slay->UnitAtUnGpIdx(n * r + a, g)) ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
-            // on a small grid two stencil points can wrap onto one group: it connects once
-            int seen[4];
-            int n_seen = 0;
-            for (int m = 0; m < 2; ++m) {
-              for (int s = 0; s < 2; ++s) {
-                int tx = gx + v1c_es_stencils.FastEl4d(X, s, m, a);
-                int ty = gy + v1c_es_stencils.FastEl4d(Y, s, m, a);
-                tx = ((tx % gpx) + gpx) % gpx;
-                ty = ((ty % gpy) + gpy) % gpy;
-                const int tg = ty * gpx + tx;
-                if (!slay->UnitGpIdxIsValid(tg) || std::find(seen, seen + n_seen, tg) != seen + n_seen) continue;
-                seen[n_seen++] = tg;
-                for (int k = 0; k < n; ++k) {
-                  if (v1c_es_angwts.FastEl2d(k, a) == 0.0f) continue;
-                  if (Unit* su = slay->UnitAtUnGpIdx(n * r + k, tg)) ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
-                }
+  PrjnBuilder b(prjn);
+  for (int gy = 0; gy < gpy; ++gy) {
+    for (int gx = 0; gx < gpx; ++gx) {
+      const int g = gy * gpx + gx;
+      for (int a = 0; a < n; ++a) {
+        Unit* ru = rlay->UnitAtUnGpIdx(a, g);
+        if (!ru) continue;
+        b.Recv(ru, n_cons);
+        for (int r = 0; r < rows; ++r) {
+          b.Send(slay->UnitAtUnGpIdx(n * r + a, g));
+          // on a small grid two stencil points can wrap onto one group: it connects once
+          int seen[4];
+          int n_seen = 0;
+          for (int m = 0; m < 2; ++m) {
+            for (int s = 0; s < 2; ++s) {
+              int tx = gx + v1c_es_stencils.FastEl4d(X, s, m, a);
+              int ty = gy + v1c_es_stencils.FastEl4d(Y, s, m, a);
+              tx = ((tx % gpx) + gpx) % gpx;
+              ty = ((ty % gpy) + gpy) % gpy;
+              const int tg = ty * gpx + tx;
+              if (!slay->UnitGpIdxIsValid(tg) || std::find(seen, seen + n_seen, tg) != seen + n_seen) continue;
+              seen[n_seen++] = tg;
+              for (int k = 0; k < n; ++k) {
+                if (v1c_es_angwts.FastEl2d(k, a) == 0.0f) continue;
+                b.Send(slay->UnitAtUnGpIdx(n * r + k, tg));
               }
             }
           }
         }
       }
     }
-    if (alloc_loop) slay->SendConsPostAlloc(prjn);
   }
+  b.Make();
 }
 
 void V1EndStopPrjnSpec::C_Init_Weights(Projection* prjn, RecvCons* cg, Unit* ru) {

@@ -1,6 +1,7 @@
 #include "OneToOnePrjnSpec.h"
 
 #include "Layer.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "Unit.h"
 
@@ -59,15 +60,16 @@ void OneToOnePrjnSpec::Connect_impl(Projection* prjn) {
   }
   int n = n_conns < 0 ? n_recv : n_conns;
   n = std::min({n, n_recv, n_send});
+  PrjnBuilder b(prjn);
   for (int i = 0; i < n; ++i) {
     Unit* ru = rlay->units.Leaf(recv_start + i);
     Unit* su = slay->units.Leaf(send_start + i);
     if (!ru || !su) continue;   // a negative start names no unit
     if (!self_con && ru == su) continue;
-    ru->RecvConsPreAlloc(1, prjn);
-    su->SendConsPreAlloc(1, prjn);
-    ru->ConnectFrom(su, prjn);
+    b.Recv(ru, 1);
+    b.Send(su);
   }
+  b.Make();
 }
 
 void OneToOnePrjnSpec::ConnectRecvGp_impl(Projection* prjn) {

@@ -3,6 +3,7 @@
 #include "DataCol.h"
 #include "DataTable.h"
 #include "Layer.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "RandomPrjnSpec.h"
 #include "Unit.h"
@@ -52,37 +53,21 @@ void SmallWorldPrjnSpec::Connect_impl(Projection* prjn) {
     }
   }
 
-  // counting pass: the sending side counts through ConnectFrom, the receiving side here, so
-  // that each receiving unit gets room for exactly what it drew
-  std::vector<Unit*> runs(n_rp, nullptr);
-  std::vector<int> recv_cnt(n_rp, 0);
-  for (int r = 0; r < n_rp; ++r) {
-    Unit* ru = rlay->UnitAtCoord(r / ry, r % ry);
-    runs[r] = ru;
-    if (!ru) continue;
-    for (int s = 0; s < n_sp; ++s) {
-      if (!cons[(size_t)r * n_sp + s]) continue;
-      Unit* su = slay->UnitAtCoord(s / sy, s % sy);
-      if (!su) continue;
-      ru->ConnectFrom(su, prjn, true);
-      ++recv_cnt[r];
-    }
-  }
-  for (int r = 0; r < n_rp; ++r) {
-    if (runs[r]) runs[r]->RecvConsPreAlloc(recv_cnt[r], prjn);
-  }
-  slay->SendConsPostAlloc(prjn);
+  // each receiving unit gets room for exactly what it drew
+  PrjnBuilder b(prjn);
   std::vector<Unit*> sus;
   for (int r = 0; r < n_rp; ++r) {
-    Unit* ru = runs[r];
+    Unit* ru = rlay->UnitAtCoord(r / ry, r % ry);
     if (!ru) continue;
     sus.clear();
     for (int s = 0; s < n_sp; ++s) {
       if (!cons[(size_t)r * n_sp + s]) continue;
       if (Unit* su = slay->UnitAtCoord(s / sy, s % sy)) sus.push_back(su);
     }
-    ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
+    b.Recv(ru, (int)sus.size());
+    for (Unit* su : sus) b.Send(su);
   }
+  b.Make();
   taBase::unRefDone(tab);
 }
 

@@ -47,15 +47,41 @@ void UniformRndPrjnSpec::Connect_impl(Projection* prjn) {
   rlay->RecvConsPreAlloc(recv_no, prjn);
   slay->SendConsPreAlloc(send_no, prjn);
 
-  taPtrList<Unit> cands;
+  // Each receiver permutes all its candidates (every draw of the permutation is made, so the
+  // next receiver draws as before; only the first recv_no places are kept) and takes the first
+  // recv_no, passing over a sender whose room is used up as a connection to it would fail.
+  // Then the receiver is connected to them in one pass.
+  Network* net = rlay->own_net;
+  const int n_flat = net ? net->units_flat.size : 0;
+  std::vector<Unit*> all;
+  bool in_table = true;   // every sender in the flat table, so its room can be counted here
+  FOREACH_LEAF(Unit, su, slay->units) {
+    all.push_back(su);
+    if (su->flat_idx <= 0 || su->flat_idx >= n_flat) in_table = false;
+  }
+  std::vector<int> sent(n_flat, 0);
+  std::vector<Unit*> cands, sus;
   FOREACH_LEAF(Unit, ru, rlay->units) {
-    cands.Reset();
-    FOREACH_LEAF(Unit, su, slay->units) {
-      if (skip_self && su == ru) continue;
-      cands.Link(su);
+    cands.clear();
+    for (Unit* su : all)
+      if (!(skip_self && su == ru)) cands.push_back(su);
+    const int n = (int)cands.size();
+    for (int i = 0; i < n; ++i) {
+      const int r = taPtrList_RandInt(n - i, -1);
+      if (i < recv_no) std::swap(cands[i], cands[i + r]);
     }
-    cands.Permute();
-    for (int j = 0; j < recv_no && j < cands.size; ++j) ru->ConnectFrom(cands.FastEl(j), prjn, false, true);
+    if (!in_table) {
+      for (int j = 0; j < recv_no && j < n; ++j) ru->ConnectFrom(cands[j], prjn, false, true);
+      continue;
+    }
+    sus.clear();
+    for (int j = 0; j < recv_no && j < n; ++j) {
+      const int fi = cands[j]->flat_idx;
+      if (sent[fi] >= send_no) continue;
+      ++sent[fi];
+      sus.push_back(cands[j]);
+    }
+    ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
   }
 }
 

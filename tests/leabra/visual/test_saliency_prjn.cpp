@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "SaliencyPrjnSpec.h"
+#include "prjn_fingerprint.h"
 #include "visual_fixture.h"
 
 namespace {
@@ -109,4 +110,22 @@ TEST(SaliencyPrjn, DoGWeightsOnlyWithInitWtsAndRebuiltAfterALoad) {
 TEST(SaliencyPrjn, ReciprocalFullDoGIsRefused) {
   SalNet t(1, false, true);
   EXPECT_TRUE(SendersWts(t.f, t.v1->units.Leaf(0), t.sal).empty());
+}
+
+// The connections, their order, every group's room and the weights, pinned by fingerprint from
+// the pair-by-pair build: the feature-only form, its reciprocal, and the full window at two
+// convergences.
+TEST(SaliencyPrjn, BuildsTheConnectionsOfThePairByPairBuild) {
+  struct Case {
+    int conv;
+    bool feat_only, recip;
+    unsigned long long want;
+  };
+  for (const Case& c : {Case{1, true, false, 0xa9c8f355c80fb43eull}, Case{2, true, true, 0x38d25fd0f0b5cdcbull},
+                        Case{1, false, false, 0x065bf396c41963e3ull}, Case{2, false, false, 0xee201bec0fcc5253ull}}) {
+    SCOPED_TRACE(testing::Message() << c.conv << " " << c.feat_only << " " << c.recip);
+    SalNet t(c.conv, c.feat_only, c.recip);
+    const uint64_t got = prjn_fingerprint::Of(t.f.net);
+    EXPECT_EQ(got, c.want) << std::hex << got;
+  }
 }

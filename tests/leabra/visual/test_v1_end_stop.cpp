@@ -11,6 +11,7 @@
 
 #include "RecvCons.h"
 #include "V1EndStopPrjnSpec.h"
+#include "prjn_fingerprint.h"
 #include "visual_fixture.h"
 
 namespace {
@@ -110,4 +111,16 @@ TEST(V1EndStop, RefusesMismatchedGeometries) {
   f.UsePrjnSpec<V1EndStopPrjnSpec>(f.AddLPrjn(es, v1));
   f.BuildAll();
   EXPECT_EQ(es->units.Leaf(0)->recv.size ? es->units.Leaf(0)->recv.FastEl(0)->size : 0, 0);
+}
+
+// The connections, their order, every group's room and the weights, pinned by fingerprint from
+// the pair-by-pair build (a 6-wide grid, and a 4-wide one where two stencil points wrap onto
+// one group).
+TEST(V1EndStop, BuildsTheConnectionsOfThePairByPairBuild) {
+  for (auto c : std::vector<std::pair<int, unsigned long long>>{{6, 0x5939d1ef0b696ca8ull}, {4, 0x756c47ea0ee4fd83ull}}) {
+    SCOPED_TRACE(c.first);
+    EsNet t(c.first, 2);
+    const uint64_t got = prjn_fingerprint::Of(t.f.net);
+    EXPECT_EQ(got, c.second) << std::hex << got;
+  }
 }

@@ -1,10 +1,8 @@
 // The connections a pattern builds, pinned: for a table of patterns and geometries (wrapping
 // that reaches a sender twice, clipping, subsets of receivers, unit groups, random draws from
-// a seed, self projections), a fingerprint of every group of both sides -- its room, its
-// size, its units in order, a pointing group's owner indices -- and of the initial weights.
-// The values were taken from the pair-by-pair connecting these patterns used before they
-// allocated and filled their groups in one pass; stored projects (whose dumps carry each
-// group's room) rely on both staying as they were.
+// a seed, self projections), the fingerprint of every group of both sides and of the initial
+// weights. The values were taken from the pair-by-pair connecting these patterns used before
+// they allocated and filled their groups in one pass.
 
 #include <gtest/gtest.h>
 
@@ -21,12 +19,14 @@
 #include "PolarRndPrjnSpec.h"
 #include "RecvCons.h"
 #include "SendCons.h"
+#include "SmallWorldPrjnSpec.h"
 #include "TesselPrjnSpec.h"
 #include "TiledGpRFPrjnSpec.h"
 #include "TiledNovlpPrjnSpec.h"
 #include "TiledRFPrjnSpec.h"
 #include "UniformRndPrjnSpec.h"
 #include "net_fixture.h"
+#include "prjn_fingerprint.h"
 #include "taMsgSink.h"
 
 namespace {
@@ -35,51 +35,6 @@ template <class T> T* UseSpec(Projection* p) {
   p->spec.type = T::StatTypeDef();
   p->spec.GetSpecOfType(false);
   return static_cast<T*>(p->spec.SPtr());
-}
-
-struct Fnv {
-  uint64_t h = 1469598103934665603ull;
-  void Add(const void* p, size_t n) {
-    const unsigned char* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  }
-  void Int(int v) { Add(&v, sizeof v); }
-  void Float(float v) { Add(&v, sizeof v); }
-};
-
-void AddGroup(Fnv& f, BaseCons* cg, Network* net) {
-  f.Int(cg->alloc_size);
-  f.Int(cg->size);
-  for (int i = 0; i < cg->size; ++i) f.Int(cg->UnIdx(i));
-  if (cg->PtrCons())
-    for (int i = 0; i < cg->size; ++i) f.Int(cg->PtrCnIdx(i));
-  if (cg->IsRecv())
-    for (int i = 0; i < cg->size; ++i) f.Float(cg->Cn(i, BaseCons::WT, net));
-}
-
-int RecvConCount(Network* net) {
-  int n = 0;
-  for (int l = 0; l < net->layers.leaves; ++l) {
-    Layer* lay = net->layers.Leaf(l);
-    for (int k = 0; k < lay->units.leaves; ++k)
-      for (RecvCons* cg : lay->units.Leaf(k)->recv) n += cg->size;
-  }
-  return n;
-}
-
-uint64_t Fingerprint(Network* net) {
-  Fnv f;
-  for (int l = 0; l < net->layers.leaves; ++l) {
-    Layer* lay = net->layers.Leaf(l);
-    for (int k = 0; k < lay->units.leaves; ++k) {
-      Unit* u = lay->units.Leaf(k);
-      f.Int(u->recv.size);
-      for (int g = 0; g < u->recv.size; ++g) AddGroup(f, u->recv.FastEl(g), net);
-      f.Int(u->send.size);
-      for (int g = 0; g < u->send.size; ++g) AddGroup(f, u->send.FastEl(g), net);
-    }
-  }
-  return f.h;
 }
 
 void AddOff(TesselPrjnSpec* sp, int x, int y, float wt) {
@@ -177,6 +132,11 @@ TEST(PatternBuild, ConnectionsAndWeightsAreThoseOfThePairByPairBuild) {
          Layer* r = f.AddLayer("R", 4, 1, 3, 1);
          UseSpec<GpMapDivergePrjnSpec>(f.AddPrjn(r, s));
        }},
+      {"small world", 0xf7432b2215ac6205ull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 5, 4);
+         Layer* r = f.AddLayer("R", 4, 4);
+         UseSpec<SmallWorldPrjnSpec>(f.AddPrjn(r, s))->lambda = 1.5f;
+       }},
       {"one to one, offset", 0x360e4d521ca56ffaull, [](NetFixture& f) {
          Layer* s = f.AddLayer("S", 6, 1);
          Layer* r = f.AddLayer("R", 5, 1);
@@ -193,10 +153,10 @@ TEST(PatternBuild, ConnectionsAndWeightsAreThoseOfThePairByPairBuild) {
     f.net->Build();
     MTRnd::InitSeeds(9);
     f.net->Init_Weights();
-    const uint64_t got = Fingerprint(f.net);
+    const uint64_t got = prjn_fingerprint::Of(f.net);
     char buf[32];
     std::snprintf(buf, sizeof buf, "0x%016llxull", (unsigned long long)got);
-    EXPECT_GT(RecvConCount(f.net), 0);
+    EXPECT_GT(prjn_fingerprint::RecvConCount(f.net), 0);
     EXPECT_EQ(got, c.want) << "fingerprint " << buf;
   }
 }
