@@ -623,14 +623,15 @@ class Loader {
     // type matches, else made anew
     for (int i = l->size - 1; i >= 0; --i)
       if (!l->IsOwned(l->FastEl_(i))) l->RemoveIdx(i);
-    int pos = 0;
+    int pos = 0;       // owned elements placed so far
+    int n_links = 0;   // links before this element: they are put back at their own places
     for (const DItem* it : els) {
       if (it->kind == DItem::LINK) {
         Fixup f;
         f.obj = l;
         f.path = it->val;
         f.from_root = it->name == "$";
-        f.link_idx = pos;
+        f.link_idx = pos + n_links++;
         f.line = it->line;
         fixups_.push_back(f);
         continue;

@@ -244,6 +244,48 @@ TEST(IoDump, LoadOverExistingTreeMatchesTheFile) {
   EXPECT_EQ(save_text(&dst), text);
 }
 
+// a list of links only, and one that mixes owned elements and links
+class IoTLinks : public taNBase {
+ public:
+  IoTSpec_List own;
+  IoTSpec_List picks;
+  IoTSpec_List mixed;
+  TA_SIMPLE_BASEFUNS(IoTLinks, taNBase);
+ private:
+  void Initialize() {}
+  void Destroy() {}
+};
+TA_TYPE_REG(IoTLinks, taNBase, "test links", "") {
+  reg.Member(&IoTLinks::own, "own", "", "");
+  reg.Member(&IoTLinks::picks, "picks", "", "");
+  reg.Member(&IoTLinks::mixed, "mixed", "", "");
+}
+
+TEST(IoDump, LinkedElementsComeBackInTheirOrder) {
+  IoTLinks src;
+  for (const char* nm : {"a", "b", "c", "d"}) src.own.New(1, nullptr, nm);
+  for (int i : {2, 0, 3, 1}) src.picks.Link_(src.own.FastEl(i));
+  src.mixed.Link_(src.own.FastEl(3));
+  src.mixed.New(1, nullptr, "m0");
+  src.mixed.Link_(src.own.FastEl(0));
+  src.mixed.Link_(src.own.FastEl(1));
+  src.mixed.New(1, nullptr, "m1");
+  const taString text = save_text(&src);
+  IoTLinks dst;
+  ASSERT_TRUE(load_text(&dst, text));
+  auto names = [](const IoTSpec_List& l) {
+    taString s;
+    for (int i = 0; i < l.size; ++i) s += l.FastEl(i)->name + " ";
+    return s;
+  };
+  EXPECT_EQ(names(dst.picks), "c a d b ");
+  EXPECT_EQ(names(dst.mixed), "d m0 a b m1 ");
+  EXPECT_EQ(dst.picks.FastEl(0), dst.own.FastEl(2));
+  EXPECT_TRUE(dst.mixed.IsOwned(dst.mixed.FastEl(1)));
+  EXPECT_FALSE(dst.mixed.IsOwned(dst.mixed.FastEl(2)));
+  EXPECT_EQ(save_text(&dst), text);   // and so saving again gives the same text
+}
+
 TEST(IoDump, GroupsKeepSubGroupsAndLeafCounts) {
   taGroup<IoTSpec> g;
   g.New(2);
