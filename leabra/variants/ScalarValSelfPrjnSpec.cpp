@@ -1,5 +1,7 @@
 #include "ScalarValSelfPrjnSpec.h"
 
+#include "PrjnBuilder.h"
+
 #include <cmath>
 
 #include "Network.h"
@@ -30,23 +32,18 @@ void ScalarValSelfPrjnSpec::Connect_UnitGroup(Layer* lay, Layer::AccessMode acc_
   // a neighbourhood wider than the group adds nothing (and a huge width from a file must not
   // overflow the reservation)
   const int w = std::min(std::max(0, width), std::max(0, n - 1));
-  // first pass counts the sending side, the second makes the connections
-  for (int alloc_loop = 1; alloc_loop >= 0; --alloc_loop) {
-    for (int i = 0; i < n; ++i) {
-      Unit* ru = lay->UnitAccess(acc_md, i, gpidx);
-      if (!ru) continue;
-      if (!alloc_loop) ru->RecvConsPreAlloc(2 * w + 1, prjn);
-      for (int j = -w; j <= w; ++j) {
-        const int k = i + j;
-        if (k < 0 || k >= n || (k == i && !self_con)) continue;
-        Unit* su = lay->UnitAccess(acc_md, k, gpidx);
-        if (!su) continue;
-        if (alloc_loop) ru->ConnectFrom(su, prjn, true);
-        else ru->ConnectFromCk(su, prjn, false, false, 0.0f);
-      }
+  PrjnBuilder b(prjn);
+  for (int i = 0; i < n; ++i) {
+    Unit* ru = lay->UnitAccess(acc_md, i, gpidx);
+    if (!ru) continue;
+    b.Recv(ru, 2 * w + 1);
+    for (int j = -w; j <= w; ++j) {
+      const int k = i + j;
+      if (k < 0 || k >= n || (k == i && !self_con)) continue;
+      b.SendOnce(lay->UnitAccess(acc_md, k, gpidx));
     }
-    if (alloc_loop) lay->SendConsPostAlloc(prjn);
   }
+  b.Make();
 }
 
 void ScalarValSelfPrjnSpec::C_Init_Weights(Projection* prjn, RecvCons* cg, Unit* ru) {

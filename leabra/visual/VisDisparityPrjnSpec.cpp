@@ -1,5 +1,7 @@
 #include "VisDisparityPrjnSpec.h"
 
+#include "PrjnBuilder.h"
+
 #include <algorithm>
 
 #include "BaseCons.h"
@@ -106,19 +108,17 @@ void VisDisparityPrjnSpec::Connect_RightEye(Projection* prjn) {
   Layer* slay = prjn->from.ptr();
   const int ns = slay->un_geom.n;
   if (ns < 1) return;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool count = pass == 0;
-    for (int g = 0; g < rlay->gp_geom.n; ++g) {
-      for (int k = 0; k < rlay->un_geom.n; ++k) {
-        Unit* ru = VisualPrjnGeom::UnitAt(rlay, k, g);
-        Unit* su = VisualPrjnGeom::UnitAt(slay, k % ns, g);
-        if (!ru || !su) continue;
-        if (!count) ru->RecvConsPreAlloc(1, prjn);
-        ru->ConnectFrom(su, prjn, count, false, false, 0.0f);
-      }
+  PrjnBuilder b(prjn);
+  for (int g = 0; g < rlay->gp_geom.n; ++g) {
+    for (int k = 0; k < rlay->un_geom.n; ++k) {
+      Unit* ru = VisualPrjnGeom::UnitAt(rlay, k, g);
+      Unit* su = VisualPrjnGeom::UnitAt(slay, k % ns, g);
+      if (!ru || !su) continue;
+      b.Recv(ru, 1);
+      b.Send(su);
     }
-    if (count) slay->SendConsPostAlloc(prjn);
   }
+  b.Make();
 }
 
 void VisDisparityPrjnSpec::Connect_LeftEye(Projection* prjn) {
@@ -134,29 +134,27 @@ void VisDisparityPrjnSpec::Connect_LeftEye(Projection* prjn) {
   Layer* slay = prjn->from.ptr();
   const int ns = slay->un_geom.n;
   const int gw = slay->gp_geom.x, gh = slay->gp_geom.y;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool count = pass == 0;
-    for (int gy = 0; gy < gh; ++gy) {
-      for (int gx = 0; gx < gw; ++gx) {
-        const int g = gy * gw + gx;
-        for (int di = 0; di < tot_disps; ++di) {
-          const int w = v1b_widths.FastEl(di);
-          for (int f = 0; f < ns; ++f) {
-            Unit* ru = VisualPrjnGeom::UnitAt(rlay, di * ns + f, g);
-            if (!ru) continue;
-            if (!count) ru->RecvConsPreAlloc(w, prjn);
-            for (int s = 0; s < w; ++s) {
-              int sx = gx + v1b_stencils.FastEl2d(s, di);
-              if (wrap) sx = ((sx % gw) + gw) % gw;
-              else if (sx < 0 || sx >= gw) continue;
-              if (Unit* su = VisualPrjnGeom::UnitAt(slay, f, gy * gw + sx)) ru->ConnectFrom(su, prjn, count, false, false, 0.0f);
-            }
+  PrjnBuilder b(prjn);
+  for (int gy = 0; gy < gh; ++gy) {
+    for (int gx = 0; gx < gw; ++gx) {
+      const int g = gy * gw + gx;
+      for (int di = 0; di < tot_disps; ++di) {
+        const int w = v1b_widths.FastEl(di);
+        for (int f = 0; f < ns; ++f) {
+          Unit* ru = VisualPrjnGeom::UnitAt(rlay, di * ns + f, g);
+          if (!ru) continue;
+          b.Recv(ru, w);
+          for (int s = 0; s < w; ++s) {
+            int sx = gx + v1b_stencils.FastEl2d(s, di);
+            if (wrap) sx = ((sx % gw) + gw) % gw;
+            else if (sx < 0 || sx >= gw) continue;
+            b.Send(VisualPrjnGeom::UnitAt(slay, f, gy * gw + sx));
           }
         }
       }
     }
-    if (count) slay->SendConsPostAlloc(prjn);
   }
+  b.Make();
 }
 
 bool VisDisparityPrjnSpec::StencilsCurrent(Projection* prjn) const {

@@ -10,6 +10,7 @@
 #include "MarkerConSpec.h"
 #include "RecvCons.h"
 #include "ScalarValSelfPrjnSpec.h"
+#include "prjn_fingerprint.h"
 #include "scalar_val_fixture.h"
 #include "taMsgSink.h"
 
@@ -460,4 +461,19 @@ TEST(ScalarValLayer, WeightsInitialiseOnTheCallAfterTheCheckRepairedTheSelfProje
   f.net->Init_Weights();
   EXPECT_EQ(cap.errors(), 0) << cap.Last();
   EXPECT_NEAR(cg->Cn(2, BaseCons::WT, f.net), 1.0f, 1e-4);
+}
+
+// The self projection's connections, their order, every group's room and the weights, pinned
+// by fingerprint from the pair-by-pair build, for a neighbourhood inside the layer and one
+// wider than it.
+TEST(ScalarValSelfPrjn, BuildsTheConnectionsOfThePairByPairBuild) {
+  for (auto c : std::vector<std::pair<int, unsigned long long>>{{2, 0x4863700135a9334bull}, {20, 0x8ed6f070cdb4fd93ull}}) {
+    SCOPED_TRACE(c.first);
+    ScalarValNet f(9, ScalarValSpec::GAUSSIAN, false);
+    LeabraPrjn* self = f.AddSelfPrjn();
+    static_cast<ScalarValSelfPrjnSpec*>(self->GetPrjnSpec())->width = c.first;
+    f.BuildAll();
+    const uint64_t got = prjn_fingerprint::Of(f.net);
+    EXPECT_EQ(got, c.second) << std::hex << got;
+  }
 }

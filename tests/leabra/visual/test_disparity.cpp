@@ -9,6 +9,7 @@
 #include "LeabraLayerSpec.h"
 #include "VisDisparityLayerSpec.h"
 #include "VisDisparityPrjnSpec.h"
+#include "prjn_fingerprint.h"
 #include "visual_fixture.h"
 
 namespace {
@@ -194,4 +195,15 @@ TEST(VisDisparityLayer, AUnitWithoutLeftEyeInputLeavesTheRestComputed) {
   d->SetLayerSpec(ls);
   f.BuildAll();
   EXPECT_FALSE(ls->CheckConfig_Layer(d, true));   // one projection only
+}
+
+// Both eyes' connections, their order, every group's room and the weights, pinned by
+// fingerprint from the pair-by-pair build, wrapped and clipped.
+TEST(VisDisparityPrjn, BuildsTheConnectionsOfThePairByPairBuild) {
+  for (auto c : std::vector<std::pair<bool, unsigned long long>>{{true, 0x484abe1bde5530c3ull}, {false, 0x2e682a1d79aa5d3bull}}) {
+    SCOPED_TRACE(c.first ? "wrapped" : "clipped");
+    DispNet t(24, c.first);
+    const uint64_t got = prjn_fingerprint::Of(t.f.net);
+    EXPECT_EQ(got, c.second) << std::hex << got;
+  }
 }
