@@ -138,8 +138,31 @@ void LeabraConSpec::InitLeabraPost_Group(BaseCons* cg, Network* net) {
 }
 
 bool LeabraConSpec::Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) {
-  if (!(KeptInitSteps<LeabraConSpec>() & PLAIN_WEIGHTS) || !DrawWeights_Group(cg, net)) return false;
-  InitLeabraVars_Group(cg, net);
+  if (!(KeptInitSteps<LeabraConSpec>() & PLAIN_WEIGHTS)) return false;
+  if (cg->OwnCons()) {
+    if (!DrawWeights_Group(cg, net)) return false;
+    InitLeabraVars_Group(cg, net);
+    return true;
+  }
+  // a pointing group (the senders own Leabra's connections): each connection's owner is found
+  // once for the draw, the limits and pdw together -- finding it is most of the cost
+  const int n = cg->size;
+  const bool draw = rnd.type != Random::NONE;
+  const bool pdw = HasLeabraVars(cg);
+  constexpr int kChunk = 256;
+  float buf[kChunk];
+  for (int st = 0; st < n; st += kChunk) {
+    const int k = std::min(kChunk, n - st);
+    if (draw) rnd.GenArray(buf, k, -1);
+    for (int i = 0; i < k; ++i) {
+      BaseCons* own = cg->UnCons(st + i, net);
+      const int j = cg->PtrCnIdx(st + i);
+      float& wt = own->OwnCn(j, WT);
+      if (draw) wt = buf[i];
+      wt_limits.ApplyLimits(wt);
+      if (pdw) own->OwnCn(j, PDW) = 0.0f;
+    }
+  }
   return true;
 }
 

@@ -37,6 +37,7 @@
 #include "BpUnit.h"
 #include "BpUnitSpec.h"
 #include "BpConSpec.h"
+#include "ConSpec.h"
 #include "Layer.h"
 #include "LeabraLayer.h"
 #include "LeabraLayerSpec.h"
@@ -607,6 +608,22 @@ void LeabraRows(double triad_all) {
       const double t_draw = Best([&] { rnd.GenArray(w.data(), (int)w.size(), -1); }, 3);
       Add("Leabra Init_Weights " + std::to_string(M) + "^2 (ns/con) vs bare uniform draw-and-fill",
           Fmt("%.2f", t_init / mc * 1e9), Fmt("%.2f", t_draw / mc * 1e9), Fmt("%.2fx", t_init / t_draw), "-");
+      // the same steps called connection by connection, as the group passes replace them
+      Network* net = c.net;
+      const double t_one = Best([&] {
+        FOREACH_LEAF(Layer, lay, net->layers) {
+          FOREACH_LEAF(Unit, ru, lay->units) {
+            for (RecvCons* cg : ru->recv) {
+              ConSpec* cs = cg->GetConSpec();
+              for (int i = 0; i < cg->size; ++i) cs->C_Init_Weights(cg, i, ru, cg->Un(i, net), net);
+              for (int i = 0; i < cg->size; ++i) cs->C_Init_dWt(cg, i, ru, cg->Un(i, net), net);
+              for (int i = 0; i < cg->size; ++i) cs->C_Init_Weights_post(cg, i, ru, cg->Un(i, net), net);
+            }
+          }
+        }
+      }, 3);
+      Add("Leabra Init_Weights " + std::to_string(M) + "^2 (ns/con) vs its steps per connection",
+          Fmt("%.2f", t_init / mc * 1e9), Fmt("%.2f", t_one / mc * 1e9), Fmt("%.2fx faster", t_one / t_init), "-");
     }
     const double mc = (double)M * M;
     const double floor_b = 4.0 * n_vars + 4.0;
