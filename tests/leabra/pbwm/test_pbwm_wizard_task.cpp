@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 #include <sstream>
@@ -23,7 +24,10 @@
 #include "LeabraUnit.h"
 #include "LeabraWizard.h"
 #include "MTRnd.h"
+#include "MatrixConSpec.h"
+#include "MatrixLayerSpec.h"
 #include "PBWMUnGpData.h"
+#include "PVLVDaLayerSpec.h"
 #include "SendCons.h"
 #include "SNrThalLayerSpec.h"
 #include "family_project_fixture.h"
@@ -38,10 +42,15 @@ struct StoreRecall : FamilyProjectFixture<LeabraProject, LeabraWizard, LeabraNet
   std::mt19937 items;
   // per Score: episodes whose store trial gated a stripe, and stripe gatings on ignore trials
   int n_store = 0, n_ignore_gates = 0;
+  bool reward_every_trial = true;   // else RewTarg is on at recall only
+  bool clear_each_episode = true;
 
   LeabraLayer* L(const char* nm) { return static_cast<LeabraLayer*>(net->FindLayer(nm)); }
-  void Make(uint32_t seed, bool gating = true) {
+  void Make(uint32_t seed, bool gating = true, int n_threads = 1) {
     NewNet("net");
+    net->threads.n_threads = n_threads;
+    net->threads.min_units = 1;      // split even these small layers across the threads
+    net->threads.compute_thr = 0.0f;
     in = static_cast<LeabraLayer*>(AddLayer("Input", ITEM0 + N_ITEMS, Layer::INPUT));
     Layer* hid = AddLayer("Hidden", 16, Layer::HIDDEN);
     out = static_cast<LeabraLayer*>(AddLayer("Output", N_ITEMS, Layer::TARGET));
@@ -80,7 +89,7 @@ struct StoreRecall : FamilyProjectFixture<LeabraProject, LeabraWizard, LeabraNet
     t[target] = 1.0f;
     Set(in, Unit::EXT, x);
     Set(out, Unit::TARG, t);
-    Set(rew_targ, Unit::EXT, {1.0f});
+    Set(rew_targ, Unit::EXT, {reward_every_trial || signal == R ? 1.0f : 0.0f});
     RunLeabraTrial(net, [](int, int) {}, [&](int) {
       if (net->Compute_TrialStats_Test()) net->Compute_TrialStats();
     });
@@ -97,7 +106,7 @@ struct StoreRecall : FamilyProjectFixture<LeabraProject, LeabraWizard, LeabraNet
     return false;
   }
   bool Episode() {
-    net->TI_ClearContext();   // each episode starts with empty stripes, as a sequence start would
+    if (clear_each_episode) net->TI_ClearContext();   // empty stripes, as a sequence start would
     const int item = items() % N_ITEMS;
     Trial(S, item, item);
     n_store += AnyGated();
@@ -211,4 +220,59 @@ TEST_F(StoreRecall, TheNextTrialsRewardTeachesTheStripesThatGated) {
       }
     }
   }
+}
+
+// The whole circuit (PVLV dopamine, gating, deep PFC, learning in every pathway) trained on the
+// task gives the same bits on one thread and on four.
+TEST_F(StoreRecall, OneAndFourThreadsGiveTheSameBits) {
+  std::vector<float> w[2];
+  int recalled[2];
+  for (int k = 0; k < 2; ++k) {
+    Make(3, true, k == 0 ? 1 : 4);
+    net->train_mode = Network::TRAIN;
+    recalled[k] = Score(10) + Score(10);
+    for (int i = 1; i < net->units_flat.size; ++i)
+      for (SendCons* sg : net->units_flat.FastEl(i)->send)
+        for (int c = 0; c < sg->size; ++c) w[k].push_back(sg->OwnCn(c, BaseCons::WT));
+  }
+  EXPECT_EQ(recalled[0], recalled[1]);
+  ASSERT_EQ(w[0].size(), w[1].size());
+  ASSERT_FALSE(w[0].empty());
+  EXPECT_EQ(std::memcmp(w[0].data(), w[1].data(), w[0].size() * sizeof(float)), 0);
+}
+
+
+// The Matrix learning a gating policy from the circuit's own dopamine. Reward comes only at
+// recall and the stripes are never cleared, so an item survives only if its stripe gates on
+// store and stays shut on the ignore trials. At the wizard's gains (Matrix da_gain 0.1 on a VTA
+// whose PV gain the wizard lowers to 0.1) the learning dopamine is about 0.002 and nothing
+// visible is learned in a run this short; with the two gains a user raises to 1 (the VTA's own
+// default) the Matrix learns to gate on every store trial and almost never on an ignore trial,
+// and the same run with the Matrix learning rate at 0 keeps gating on most ignore trials.
+TEST_F(StoreRecall, WithRaisedDopamineGainsTheMatrixLearnsToGateOnStoreOnly) {
+  std::ostringstream figures;
+  for (int run = 0; run < 4; ++run) {
+    const bool learn = run < 3;
+    const uint32_t seed = learn ? run + 1 : 2;
+    Make(seed);
+    reward_every_trial = clear_each_episode = false;
+    for (const char* nm : {"Matrix_Go_mnt", "Matrix_NoGo_mnt"})
+      static_cast<MatrixLayerSpec*>(L(nm)->GetLeabraLayerSpec())->matrix.da_gain = 1.0f;
+    static_cast<PVLVDaLayerSpec*>(L("VTA")->GetLeabraLayerSpec())->da.pv_gain = 1.0f;
+    if (!learn) {
+      for (Layer* m : {L("Matrix_Go_mnt"), L("Matrix_NoGo_mnt")})
+        for (int p = 0; p < m->projections.size; ++p)
+          if (auto* cs = dynamic_cast<MatrixConSpec*>(m->projections.FastEl(p)->GetConSpec())) cs->lrate = 0.0f;
+    }
+    TrainedRecall();
+    figures << (learn ? " seed " : " lrate 0, seed ") << seed << ": store gated " << n_store << "/" << kEpisodes
+            << ", ignore-trial gatings " << n_ignore_gates << "/" << 2 * kEpisodes << ";";
+    if (learn) {
+      EXPECT_GE(n_store, 30) << figures.str();
+      EXPECT_LE(n_ignore_gates, 8) << figures.str();
+    } else {
+      EXPECT_GE(n_ignore_gates, 30) << figures.str();
+    }
+  }
+  RecordProperty("figures", figures.str());
 }
