@@ -123,6 +123,30 @@ TEST(PbwmGating, MaintenanceCountsTrialsAndResetsOnlyRealStripes) {
   EXPECT_EQ(f.Gd(f.snr, 1)->mnt_count, -6);
 }
 
+// A sequence start empties every stripe: the SNr/thalamus records the gating layers copy, and the
+// PFC context, so the next trial counts from the empty state.
+TEST(PbwmGating, ClearingContextEmptiesTheStripes) {
+  PbwmFixture f;
+  f.BuildAll();
+  f.snr_ls->Trial_Init_Layer(f.snr, f.net);
+  f.Gate(0)->act_eq = 0.9f;
+  f.GateStep(20);
+  f.snr_ls->Trial_Init_Layer(f.snr, f.net);   // maintaining: mnt_count 1
+  f.pfc_ls->CopySNrThalGpData(f.pfc, f.net);
+  ASSERT_EQ(f.Gd(f.pfc, 0)->mnt_count, 1);
+  f.U(f.pfc, 0)->act_ctxt = 0.5f;
+  f.net->TI_ClearContext();
+  for (LeabraLayer* l : {f.snr, f.pfc}) {
+    const PBWMUnGpData* r = f.Gd(l, 0);
+    EXPECT_FALSE(r->go_fired_trial) << l->name;
+    EXPECT_EQ(r->go_cycle, -1) << l->name;
+    EXPECT_EQ(r->mnt_count, -1) << l->name;
+  }
+  EXPECT_EQ(f.U(f.pfc, 0)->act_ctxt, 0.0f);
+  f.snr_ls->Trial_Init_Layer(f.snr, f.net);
+  EXPECT_EQ(f.Gd(f.snr, 0)->mnt_count, -2);
+}
+
 TEST(PbwmGating, StatisticsCountGatedStripesByType) {
   // 1 input, 2 maintenance and 1 output stripe in one SNr layer
   PbwmFixture f(1, 2);
