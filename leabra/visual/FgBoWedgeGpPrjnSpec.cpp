@@ -102,7 +102,7 @@ void FgBoWedgeGpPrjnSpec::Connect_UnitGroup(Projection* prjn, Layer* recv_lay, L
         if ((j / sx) / 2 != i / 8) continue;
         Unit* su = send_lay->UnitAtUnGpIdx(j, sgpidx);
         if (!su || (!self_con && su == ru)) continue;
-        ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
+        Link(ru, su, prjn, alloc_loop);
       }
     }
     return;
@@ -115,7 +115,7 @@ void FgBoWedgeGpPrjnSpec::Connect_UnitGroup(Projection* prjn, Layer* recv_lay, L
       if ((i / sx) / 2 != j / 8) continue;
       Unit* su = recv_lay->UnitAtUnGpIdx(j, rgpidx);
       if (!su || (!self_con && su == ru)) continue;
-      ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
+      Link(ru, su, prjn, alloc_loop);
     }
   }
 }

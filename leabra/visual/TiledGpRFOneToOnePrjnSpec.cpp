@@ -26,7 +26,7 @@ void TiledGpRFOneToOnePrjnSpec::Connect_UnitGroup(Projection* prjn, Layer* recv_
       su = recv_lay->UnitAtUnGpIdx(ru_idx_st + i, rgpidx);
     }
     if (!ru || !su || (!self_con && su == ru)) continue;
-    ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
+    Link(ru, su, prjn, alloc_loop);
   }
 }
 

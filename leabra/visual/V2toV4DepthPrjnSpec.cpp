@@ -22,7 +22,7 @@ void V2toV4DepthPrjnSpec::Connect_UnitGroup(Projection* prjn, Layer* recv_lay, L
         if (!at_depth(j)) continue;
         Unit* su = send_lay->UnitAtUnGpIdx(j, sgpidx);
         if (!su || (!self_con && su == ru)) continue;
-        ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
+        Link(ru, su, prjn, alloc_loop);
       }
     }
     return;
@@ -34,7 +34,7 @@ void V2toV4DepthPrjnSpec::Connect_UnitGroup(Projection* prjn, Layer* recv_lay, L
     for (int j = 0; j < rn; ++j) {
       Unit* su = recv_lay->UnitAtUnGpIdx(j, rgpidx);
       if (!su || (!self_con && su == ru)) continue;
-      ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
+      Link(ru, su, prjn, alloc_loop);
     }
   }
 }

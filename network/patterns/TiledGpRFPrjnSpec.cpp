@@ -4,13 +4,16 @@
 #include "Layer.h"
 #include "MTRnd.h"
 #include "Network.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "RecvCons.h"
 #include "Unit.h"
 #include "int_Array.h"
 #include "taMath_float.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 void TiledGpRFPrjnSpec::Initialize() {
   send_gp_size.Set(4, 4);
@@ -69,6 +72,7 @@ void TiledGpRFPrjnSpec::Connect_impl(Projection* prjn) {
   Layer* rlay = prjn->layer;
   Layer* slay = prjn->from.ptr();
   const int n_cons = send_gp_size.x * send_gp_size.y * slay->un_geom.n;
+  if (ConnectOnePass(prjn, n_cons)) return;
   for (int pass = 0; pass < 2; ++pass) {
     const bool alloc_loop = pass == 0;
     int rgpidx = 0;
@@ -95,6 +99,77 @@ void TiledGpRFPrjnSpec::Connect_impl(Projection* prjn) {
   }
 }
 
+struct TiledGpRFPrjnSpec::Gather {
+  std::vector<int> slot;                   // by flat index: 1 + place of a unit of the current group
+  std::vector<std::vector<Unit*>> lists;   // the senders of each unit of the current group
+  bool ok = true;
+  void Add(Unit* ru, Unit* su) {
+    const int rf = ru ? ru->flat_idx : -1, sf = su ? su->flat_idx : -1;
+    const int n = (int)slot.size();
+    if (rf <= 0 || rf >= n || slot[rf] == 0 || sf <= 0 || sf >= n) {
+      ok = false;   // a receiver outside the group, or a unit outside the flat table
+      return;
+    }
+    lists[slot[rf] - 1].push_back(su);
+  }
+};
+
+void TiledGpRFPrjnSpec::Link(Unit* ru, Unit* su, Projection* prjn, bool alloc_loop) {
+  if (gather_) gather_->Add(ru, su);
+  else ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
+}
+
+bool TiledGpRFPrjnSpec::ConnectOnePass(Projection* prjn, int n_cons) {
+  Layer* rlay = prjn->layer;
+  Layer* slay = prjn->from.ptr();
+  Network* net = rlay->own_net;
+  if (!net) return false;
+  std::vector<int> rgps;
+  std::vector<std::vector<int>> tiles;
+  int rgpidx = 0;
+  for (int ry = 0; ry < rlay->gp_geom.y; ++ry) {
+    for (int rx = 0; rx < rlay->gp_geom.x; ++rx, ++rgpidx) {
+      if (!rlay->UnitGpIdxIsValid(rgpidx)) continue;
+      const taVector2i st = TileStart(rx, ry);
+      std::vector<int> sgs;
+      for (int sy = st.y; sy < st.y + send_gp_size.y; ++sy) {
+        for (int sx = st.x; sx < st.x + send_gp_size.x; ++sx) {
+          const int sgpidx = TileGpIdx(slay, sx, sy);
+          if (sgpidx < 0) continue;
+          if (std::find(sgs.begin(), sgs.end(), sgpidx) != sgs.end()) return false;
+          sgs.push_back(sgpidx);
+        }
+      }
+      rgps.push_back(rgpidx);
+      tiles.push_back(std::move(sgs));
+    }
+  }
+  const int rn = rlay->un_geom.n;
+  Gather g;
+  g.slot.assign(net->units_flat.size, 0);
+  PrjnBuilder b(prjn);
+  gather_ = &g;
+  for (size_t k = 0; k < rgps.size() && g.ok; ++k) {
+    g.lists.assign(rn, {});
+    for (int r = 0; r < rn; ++r) {
+      Unit* ru = rlay->UnitAtUnGpIdx(r, rgps[k]);
+      if (ru && ru->flat_idx > 0 && ru->flat_idx < (int)g.slot.size()) g.slot[ru->flat_idx] = r + 1;
+    }
+    for (int sgpidx : tiles[k]) Connect_UnitGroup(prjn, rlay, slay, rgps[k], sgpidx, false);
+    for (int r = 0; r < rn; ++r) {
+      Unit* ru = rlay->UnitAtUnGpIdx(r, rgps[k]);
+      if (!ru) continue;
+      if (ru->flat_idx > 0 && ru->flat_idx < (int)g.slot.size()) g.slot[ru->flat_idx] = 0;
+      b.Recv(ru, n_cons);
+      for (Unit* su : g.lists[r]) b.Send(su);
+    }
+  }
+  gather_ = nullptr;
+  if (!g.ok) return false;   // nothing was made: the builder only counts until Make
+  b.Make();
+  return true;
+}
+
 void TiledGpRFPrjnSpec::Connect_UnitGroup(Projection* prjn, Layer* recv_lay, Layer* send_lay, int rgpidx, int sgpidx,
                                           bool alloc_loop) {
   if (!prjn || !recv_lay || !send_lay) return;
@@ -107,7 +182,7 @@ void TiledGpRFPrjnSpec::Connect_UnitGroup(Projection* prjn, Layer* recv_lay, Lay
       for (int s = 0; s < sn; ++s) {
         Unit* su = send_lay->UnitAtUnGpIdx(s, sgpidx);
         if (!su || (!self_con && su == ru)) continue;
-        ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
+        Link(ru, su, prjn, alloc_loop);
       }
     }
     return;
@@ -118,7 +193,7 @@ void TiledGpRFPrjnSpec::Connect_UnitGroup(Projection* prjn, Layer* recv_lay, Lay
     for (int r = 0; r < rn; ++r) {
       Unit* su = recv_lay->UnitAtUnGpIdx(r, rgpidx);
       if (!su || (!self_con && su == ru)) continue;
-      ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
+      Link(ru, su, prjn, alloc_loop);
     }
   }
 }

@@ -60,8 +60,19 @@ class TiledGpRFPrjnSpec : public ProjectionSpec {
   bool CheckLayers(Projection* prjn, const char* method);
   // recv_geom from send_geom (true when it maps back onto send_geom)
   bool TrgGeomsFmSend();
+  // ru receives from su (alloc_loop: only counted on the sender); while the one-pass connect
+  // gathers, su is noted as ru's next sender instead. Connect_UnitGroup and its overrides
+  // connect through this.
+  void Link(Unit* ru, Unit* su, Projection* prjn, bool alloc_loop);
 
  private:
+  struct Gather;
+  Gather* gather_ = nullptr;   // set only while ConnectOnePass runs
+  // the forward connect in one pass: each receiving group's units gather their senders through
+  // Connect_UnitGroup, then every group is allocated once and filled. Only when no tile covers
+  // a sending group twice (then the sending side's order is the pair-by-pair one); false, with
+  // nothing made, otherwise
+  bool ConnectOnePass(Projection* prjn, int n_cons);
   void Initialize();
   void Destroy() {}
 };

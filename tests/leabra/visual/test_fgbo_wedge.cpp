@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "FgBoWedgeGpPrjnSpec.h"
+#include "prjn_fingerprint.h"
 #include "visual_fixture.h"
 
 namespace {
@@ -109,4 +110,22 @@ TEST(FgBoWedge, StencilMissingAfterALoadIsBuiltAndOddGroupsAreRefused) {
   EXPECT_EQ(SendersWts(t.f, u, t.bo), want);
   WedgeNet wide(8, 3, 4, 2, false, false, 6);
   EXPECT_TRUE(SendersWts(wide.f, wide.wd->units.Leaf(0), wide.bo).empty());
+}
+
+// The connections, their order, every group's room and the weights, pinned by fingerprint from
+// the pair-by-pair build: tiles inside the grid, clipped, and wrapped past a grid smaller than
+// the tile (a sending group covered twice).
+TEST(FgBoWedgeGpPrjn, BuildsTheConnectionsOfThePairByPairBuild) {
+  struct Case {
+    int bo_grid, wd_grid, tile, skip;
+    bool wrap;
+    unsigned long long want;
+  };
+  for (const Case& c : {Case{4, 4, 2, 1, true, 0xa0a6b395cbf292b3ull}, Case{5, 3, 3, 1, false, 0xfa803b45a53d28e3ull},
+                        Case{2, 2, 3, 1, true, 0x84c0a62c20c14ae3ull}}) {
+    SCOPED_TRACE(testing::Message() << c.bo_grid << " " << c.wd_grid << " " << c.tile << " " << c.wrap);
+    WedgeNet t(c.bo_grid, c.wd_grid, c.tile, c.skip, c.wrap);
+    const uint64_t got = prjn_fingerprint::Of(t.f.net);
+    EXPECT_EQ(got, c.want) << std::hex << got;
+  }
 }

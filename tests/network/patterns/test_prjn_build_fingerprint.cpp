@@ -104,6 +104,22 @@ TEST(PatternBuild, ConnectionsAndWeightsAreThoseOfThePairByPairBuild) {
          sp->send_gp_skip.SetXY(1, 1);
          sp->wrap = true;
        }},
+      {"tiled group fields wrapped past a smaller grid (a group covered twice)", 0x4ec0f33fdda9e11aull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 2, 2, 2, 2);
+         Layer* r = f.AddLayer("R", 3, 1, 3, 2);
+         auto* sp = UseSpec<TiledGpRFPrjnSpec>(f.AddPrjn(r, s));
+         sp->send_gp_size.SetXY(3, 3);
+         sp->send_gp_skip.SetXY(1, 1);
+         sp->wrap = true;
+       }},
+      {"tiled group fields, clipped", 0x978256f02a8ff0baull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 2, 1, 5, 4);
+         Layer* r = f.AddLayer("R", 2, 2, 3, 2);
+         auto* sp = UseSpec<TiledGpRFPrjnSpec>(f.AddPrjn(r, s));
+         sp->send_gp_size.SetXY(3, 2);
+         sp->send_gp_skip.SetXY(2, 2);
+         sp->wrap = false;
+       }},
       {"tiled regions without overlap", 0xe1f9cfba5187db6full, [](NetFixture& f) {
          Layer* s = f.AddLayer("S", 8, 8);
          Layer* r = f.AddLayer("R", 2, 1, 2, 2);
