@@ -49,40 +49,53 @@ void SaliencyPrjnSpec::Connect_impl(Projection* prjn) {
   else Connect_full_dog(prjn);
 }
 
+namespace {
+// start(su) for every saliency unit su, then cover(su, fu) for each feature unit position it
+// covers (fu null where the feature layer has no unit), row by row
+template <class S, class C> void ForCovered(Layer* sal, Layer* feat, int cv, S&& start, C&& cover) {
+  for (int gy = 0; gy < sal->gp_geom.y; ++gy) {
+    for (int gx = 0; gx < sal->gp_geom.x; ++gx) {
+      const int g = gy * sal->gp_geom.x + gx;   // the feature index
+      for (int uy = 0; uy < sal->un_geom.y; ++uy) {
+        for (int ux = 0; ux < sal->un_geom.x; ++ux) {
+          Unit* su = VisualPrjnGeom::UnitAt(sal, uy * sal->un_geom.x + ux, g);
+          if (!su) continue;
+          start(su);
+          for (int dy = 0; dy < cv; ++dy) {
+            for (int dx = 0; dx < cv; ++dx) {
+              const int fx = ux * cv + dx, fy = uy * cv + dy;
+              if (fx >= feat->gp_geom.x || fy >= feat->gp_geom.y) continue;
+              cover(su, VisualPrjnGeom::UnitAt(feat, g, fy * feat->gp_geom.x + fx));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+}  // namespace
+
 void SaliencyPrjnSpec::Connect_feat_only(Projection* prjn) {
   Layer* rlay = prjn->layer;
   Layer* slay = prjn->from.ptr();
   Layer* sal = reciprocal ? slay : rlay;
   Layer* feat = reciprocal ? rlay : slay;
   const int cv = std::max(convergence, 1);
-  if (reciprocal) {
-    FOREACH_LEAF(Unit, u, rlay->units) u->RecvConsPreAlloc(1, prjn);
+  if (!reciprocal) {
+    // each saliency unit receives its feature from the cv x cv positions it covers
+    PrjnBuilder b(prjn);
+    ForCovered(sal, feat, cv, [&](Unit* su) { b.Recv(su, cv * cv); }, [&](Unit*, Unit* fu) { b.Send(fu); });
+    b.Make();
+    return;
   }
+  // reciprocal: a feature unit receives from every saliency unit covering it, interleaved with
+  // the others' -- pair by pair after a counting pass
+  FOREACH_LEAF(Unit, u, rlay->units) u->RecvConsPreAlloc(1, prjn);
   for (int pass = 0; pass < 2; ++pass) {
     const bool count = pass == 0;
-    for (int gy = 0; gy < sal->gp_geom.y; ++gy) {
-      for (int gx = 0; gx < sal->gp_geom.x; ++gx) {
-        const int g = gy * sal->gp_geom.x + gx;   // the feature index
-        for (int uy = 0; uy < sal->un_geom.y; ++uy) {
-          for (int ux = 0; ux < sal->un_geom.x; ++ux) {
-            Unit* su = VisualPrjnGeom::UnitAt(sal, uy * sal->un_geom.x + ux, g);
-            if (!su) continue;
-            if (!count && !reciprocal) su->RecvConsPreAlloc(cv * cv, prjn);
-            for (int dy = 0; dy < cv; ++dy) {
-              for (int dx = 0; dx < cv; ++dx) {
-                const int fx = ux * cv + dx, fy = uy * cv + dy;
-                if (fx >= feat->gp_geom.x || fy >= feat->gp_geom.y) continue;
-                Unit* fu = VisualPrjnGeom::UnitAt(feat, g, fy * feat->gp_geom.x + fx);
-                if (!fu) continue;
-                Unit* ru = reciprocal ? fu : su;
-                Unit* from = reciprocal ? su : fu;
-                ru->ConnectFrom(from, prjn, count, false, false, 0.0f);
-              }
-            }
-          }
-        }
-      }
-    }
+    ForCovered(sal, feat, cv, [](Unit*) {}, [&](Unit* su, Unit* fu) {
+      if (fu) fu->ConnectFrom(su, prjn, count, false, false, 0.0f);
+    });
     if (count) slay->SendConsPostAlloc(prjn);
   }
 }

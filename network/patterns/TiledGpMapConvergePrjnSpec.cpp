@@ -1,6 +1,10 @@
 #include "TiledGpMapConvergePrjnSpec.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Layer.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "Unit.h"
 #include "int_Array.h"
@@ -56,6 +60,7 @@ void TiledGpMapConvergePrjnSpec::Connect_impl(Projection* prjn) {
   }
   const int n_cons = send_tile_size.x * send_tile_size.y * slay->gp_geom.n;
   int_Array idxs;
+  if (ConnectOnePass(prjn, n_cons)) return;
   for (int pass = 0; pass < 2; ++pass) {
     const bool alloc_send = pass == 0;
     int rgpidx = 0;
@@ -73,6 +78,48 @@ void TiledGpMapConvergePrjnSpec::Connect_impl(Projection* prjn) {
     }
     if (alloc_send) slay->SendConsPostAlloc(prjn);
   }
+}
+
+bool TiledGpMapConvergePrjnSpec::ConnectOnePass(Projection* prjn, int n_cons) {
+  Layer* rlay = prjn->layer;
+  Layer* slay = prjn->from.ptr();
+  std::vector<int> rgps;
+  std::vector<std::vector<int>> tiles;
+  int_Array idxs;
+  int rgpidx = 0;
+  for (int y = 0; y < rlay->gp_geom.y; ++y) {
+    for (int x = 0; x < rlay->gp_geom.x; ++x, ++rgpidx) {
+      if (!rlay->UnitGpIdxIsValid(rgpidx)) continue;
+      TileIdxs(x, y, slay->un_geom.x, slay->un_geom.y, slay->un_geom.n, idxs);
+      std::vector<int> ks(idxs.size);
+      for (int i = 0; i < idxs.size; ++i) ks[i] = idxs.FastEl(i);
+      std::vector<int> sorted = ks;
+      std::sort(sorted.begin(), sorted.end());
+      if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+      rgps.push_back(rgpidx);
+      tiles.push_back(std::move(ks));
+    }
+  }
+  // what Connect_UnitGroup connects, receiver by receiver: position k of every sending group,
+  // for the tile's positions in order
+  const int n_sgps = slay->gp_geom.n;
+  PrjnBuilder b(prjn);
+  for (size_t t = 0; t < rgps.size(); ++t) {
+    for (int r = 0; r < rlay->un_geom.n; ++r) {
+      Unit* ru = rlay->UnitAtUnGpIdx(r, rgps[t]);
+      if (!ru) continue;
+      b.Recv(ru, n_cons);
+      for (int k : tiles[t]) {
+        for (int g = 0; g < n_sgps; ++g) {
+          Unit* su = slay->UnitAtUnGpIdx(k, g);
+          if (!su || (!self_con && su == ru)) continue;
+          b.Send(su);
+        }
+      }
+    }
+  }
+  b.Make();
+  return true;
 }
 
 void TiledGpMapConvergePrjnSpec::Connect_Reciprocal(Projection* prjn) {

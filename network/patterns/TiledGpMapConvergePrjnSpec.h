@@ -40,6 +40,9 @@ class TiledGpMapConvergePrjnSpec : public ProjectionSpec {
  public:
   void Copy_(const TiledGpMapConvergePrjnSpec& cp);
  private:
+  // the forward connect in one pass when no tile repeats a unit position (then the sending
+  // side's order is the pair-by-pair one); false, with nothing made, otherwise
+  bool ConnectOnePass(Projection* prjn, int n_cons);
   // the valid position indices (0 .. un_n-1) of the tile for receiving group coordinate
   // ruc over a group geometry of gx * gy positions, row by row
   void TileIdxs(int ruc_x, int ruc_y, int gx, int gy, int un_n, int_Array& idxs) const;

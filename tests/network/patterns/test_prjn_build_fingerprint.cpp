@@ -21,6 +21,7 @@
 #include "SendCons.h"
 #include "SmallWorldPrjnSpec.h"
 #include "TesselPrjnSpec.h"
+#include "TiledGpMapConvergePrjnSpec.h"
 #include "TiledGpRFPrjnSpec.h"
 #include "TiledNovlpPrjnSpec.h"
 #include "TiledRFPrjnSpec.h"
@@ -119,6 +120,26 @@ TEST(PatternBuild, ConnectionsAndWeightsAreThoseOfThePairByPairBuild) {
          sp->send_gp_size.SetXY(3, 2);
          sp->send_gp_skip.SetXY(2, 2);
          sp->wrap = false;
+       }},
+      {"tiled group map converging, wrapped and not", 0x72d44faeddf8eaa1ull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 4, 4, 2, 2);
+         Layer* r = f.AddLayer("R", 2, 1, 2, 2);
+         Layer* r2 = f.AddLayer("R2", 3, 1, 3, 3);
+         auto* a = UseSpec<TiledGpMapConvergePrjnSpec>(f.AddPrjn(r, s));
+         a->send_tile_size.SetXY(2, 2);
+         a->send_tile_skip.SetXY(2, 2);
+         auto* b = UseSpec<TiledGpMapConvergePrjnSpec>(f.AddPrjn(r2, s));
+         b->send_tile_size.SetXY(2, 3);
+         b->send_tile_skip.SetXY(1, 1);
+         b->wrap = true;
+       }},
+      {"tiled group map converging, a tile wider than the group (a position twice)", 0x1d8f52148b62eabdull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 2, 2, 2, 1);
+         Layer* r = f.AddLayer("R", 2, 1, 2, 2);
+         auto* a = UseSpec<TiledGpMapConvergePrjnSpec>(f.AddPrjn(r, s));
+         a->send_tile_size.SetXY(3, 3);
+         a->send_tile_skip.SetXY(1, 1);
+         a->wrap = true;
        }},
       {"tiled regions without overlap", 0xe1f9cfba5187db6full, [](NetFixture& f) {
          Layer* s = f.AddLayer("S", 8, 8);
