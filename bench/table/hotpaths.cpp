@@ -391,6 +391,27 @@ void BuildRows() {
     const double nc = std::max(1, net->n_cons);
     Add("build " + nm + ", " + Fmt("%.2f", nc / 1e6) + "M cons (ns/con) vs bare allocate-and-fill",
         Fmt("%.1f", t / nc * 1e9), Fmt("%.1f", bare_con * 1e9), Fmt("%.2fx", t / nc / bare_con), "<= 3x");
+    if (auto* ts = dynamic_cast<TesselPrjnSpec*>(ps)) {
+      // the same connections made pair by pair, as the pattern did before: a counting pass,
+      // then each receiver allocated and connected with the duplicate check (its script-callable
+      // per-receiver step), then packed and initialised as Connect does
+      Layer* rl = lays[1];
+      Layer* sl = lays[0];
+      const double t_pairs = Best([&] {
+        p->RemoveCons();
+        ts->PreConnect(p);
+        for (int pass = 0; pass < 2; ++pass) {
+          for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+              if (Unit* ru = rl->UnitAtCoord(x, y)) ts->Connect_RecvUnit(ru, taVector2i(x, y), p, pass == 0);
+          if (pass == 0) sl->SendConsPostAlloc(p);
+        }
+        ts->PackBlocks(p);
+        ts->Init_Weights(p);
+      }, 3);
+      Add("build " + nm + " (ns/con) vs the same pair by pair", Fmt("%.1f", t / nc * 1e9), Fmt("%.1f", t_pairs / nc * 1e9),
+          Fmt("%.2fx faster", t_pairs / t), "-");
+    }
   };
   const int side = g_quick ? 64 : 160;
   pattern_row("tessel 7x7 ellipse " + std::to_string(side) + "^2", TesselPrjnSpec::StatTypeDef(), side,
