@@ -580,8 +580,9 @@ void BpNetwork::Trial_Run() {
   Compute_NetinAct();
   if (train_mode == TRAIN) {
     // the backward pass makes the weight changes of the rows it reads; Compute_dWt then
-    // does the rest (biases, groups the pass could not take)
-    fuse_dwt = true;
+    // does the rest (biases, groups the pass could not take) -- unless a derived network
+    // makes its weight changes its own way
+    fuse_dwt = BpSteps::OwnNetDwt(this);
     dwt_done.clear();
     Compute_dEdA_dEdNet();
     fuse_dwt = false;

@@ -1,6 +1,7 @@
 #include "BpSteps.h"
 
 #include "BpConSpec.h"
+#include "BpNetwork.h"
 #include "BpUnitSpec.h"
 
 #include <typeinfo>
@@ -42,6 +43,11 @@ bool BpSteps::OwnUnitNetin(const BpUnitSpec* us) {
   using Fn = void (*)(BpUnitSpec*, Unit*, Network*, int);
   return (Fn)(self->*(&BpUnitSpec::Compute_Netin)) == (Fn)(&BpUnitSpec::Compute_Netin);
 }
+bool BpSteps::OwnNetDwt(const BpNetwork* net) {
+  auto* self = const_cast<BpNetwork*>(net);
+  using Fn = void (*)(BpNetwork*);
+  return (Fn)(self->*(&BpNetwork::Compute_dWt)) == (Fn)(&BpNetwork::Compute_dWt);
+}
 bool BpSteps::OwnConLrate(const BpConSpec* cs) {
   auto* self = const_cast<BpConSpec*>(cs);
   using Fn = void (*)(BpConSpec*, int);
@@ -60,6 +66,7 @@ bool BpSteps::OwnUnitDwt(const BpUnitSpec* us) { return typeid(*us) == typeid(Bp
 bool BpSteps::OwnConWeights(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 bool BpSteps::OwnUnitWeights(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
 bool BpSteps::OwnUnitNetin(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
+bool BpSteps::OwnNetDwt(const BpNetwork* net) { return typeid(*net) == typeid(BpNetwork); }
 bool BpSteps::OwnConLrate(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 bool BpSteps::OwnUnitLrate(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
 #endif

@@ -5,6 +5,7 @@
 // that overrides one of them has it called as before.
 
 class BpConSpec;
+class BpNetwork;
 class BpUnitSpec;
 
 class BpSteps {
@@ -21,6 +22,8 @@ class BpSteps {
   static bool OwnUnitWeights(const BpUnitSpec* us);
   // BpUnitSpec's own Compute_Netin (UnitSpec's sum over the groups, none on inputs)
   static bool OwnUnitNetin(const BpUnitSpec* us);
+  // BpNetwork's own Compute_dWt (the step a training trial's backward pass does part of)
+  static bool OwnNetDwt(const BpNetwork* net);
   // BpConSpec's own SetCurLrate (depends only on the spec and the epoch)
   static bool OwnConLrate(const BpConSpec* cs);
   // BpUnitSpec's own SetCurLrate (the bias spec's and the receiving specs' rates)
