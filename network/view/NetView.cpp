@@ -1127,15 +1127,17 @@ bool NetView::SaveImageSVG(const taString& svg_fname) {
 }
 
 namespace {
-// one drag folded into a placement: the drag's move is taken in the placement's turned
-// and scaled frame, its scale (no component below 0.1) multiplies, its turn comes first
+// one drag folded into a placement: the drag's move is taken in the placement's frame as
+// the scene draws it during the drag (scaled, then turned), so the let-go leaves everything
+// where the user saw it; its scale (no component below 0.1) multiplies, its turn comes first
 void FoldDrag(taTransform& xf, SoTransformBoxDragger* d) {
   const SbRotation cur(SbVec3f(xf.rotate.x, xf.rotate.y, xf.rotate.z), xf.rotate.rot);
+  const SbVec3f a = d->translation.getValue();
   SbVec3f t;
-  cur.multVec(d->translation.getValue(), t);
-  xf.translate.x += t[0] * xf.scale.x;
-  xf.translate.y += t[1] * xf.scale.y;
-  xf.translate.z += t[2] * xf.scale.z;
+  cur.multVec(SbVec3f(a[0] * xf.scale.x, a[1] * xf.scale.y, a[2] * xf.scale.z), t);
+  xf.translate.x += t[0];
+  xf.translate.y += t[1];
+  xf.translate.z += t[2];
   const SbVec3f s = d->scaleFactor.getValue();
   xf.scale.x *= std::max(s[0], 0.1f);
   xf.scale.y *= std::max(s[1], 0.1f);

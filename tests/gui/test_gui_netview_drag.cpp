@@ -13,7 +13,9 @@
 #include <Inventor/engines/SoCalculator.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/SoPickedPoint.h>
+#include <Inventor/actions/SoGetMatrixAction.h>
 #include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/draggers/SoTranslate2Dragger.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTransform.h>
@@ -170,9 +172,9 @@ TEST_F(NetDragTest, ALetGoDragMovesTheNetworkByTheBoxsMoveScaleAndTurn) {
     SbRotation drag_r;
     SbVec3f want_t, want_s;   // translation starts at (1, 0, 0)
   } cases[] = {
-      // the move is turned by the view's rotation, then scaled by its scale
+      // the move is scaled by the view's scale, then turned by its rotation, as drawn
       {"move under a turned, scaled view", taAxisAngle(0, 0, 1, (float)M_PI / 2), SbVec3f(2, 3, 4),
-       SbVec3f(0.1f, 0.2f, 0), SbVec3f(1, 1, 1), SbRotation::identity(), SbVec3f(1 - 0.4f, 0.3f, 0), SbVec3f(2, 3, 4)},
+       SbVec3f(0.1f, 0.2f, 0), SbVec3f(1, 1, 1), SbRotation::identity(), SbVec3f(1 - 0.6f, 0.2f, 0), SbVec3f(2, 3, 4)},
       {"scale below 0.1 held at 0.1", taAxisAngle(1, 0, 0, 0.35f), SbVec3f(2, 2, 2), SbVec3f(0, 0, 0),
        SbVec3f(0.05f, 0.02f, 0.5f), SbRotation::identity(), SbVec3f(1, 0, 0), SbVec3f(0.2f, 0.2f, 1)},
       {"a turn comes before the view's", taAxisAngle(0, 0, 1, (float)M_PI / 2), SbVec3f(1, 1, 1), SbVec3f(0, 0, 0),
@@ -212,6 +214,70 @@ TEST_F(NetDragTest, ALetGoDragMovesTheNetworkByTheBoxsMoveScaleAndTurn) {
     ExpectVec(nv->node_so()->netDragXform()->translation.getValue(), -0.05f, -0.05f, -0.05f, "driven transform at rest");
     // the view shows the new placement at once
     ExpectVec(nv->node_so()->transform()->translation.getValue(), x.translate.x, x.translate.y, x.translate.z, "node placed");
+  }
+}
+
+// the placement of `target` in the scene: every transform above it from the frame's root
+SbMatrix SceneMatrix(SoNode* root, SoNode* target) {
+  SoSearchAction sa;
+  sa.setNode(target);
+  sa.apply(root);
+  SoPath* path = sa.getPath();
+  if (!path) return SbMatrix::identity();
+  path->ref();
+  SoGetMatrixAction ma(SbViewportRegion(100, 100));
+  ma.apply(path);
+  const SbMatrix m = ma.getMatrix();
+  path->unref();
+  return m;
+}
+
+// what the user sees while dragging is where the let-go leaves the network or its text: the
+// scene's matrix of what the box moves is the same before and after the let-go
+TEST_F(NetDragTest, ALetGoLeavesTheNetworkWhereTheDragShowedIt) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  struct Case {
+    const char* what;
+    bool text;               // the net text's box, else the network's
+    taAxisAngle rot;         // the view's placement before (network only)
+    SbVec3f scale;
+    SbVec3f drag_t, drag_s;
+    SbRotation drag_r;
+  } cases[] = {
+      {"move under a turned view of unequal scale", false, taAxisAngle(0, 0, 1, 0.7f), SbVec3f(2, 3, 4),
+       SbVec3f(0.1f, 0.2f, -0.3f), SbVec3f(1, 1, 1), SbRotation::identity()},
+      {"move, scale and turn under a turned view", false, taAxisAngle(1, 0, 0, 0.35f), SbVec3f(1.5f, 1.5f, 1.5f),
+       SbVec3f(0.2f, -0.1f, 0.05f), SbVec3f(1.3f, 1.3f, 1.3f), SbRotation(SbVec3f(0, 1, 0), 0.5f)},
+      {"the net text moved, scaled and turned", true, taAxisAngle(), SbVec3f(1, 1, 1), SbVec3f(0.1f, 0.3f, 0),
+       SbVec3f(0.8f, 0.8f, 0.8f), SbRotation(SbVec3f(0, 0, 1), 0.4f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.text) {
+      nv->main_xform.rotate = c.rot;
+      nv->main_xform.scale.x = c.scale[0];
+      nv->main_xform.scale.y = c.scale[1];
+      nv->main_xform.scale.z = c.scale[2];
+      nv->main_xform.translate.x = 0.3f;
+      nv->UpdateDisplay(false);
+    }
+    T3NetNode* node = nv->node_so();
+    SoSeparator* root = nv->GetFrame()->sceneRoot();
+    // the network's layers, or the first item of the net text
+    SoNode* moved = c.text ? node->netText()->getChild(NetView::NetTextFixedChildren(node)) : node->childNodes();
+    T3TransformBoxDragger* b = c.text ? node->netTextDrag() : node->netDrag();
+    ASSERT_TRUE(b);
+    b->dragger()->translation.setValue(c.drag_t);
+    b->dragger()->scaleFactor.setValue(c.drag_s);
+    b->dragger()->rotation.setValue(c.drag_r);
+    const SbMatrix during = SceneMatrix(root, moved);
+    LetGo(b);
+    ASSERT_EQ(nv->node_so(), node);
+    const SbMatrix after = SceneMatrix(root, moved);
+    EXPECT_FALSE(during.equals(SbMatrix::identity(), 1e-3f)) << "nothing was placed";
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) EXPECT_NEAR(after[i][j], during[i][j], 1e-4f) << "matrix entry " << i << "," << j;
   }
 }
 
