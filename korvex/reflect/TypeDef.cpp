@@ -483,6 +483,17 @@ void TypeDef::DoFill() {
   }
 }
 
+void TypeDef::AddFillFun(std::function<void(TypeDef*)> f) {
+  if (fill_done_.load(std::memory_order_acquire)) {   // too late for the chain: add directly
+    f(this);
+    return;
+  }
+  fill_fun_ = [first = std::move(fill_fun_), f = std::move(f)](TypeDef* t) {
+    if (first) first(t);
+    f(t);
+  };
+}
+
 MemberDef* TypeDef::AddMember(MemberDef* md) {
   md->idx = (int)members_.size();
   members_.push_back(md);

@@ -175,6 +175,9 @@ class TypeDef {
 
   // registration, used by TypeReg<T>
   void SetFillFun(std::function<void(TypeDef*)> f) { fill_fun_ = std::move(f); }
+  // registration a later library adds to a class of another (methods whose signatures name its
+  // own types); runs after the class's own, so subclasses filled later inherit it
+  void AddFillFun(std::function<void(TypeDef*)> f);
   MemberDef* AddMember(MemberDef* md);
   MethodDef* AddMethod(MethodDef* md);
   void AddSubType(TypeDef* td);

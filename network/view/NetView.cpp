@@ -104,7 +104,7 @@ struct InstallHooks {
         if (fr->widget()) fr->ShowFrame();
       }
     };
-    Network::view_hooks.select_var = [](NetView* nv, const taString& v) { nv->SelectVar(v.chars(), false, true); };
+    Network::view_hooks.select_var = [](NetView* nv, const taString& v) { nv->SelectVar(v, false, true); };
     Network::view_hooks.set_src = [](NetView* nv, Unit* u) {
       nv->setUnitSrc(nullptr, u);
       nv->InitDisplay(true);
@@ -120,6 +120,16 @@ struct InstallHooks {
       NetView* nv = FirstViewOf(net);
       return nv ? nv->unitSrc() : nullptr;
     };
+    // the network's view operations name the view's type, which the model library does not know
+    Network::StatTypeDef()->AddFillFun([](TypeDef* td) {
+      TypeReg<Network> reg(td);
+      reg.Method(&Network::NewView, "NewView", "NULL_OK NULL_TEXT_0_NewFrame MENU_BUTTON MENU_ON_NetView CAT_Display",
+                 "makes a new view of the network (in a new frame when none is given)", {"fr"}, {"NULL"});
+      reg.Method(&Network::FindMakeView, "FindMakeView", "CAT_Display",
+                 "the network's view, shown again, or a new one (in a new frame when none is given)", {"fr"}, {"NULL"});
+      reg.Method(&Network::FindView, "FindView", "CAT_Display", "the network's first view (null without one)");
+      reg.Method(&Network::GetViewSrcU, "GetViewSrcU", "CAT_Display", "the unit picked in the network's view (null without a view)");
+    });
   }
 } install_hooks;
 }  // namespace
@@ -419,16 +429,21 @@ void NetView::GetMembs() {
 
 // ---------------------------------------------------------------- variable and scale
 
-void NetView::SelectVar(const char* var_name, bool add, bool update) {
+void NetView::SelectVar(const taString& v, bool add, bool update) {
   if (!add) cur_unit_vals.Reset();
-  taString v = var_name ? var_name : "";
   int idx = membs.FindEl(v);
   if (idx >= 0 && cur_unit_vals.FindEl(v) < 0) cur_unit_vals.Add(v);
+  if (idx < 0 && membs.size > 0)
+    taMisc::Warning("NetView::SelectVar: the units have no variable", v, "-- none is shown; the variables are listed under Unit Display Values");
   setUnitDispMd(idx);
   if (update) UpdateDisplay(true);
 }
 
-void NetView::setUnitDisp(int value) { setUnitDispMd(value >= 0 && value < membs.size ? value : -1); }
+void NetView::setUnitDisp(int value) {
+  if (value < 0 || value >= membs.size)
+    taMisc::Warning("NetView::setUnitDisp: no variable at index", taString(value), "of", taString(membs.size), "-- none is shown");
+  setUnitDispMd(value >= 0 && value < membs.size ? value : -1);
+}
 
 void NetView::setUnitDispMd(int midx) {
   if (midx < 0 || midx >= membs.size) midx = -1;
@@ -462,6 +477,12 @@ void NetView::UpdateViewerModeForMd(int midx) {
 
 void NetView::setUnitSrc(UnitView* uv, Unit* unit) {
   if (unit == unit_src_.ptr()) return;
+  // the weights and lines of the pick are read through this network's units
+  if (unit && unit->own_net() != net()) {
+    taMisc::Error("NetView::setUnitSrc: the unit", unit->GetPath(), "is not in the network", net() ? net()->GetName() : taString("(none)"),
+                  "-- pick a unit of the network the view shows");
+    return;
+  }
   if (UnitView* old = FindUnitView(unit_src_.ptr())) old->setPicked(false);
   unit_src_ = unit;
   Network* nt = net();
@@ -1042,8 +1063,13 @@ void NetView::HistMovie(int x_size, int y_size, const taString& fname_stub) {
 // ---------------------------------------------------------------- layers, specs, copies
 
 void NetView::SetLayDispMode(const taString& lay_nm, int disp_md) {
+  if (disp_md < -1 || disp_md > LayerView::DISP_FRAME) {
+    taMisc::Error("NetView::SetLayDispMode:", taString(disp_md), "is no display mode -- give 0 (units), 1 (output name), 2 (frame) or -1 (not set)");
+    return;
+  }
   int i = lay_disp_modes.FindName(lay_nm);
   if (i >= 0) lay_disp_modes.FastEl(i).value = Variant(disp_md);
+  else taMisc::Warning("NetView::SetLayDispMode: the view shows no layer named", lay_nm);
 }
 
 int NetView::GetLayDispMode(const taString& lay_nm) const {
@@ -1095,7 +1121,11 @@ T3Color NetView::SpecHighlightColor(BaseSpec* spec) {
 }
 
 void NetView::CopyFromView(NetView* cp) {
-  if (!cp || cp == this) return;
+  if (!cp) {
+    taMisc::Error("NetView::CopyFromView: no view given -- give the network view to copy the settings from");
+    return;
+  }
+  if (cp == this) return;
   StatTypeDef()->CopyOnlySameType(this, cp);
   CopyFromViewFrame(cp);
   unit_src_ = nullptr;   // the pick is the other network's: found again here by path
@@ -1377,4 +1407,19 @@ TA_TYPE_REG(NetView, T3DataViewMain, "network view main object -- represents the
              {"x_size", "y_size", "fname_stub"}, {"640", "480", "\"movie_img_\""});
   reg.Method(&NetView::NewLayer, "NewLayer", "", "adds a new layer to the network at the given position", {"x", "y"}, {"3", "3"});
   reg.Method(&NetView::SetHighlightSpec, "SetHighlightSpec", "", "highlights the layers and projections that use the spec (null: none)", {"spec"});
+  reg.Method(&NetView::setUnitDisp, "setUnitDisp", "", "chooses the variable at this index of membs (out of range: none)", {"value"});
+  reg.Method(&NetView::setUnitSrc, "setUnitSrc", "", "updates picked unit", {"uv", "unit"});
+  reg.Method(&NetView::FindUnitView, "FindUnitView", "", "find the uv for the unit", {"unit"});
+  reg.Method(&NetView::SetLayDispMode, "SetLayDispMode", "", "stores the display mode of the layer of that name (0 units, 1 output name, 2 frame)",
+             {"lay_nm", "disp_md"});
+  reg.Method(&NetView::GetLayDispMode, "GetLayDispMode", "", "the stored display mode of the layer of that name (-1: none)", {"lay_nm"});
+  reg.StaticMethod(&NetView::UsesSpec, "UsesSpec", "", "whether the object (a layer or projection) uses the spec", {"obj", "spec"});
+  reg.Method(&NetView::GetMembs, "GetMembs", "", "finds again the unit and connection variables that can be shown");
+  reg.Method(&NetView::GetMaxSize, "GetMaxSize", "", "finds again the extent of the network");
+  reg.Method(&NetView::UpdateUnitValues, "UpdateUnitValues", "", "*only* updates unit values");
+  reg.Method(&NetView::InitCtrHist, "InitCtrHist", "", "initialize counter history based on current settings", {"force"}, {"false"});
+  reg.Method(&NetView::SaveCtrHist, "SaveCtrHist", "", "save counter history");
+  reg.Method(&NetView::UpdateName, "UpdateName", "", "names the view after its network");
+  reg.Method(&NetView::ClearCaption, "ClearCaption", "", "clears the value of the last clicked unit");
+  reg.Method(&NetView::ShowDraggers, "ShowDraggers", "", "whether the move controls are shown");
 }

@@ -109,7 +109,7 @@ class NetView : public T3DataViewMain {
   virtual void GetMaxSize();
   virtual void InitPanel();
   virtual void UpdatePanel();
-  virtual void SelectVar(const char* var_name, bool add = false, bool update = true);
+  virtual void SelectVar(const taString& var_name, bool add = false, bool update = true);
   virtual void setUnitDisp(int value);
   virtual void setUnitDispMd(int midx);   // -1: none
   virtual void UpdateViewerModeForMd(int midx);

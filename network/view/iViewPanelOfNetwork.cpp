@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -83,6 +84,11 @@ void iViewPanelOfNetwork::ApplyNow() {
 void iViewPanelOfNetwork::InitPanel_impl() {
   NetView* nv = getNetView();
   if (!nv) return;
+  if (chkDisplay) {   // made before: only what follows the network is listed again
+    FillSpecs();
+    GetVars();
+    return;
+  }
   TypeDef* nvt = NetView::StatTypeDef();
   auto* w = new QWidget(this);
   auto* top = new QVBoxLayout(w);
@@ -245,8 +251,9 @@ void iViewPanelOfNetwork::InitPanel_impl() {
   tvSpecs->setObjectName("tvSpecs");
   tvSpecs->setHeaderLabels({"Spec", "Description"});
   tvSpecs->setSortingEnabled(false);
-  connect(tvSpecs, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* cur, QTreeWidgetItem*) { tvSpecs_ItemSelected(cur); });
+  connect(tvSpecs, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur, QTreeWidgetItem*) {
+    if (updating == 0) tvSpecs_ItemSelected(cur);   // not while the tree is filled again
+  });
   tw->addTab(tvSpecs, "Spec Explorer");
   FillSpecs();
 
@@ -258,6 +265,18 @@ void iViewPanelOfNetwork::InitPanel_impl() {
 }
 
 void iViewPanelOfNetwork::FillSpecs() {
+  ++updating;
+  FillSpecs_impl();
+  // the highlighted spec stays chosen in the new rows
+  for (QTreeWidgetItemIterator it(tvSpecs); *it; ++it)
+    if (m_cur_spec.ptr() && (*it)->data(0, Qt::UserRole).value<void*>() == static_cast<taBase*>(m_cur_spec.ptr())) {
+      tvSpecs->setCurrentItem(*it);
+      break;
+    }
+  --updating;
+}
+
+void iViewPanelOfNetwork::FillSpecs_impl() {
   tvSpecs->clear();
   NetView* nv = getNetView();
   Network* net = nv ? nv->net() : nullptr;
@@ -351,9 +370,9 @@ void iViewPanelOfNetwork::UpdatePanel_impl() {
     QTreeWidgetItem* it = lvDisplayValues->topLevelItem(i);
     it->setSelected(nv->cur_unit_vals.FindEl(S(it->text(0))) >= 0);
   }
-  BaseSpec* was = m_cur_spec;
+  BaseSpec* was = m_cur_spec.ptr();
   tvSpecs_ItemSelected(tvSpecs->currentItem());
-  if (m_cur_spec == was && m_cur_spec) nv->SetHighlightSpec(m_cur_spec);
+  if (m_cur_spec.ptr() == was && was) nv->SetHighlightSpec(was);
   cbar->UpdateScaleValues();
   cbar_auto->setChecked(nv->scale.auto_scale);
   --updating;
@@ -395,7 +414,13 @@ void iViewPanelOfNetwork::GetValue_impl() {
   nv->hist_max = std::max(1, ToInt(fldHistMax));
   nv->hist_ff = std::max(2, ToInt(fldHistFF));
   if (nv->unit_disp_mode != old_mode || nv->show_iconified != old_icon) req_full_build = true;
-  nv->wt_prjn_lay = static_cast<Layer*>(cmbWtPrjnLay->currentData().value<void*>());
+  // the list holds the layers of when it was filled: a chosen one must still be the network's
+  Layer* chosen = static_cast<Layer*>(cmbWtPrjnLay->currentData().value<void*>());
+  Layer* lay = nullptr;
+  if (Network* net = nv->net())
+    for (int i = 0; i < net->layers.leaves && !lay; ++i)
+      if (net->layers.Leaf(i) == chosen) lay = chosen;
+  nv->wt_prjn_lay = lay;
   nv->SetScaleData(cbar_auto->isChecked(), nv->scale.min, nv->scale.max, false);
 }
 
@@ -484,16 +509,33 @@ HIST_SLOT(hist_fwd_all, nv->HistFwdAll())
 HIST_SLOT(hist_movie, nv->HistMovie(640, 480, "movie_img_"))
 #undef HIST_SLOT
 
+BaseSpec* iViewPanelOfNetwork::highlightedSpec() const { return m_cur_spec.ptr(); }
+
+taBase* iViewPanelOfNetwork::SpecItemObj(QTreeWidgetItem* item) const {
+  NetView* nv = getNetView();
+  Network* net = nv ? nv->net() : nullptr;
+  if (!item || !net) return nullptr;
+  auto* obj = static_cast<taBase*>(item->data(0, Qt::UserRole).value<void*>());
+  if (obj == &net->specs) return obj;
+  std::function<bool(BaseSpec_Group*)> in = [&](BaseSpec_Group* g) {
+    for (int i = 0; i < g->size; ++i)
+      if (g->FastEl(i) == obj || in(&g->FastEl(i)->children)) return true;
+    for (int i = 0; i < g->gp.size; ++i)
+      if (g->gp.FastEl(i) == obj || in(static_cast<BaseSpec_Group*>(g->gp.FastEl(i)))) return true;
+    return false;
+  };
+  return in(&net->specs) ? obj : nullptr;
+}
+
 void iViewPanelOfNetwork::tvSpecs_ItemSelected(QTreeWidgetItem* item) {
-  BaseSpec* spec = nullptr;
-  if (item) spec = dynamic_cast<BaseSpec*>(static_cast<taBase*>(item->data(0, Qt::UserRole).value<void*>()));
-  if (spec == m_cur_spec) return;
+  BaseSpec* spec = dynamic_cast<BaseSpec*>(SpecItemObj(item));
+  if (spec == m_cur_spec.ptr()) return;
   m_cur_spec = spec;
   if (NetView* nv = getNetView()) nv->SetHighlightSpec(spec);
 }
 
 void iViewPanelOfNetwork::setHighlightSpec(BaseSpec* spec, bool force) {
-  if (spec == m_cur_spec && !force) return;
+  if (spec == m_cur_spec.ptr() && !force) return;
   m_cur_spec = spec;
   if (NetView* nv = getNetView()) nv->SetHighlightSpec(spec);
 }

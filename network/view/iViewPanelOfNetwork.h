@@ -5,6 +5,7 @@
 // The view makes it when its window is bound and owns it (NetView::nvp).
 
 #include "iViewPanel.h"
+#include "taSmartRef.h"
 
 class NetView;
 class BaseSpec;
@@ -31,11 +32,12 @@ class iViewPanelOfNetwork : public iViewPanel {
 
   void ColorScaleFromData();
   void setHighlightSpec(BaseSpec* spec, bool force = false);
-  BaseSpec* highlightedSpec() const { return m_cur_spec; }
+  BaseSpec* highlightedSpec() const;
   void GetVars();
 
-  // the controls (tests and scripts reach them by these names too)
-  QCheckBox *chkDisplay, *chkLayMove, *chkNetText, *chkShowIconified, *chkXYSquare, *chkLayGp;
+  // the controls (tests and scripts reach them by these names too); made once, on the first
+  // InitPanel, and kept for the panel's life
+  QCheckBox *chkDisplay = nullptr, *chkLayMove, *chkNetText, *chkShowIconified, *chkXYSquare, *chkLayGp;
   QCheckBox *chkSnapBord, *chkWtLines, *chkWtLineSwt, *cbar_auto, *chkHistSave;
   QComboBox *cmbLayLayout, *cmbUnitText, *cmbDispMode, *cmbPrjnDisp, *cmbConType, *cmbWtPrjnLay;
   QLineEdit *fldPrjnWdth, *fldUnitTrans, *fldUnitFont, *fldLayFont, *fldMinLayFont, *fldSnapBordWdth;
@@ -70,10 +72,14 @@ class iViewPanelOfNetwork : public iViewPanel {
   void UpdatePanel_impl() override;
   void GetValue_impl() override;
   void CopyFrom_impl() override;
-  void FillSpecs();
+  void FillSpecs();   // the spec tree made again, keeping the highlighted spec chosen
+  void FillSpecs_impl();
   bool req_full_render = false;
   bool req_full_build = false;
-  BaseSpec* m_cur_spec = nullptr;
+  taSmartRefT<BaseSpec> m_cur_spec;   // null when the spec is deleted
+  // the object of a spec tree row, when it is still in the network's specs (the rows are those
+  // of the last fill)
+  taBase* SpecItemObj(QTreeWidgetItem* item) const;
  private:
   void ApplyNow();   // a control changed: apply once the GUI is idle
 };

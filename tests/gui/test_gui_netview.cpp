@@ -263,12 +263,22 @@ TEST_F(NetViewTest, TheViewFollowsARebuildOfItsNetwork) {
   EXPECT_GT(CountHue(img, 'r'), 2000);
   EXPECT_EQ(nv->unitSrc(), hid->units.Leaf(4));   // the pick found again by its path
   img.save(QString::fromStdString(Shot("netview_rebuilt.png")));
-  // a removed layer leaves the view
+  // a removed layer leaves the view, and the pick and weight projection that were in it
+  nv->wt_prjn_lay = hid;
+  fr->GetImage(400, 300);
   net->layers.RemoveLeafEl(hid);
   net->Build();
+  EXPECT_EQ(nv->unitSrc(), nullptr);
+  EXPECT_EQ(nv->wt_prjn_lay.ptr(), nullptr);
   fr->GetImage(400, 300);
   EXPECT_EQ(nv->rootLayerGroupView()->children.size, 1);
   EXPECT_TRUE(nv->prjn_views.empty());
+  // the network itself goes: the frame draws on without its view
+  net->SetViewSrcU(in->units.Leaf(0));
+  prj->networks.RemoveEl(net);
+  net = nullptr;
+  QImage gone = fr->GetImage(400, 300);
+  EXPECT_FALSE(gone.isNull());
 }
 
 }  // namespace

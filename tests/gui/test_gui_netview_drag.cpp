@@ -450,6 +450,7 @@ TEST_F(NetDragWindowTest, AMouseDragOnALayersHandleMovesTheLayer) {
   QTest::qWait(50);
   auto* out_node = static_cast<T3LayerNode*>(nv->FindLayerView(out)->node_so());
   ASSERT_TRUE(out_node->handles());
+  out_node->ref();   // kept, so a new node cannot take its address
   const QPoint at = HandleAt(area, nv->GetFrame()->sceneRoot(), QRect(QPoint(0, 0), area->size()),
                              {out_node->handles()->xyDragger()}, 2);
   ASSERT_NE(at.x(), -1) << "the output layer's handle is not on screen";
@@ -459,6 +460,7 @@ TEST_F(NetDragWindowTest, AMouseDragOnALayersHandleMovesTheLayer) {
   EXPECT_GT(out->pos.x, x0);
   EXPECT_EQ(out->pos.y, y0);
   EXPECT_NE(nv->FindLayerView(out)->node_so(), out_node);   // made again after the drag
+  out_node->unref();
 }
 
 }  // namespace

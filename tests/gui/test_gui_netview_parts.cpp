@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoCylinder.h>
@@ -550,6 +551,73 @@ TEST_F(NetWindowTest, ThePanelsControlsChangeTheViewsSettings) {
   nv->SetScaleData(false, -3, 3);
   QTest::mouseClick(pan->butScaleDefault, Qt::LeftButton);
   EXPECT_FLOAT_EQ(nv->scale.max, 1.0f);
+}
+
+// the view is set up again after every pick and edit of the network: the panel keeps its
+// controls, its open tab and the highlighted spec; a spec deleted since the tree was filled
+// highlights nothing
+TEST_F(NetWindowTest, ThePanelKeepsItsControlsAndChoicesWhenTheViewIsSetUpAgain) {
+  auto* extra = static_cast<BaseSpec*>(net->specs.New(1, UnitSpec::StatTypeDef()));
+  extra->SetName("Extra");
+  nv->InitDisplay(true);
+  QComboBox* cmb = pan->cmbWtPrjnLay;
+  QTreeWidget* tv = pan->tvSpecs;
+  pan->tw->setCurrentIndex(1);
+  auto row = [&](const char* nm) {
+    for (QTreeWidgetItemIterator it(pan->tvSpecs); *it; ++it)
+      if ((*it)->text(0) == nm) return *it;
+    return (QTreeWidgetItem*)nullptr;
+  };
+  UnitSpec* us = in->GetUnitSpec();
+  ASSERT_TRUE(row(us->name.chars()));
+  pan->tvSpecs->setCurrentItem(row(us->name.chars()));
+  ASSERT_TRUE(nv->FindLayerView(in)->highlighted());
+  // a pick, as a click makes it
+  nv->setUnitSrc(nullptr, in->units.Leaf(3));
+  nv->InitDisplay(true);
+  nv->UpdateDisplay(true);
+  QTest::qWait(20);
+  EXPECT_EQ(pan->cmbWtPrjnLay, cmb);
+  EXPECT_EQ(pan->tvSpecs, tv);
+  EXPECT_EQ(pan->tw->currentIndex(), 1);
+  EXPECT_EQ(pan->highlightedSpec(), us);
+  ASSERT_TRUE(pan->tvSpecs->currentItem());
+  EXPECT_EQ(pan->tvSpecs->currentItem()->text(0), us->name.chars());
+  EXPECT_TRUE(nv->FindLayerView(in)->highlighted());
+  // the extra spec chosen, then deleted: its row is still there until the next fill
+  QTreeWidgetItem* stale = row("Extra");
+  ASSERT_TRUE(stale);
+  pan->tvSpecs->setCurrentItem(stale);
+  EXPECT_EQ(pan->highlightedSpec(), extra);
+  net->specs.RemoveEl(extra);
+  EXPECT_EQ(pan->highlightedSpec(), nullptr);
+  pan->tvSpecs->setCurrentItem(row(us->name.chars()));
+  pan->tvSpecs->setCurrentItem(stale);
+  EXPECT_EQ(pan->highlightedSpec(), nullptr);
+  pan->UpdatePanel();
+  EXPECT_FALSE(nv->FindLayerView(in)->highlighted());
+}
+
+// the weight projection's layer chooser holds the layers of when it was filled: one removed
+// since is no choice when the panel is applied, never a pointer to a layer that is gone
+TEST_F(NetWindowTest, TheWtPrjnChooserForgetsALayerRemovedSinceItWasFilled) {
+  QComboBox* cmb = pan->cmbWtPrjnLay;
+  cmb->setCurrentIndex(cmb->findText("Output"));
+  emit cmb->activated(cmb->currentIndex());
+  QTest::qWait(20);
+  ASSERT_EQ(nv->wt_prjn_lay.ptr(), out);
+  cmb->setCurrentIndex(cmb->findText("Hid1"));   // chosen, not yet applied
+  net->layers.RemoveLeafEl(h1);                  // and gone before the panel is applied
+  h1 = nullptr;
+  ASSERT_EQ(cmb->currentText(), "Hid1") << "the list was filled again: nothing to show here";
+  QTest::mouseClick(pan->chkWtLines, Qt::LeftButton, Qt::NoModifier, QPoint(6, pan->chkWtLines->height() / 2));
+  QTest::qWait(20);
+  EXPECT_TRUE(nv->wt_line_disp);   // applied
+  EXPECT_EQ(nv->wt_prjn_lay.ptr(), nullptr);
+  nv->GetFrame()->ProcessPending();
+  QTest::qWait(20);
+  EXPECT_EQ(cmb->findText("Hid1"), -1);
+  EXPECT_EQ(cmb->currentText(), "NULL");
 }
 
 // the centre of the pixels of one colour in the viewer, or (-1, -1)

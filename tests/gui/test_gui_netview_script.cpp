@@ -1,0 +1,101 @@
+// Scripts driving a network view: the calls work as they do from C++, and calls with bad
+// arguments (a null view, an index out of range, a name the view does not know, a unit of
+// another network) are reported and change nothing else, never a crash.
+#include "gui_fixture.h"
+
+#include <functional>
+
+#include "Layer.h"
+#include "NetView.h"
+#include "Network.h"
+#include "Program.h"
+#include "Unit.h"
+#include "UserScript.h"
+#include "taMsgSink.h"
+
+namespace {
+
+struct NetViewScriptTest : guitest::RootFixture {
+  Network *net = nullptr, *other = nullptr;
+  void SetUp() override {
+    RootFixture::SetUp();
+    taMisc::gui_active = false;
+    net = NewNet("Net");
+    other = NewNet("Other");
+  }
+  Network* NewNet(const char* nm) {
+    auto* n = static_cast<Network*>(prj->networks.New(1, Network::StatTypeDef()));
+    n->SetName(nm);
+    Layer* lay = n->layers.New(1, Layer::StatTypeDef());
+    lay->SetName("Input");
+    lay->un_geom.x = 3;
+    lay->un_geom.y = 2;
+    lay->UpdateAfterEdit();
+    n->Build();
+    return n;
+  }
+  // runs the script in a new program with `network` and `other_u` (a unit of the other network)
+  int Run(const taString& script) {
+    auto* prog = static_cast<Program*>(prj->programs.New(1, Program::StatTypeDef()));
+    prog->args.New(1, nullptr, "network")->SetObject(net);
+    prog->args.New(1, nullptr, "other_u")->SetObject(other->UnFmIdx_Safe(1));
+    static_cast<UserScript*>(prog->prog_code.New(1, UserScript::StatTypeDef()))->script = script;
+    return prog->Run();
+  }
+};
+
+TEST_F(NetViewScriptTest, ScriptCallsReachTheViewAndBadArgumentsAreReported) {
+  NetView* nv = net->FindMakeView();
+  ASSERT_TRUE(nv);
+  struct Case {
+    const char* what;
+    const char* script;   // after `NetView* nv = network.FindMakeView();`
+    int errors, warnings;
+    const char* says;     // a piece of the report ("" when none)
+    std::function<void()> check;
+  } cases[] = {
+      {"a variable chosen by name", "nv.SelectVar(\"net\");", 0, 0, "",
+       [&] { EXPECT_EQ(nv->unitDispVar(), "net"); }},
+      {"an unknown variable: none shown", "nv.SelectVar(\"no_such\");", 0, 1, "no variable no_such",
+       [&] { EXPECT_EQ(nv->unitDispVar(), ""); }},
+      {"by index", "nv.setUnitDisp(0);", 0, 0, "", [&] { EXPECT_EQ(nv->unit_disp_idx, 0); }},
+      {"an index out of range", "nv.setUnitDisp(999);", 0, 1, "no variable at index 999",
+       [&] { EXPECT_EQ(nv->unit_disp_idx, -1); }},
+      {"through the network, unknown", "network.SetViewVar(\"zzz\");", 0, 1, "no variable zzz",
+       [&] { EXPECT_EQ(net->GetViewVar(), ""); }},
+      {"the pick by script", "nv.setUnitSrc(NULL, network.UnFmIdx_Safe(2));", 0, 0, "",
+       [&] { EXPECT_EQ(nv->unitSrc(), net->UnFmIdx_Safe(2)); }},
+      {"a unit of another network is no pick", "nv.setUnitSrc(NULL, other_u);", 1, 0, "is not in the network Net",
+       [&] { EXPECT_EQ(nv->unitSrc(), net->UnFmIdx_Safe(2)); }},
+      {"nor through the network", "network.SetViewSrcU(other_u);", 1, 0, "pick a unit of the network",
+       [&] { EXPECT_EQ(net->GetViewSrcU(), net->UnFmIdx_Safe(2)); }},
+      // no pick: the view picks again by the stored path, as after loading
+      {"a null pick", "network.SetViewSrcU(NULL); nv.FindUnitView(NULL);", 0, 0, "",
+       [&] { EXPECT_EQ(nv->unitSrc(), net->UnFmIdx_Safe(2)); }},
+      {"a layer's display mode", "nv.SetLayDispMode(\"Input\", 1);", 0, 0, "",
+       [&] { EXPECT_EQ(nv->GetLayDispMode("Input"), 1); }},
+      {"a mode that is none", "nv.SetLayDispMode(\"Input\", 7);", 1, 0, "7 is no display mode",
+       [&] { EXPECT_EQ(nv->GetLayDispMode("Input"), 1); }},
+      {"an unknown layer", "nv.SetLayDispMode(\"Nope\", 2); if (nv.GetLayDispMode(\"Nope\") != -1) taMisc::Error(\"stored\");",
+       0, 1, "no layer named Nope", [&] { EXPECT_EQ(nv->GetLayDispMode("Nope"), -1); }},
+      {"copy from no view", "nv.CopyFromView(NULL);", 1, 0, "give the network view to copy", nullptr},
+      {"a movie of no size", "nv.HistMovie(0, 480, \"m_\");", 1, 0, "is not a size", nullptr},
+      {"a net text place that is none", "network.PlaceNetText(99, 2);", 1, 0, "no value of Network::NetTextLoc",
+       [&] { EXPECT_FLOAT_EQ(nv->net_text_xform.scale.x, 0.5f); }},
+      {"nulls that mean none", "nv.SetHighlightSpec(NULL); nv.SetColorSpec(NULL); if (NetView::UsesSpec(NULL, NULL)) taMisc::Error(\"uses\");",
+       0, 0, "", nullptr},
+      {"a view that is not there", "NetView* none = NULL; none.SelectVar(\"act\");", 1, 0, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    taMsgCapture cap;
+    Run(taString("NetView* nv = network.FindMakeView();\n") + c.script);
+    EXPECT_EQ(cap.errors(), c.errors) << cap.Last().chars();
+    EXPECT_EQ(cap.warnings(), c.warnings) << cap.Last().chars();
+    if (*c.says) EXPECT_TRUE(cap.Contains(c.says)) << cap.Last().chars();
+    if (c.check) c.check();
+  }
+  EXPECT_EQ(net->FindView(), nv);   // one view throughout
+}
+
+}  // namespace
