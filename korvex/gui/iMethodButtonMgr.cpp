@@ -1,4 +1,5 @@
 #include "iMethodButtonMgr.h"
+#include "iFlowLayout.h"
 #include "TypeDef.h"
 #include "taBase.h"
 #include "taMisc.h"
@@ -18,7 +19,7 @@
 
 #include <map>
 
-iMethodButtonMgr::iMethodButtonMgr(QWidget* bar, QBoxLayout* lay, QObject* parent)
+iMethodButtonMgr::iMethodButtonMgr(QWidget* bar, QLayout* lay, QObject* parent)
     : QObject(parent), bar_(bar), lay_(lay) {}
 
 void iMethodButtonMgr::Clear() {
@@ -67,9 +68,11 @@ void iMethodButtonMgr::Constr(taBase* obj) {
     tb->setObjectName("menu_" + toQ(grp));
     tb->setMenu(menu);
     tb->setPopupMode(QToolButton::InstantPopup);
-    lay_->insertWidget(0, tb);
+    if (auto* bl = qobject_cast<QBoxLayout*>(lay_)) bl->insertWidget(0, tb);
+    else if (auto* fl = dynamic_cast<iFlowLayout*>(lay_)) fl->insertWidget(0, tb);
+    else lay_->addWidget(tb);
   }
-  lay_->addStretch();
+  if (auto* bl = qobject_cast<QBoxLayout*>(lay_)) bl->addStretch();
   UpdateButtons();
 }
 

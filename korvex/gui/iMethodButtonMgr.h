@@ -1,6 +1,6 @@
 #pragma once
 // iMethodButtonMgr: the buttons and menus of an object's script-callable methods, in a box
-// layout: a push button per BUTTON method, a menu per MENU_ON_ group (MENU: "Actions").
+// or flow layout: a push button per BUTTON method, a menu per MENU_ON_ group (MENU: "Actions").
 // A click asks for the method's arguments when it has any (a file dialog for FILE_DIALOG_
 // methods), asks first for CONFIRM methods, and calls the method holding the object
 // through the call; the after-call function runs then (a panel reloads).
@@ -13,7 +13,7 @@
 #include <vector>
 
 class MethodDef;
-class QBoxLayout;
+class QLayout;
 class QPushButton;
 class QWidget;
 class taBase;
@@ -22,7 +22,7 @@ class Variant;
 class iMethodButtonMgr : public QObject {
   Q_OBJECT
  public:
-  iMethodButtonMgr(QWidget* bar, QBoxLayout* lay, QObject* parent = nullptr);
+  iMethodButtonMgr(QWidget* bar, QLayout* lay, QObject* parent = nullptr);
   // makes the buttons of obj's methods (after Clear)
   void Constr(taBase* obj);
   void Clear();
@@ -37,7 +37,7 @@ class iMethodButtonMgr : public QObject {
 
  private:
   QWidget* bar_;
-  QBoxLayout* lay_;
+  QLayout* lay_;
   taBase* obj_ = nullptr;
   std::vector<std::pair<const MethodDef*, QPushButton*>> buttons_;
 };

@@ -1,4 +1,5 @@
 #include "iViewPanel.h"
+#include "iFlowLayout.h"
 #include "iMethodButtonMgr.h"
 #include "taDataView.h"
 
@@ -17,16 +18,20 @@ void iViewPanel::InitPanel() {
 }
 
 void iViewPanel::MakeButtons(QHBoxLayout* lay) {
+  // the method buttons wrap onto more lines in a narrow panel (each keeps its whole name),
+  // Apply and Revert below them at the right
   auto* bar = new QWidget(this);
-  auto* bl = new QHBoxLayout(bar);
-  bl->setContentsMargins(0, 0, 0, 0);
+  auto* vl = new QVBoxLayout(bar);
+  vl->setContentsMargins(0, 0, 0, 0);
   auto* mbar = new QWidget(bar);
-  auto* ml = new QHBoxLayout(mbar);
-  ml->setContentsMargins(0, 0, 0, 0);
+  auto* ml = new iFlowLayout(mbar);
+  vl->addWidget(mbar);
+  auto* bl = new QHBoxLayout;
+  vl->addLayout(bl);
+  bl->addStretch(1);
   meth_ = new iMethodButtonMgr(mbar, ml, this);
   meth_->after_call = [this](const MethodDef*) { UpdatePanel(); };
   meth_->Constr(dv_);
-  bl->addWidget(mbar, 1);
   apply_ = new QPushButton("Apply", bar);
   apply_->setObjectName("Apply");
   revert_ = new QPushButton("Revert", bar);

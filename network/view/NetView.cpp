@@ -1322,25 +1322,25 @@ void NetView::viewWin_NotifySignal(T3DataView* picked, int op) {
 TA_TYPE_REG(NetView, T3DataViewMain, "network view main object -- represents the network in view, manages all sub-types",
             "CAT_Display NO_TOKEN_CHOOSER DUMP_LOAD_POST") {
   reg.Enum<NetView::LayerLayout>("LayerLayout", {
-      {"TWO_D", 0, "all z = 0, no skew"},
-      {"THREE_D", 1, "z = layer index, default skew"},
+      {"TWO_D", 0, "all z = 0, no skew", "LABEL_2D"},
+      {"THREE_D", 1, "z = layer index, default skew", "LABEL_3D"},
   });
   reg.Enum<NetView::UnitDisplayMode>("UnitDisplayMode", {
-      {"UDM_CIRCLE", 0, "2d circles"},
-      {"UDM_RECT", 1, "2d rectangles"},
-      {"UDM_BLOCK", 2, "3d blocks (optimized for speed)"},
-      {"UDM_CYLINDER", 3, "3d cylinders"},
+      {"UDM_CIRCLE", 0, "2d circles", "LABEL_2d_Circle"},
+      {"UDM_RECT", 1, "2d rectangles", "LABEL_2d_Rect"},
+      {"UDM_BLOCK", 2, "3d blocks (optimized for speed)", "LABEL_3d_Block"},
+      {"UDM_CYLINDER", 3, "3d cylinders", "LABEL_3d_Cylinder"},
   });
   reg.Enum<NetView::UnitTextDisplay>("UnitTextDisplay", {
-      {"UTD_NONE", 0, "no text"},
-      {"UTD_VALUES", 1, "the value of the displayed variable"},
-      {"UTD_NAMES", 2, "the unit's name"},
-      {"UTD_BOTH", 3, "name and value"},
+      {"UTD_NONE", 0, "no text", "LABEL_None"},
+      {"UTD_VALUES", 1, "the value of the displayed variable", "LABEL_Values"},
+      {"UTD_NAMES", 2, "the unit's name", "LABEL_Names"},
+      {"UTD_BOTH", 3, "name and value", "LABEL_Both"},
   });
   reg.Enum<NetView::ConType>("ConType", {
-      {"ANY_CON", 0, "all connections"},
-      {"STD_CON", 1, "only projections whose name starts with Fm_"},
-      {"CTXT_CON", 2, "only projections whose name starts with Ctxt_"},
+      {"ANY_CON", 0, "all connections", "LABEL_Any"},
+      {"STD_CON", 1, "only projections whose name starts with Fm_", "LABEL_Std"},
+      {"CTXT_CON", 2, "only projections whose name starts with Ctxt_", "LABEL_Ctxt"},
   });
   reg.Enum<NetView::MDFlags>("MDFlags", {
       {"MD_FLOAT", 0, ""}, {"MD_DOUBLE", 1, ""}, {"MD_INT", 2, ""}, {"MD_UNKNOWN", 15, ""},

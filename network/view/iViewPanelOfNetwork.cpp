@@ -42,7 +42,14 @@ void FillEnum(QComboBox* cb, TypeDef* owner, const char* enum_name) {
     if (t->name == enum_name) et = t;
   if (!et) return;
   et->FillEnumVals();
-  for (const EnumDef& e : et->enum_vals) cb->addItem(Q(e.name), e.enum_no);
+  // the short label where the value has one (the row has little room), the name as tooltip
+  for (const EnumDef& e : et->enum_vals) {
+    taString label = e.name;
+    for (const taString& o : e.opts)
+      if (o.startsWith("LABEL_")) label = o.after("LABEL_");
+    cb->addItem(Q(label), e.enum_no);
+    cb->setItemData(cb->count() - 1, Q(e.name + ": " + e.desc), Qt::ToolTipRole);
+  }
 }
 void SetEnum(QComboBox* cb, int v) {
   int i = cb->findData(v);

@@ -57,6 +57,7 @@
 #include "UnitSpec.h"
 #include "UnitView.h"
 #include "iT3Panel.h"
+#include "iMethodButtonMgr.h"
 #include "iViewPanelOfNetwork.h"
 
 namespace {
@@ -396,6 +397,26 @@ TEST_F(NetPartsTest, CopyFromViewTakesTheSettingsNotTheState) {
   EXPECT_TRUE(other->FindUnitGroupView(in));
 }
 
+// the layout turns the view (only when it changes); the depth of the network sets its z extent
+TEST_F(NetPartsTest, TheLayoutTurnsTheViewAndTheDepthSetsTheExtent) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  ASSERT_EQ(net->max_disp_size.z, 3);
+  EXPECT_NEAR(nv->max_size.z, 3 - 2.0f / 3, 1e-5f);   // 2.333
+  const struct { NetView::LayerLayout lay; float rot, z; } steps[] = {
+      {NetView::TWO_D, (float)M_PI / 2, 1}, {NetView::THREE_D, 0.35f, 3 - 2.0f / 3}};
+  for (const auto& s : steps) {
+    nv->lay_layout = s.lay;
+    nv->InitDisplay(false);
+    EXPECT_FLOAT_EQ(nv->main_xform.rotate.rot, s.rot);
+    EXPECT_EQ(nv->main_xform.rotate.x, 1);
+    EXPECT_NEAR(nv->eff_max_size.z, s.z, 1e-5f);
+  }
+  nv->main_xform.rotate.rot = 0.1f;   // a turn of the user's own: kept while the layout stays
+  nv->InitDisplay(false);
+  EXPECT_FLOAT_EQ(nv->main_xform.rotate.rot, 0.1f);
+}
+
 TEST_F(NetPartsTest, TheValueTextKeepsToAboutSixCharacters) {
   struct Case {
     float v;
@@ -504,7 +525,7 @@ TEST_F(NetWindowTest, ThePanelsControlsChangeTheViewsSettings) {
   EXPECT_FLOAT_EQ(nv->view_params.unit_trans, 0.25f);
   EXPECT_EQ(nv->FindLayerView(in), lv_before);
   // the style rebuilds the sub-views: one unit view per unit
-  pan->cmbDispMode->setCurrentIndex(pan->cmbDispMode->findText("UDM_RECT"));
+  pan->cmbDispMode->setCurrentIndex(pan->cmbDispMode->findText("2d_Rect"));
   emit pan->cmbDispMode->activated(pan->cmbDispMode->currentIndex());
   QTest::qWait(20);
   EXPECT_EQ(nv->unit_disp_mode, NetView::UDM_RECT);
@@ -596,6 +617,22 @@ TEST_F(NetWindowTest, ThePanelKeepsItsControlsAndChoicesWhenTheViewIsSetUpAgain)
   EXPECT_EQ(pan->highlightedSpec(), nullptr);
   pan->UpdatePanel();
   EXPECT_FALSE(nv->FindLayerView(in)->highlighted());
+}
+
+// the method buttons wrap in the narrow panel: each shows its whole name, inside the panel
+TEST_F(NetWindowTest, TheMethodButtonsShowTheirWholeNames) {
+  QTest::qWait(20);
+  iMethodButtonMgr* mm = pan->methodButtons();
+  ASSERT_TRUE(mm);
+  for (const char* nm : {"SaveImageSVG", "SetColorSpec", "CopyFromView", "HistMemUsed", "HistMovie"}) {
+    SCOPED_TRACE(nm);
+    QPushButton* b = mm->MethodButton(nm);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_GE(b->width(), b->sizeHint().width());
+    EXPECT_TRUE(pan->rect().contains(b->mapTo(pan, QPoint(b->width() - 1, b->height() - 1))));
+  }
+  EXPECT_TRUE(pan->applyButton()->isVisible());
 }
 
 // the weight projection's layer chooser holds the layers of when it was filled: one removed
