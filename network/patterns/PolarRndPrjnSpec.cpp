@@ -5,9 +5,11 @@
 #include "Projection.h"
 #include "RandomPrjnSpec.h"
 #include "RecvCons.h"
+#include "SendCons.h"
 #include "Unit.h"
 
 #include <cmath>
+#include <vector>
 
 void PolarRndPrjnSpec::Initialize() {
   p_con = 0.25f;
@@ -59,9 +61,36 @@ void PolarRndPrjnSpec::Connect_impl(Projection* prjn) {
   rlay->RecvConsPreAlloc(recv_no, prjn);
   slay->SendConsPreAlloc(send_no, prjn);
 
+  // Each receiver's senders are gathered while it draws, then connected in one pass before the
+  // next receiver draws. A draw succeeds exactly when the checked single connection would: not
+  // the receiver itself (unless self_con), not a sender it already has, and a sender with room
+  // left (a full one is handed to that call, which fails and reports it as before).
+  Network* net = rlay->own_net;
+  const int n_flat = net ? net->units_flat.size : 0;
+  std::vector<int> taken(n_flat, 0);   // by flat index: 1 + the receiver that has it
+  std::vector<Unit*> sus;
+  int r_no = 0;
   taVector2i ru_pos;
   taVector2f s_off;
   FOREACH_LEAF(Unit, ru, rlay->units) {
+    ++r_no;
+    sus.clear();
+    // the checked single call, after what was gathered so far (so the order stays)
+    auto single = [&](Unit* su) {
+      ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
+      sus.clear();
+      return ru->ConnectFromCk(su, prjn) >= 0;
+    };
+    auto take = [&](Unit* su) {
+      const int fi = su->flat_idx;
+      if (fi <= 0 || fi >= n_flat) return single(su);
+      if (taken[fi] == r_no) return false;
+      SendCons* sg = su->FindMakeSendCons(prjn);
+      if (!sg || sg->size >= sg->alloc_size) return single(su);
+      taken[fi] = r_no;
+      sus.push_back(su);
+      return true;
+    };
     rlay->UnitLogPos(ru, ru_pos);
     int n_made = 0;
     int n_failed = 0;
@@ -75,11 +104,12 @@ void PolarRndPrjnSpec::Connect_impl(Projection* prjn) {
       const float angle = (float)(rnd_angle.Gen(-1) * 6.2831853);
       s_off.SetXY(std::cos(angle) * dist, std::sin(angle) * dist);
       Unit* su = GetUnitFmOff(dist_type, wrap, prjn, ru_pos, s_off);
-      if (su && (su != ru || self_con) && ru->ConnectFromCk(su, prjn) >= 0)
+      if (su && (su != ru || self_con) && take(su))
         ++n_made;
       else
         ++n_failed;
     }
+    ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
   }
 }
 
