@@ -27,6 +27,9 @@ class BpNetwork : public Network {
   bool fuse_dwt = false;
   std::vector<const Projection*> dwt_done;
   bool DwtDone(const Projection* p) const;
+  // units per chunk of the threaded walks over the units (learning rates, the error array,
+  // the biases, the weight update)
+  static constexpr int WalkChunk = 512;
   // dEdNet_flat during the backward pass, else null
   const float* dEdNetFlat() const {
     return bp_pass_active && (int)dEdNet_flat.size() == units_flat.size ? dEdNet_flat.data() : nullptr;

@@ -1,0 +1,285 @@
+// BpNetwork's learning passes: learning rates, the weight changes left after the backward
+// pass, and the weight update over whole projection blocks.
+
+#include "BpNetwork.h"
+
+#include <algorithm>
+
+#include "BpConSpec.h"
+#include "BpKernels.h"
+#include "BpSendCons.h"
+#include "BpSteps.h"
+#include "BpUnit.h"
+#include "BpUnitSpec.h"
+#include "ActFlatPass.h"
+#include "WeightLimits.h"
+#include "Layer.h"
+#include "Projection.h"
+#include "RecvCons.h"
+#include "SendCons.h"
+
+namespace {
+constexpr int kUnitChunk = BpNetwork::WalkChunk;
+void RunBp(Network* net, void (Unit::*m)(Network*, int), float comp_level) {
+  UnitCallMeth mc(m);
+  net->threads.Run(&mc, comp_level, false, false);
+}
+}  // namespace
+
+namespace {
+// fn(u, bias spec) for every real, unlesioned, unclamped unit whose spec keeps the Bp unit
+// step own() tests (the Bp unit steps pass clamped units and units without a spec over);
+// false as soon as a unit's spec does not keep it or fn returns false
+template <class Fn>
+bool ForOwnStepUnits(Network* net, int st, int ed, bool (*own)(const BpUnitSpec*), Fn&& fn) {
+  Unit** flat = net->units_flat.Els();
+  UnitSpec* last_us = nullptr;
+  bool last_own = false;
+  BpConSpec* last_bias = nullptr;
+  for (int i = std::max(st, 1); i < ed; ++i) {
+    Unit* u = flat[i];
+    if (u->skips_unit_calls()) continue;
+    UnitSpec* us = u->GetUnitSpec();
+    if (!us) continue;
+    if (us != last_us) {
+      last_us = us;
+      last_own = us->InheritsFrom(BpUnitSpec::StatTypeDef()) && own(static_cast<BpUnitSpec*>(us));
+      last_bias = BpUnitSpec::BiasBpSpec(us);
+    }
+    if (!last_own) return false;
+    if (u->HasExtFlag(Unit::EXT)) continue;
+    if (!fn(u, last_bias)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+namespace {
+struct BiasJob {
+  BpNetwork* net;
+  std::vector<std::vector<std::pair<Unit*, BpConSpec*>>> biased;   // per chunk
+  std::vector<char> ok;                                            // per chunk
+};
+void BiasCheck(void* ctx, int st, int ed, int) {
+  auto* job = static_cast<BiasJob*>(ctx);
+  BpNetwork* net = job->net;
+  auto& biased = job->biased[st / kUnitChunk];
+  job->ok[st / kUnitChunk] = ForOwnStepUnits(net, st, ed, &BpSteps::OwnUnitDwt, [&](Unit* u, BpConSpec* bias) {
+    for (RecvCons* cg : u->recv)
+      if (cg->size > 0 && cg->prjn && !cg->prjn->FromLesioned() && cg->GetConSpec() && !net->DwtDone(cg->prjn))
+        return false;
+    if (bias) biased.emplace_back(u, bias);
+    return true;
+  });
+}
+void BiasApply(void* ctx, int st, int ed, int) {
+  auto* job = static_cast<BiasJob*>(ctx);
+  for (auto& [u, bs] : job->biased[st / kUnitChunk]) bs->B_Compute_dWt(&u->bias, static_cast<BpUnit*>(u));
+}
+}  // namespace
+
+bool BpNetwork::Compute_dWt_BiasesOnly() {
+  // after a training trial's backward pass: when it made every group's changes and every
+  // unit's spec keeps BpUnitSpec's step, only the biases are left (all read first, then
+  // written; each chunk of units writes only its own units' biases)
+  if (dwt_done.empty()) return false;
+  const int n = units_flat.size;
+  const int n_chunks = (n + kUnitChunk - 1) / kUnitChunk;
+  BiasJob job{this, std::vector<std::vector<std::pair<Unit*, BpConSpec*>>>(n_chunks), std::vector<char>(n_chunks, 0)};
+  const bool thr = n >= 4 * kUnitChunk && threads.UseThreads(0.8f, n);
+  threads.RunRanges(&BiasCheck, &job, n, kUnitChunk, thr);
+  for (char c : job.ok)
+    if (!c) return false;
+  threads.RunRanges(&BiasApply, &job, n, kUnitChunk, thr);
+  return true;
+}
+
+void BpNetwork::Compute_dWt() {
+  ActFlatPass fp(this);
+  if (!Compute_dWt_BiasesOnly()) RunBp(this, &Unit::Compute_dWt, 0.8f);
+}
+
+namespace {
+// consecutive groups of one spec whose arrays follow one another (the rows of a projection's
+// block): one run of the update rule
+struct WtSpan {
+  BpConSpec* cs;
+  float* wt;
+  float* dwt;
+  float* pdw;
+  long n;
+};
+constexpr long kWtPiece = 16384;   // connections per chunk of a threaded update
+struct WtJob {
+  std::vector<WtSpan> spans;
+  std::vector<long> first;   // per span: its first piece
+};
+void WtPieces(void* ctx, int st, int ed, int) {
+  auto* job = static_cast<WtJob*>(ctx);
+  int sp = (int)(std::upper_bound(job->first.begin(), job->first.end(), (long)st) - job->first.begin()) - 1;
+  for (int k = st; k < ed; ++k) {
+    while (sp + 1 < (int)job->first.size() && job->first[sp + 1] <= k) ++sp;
+    const WtSpan& s = job->spans[sp];
+    const long a = (k - job->first[sp]) * kWtPiece;
+    const long b = std::min(s.n, a + kWtPiece);
+    if (a < b) s.cs->Compute_Weights_Span(s.wt + a, s.dwt + a, s.pdw + a, (int)(b - a));
+  }
+}
+}  // namespace
+
+namespace {
+// one chunk of units' share of the weight update: its spans, the groups that go through their
+// spec, its biases; ok false when a unit's spec does more than BpUnitSpec's step
+struct WtChunk {
+  std::vector<WtSpan> spans;
+  std::vector<std::pair<RecvCons*, Unit*>> other;
+  std::vector<std::pair<Unit*, BpConSpec*>> biased;
+  bool ok = false;
+};
+struct WtWalk {
+  BpNetwork* net;
+  std::vector<WtChunk> chunks;
+};
+void WtCollect(void* ctx, int st, int ed, int) {
+  auto* walk = static_cast<WtWalk*>(ctx);
+  WtChunk& ch = walk->chunks[st / kUnitChunk];
+  ConSpec* last_cs = nullptr;
+  bool last_cs_span = false;
+  ch.ok = ForOwnStepUnits(walk->net, st, ed, &BpSteps::OwnUnitWeights, [&](Unit* u, BpConSpec* bias) {
+    for (RecvCons* cg : u->recv) {
+      if (cg->size <= 0 || !cg->prjn || cg->prjn->FromLesioned()) continue;
+      ConSpec* cs = cg->GetConSpec();
+      if (!cs) continue;
+      if (cs != last_cs) {
+        last_cs = cs;
+        last_cs_span = cs->InheritsFrom(BpConSpec::StatTypeDef()) && BpSteps::OwnConWeights(static_cast<BpConSpec*>(cs)) &&
+                       cs->wt_limits.type == WeightLimits::NONE;
+      }
+      if (!last_cs_span || !cg->OwnCons() || cg->NConVars() <= BpConSpec::PDW) {
+        ch.other.emplace_back(cg, u);
+        continue;
+      }
+      float* w = cg->OwnCnVar(BaseCons::WT);
+      float* d = cg->OwnCnVar(BaseCons::DWT);
+      float* p = cg->OwnCnVar(BpConSpec::PDW);
+      if (!ch.spans.empty()) {
+        WtSpan& b = ch.spans.back();
+        if (b.cs == cs && b.wt + b.n == w && b.dwt + b.n == d && b.pdw + b.n == p) {
+          b.n += cg->size;
+          continue;
+        }
+      }
+      ch.spans.push_back({static_cast<BpConSpec*>(cs), w, d, p, cg->size});
+    }
+    if (bias) ch.biased.emplace_back(u, bias);
+    return true;
+  });
+}
+void WtBiases(void* ctx, int st, int ed, int) {
+  auto* walk = static_cast<WtWalk*>(ctx);
+  for (auto& [u, bs] : walk->chunks[st / kUnitChunk].biased) bs->B_Compute_Weights(&u->bias, static_cast<BpUnit*>(u));
+}
+}  // namespace
+
+bool BpNetwork::Compute_Weights_Spans() {
+  // What BpUnitSpec::Compute_Weights does unit by unit, with the groups that BpConSpec's own
+  // rule updates taken as spans over the projection blocks; any unit whose spec does more
+  // sends the whole step back to the unit calls. Nothing is written until that is known.
+  const int n = units_flat.size;
+  const bool thr_walk = n >= 4 * kUnitChunk && threads.UseThreads(1.0f, n);
+  WtWalk walk{this, std::vector<WtChunk>((n + kUnitChunk - 1) / kUnitChunk)};
+  threads.RunRanges(&WtCollect, &walk, n, kUnitChunk, thr_walk);
+  WtJob job;
+  long n_pieces = 0;
+  long n_cons = 0;
+  for (WtChunk& ch : walk.chunks) {
+    if (!ch.ok) return false;
+    for (const WtSpan& sp : ch.spans) {
+      job.spans.push_back(sp);
+      job.first.push_back(n_pieces);
+      n_pieces += (sp.n + kWtPiece - 1) / kWtPiece;
+      n_cons += sp.n;
+    }
+  }
+  const bool thr = n_cons >= 4 * kWtPiece && threads.UseThreads(1.0f, n);
+  threads.RunRanges(&WtPieces, &job, (int)n_pieces, 1, thr);
+  for (WtChunk& ch : walk.chunks)
+    for (auto& [cg, u] : ch.other) cg->GetConSpec()->Compute_Weights(cg, u, this);
+  threads.RunRanges(&WtBiases, &walk, n, kUnitChunk, thr_walk);
+  return true;
+}
+
+void BpNetwork::Compute_Weights_impl() {
+  if (!Compute_Weights_Spans()) RunBp(this, &Unit::Compute_Weights, 1.0f);
+}
+
+namespace {
+// SetCurLrate's walk: per chunk of a layer's units, the specs that keep BpConSpec's step (each
+// once) and, in unit order, the calls that must be made as they are (a unit whose spec does
+// more: the unit itself; a con spec that does more: the spec)
+struct LrateChunk {
+  std::vector<ConSpec*> own;
+  std::vector<std::pair<BpUnit*, BpConSpec*>> calls;
+};
+struct LrateJob {
+  BpNetwork* net;
+  int st;   // the layer's first flat index
+  std::vector<LrateChunk> chunks;
+};
+void LrateWalk(void* ctx, int a, int b, int) {
+  auto* job = static_cast<LrateJob*>(ctx);
+  LrateChunk& ch = job->chunks[a / kUnitChunk];
+  Unit** flat = job->net->units_flat.Els();
+  auto add = [&](ConSpec* cs) {
+    if (!cs || std::find(ch.own.begin(), ch.own.end(), cs) != ch.own.end()) return;
+    if (!cs->InheritsFrom(BpConSpec::StatTypeDef())) return;
+    BpConSpec* bs = static_cast<BpConSpec*>(cs);
+    if (BpSteps::OwnConLrate(bs)) ch.own.push_back(bs);
+    else ch.calls.emplace_back(nullptr, bs);
+  };
+  UnitSpec* last_us = nullptr;
+  bool last_own = false;
+  for (int i = job->st + a; i < job->st + b; ++i) {
+    BpUnit* bu = BpUnit::FromUnit(flat[i]);
+    if (!bu) continue;
+    UnitSpec* us = bu->GetUnitSpec();
+    if (us != last_us) {
+      last_us = us;
+      last_own = us && us->InheritsFrom(BpUnitSpec::StatTypeDef()) && BpSteps::OwnUnitLrate(static_cast<BpUnitSpec*>(us));
+    }
+    if (!last_own) {
+      ch.calls.emplace_back(bu, nullptr);
+      continue;
+    }
+    // BpUnitSpec::SetCurLrate's own order: the bias spec, then each receiving group's
+    add(us->bias_spec.SPtr());
+    for (RecvCons* cg : bu->recv) add(cg->GetConSpec());
+  }
+}
+}  // namespace
+
+void BpNetwork::SetCurLrate() {
+  // A spec that keeps BpConSpec's step gets the same rate from every unit that asks (it
+  // depends only on the spec and the epoch, and on no other spec), so each is set once, not
+  // once per unit; everything else is called in unit order as before.
+  std::vector<ConSpec*> done;
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned()) continue;
+    const int st = lay->units_flat_idx;
+    const int n = std::min(lay->units.leaves, units_flat.size - st);
+    if (st < 1 || n < 1) continue;
+    LrateJob job{this, st, std::vector<LrateChunk>((n + kUnitChunk - 1) / kUnitChunk)};
+    threads.RunRanges(&LrateWalk, &job, n, kUnitChunk, n >= 4 * kUnitChunk && threads.UseThreads(0.9f, units_flat.size));
+    for (LrateChunk& ch : job.chunks) {
+      for (auto& [bu, cs] : ch.calls) {
+        if (bu) bu->SetCurLrate(epoch);
+        else cs->SetCurLrate(epoch);
+      }
+      for (ConSpec* cs : ch.own) {
+        if (std::find(done.begin(), done.end(), cs) != done.end()) continue;
+        static_cast<BpConSpec*>(cs)->SetCurLrate(epoch);
+        done.push_back(cs);
+      }
+    }
+  }
+}
