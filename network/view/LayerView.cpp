@@ -6,6 +6,7 @@
 #include "T3ExaminerViewer.h"
 #include "T3Misc.h"
 #include "T3Panel.h"
+#include "taMisc.h"
 #include "taSvg.h"
 #include "Layer.h"
 #include "Network.h"
@@ -70,6 +71,10 @@ void LayerView::DispOutputName() {
 }
 
 void LayerView::UseViewer(T3DataViewMain* viewer) {
+  if (viewer && viewer == getNetView()) {   // it would lay the network flat onto its own layer
+    taMisc::Error("LayerView::UseViewer: the network's own view cannot show a layer of it -- give another view (a grid view of the layer's data)");
+    return;
+  }
   disp_mode = DISP_FRAME;
   UpdateNetLayDispMode();
   NetView* nv = getNetView();

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Layer.h"
+#include "LayerView.h"
 #include "NetView.h"
 #include "Network.h"
 #include "Program.h"
@@ -85,6 +86,13 @@ TEST_F(NetViewScriptTest, ScriptCallsReachTheViewAndBadArgumentsAreReported) {
       {"nulls that mean none", "nv.SetHighlightSpec(NULL); nv.SetColorSpec(NULL); if (NetView::UsesSpec(NULL, NULL)) taMisc::Error(\"uses\");",
        0, 0, "", nullptr},
       {"a view that is not there", "NetView* none = NULL; none.SelectVar(\"act\");", 1, 0, "", nullptr},
+      {"a layer aligning the network's own view", "LayerView* lv = nv.children[0].children[0]; lv.UseViewer(nv);", 1, 0,
+       "the network's own view cannot show a layer", [&] {
+         EXPECT_EQ(nv->FindLayerView(net->FindLayer("Input"))->disp_mode, LayerView::DISP_UNITS);
+         EXPECT_FLOAT_EQ(nv->main_xform.scale.x, 1);
+       }},
+      {"a layer showing only its frame", "LayerView* lv = nv.children[0].children[0]; lv.UseViewer(NULL);", 0, 0, "",
+       [&] { EXPECT_EQ(nv->GetLayDispMode("Input"), LayerView::DISP_FRAME); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
