@@ -10,6 +10,7 @@
 #include "int_Array.h"
 #include "taPtrList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -85,6 +86,24 @@ void UniformRndPrjnSpec::Connect_impl(Projection* prjn) {
   }
 }
 
+namespace {
+// ru from each of sus in order, in one pass when every group has the room; otherwise pair by
+// pair, a full group passed over without a report
+void ConnectAllIgnoringFull(Unit* ru, const std::vector<Unit*>& sus, Projection* prjn) {
+  RecvCons* rg = ru->FindMakeRecvCons(prjn);
+  bool room = rg && rg->size + (int)sus.size() <= rg->alloc_size;
+  for (size_t i = 0; room && i < sus.size(); ++i) {
+    SendCons* sg = sus[i]->FindMakeSendCons(prjn);
+    room = sg && sg->size < sg->alloc_size;
+  }
+  if (room) {
+    ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
+    return;
+  }
+  for (Unit* su : sus) ru->ConnectFrom(su, prjn, false, true);
+}
+}  // namespace
+
 void UniformRndPrjnSpec::ConnectSymSelf(Projection* prjn) {
   Layer* lay = prjn->layer;
   TestWarning(p_con > 0.95f, "Connect_impl",
@@ -130,22 +149,49 @@ void UniformRndPrjnSpec::ConnectSymSelf(Projection* prjn) {
       if (recv_from(i, j) || recv_from(j, i)) ++n_cons[i];
     }
   }
+  // each side's groups at their rooms in one block
+  std::vector<BaseCons*> rgs, sgs;
+  std::vector<int> rroom, sroom;
   for (int i = 0; i < n_units; ++i) {
-    leaves[i]->RecvConsPreAlloc(n_cons[i], prjn);
-    leaves[i]->SendConsPreAlloc(n_cons[i], prjn);
+    if (RecvCons* rg = leaves[i]->FindMakeRecvCons(prjn)) {
+      rgs.push_back(rg);
+      rroom.push_back(n_cons[i]);
+    }
+    if (SendCons* sg = leaves[i]->FindMakeSendCons(prjn)) {
+      sgs.push_back(sg);
+      sroom.push_back(n_cons[i]);
+    }
   }
+  BaseCons::AllocConsBlock(rgs.data(), rroom.data(), (int)rgs.size());
+  BaseCons::AllocConsBlock(sgs.data(), sroom.data(), (int)sgs.size());
+  // the choices, receiver by receiver in choosing order
+  std::vector<Unit*> sus;
   for (int k = 0; k < order.size; ++k) {
     const int ri = order.FastEl(k);
-    for (int si : picks[ri]) leaves[ri]->ConnectFrom(leaves[si], prjn, false, true);
+    sus.clear();
+    for (int si : picks[ri]) sus.push_back(leaves[si]);
+    ConnectAllIgnoringFull(leaves[ri], sus, prjn);
   }
+  // the mirrors: each unit, in turn, from every unit it sends to and does not yet receive from
+  // (what it receives so far is its own choices: the others' turns add to their own groups)
   Network* net = lay->own_net;
-  for (Unit* u : leaves) {
+  for (int i = 0; i < n_units; ++i) {
+    Unit* u = leaves[i];
     SendCons* sg = u->send.FindPrjn(prjn);
     if (!sg) continue;
-    for (int i = 0; i < sg->size; ++i) {
-      Unit* t = sg->Un(i, net);
-      if (t) u->ConnectFromCk(t, prjn, true);
+    sus.clear();
+    for (int c = 0; c < sg->size; ++c) {
+      Unit* t = sg->Un(c, net);
+      if (!t) continue;
+      const int ti = t->GetMyLeafIndex();
+      RecvCons* urg = nullptr;
+      const bool has = ti >= 0 && ti < n_units && leaves[ti] == t
+                           ? recv_from(i, ti) != 0
+                           : (urg = u->recv.FindPrjn(prjn)) && urg->FindConFromIdx(t) >= 0;
+      if (has || std::find(sus.begin(), sus.end(), t) != sus.end()) continue;
+      sus.push_back(t);
     }
+    ConnectAllIgnoringFull(u, sus, prjn);
   }
 }
 

@@ -159,6 +159,13 @@ TEST(PatternBuild, ConnectionsAndWeightsAreThoseOfThePairByPairBuild) {
          sp->p_con = 0.4f;
          sp->sym_self = true;
        }},
+      {"uniform random, symmetric onto itself with self connections, denser", 0x9960042de3af8812ull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 5, 5);
+         auto* sp = UseSpec<UniformRndPrjnSpec>(f.AddPrjn(s, nullptr));
+         sp->p_con = 0.5f;
+         sp->sym_self = true;
+         sp->self_con = true;
+       }},
       {"uniform random between layers", 0xb5ef1d21d66da54bull, [](NetFixture& f) {
          Layer* s = f.AddLayer("S", 7, 1);
          Layer* r = f.AddLayer("R", 6, 1);
