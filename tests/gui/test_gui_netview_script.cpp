@@ -11,6 +11,7 @@
 #include "Network.h"
 #include "Program.h"
 #include "Unit.h"
+#include "TypeDef.h"
 #include "UserScript.h"
 #include "taMsgSink.h"
 
@@ -104,6 +105,12 @@ TEST_F(NetViewScriptTest, ScriptCallsReachTheViewAndBadArgumentsAreReported) {
     if (c.check) c.check();
   }
   EXPECT_EQ(net->FindView(), nv);   // one view throughout
+  // the view operations are the network's, so every kind of network has them
+  for (const char* t : {"Network", "BpNetwork", "LeabraNetwork"}) {
+    TypeDef* td = TypeDef::FindGlobalTypeName(t);
+    ASSERT_TRUE(td) << t;
+    for (const char* m : {"FindMakeView", "FindView", "NewView", "GetViewSrcU"}) EXPECT_TRUE(td->FindMethodName(m)) << t << "::" << m;
+  }
 }
 
 }  // namespace
