@@ -2,6 +2,7 @@
 
 #include "Layer.h"
 #include "Network.h"
+#include "Projection.h"
 #include "Unit.h"
 #include "UnitCallTask.h"
 #include "taMisc.h"
@@ -192,11 +193,21 @@ static bool LayerFlatRange(Layer* lay, Network* net, int& st, int& n) {
   return n > 0;
 }
 
+// A layer that receives from itself reads its own units while they change: its units run on
+// one task, in order, so that what each reads does not depend on the thread count.
+static bool ReadsOwnLayer(const Layer* lay) {
+  for (int i = 0; i < lay->projections.size; ++i) {
+    const Projection* p = lay->projections.FastEl(i);
+    if (p && p->from.ptr() == lay) return true;
+  }
+  return false;
+}
+
 void UnitCallThreadMgr::RunLayerThreads_(const UnitCallMeth* meth_call, Network* net, int st, int n,
-                                         bool backwards) {
+                                         bool backwards, bool serial) {
   const int t = tasks.size;
   const int last = st + n - 1;
-  if (n < min_units || n < t) {
+  if (serial || n < min_units || n < t) {
     if (backwards) RunRange0_(meth_call, net, last, st);
     else RunRange0_(meth_call, net, st, last);
     return;
@@ -218,7 +229,7 @@ void UnitCallThreadMgr::RunThreads_FwdLaySync(const UnitCallMeth* meth_call) {
   using_threads = true;
   FOREACH_LEAF(Layer, lay, net->layers) {
     int st, n;
-    if (LayerFlatRange(lay, net, st, n)) RunLayerThreads_(meth_call, net, st, n, false);
+    if (LayerFlatRange(lay, net, st, n)) RunLayerThreads_(meth_call, net, st, n, false, ReadsOwnLayer(lay));
   }
 }
 
@@ -229,7 +240,7 @@ void UnitCallThreadMgr::RunThreads_BkwdLaySync(const UnitCallMeth* meth_call) {
   for (int li = net->layers.leaves - 1; li >= 0; --li) {
     Layer* lay = net->layers.Leaf(li);
     int st, n;
-    if (lay && LayerFlatRange(lay, net, st, n)) RunLayerThreads_(meth_call, net, st, n, true);
+    if (lay && LayerFlatRange(lay, net, st, n)) RunLayerThreads_(meth_call, net, st, n, true, ReadsOwnLayer(lay));
   }
 }
 
@@ -245,14 +256,14 @@ void UnitCallThreadMgr::RunLayer(const UnitCallMeth* meth_call, Layer* lay, floa
   int st, n;
   if (!LayerFlatRange(lay, net, st, n)) return;
   // the whole-network thresholds of Run first, then the layer's own as in the synchronised paths
-  if (!UseThreads(comp_level, net->units_flat.size) || BadTasks_("RunLayer")) {
+  if (ReadsOwnLayer(lay) || !UseThreads(comp_level, net->units_flat.size) || BadTasks_("RunLayer")) {
     using_threads = false;
     if (backwards) RunRange0_(meth_call, net, st + n - 1, st);
     else RunRange0_(meth_call, net, st, st + n - 1);
     return;
   }
   using_threads = true;
-  RunLayerThreads_(meth_call, net, st, n, backwards);
+  RunLayerThreads_(meth_call, net, st, n, backwards, false);
 }
 
 void UnitCallThreadMgr::RunRanges(RangeFun fun, void* ctx, int n, int chunk, bool threaded) {

@@ -87,7 +87,7 @@ class UnitCallThreadMgr : public taThreadMgr {
   // points every task at meth_call, sets the nibble range and runs all tasks
   void StartAndSync_(const UnitCallMeth* meth_call, int nibble_st, int nib_stop);
   // one layer of a layer-synchronised path (the layer's range is st .. st + n - 1)
-  void RunLayerThreads_(const UnitCallMeth* meth_call, Network* net, int st, int n, bool backwards);
+  void RunLayerThreads_(const UnitCallMeth* meth_call, Network* net, int st, int n, bool backwards, bool serial);
  public:
   // not registered: the range work of the current RunRanges (null during unit runs)
   RangeFun range_fun = nullptr;
