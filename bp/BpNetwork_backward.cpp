@@ -168,6 +168,9 @@ void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
   FOREACH_LEAF(Projection, p, lay->send_prjns) {
     if (!p || !p->layer || p->from.ptr() != lay || p->LayerLesioned()) continue;
     Layer* rl = p->layer;
+    // a self projection's receivers get their dEdNet in this layer's own step, after the
+    // gather: its senders read them one by one as that step makes them
+    if (rl == lay) continue;
     ConSpec* cs = p->con_spec.SPtr();
     if (!cs || !cs->InheritsFrom(BpConSpec::StatTypeDef())) continue;
     if (!p->sendcons_type || !p->sendcons_type->InheritsFrom(BpSendCons::StatTypeDef())) continue;

@@ -5,6 +5,9 @@
 #include "DeltaBarDeltaBpConSpec.h"
 #include "ErrScaleBpConSpec.h"
 #include "HebbBpConSpec.h"
+#include "RBpConSpec.h"
+#include "SymRBpConSpec.h"
+#include "init_steps_check.h"
 #include "RecvCons.h"
 #include "taMsgSink.h"
 
@@ -152,6 +155,34 @@ TEST(DeltaBarDeltaBpConSpec, PlainBpConGroupsAndBiasStayInBounds) {
   bu->bias.OwnCn(0, BaseCons::DWT) = 1.0f;
   t.cs->B_Compute_Weights(&bu->bias, bu);
   EXPECT_NEAR(bu->bias.OwnCn(0, BaseCons::WT), b0 + 0.2f, 1e-6);
+}
+
+
+// Init_Weights of every Bp spec that keeps the family's initial step takes each group in one
+// pass and gives what the per-connection steps give, under each draw and limit (start values
+// are junk per slot, so a kept weight under no draw is checked too)
+TEST(BpConSpecInit, GroupInitEqualsTheConnectionStepsForEveryVariant) {
+  struct Case {
+    TypeDef* spec;
+    Random::Type rnd;
+    WeightLimits::LimitType lim;
+  };
+  const Case cases[] = {{BpConSpec::StatTypeDef(), Random::GAUSSIAN, WeightLimits::MIN_MAX},
+                        {BpConSpec::StatTypeDef(), Random::NONE, WeightLimits::GT_MIN},
+                        {HebbBpConSpec::StatTypeDef(), Random::UNIFORM, WeightLimits::LT_MAX},
+                        {ErrScaleBpConSpec::StatTypeDef(), Random::UNIFORM, WeightLimits::NONE},
+                        {RBpConSpec::StatTypeDef(), Random::GAUSSIAN, WeightLimits::NONE},
+                        {SymRBpConSpec::StatTypeDef(), Random::UNIFORM, WeightLimits::MIN_MAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.spec->name << " rnd " << c.rnd << " limits " << c.lim);
+    ExpectTwoLayerGroupInitMatches<BpFixture>(c.spec, [&](ConSpec* cs) {
+      cs->rnd.type = c.rnd;
+      cs->rnd.var = 1.0;
+      cs->wt_limits.type = c.lim;
+      cs->wt_limits.min = -0.4f;
+      cs->wt_limits.max = 0.5f;
+    });
+  }
 }
 
 }  // namespace

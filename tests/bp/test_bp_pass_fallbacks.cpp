@@ -87,6 +87,8 @@ std::vector<Shape> Shapes() {
        }},
       {"back projection out->hid", [](Net4& n) { n.f.AddPrjn(n.hid, n.out); }},
       {"self projection on hid2", [](Net4& n) { n.f.AddPrjn(n.hid2, n.hid2); }},
+      {"self projection with self connections on hid2",
+       [](Net4& n) { n.f.AddPrjn(n.hid2, n.hid2)->GetPrjnSpec()->self_con = true; }},
   };
 }
 
