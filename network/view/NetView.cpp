@@ -128,7 +128,6 @@ struct InstallHooks {
       reg.Method(&Network::FindMakeView, "FindMakeView", "CAT_Display",
                  "the network's view, shown again, or a new one (in a new frame when none is given)", {"fr"}, {"NULL"});
       reg.Method(&Network::FindView, "FindView", "CAT_Display", "the network's first view (null without one)");
-      reg.Method(&Network::GetViewSrcU, "GetViewSrcU", "CAT_Display", "the unit picked in the network's view (null without a view)");
     });
   }
 } install_hooks;
