@@ -267,6 +267,10 @@ bool taString::toBool() const {
 }
 bool taString::isInt() const { bool ok; toInt64(&ok); return ok; }
 bool taString::isFloat() const { bool ok; toDouble(&ok); return ok; }
+bool taString::isBool() const {
+  taString t = trim().downcase();
+  return t == "true" || t == "false" || t == "yes" || t == "no" || t == "on" || t == "off" || t.isFloat();
+}
 
 taString taString::format(const char* fmt, ...) {
   va_list ap;

@@ -102,6 +102,7 @@ class taString {
   bool toBool() const;  // "true", "1", "yes", "on" (any case)
   bool isInt() const;
   bool isFloat() const;
+  bool isBool() const;  // reads as a bool: true/false, yes/no, on/off (any case) or a number
   static taString format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
   taString& operator+=(const taString& s) { str_ += s.str_; return *this; }

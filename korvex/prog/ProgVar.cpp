@@ -74,10 +74,10 @@ bool ProgVar::SetVar(const Variant& v) {
         // text must read as a number: "abc" silently becoming 0 would hide a mistake
         bool ok = false;
         double d = v.toString().toDouble(&ok);
-        if (!ok && var_type != T_Bool) return false;
+        if (!ok && (var_type != T_Bool || !v.toString().isBool())) return false;
         if (var_type == T_Int) int_val = (int)d;
         else if (var_type == T_Real) real_val = d;
-        else bool_val = v.toBool();
+        else bool_val = ok ? d != 0.0 : v.toBool();
         return true;
       }
       if (var_type == T_Int) int_val = v.toInt();

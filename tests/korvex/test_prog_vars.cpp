@@ -27,6 +27,11 @@ TEST(ProgVars, SetAndReadAsVariants) {
       {"int from an object", ProgVar::T_Int, Variant(&tbl), false, Variant(0)},
       {"real from text", ProgVar::T_Real, Variant("0.25"), true, Variant(0.25)},
       {"bool from int", ProgVar::T_Bool, Variant(1), true, Variant(true)},
+      // text from a command line: the words of a bool or a number, nothing else
+      {"bool from yes", ProgVar::T_Bool, Variant("yes"), true, Variant(true)},
+      {"bool from off", ProgVar::T_Bool, Variant("OFF"), true, Variant(false)},
+      {"bool from numeric text", ProgVar::T_Bool, Variant("2"), true, Variant(true)},
+      {"bool from other text", ProgVar::T_Bool, Variant("maybe"), false, Variant(false)},
       {"string from number", ProgVar::T_String, Variant(3), true, Variant("3")},
       {"object of its type", ProgVar::T_Object, Variant(&tbl), true, Variant(&tbl)},
       {"object of another type", ProgVar::T_Object, Variant(&other), false, Variant((taBase*)nullptr)},

@@ -320,6 +320,9 @@ std::unique_ptr<ZscNode> ZscParser::Declaration(TypeDef* td) {
     if (settings_ && scopes_.size() == 1) {
       for (size_t i = 0; i < settings_->size(); ++i) {
         if ((*settings_)[i].first != id.text) continue;
+        // the script's own conversion reads any other word as false: a typo would pass unseen
+        if (td && td->kind == TypeDef::TK_BOOL && !(*settings_)[i].second.isBool())
+          Fail(id.line, "the setting " + id.text + "=" + (*settings_)[i].second + " is no bool: give true or false");
         auto lit = std::make_unique<ZscNode>(ZscNode::E_LIT, id.line);
         lit->lit = Variant((*settings_)[i].second);
         lit->stype = TypeOf<taString>();

@@ -138,21 +138,30 @@ TEST_F(LauncherFixture, ExitCodesAndScriptErrorsWithTheirLine) {
 
 TEST_F(LauncherFixture, SettingsSetTheScriptsTopLevelVariables) {
   Write(work / "sweep.zsc",
-        "int n_epochs = 3;\nfloat lrate = 0.5;\nString tag = \"none\";\n"
-        "taMisc::Info(\"run\", n_epochs, lrate, tag);\n");
+        "int n_epochs = 3;\nfloat lrate = 0.5;\nString tag = \"none\";\nbool plot = true;\n"
+        "taMisc::Info(\"run\", n_epochs, lrate, tag, plot);\n");
   RunResult r = Run("-nogui -s sweep.zsc n_epochs=40 'tag=wide net' lrate=0.125");
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("run 40 0.125 wide net"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("run 40 0.125 wide net true"), std::string::npos) << r.out;
 
   r = Run("-nogui -s sweep.zsc lr=0.1");
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("run 3 0.5 none"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("run 3 0.5 none true"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("declares no top-level variable named lr -- the setting lr=0.1 is ignored"),
             std::string::npos) << r.out;
 
   r = Run("-nogui -s sweep.zsc n_epochs=many");
   EXPECT_EQ(r.code, 2) << r.out;
   EXPECT_NE(r.out.find("sweep.zsc:1: cannot convert String \"many\" to int"), std::string::npos) << r.out;
+
+  // a bool takes the words of a bool or a number; any other word stops the run
+  r = Run("-nogui -s sweep.zsc plot=off");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("run 3 0.5 none false"), std::string::npos) << r.out;
+  r = Run("-nogui -s sweep.zsc plot=flase");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("sweep.zsc:4: the setting plot=flase is no bool: give true or false"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("run 3"), std::string::npos) << r.out;
 }
 
 TEST_F(LauncherFixture, EveryArgumentReachesStartupUnchangedAndInOrder) {
