@@ -320,6 +320,7 @@ std::unique_ptr<ZscNode> ZscParser::Declaration(TypeDef* td) {
     if (settings_ && scopes_.size() == 1) {
       for (size_t i = 0; i < settings_->size(); ++i) {
         if ((*settings_)[i].first != id.text) continue;
+        if (settings_used_ && i < settings_used_->size()) (*settings_used_)[i] = true;
         // the script's own conversion reads any other word as false: a typo would pass unseen
         if (td && td->kind == TypeDef::TK_BOOL && !(*settings_)[i].second.isBool())
           Fail(id.line, "the setting " + id.text + "=" + (*settings_)[i].second + " is no bool: give true or false");
@@ -328,7 +329,6 @@ std::unique_ptr<ZscNode> ZscParser::Declaration(TypeDef* td) {
         lit->stype = TypeOf<taString>();
         d->kids.clear();
         d->Add(std::move(lit));
-        if (settings_used_ && i < settings_used_->size()) (*settings_used_)[i] = true;
       }
     }
     // the name is in scope only after its own initialiser

@@ -162,6 +162,7 @@ TEST_F(LauncherFixture, SettingsSetTheScriptsTopLevelVariables) {
   EXPECT_EQ(r.code, 2) << r.out;
   EXPECT_NE(r.out.find("sweep.zsc:4: the setting plot=flase is no bool: give true or false"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("run 3"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("is ignored"), std::string::npos) << r.out;
 }
 
 TEST_F(LauncherFixture, EveryArgumentReachesStartupUnchangedAndInOrder) {
