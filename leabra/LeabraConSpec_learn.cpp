@@ -38,7 +38,14 @@ inline bool HasLeabraVars(const BaseCons* cg) {
 // XCAL over a full projection's contiguous receivers: the per-connection kernels' arithmetic,
 // branch-free so that it runs eight connections at a time where AVX2 is there (no FMA, so
 // the bits are those of the scalar kernels). thr = su_m_lrn * ru avg_l + m_mix * srm.
-__attribute__((target_clones("avx2", "default"))) void XCalDwtRun(
+// clang builds only the baseline (sanitizer builds: a load-time resolver runs before the
+// thread sanitizer is up)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define XCAL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define XCAL_CLONES
+#endif
+XCAL_CLONES void XCalDwtRun(
     float* __restrict dw, const float* __restrict as, const float* __restrict am, const float* __restrict al, int n,
     float lrate, float su_s, float su_m, float su_m_lrn, float m_mix, float s_mix, float sm_mix, float d_thr,
     float d_rev, float d_rev_ratio) {
