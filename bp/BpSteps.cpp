@@ -7,7 +7,7 @@
 #include <typeinfo>
 
 // GCC gives the final overrider of a bound virtual member function and the class's own from
-// the member constant (as ConSpec::PlainInitSteps does); elsewhere only the base classes
+// the member constant (as ConSpec::KeptInitSteps does); elsewhere only the base classes
 // themselves count as keeping their steps.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
