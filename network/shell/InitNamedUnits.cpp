@@ -1,4 +1,5 @@
 #include "InitNamedUnits.h"
+#include "NetBaseProgEl.h"
 #include "DataTable.h"
 #include "DynEnumType.h"
 #include "Network.h"
@@ -23,22 +24,7 @@ DataTable* InitNamedUnits::VarTable(const ProgVarRef& ref) {
 }
 
 bool InitNamedUnits::GetInputDataVar() {
-  if (input_data_var.ptr()) return true;
-  Program* prog = program();
-  if (!prog) return false;
-  TypeDef* dt = DataTable::StatTypeDef();
-  ProgVar* v = prog->args.FindVarObjType(dt);
-  if (!v) v = prog->vars.FindVarObjType(dt);
-  if (!v) {
-    v = prog->args.New(1, nullptr, "(default name)");
-    if (!v) return false;
-    v->SetName("input_data");
-    v->var_type = ProgVar::T_Object;
-    v->SetObjectType(dt);
-    v->SigEmitUpdated();
-  }
-  input_data_var = v;
-  return true;
+  return NetBaseProgEl::FindMakeInputDataVar(this, input_data_var);
 }
 
 bool InitNamedUnits::GetUnitNamesVar() {

@@ -39,3 +39,22 @@ DataTable* NetBaseProgEl::GenZscInputTable(ProgEl* el, Program* prog, const Prog
   prog->AddTraceLine(el, true);
   return static_cast<DataTable*>(obj);
 }
+
+bool NetBaseProgEl::FindMakeInputDataVar(ProgEl* el, ProgVarRef& var) {
+  if (var.ptr()) return true;
+  Program* prog = el->program();
+  if (!prog) return false;
+  TypeDef* dt = DataTable::StatTypeDef();
+  ProgVar* v = prog->args.FindVarObjType(dt);
+  if (!v) v = prog->vars.FindVarObjType(dt);
+  if (!v) {
+    v = prog->args.New(1, nullptr, "(default name)");
+    if (!v) return false;
+    v->SetName("input_data");
+    v->var_type = ProgVar::T_Object;
+    v->SetObjectType(dt);
+    v->SigEmitUpdated();
+  }
+  var = v;
+  return true;
+}

@@ -22,6 +22,9 @@ class NetBaseProgEl : public ProgEl {
   // display name as a comment (line breaks blanked, so a name cannot end the comment) and its
   // trace line; null, with the misconfiguration comment written instead, when it is not set
   static DataTable* GenZscInputTable(ProgEl* el, Program* prog, const ProgVarRef& input_data_var);
+  // points var, when unset, at the first table variable of el's program (arguments, then
+  // variables), or at a new table argument input_data; false outside a program
+  static bool FindMakeInputDataVar(ProgEl* el, ProgVarRef& var);
 
   TA_BASEFUNS(NetBaseProgEl, ProgEl);
  public:

@@ -12,20 +12,7 @@ void SetUnitsLit::Copy_(const SetUnitsLit& cp) {
 }
 
 bool SetUnitsLit::GetInputDataVar() {
-  if (input_data_var.ptr()) return true;
-  Program* prog = program();
-  if (!prog) return false;
-  ProgVar* v = prog->args.FindVarObjType(DataTable::StatTypeDef());
-  if (!v) v = prog->vars.FindVarObjType(DataTable::StatTypeDef());
-  if (!v) {
-    v = prog->args.New(1, nullptr, "(default name)");
-    if (!v) return false;
-    v->SetName("input_data");
-    v->var_type = ProgVar::T_Object;
-    v->SigEmitUpdated();
-  }
-  input_data_var = v;
-  return true;
+  return NetBaseProgEl::FindMakeInputDataVar(this, input_data_var);
 }
 
 void SetUnitsLit::UpdateAfterEdit_impl() {

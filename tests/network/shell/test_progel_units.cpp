@@ -166,6 +166,22 @@ TEST(ProgElUnits, EditWithoutTableMakesInputDataAndReports) {
   EXPECT_TRUE(prog.init_lines()[0].IsMainLine());
 }
 
+// the unit setters find or make the same table argument as InitNamedUnits, typed as a table
+TEST(ProgElUnits, UnitSettersMakeATableTypedInputData) {
+  for (TypeDef* td : {SetUnitsLit::StatTypeDef(), SetUnitsVar::StatTypeDef()}) {
+    Program prog;
+    prog.name = "P";
+    ProgEl* el = static_cast<ProgEl*>(prog.prog_code.New(1, td));
+    el->UpdateAfterEdit();
+    ProgVar* v = prog.args.FindName("input_data");
+    ASSERT_TRUE(v) << td->name;
+    EXPECT_EQ(v->var_type, ProgVar::T_Object);
+    EXPECT_EQ(v->object_type, DataTable::StatTypeDef()) << td->name;
+    el->UpdateAfterEdit();   // found again, not made twice
+    EXPECT_EQ(prog.args.size, 1) << td->name;
+  }
+}
+
 TEST(ProgElUnits, NetworkToolBoxSection) {
   iToolBoxDockViewer tb;
   tb.AssertSection("Misc");
