@@ -7,6 +7,7 @@
 #include <set>
 
 #include "FgBoEllipseGpPrjnSpec.h"
+#include "prjn_fingerprint.h"
 #include "taMath_float.h"
 #include "visual_fixture.h"
 
@@ -128,4 +129,15 @@ TEST(FgBoEllipse, RefusesBorderLayersOutsideTheStencils) {
   FgNet wide(2, 8, 1, 1, 8, 1, false, 6);   // 6 orientations
   EXPECT_TRUE(SendersWts(wide.f, wide.fg->units.Leaf(0), wide.bo).empty());
   wide.f.net->Init_Weights();
+}
+
+// The connections, their order, every group's room and the weights, pinned by fingerprint from
+// the build that counted both sides first and then connected pair by pair: both directions,
+// with a coarser grouping grid.
+TEST(FgBoEllipse, BuildsTheConnectionsOfThePairByPairBuild) {
+  for (bool recip : {false, true}) {
+    FgNet t(4, 6, 2, 1, 3, 2, recip);
+    const uint64_t got = prjn_fingerprint::Of(t.f.net);
+    EXPECT_EQ(got, recip ? 0xdc14b6b36c1092c3ull : 0xa080533110d08ec3ull) << recip << " " << std::hex << got;
+  }
 }

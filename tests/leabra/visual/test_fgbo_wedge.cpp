@@ -114,17 +114,20 @@ TEST(FgBoWedge, StencilMissingAfterALoadIsBuiltAndOddGroupsAreRefused) {
 
 // The connections, their order, every group's room and the weights, pinned by fingerprint from
 // the pair-by-pair build: tiles inside the grid, clipped, and wrapped past a grid smaller than
-// the tile (a sending group covered twice).
+// the tile (a sending group covered twice); the reciprocal direction inside and past the grid.
 TEST(FgBoWedgeGpPrjn, BuildsTheConnectionsOfThePairByPairBuild) {
   struct Case {
     int bo_grid, wd_grid, tile, skip;
-    bool wrap;
+    bool wrap, recip;
     unsigned long long want;
   };
-  for (const Case& c : {Case{4, 4, 2, 1, true, 0xa0a6b395cbf292b3ull}, Case{5, 3, 3, 1, false, 0xfa803b45a53d28e3ull},
-                        Case{2, 2, 3, 1, true, 0x84c0a62c20c14ae3ull}}) {
-    SCOPED_TRACE(testing::Message() << c.bo_grid << " " << c.wd_grid << " " << c.tile << " " << c.wrap);
-    WedgeNet t(c.bo_grid, c.wd_grid, c.tile, c.skip, c.wrap);
+  for (const Case& c : {Case{4, 4, 2, 1, true, false, 0xa0a6b395cbf292b3ull},
+                        Case{5, 3, 3, 1, false, false, 0xfa803b45a53d28e3ull},
+                        Case{2, 2, 3, 1, true, false, 0x84c0a62c20c14ae3ull}, Case{4, 4, 2, 1, true, true, 0xefc4812109ac8813ull},
+                        Case{2, 2, 3, 1, true, true, 0x5d6c58bb07e48603ull}}) {
+    SCOPED_TRACE(testing::Message() << c.bo_grid << " " << c.wd_grid << " " << c.tile << " " << c.wrap << " "
+                                    << c.recip);
+    WedgeNet t(c.bo_grid, c.wd_grid, c.tile, c.skip, c.wrap, c.recip);
     const uint64_t got = prjn_fingerprint::Of(t.f.net);
     EXPECT_EQ(got, c.want) << std::hex << got;
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ConSpec.h"
+#include "prjn_fingerprint.h"
 #include "V1LateralContourPrjnSpec.h"
 #include "V2BoLateralPrjnSpec.h"
 #include "taMath_float.h"
@@ -166,4 +167,17 @@ TEST(V2BoLateral, RefusesGroupsNotFourOrientationsWide) {
   EXPECT_TRUE(t.Of(2, 2, 0).empty());
   t.ps->v2ffbo_weights.SetGeom(0);
   t.f.net->Init_Weights();   // nothing to read past either
+}
+
+// The connections, their order, every group's room and the weights, pinned by fingerprint from
+// the build that counted both sides first and then connected pair by pair: the contour
+// projection wrapped and clipped, border ownership on a grid narrower than its disc.
+TEST(VisualLateralPrjns, BuildTheConnectionsOfThePairByPairBuild) {
+  LatNet<V1LateralContourPrjnSpec> wrapped(4, 1, 5);
+  LatNet<V1LateralContourPrjnSpec> clipped(4, 2, 4, [](V1LateralContourPrjnSpec* s) { s->wrap = false; });
+  LatNet<V2BoLateralPrjnSpec> bo(4, 4, 4, [](V2BoLateralPrjnSpec* s) { s->radius = 3; });
+  const uint64_t got[] = {prjn_fingerprint::Of(wrapped.f.net), prjn_fingerprint::Of(clipped.f.net),
+                          prjn_fingerprint::Of(bo.f.net)};
+  const uint64_t want[] = {0xa5996c5af74aea4dull, 0x87fec5f081fca937ull, 0x627523dbc6af38e3ull};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], want[i]) << i << " " << std::hex << got[i];
 }

@@ -49,18 +49,22 @@ TEST(V2toV4Depth, ConnectsOnlyTheRowsOfOneDepth) {
 // The connections of each depth, their order, every group's room and the weights, pinned by
 // fingerprint from the pair-by-pair build.
 TEST(V2toV4Depth, BuildsTheConnectionsOfThePairByPairBuild) {
-  const unsigned long long want[] = {0x602ac9bd8fc77dcaull, 0x9c2134b19f459a06ull, 0x62048e19f02a408aull};
-  for (int depth : {0, 1, 2}) {
-    SCOPED_TRACE(depth);
-    LeabraFixture f;
-    LeabraLayer* v2 = VisGroupLayer(f, "v2", 4, 6, 4, 4);
-    LeabraLayer* v4 = VisGroupLayer(f, "v4", 2, 1, 3, 3);
-    V2toV4DepthPrjnSpec* ps = f.UsePrjnSpec<V2toV4DepthPrjnSpec>(f.AddLPrjn(v4, v2));
-    ps->send_gp_size.Set(2, 2);
-    ps->send_gp_skip.Set(1, 1);
-    ps->depth_idx = depth;
-    f.BuildAll();
-    const uint64_t got = prjn_fingerprint::Of(f.net);
-    EXPECT_EQ(got, want[depth]) << std::hex << got;
+  const unsigned long long want[] = {0x602ac9bd8fc77dcaull, 0x9c2134b19f459a06ull, 0x62048e19f02a408aull,
+                                     0x539024384160abb1ull, 0x1ad1640056089c18ull, 0xfec25f237bb4fbcaull};
+  for (int recip : {0, 1}) {
+    for (int depth : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << depth << " " << recip);
+      LeabraFixture f;
+      LeabraLayer* v2 = VisGroupLayer(f, "v2", 4, 6, 4, 4);
+      LeabraLayer* v4 = VisGroupLayer(f, "v4", 2, 1, 3, 3);
+      V2toV4DepthPrjnSpec* ps = f.UsePrjnSpec<V2toV4DepthPrjnSpec>(recip ? f.AddLPrjn(v2, v4) : f.AddLPrjn(v4, v2));
+      ps->send_gp_size.Set(2, 2);
+      ps->send_gp_skip.Set(1, 1);
+      ps->reciprocal = recip;
+      ps->depth_idx = depth;
+      f.BuildAll();
+      const uint64_t got = prjn_fingerprint::Of(f.net);
+      EXPECT_EQ(got, want[recip * 3 + depth]) << std::hex << got;
+    }
   }
 }

@@ -11,15 +11,20 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "GaussRFPrjnSpec.h"
+#include "FullPrjnSpec.h"
 #include "GpMapDivergePrjnSpec.h"
+#include "GpRndTesselPrjnSpec.h"
+#include "MarkerGpOneToOnePrjnSpec.h"
 #include "MTRnd.h"
 #include "OneToOnePrjnSpec.h"
 #include "PolarRndPrjnSpec.h"
 #include "RecvCons.h"
 #include "SendCons.h"
 #include "SmallWorldPrjnSpec.h"
+#include "SymmetricPrjnSpec.h"
 #include "TesselPrjnSpec.h"
 #include "TiledGpMapConvergePrjnSpec.h"
 #include "TiledGpRFPrjnSpec.h"
@@ -48,7 +53,23 @@ struct Case {
   const char* name;
   uint64_t want;
   std::function<void(NetFixture&)> make;   // layers, projections and specs
+  std::function<void(NetFixture&)> after = nullptr;   // run on the built network
 };
+
+Projection* pruned = nullptr;   // the projection a case's `after` works on
+
+// every third connection of each receiver of p removed, then connections added back at random
+void PruneAndAdd(NetFixture& f, Projection* p, float p_add) {
+  FOREACH_LEAF(Unit, ru, p->layer->units) {
+    RecvCons* cg = ru->recv.FindPrjn(p);
+    if (!cg) continue;
+    std::vector<Unit*> drop;
+    for (int i = 0; i < cg->size; i += 3) drop.push_back(cg->Un(i, f.net));
+    for (Unit* su : drop) ru->DisConnectFrom(su, p);
+  }
+  MTRnd::InitSeeds(11);
+  p->spec->ProbAddCons(p, p_add, 0.375f);
+}
 
 }  // namespace
 
@@ -187,6 +208,109 @@ TEST(PatternBuild, ConnectionsAndWeightsAreThoseOfThePairByPairBuild) {
          auto* sp = UseSpec<OneToOnePrjnSpec>(f.AddPrjn(r, s));
          sp->send_start = 2;
        }},
+      {"tiled group fields, reciprocal, wrapped", 0x3625b54757ab0d82ull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 2, 2, 4, 4);
+         Layer* r = f.AddLayer("R", 2, 1, 4, 4);
+         auto* sp = UseSpec<TiledGpRFPrjnSpec>(f.AddPrjn(s, r));
+         sp->send_gp_size.SetXY(2, 2);
+         sp->send_gp_skip.SetXY(1, 1);
+         sp->wrap = true;
+         sp->reciprocal = true;
+       }},
+      {"tiled group fields, reciprocal, wrapped past a smaller grid", 0x71697c28577d2f46ull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 2, 2, 2, 2);
+         Layer* r = f.AddLayer("R", 3, 1, 3, 2);
+         auto* sp = UseSpec<TiledGpRFPrjnSpec>(f.AddPrjn(s, r));
+         sp->send_gp_size.SetXY(3, 3);
+         sp->send_gp_skip.SetXY(1, 1);
+         sp->wrap = true;
+         sp->reciprocal = true;
+       }},
+      {"tiled group map converging, reciprocal, wrapped and a position twice", 0x1994c19844fee8d3ull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 4, 4, 2, 2);
+         Layer* r = f.AddLayer("R", 3, 1, 3, 3);
+         Layer* s2 = f.AddLayer("S2", 2, 2, 2, 1);
+         Layer* r2 = f.AddLayer("R2", 2, 1, 2, 2);
+         auto* a = UseSpec<TiledGpMapConvergePrjnSpec>(f.AddPrjn(s, r));
+         a->send_tile_size.SetXY(2, 3);
+         a->send_tile_skip.SetXY(1, 1);
+         a->wrap = true;
+         a->reciprocal = true;
+         auto* b = UseSpec<TiledGpMapConvergePrjnSpec>(f.AddPrjn(s2, r2));
+         b->send_tile_size.SetXY(3, 3);
+         b->send_tile_skip.SetXY(1, 1);
+         b->wrap = true;
+         b->reciprocal = true;
+       }},
+      {"tiled regions without overlap, reciprocal", 0x5faa5541f8d11659ull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 7, 6);
+         Layer* r = f.AddLayer("R", 2, 1, 3, 2);
+         UseSpec<TiledNovlpPrjnSpec>(f.AddPrjn(s, r))->reciprocal = true;
+       }},
+      {"one to one across receiving groups, offset and limited", 0xf6d936d4ce382241ull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 5, 1);
+         Layer* r = f.AddLayer("R", 5, 1, 3, 1);
+         auto* sp = UseSpec<OneToOnePrjnSpec>(f.AddPrjn(r, s));
+         sp->use_gp = true;
+         sp->recv_start = 1;
+         sp->n_conns = 3;
+       }},
+      {"one to one across sending groups, offset", 0x44624d9b6fe21558ull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 5, 1, 4, 1);
+         Layer* r = f.AddLayer("R", 5, 1);
+         auto* sp = UseSpec<OneToOnePrjnSpec>(f.AddPrjn(r, s));
+         sp->use_gp = true;
+         sp->send_start = 1;
+       }},
+      {"marker groups, receivers dealt out", 0x3798a6deadd9c669ull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 2, 1, 3, 1);
+         Layer* r = f.AddLayer("R", 5, 1, 2, 1);
+         auto* sp = UseSpec<MarkerGpOneToOnePrjnSpec>(f.AddPrjn(r, s));
+         sp->send_start = 1;
+       }},
+      {"symmetric to a random projection, between layers and onto itself", 0x51510e1ef3990b27ull, [](NetFixture& f) {
+         Layer* a = f.AddLayer("A", 3, 2);
+         Layer* b = f.AddLayer("B", 4, 1);
+         UseSpec<UniformRndPrjnSpec>(f.AddPrjn(b, a))->p_con = 0.5f;
+         UseSpec<SymmetricPrjnSpec>(f.AddPrjn(a, b));
+         UseSpec<UniformRndPrjnSpec>(f.AddPrjn(a, nullptr))->p_con = 0.4f;
+         UseSpec<SymmetricPrjnSpec>(f.AddPrjn(a, nullptr));
+       }},
+      {"group tessel onto itself: within a group, across groups, mirrored", 0x81c78e5bebfd5a83ull, [](NetFixture& f) {
+         Layer* l = f.AddLayer("L", 3, 2, 3, 1);
+         auto* a = UseSpec<GpRndTesselPrjnSpec>(f.AddPrjn(l, nullptr));
+         a->def_p_con = 0.5f;
+         a->MakeRectangle(3, 1, -1, 0);
+         auto* b = UseSpec<GpRndTesselPrjnSpec>(f.AddPrjn(l, nullptr));
+         b->def_p_con = -1.0f;
+         b->MakeRectangle(2, 1, 0, 0);
+       }},
+      {"full, pruned, connections added at random", 0x124263ab4150f4c1ull,
+       [](NetFixture& f) {
+         Layer* r = f.AddLayer("R", 4, 2);
+         pruned = f.AddPrjn(r, f.AddLayer("S", 5, 1));
+       },
+       [](NetFixture& f) { PruneAndAdd(f, pruned, 0.5f); }},
+      {"tiled fields, pruned, connections added at random", 0x1685285eebae037bull,
+       [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 8, 8);
+         Layer* r = f.AddLayer("R", 2, 2, 3, 3);
+         pruned = f.AddPrjn(r, s);
+         UseSpec<TiledRFPrjnSpec>(pruned);
+       },
+       [](NetFixture& f) { PruneAndAdd(f, pruned, 0.6f); }},
+      {"tiled group fields reciprocal, pruned, connections added at random", 0x2bc04c0099938c5aull,
+       [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 2, 2, 4, 4);
+         Layer* r = f.AddLayer("R", 2, 1, 4, 4);
+         pruned = f.AddPrjn(s, r);
+         auto* sp = UseSpec<TiledGpRFPrjnSpec>(pruned);
+         sp->send_gp_size.SetXY(2, 2);
+         sp->send_gp_skip.SetXY(1, 1);
+         sp->wrap = true;
+         sp->reciprocal = true;
+       },
+       [](NetFixture& f) { PruneAndAdd(f, pruned, 0.7f); }},
   };
   taMsgCapture quiet;
   for (const Case& c : cases) {
@@ -197,6 +321,7 @@ TEST(PatternBuild, ConnectionsAndWeightsAreThoseOfThePairByPairBuild) {
     f.net->Build();
     MTRnd::InitSeeds(9);
     f.net->Init_Weights();
+    if (c.after) c.after(f);
     const uint64_t got = prjn_fingerprint::Of(f.net);
     char buf[32];
     std::snprintf(buf, sizeof buf, "0x%016llxull", (unsigned long long)got);
