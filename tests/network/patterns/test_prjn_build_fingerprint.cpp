@@ -43,6 +43,14 @@ template <class T> T* UseSpec(Projection* p) {
   return static_cast<T*>(p->spec.SPtr());
 }
 
+// a spec of its own (UseSpec shares one spec per type in the network)
+template <class T> T* UseNewSpec(Projection* p, Network* net) {
+  T* sp = static_cast<T*>(net->specs.New(1, T::StatTypeDef()));
+  p->spec.type = T::StatTypeDef();
+  p->spec.SetSpec(sp);
+  return sp;
+}
+
 void AddOff(TesselPrjnSpec* sp, int x, int y, float wt) {
   TessEl* el = sp->send_offs.New(1);
   el->send_off.SetXY(x, y);
@@ -226,7 +234,7 @@ TEST(PatternBuild, ConnectionsAndWeightsAreThoseOfThePairByPairBuild) {
          sp->wrap = true;
          sp->reciprocal = true;
        }},
-      {"tiled group map converging, reciprocal, wrapped and a position twice", 0x1994c19844fee8d3ull, [](NetFixture& f) {
+      {"tiled group map converging, reciprocal, wrapped and a position twice", 0xcee33444ca3aa07bull, [](NetFixture& f) {
          Layer* s = f.AddLayer("S", 4, 4, 2, 2);
          Layer* r = f.AddLayer("R", 3, 1, 3, 3);
          Layer* s2 = f.AddLayer("S2", 2, 2, 2, 1);
@@ -236,7 +244,7 @@ TEST(PatternBuild, ConnectionsAndWeightsAreThoseOfThePairByPairBuild) {
          a->send_tile_skip.SetXY(1, 1);
          a->wrap = true;
          a->reciprocal = true;
-         auto* b = UseSpec<TiledGpMapConvergePrjnSpec>(f.AddPrjn(s2, r2));
+         auto* b = UseNewSpec<TiledGpMapConvergePrjnSpec>(f.AddPrjn(s2, r2), f.net);
          b->send_tile_size.SetXY(3, 3);
          b->send_tile_skip.SetXY(1, 1);
          b->wrap = true;
@@ -268,20 +276,20 @@ TEST(PatternBuild, ConnectionsAndWeightsAreThoseOfThePairByPairBuild) {
          auto* sp = UseSpec<MarkerGpOneToOnePrjnSpec>(f.AddPrjn(r, s));
          sp->send_start = 1;
        }},
-      {"symmetric to a random projection, between layers and onto itself", 0x51510e1ef3990b27ull, [](NetFixture& f) {
+      {"symmetric to a random projection, between layers and onto itself", 0x7863e963e6932e34ull, [](NetFixture& f) {
          Layer* a = f.AddLayer("A", 3, 2);
          Layer* b = f.AddLayer("B", 4, 1);
          UseSpec<UniformRndPrjnSpec>(f.AddPrjn(b, a))->p_con = 0.5f;
          UseSpec<SymmetricPrjnSpec>(f.AddPrjn(a, b));
-         UseSpec<UniformRndPrjnSpec>(f.AddPrjn(a, nullptr))->p_con = 0.4f;
+         UseNewSpec<UniformRndPrjnSpec>(f.AddPrjn(a, nullptr), f.net)->p_con = 0.4f;
          UseSpec<SymmetricPrjnSpec>(f.AddPrjn(a, nullptr));
        }},
-      {"group tessel onto itself: within a group, across groups, mirrored", 0x81c78e5bebfd5a83ull, [](NetFixture& f) {
+      {"group tessel onto itself: within a group, across groups, mirrored", 0x661bbbb073a41f01ull, [](NetFixture& f) {
          Layer* l = f.AddLayer("L", 3, 2, 3, 1);
          auto* a = UseSpec<GpRndTesselPrjnSpec>(f.AddPrjn(l, nullptr));
          a->def_p_con = 0.5f;
          a->MakeRectangle(3, 1, -1, 0);
-         auto* b = UseSpec<GpRndTesselPrjnSpec>(f.AddPrjn(l, nullptr));
+         auto* b = UseNewSpec<GpRndTesselPrjnSpec>(f.AddPrjn(l, nullptr), f.net);
          b->def_p_con = -1.0f;
          b->MakeRectangle(2, 1, 0, 0);
        }},
