@@ -3,6 +3,7 @@
 #include "BaseCons.h"
 #include "Layer.h"
 #include "Network.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "RecvCons.h"
 #include "Unit.h"
@@ -63,37 +64,35 @@ void FgBoEllipseGpPrjnSpec::Connect_impl(Projection* prjn) {
               "connected",
               ratio.GetStr(), prod.GetStr());
   const int n_el = group_specs.size;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool count = pass == 0;
-    for (int gy = 0; gy < G->un_geom.y; ++gy) {
-      for (int gx = 0; gx < G->un_geom.x; ++gx) {
-        const int j = gy * G->un_geom.x + gx;
-        FgBoEllipseGpPrjnEl* el = group_specs.FastEl(j % n_el);
-        const int sb = (gy / rows_per_depth) * 2;
-        const int R = el->con_radius;
-        if (R < 1 || !el->StencilCurrent()) continue;
-        int gg = 0;
-        for (int py = 0; py < G->gp_geom.y; ++py) {
-          for (int px = 0; px < G->gp_geom.x; ++px, ++gg) {
-            Unit* gu = VisualPrjnGeom::UnitAt(G, j, gg);
-            if (!gu) continue;
-            VisualPrjnGeom::ForEachDiscGroup(B, px * ratio.x, py * ratio.y, R, wrap, [&](int bg, int dx, int dy) {
-              for (int sa = 0; sa < 4; ++sa) {
-                for (int sr = sb; sr <= sb + 1; ++sr) {
-                  if (el->StencilAt(dx, dy, sr - sb, sa) <= el->con_thr) continue;
-                  Unit* bu = VisualPrjnGeom::UnitAt(B, sr * 4 + sa, bg);
-                  if (!bu) continue;
-                  if (reciprocal) VisualPrjnGeom::Pair(bu, gu, prjn, count);
-                  else VisualPrjnGeom::Pair(gu, bu, prjn, count);
-                }
+  PrjnBuilder b(prjn);
+  for (int gy = 0; gy < G->un_geom.y; ++gy) {
+    for (int gx = 0; gx < G->un_geom.x; ++gx) {
+      const int j = gy * G->un_geom.x + gx;
+      FgBoEllipseGpPrjnEl* el = group_specs.FastEl(j % n_el);
+      const int sb = (gy / rows_per_depth) * 2;
+      const int R = el->con_radius;
+      if (R < 1 || !el->StencilCurrent()) continue;
+      int gg = 0;
+      for (int py = 0; py < G->gp_geom.y; ++py) {
+        for (int px = 0; px < G->gp_geom.x; ++px, ++gg) {
+          Unit* gu = VisualPrjnGeom::UnitAt(G, j, gg);
+          if (!gu) continue;
+          VisualPrjnGeom::ForEachDiscGroup(B, px * ratio.x, py * ratio.y, R, wrap, [&](int bg, int dx, int dy) {
+            for (int sa = 0; sa < 4; ++sa) {
+              for (int sr = sb; sr <= sb + 1; ++sr) {
+                if (el->StencilAt(dx, dy, sr - sb, sa) <= el->con_thr) continue;
+                Unit* bu = VisualPrjnGeom::UnitAt(B, sr * 4 + sa, bg);
+                if (!bu) continue;
+                if (reciprocal) b.Pair(bu, gu);
+                else b.Pair(gu, bu);
               }
-            });
-          }
+            }
+          });
         }
       }
     }
-    if (count) VisualPrjnGeom::PostAlloc(rlay, slay, prjn);
   }
+  b.Make();
 }
 
 void FgBoEllipseGpPrjnSpec::C_Init_Weights(Projection* prjn, RecvCons* cg, Unit* ru) {

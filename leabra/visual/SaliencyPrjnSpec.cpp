@@ -89,15 +89,13 @@ void SaliencyPrjnSpec::Connect_feat_only(Projection* prjn) {
     return;
   }
   // reciprocal: a feature unit receives from every saliency unit covering it, interleaved with
-  // the others' -- pair by pair after a counting pass
-  FOREACH_LEAF(Unit, u, rlay->units) u->RecvConsPreAlloc(1, prjn);
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool count = pass == 0;
-    ForCovered(sal, feat, cv, [](Unit*) {}, [&](Unit* su, Unit* fu) {
-      if (fu) fu->ConnectFrom(su, prjn, count, false, false, 0.0f);
-    });
-    if (count) slay->SendConsPostAlloc(prjn);
-  }
+  // the others', each with room for one
+  PrjnBuilder b(prjn);
+  FOREACH_LEAF(Unit, u, rlay->units) b.RecvRoom(u, 1);
+  ForCovered(sal, feat, cv, [](Unit*) {}, [&](Unit* su, Unit* fu) {
+    if (fu) b.Pair(fu, su);
+  });
+  b.Make();
 }
 
 void SaliencyPrjnSpec::Connect_full_dog(Projection* prjn) {

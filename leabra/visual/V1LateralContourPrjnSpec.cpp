@@ -7,6 +7,7 @@
 #include "BaseCons.h"
 #include "Layer.h"
 #include "Network.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "RecvCons.h"
 #include "Unit.h"
@@ -48,31 +49,29 @@ void V1LateralContourPrjnSpec::Connect_impl(Projection* prjn) {
     for (int dx = -r; dx <= r; ++dx)
       for (int ra = 0; ra < na; ++ra)
         for (int sa = 0; sa < na; ++sa) at(dx, dy, ra, sa) = ContourWt(dx, dy, ra, sa, na);
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool count = pass == 0;
-    int rg = 0;
-    for (int ry = 0; ry < gy; ++ry) {
-      for (int rx = 0; rx < gx; ++rx, ++rg) {
-        VisualPrjnGeom::ForEachDiscGroup(lay, rx, ry, r, wrap, [&](int sg, int dx, int dy) {
-          for (int ra = 0; ra < na; ++ra) {
-            for (int sa = 0; sa < na; ++sa) {
-              const float w = at(dx, dy, ra, sa);
-              if (w < con_thr) continue;   // this sending angle for every feature
-              for (int rf = 0; rf < nf; ++rf) {
-                for (int sf = 0; sf < nf; ++sf) {
-                  if (w * (rf == sf ? 1.0f : oth_feat_wt) < con_thr) continue;
-                  Unit* ru = VisualPrjnGeom::UnitAt(lay, rf * na + ra, rg);
-                  Unit* su = VisualPrjnGeom::UnitAt(lay, sf * na + sa, sg);
-                  if (ru && su) VisualPrjnGeom::Pair(ru, su, prjn, count);
-                }
+  PrjnBuilder b(prjn);
+  int rg = 0;
+  for (int ry = 0; ry < gy; ++ry) {
+    for (int rx = 0; rx < gx; ++rx, ++rg) {
+      VisualPrjnGeom::ForEachDiscGroup(lay, rx, ry, r, wrap, [&](int sg, int dx, int dy) {
+        for (int ra = 0; ra < na; ++ra) {
+          for (int sa = 0; sa < na; ++sa) {
+            const float w = at(dx, dy, ra, sa);
+            if (w < con_thr) continue;   // this sending angle for every feature
+            for (int rf = 0; rf < nf; ++rf) {
+              for (int sf = 0; sf < nf; ++sf) {
+                if (w * (rf == sf ? 1.0f : oth_feat_wt) < con_thr) continue;
+                Unit* ru = VisualPrjnGeom::UnitAt(lay, rf * na + ra, rg);
+                Unit* su = VisualPrjnGeom::UnitAt(lay, sf * na + sa, sg);
+                if (ru && su) b.Pair(ru, su);
               }
             }
           }
-        });
-      }
+        }
+      });
     }
-    if (count) VisualPrjnGeom::PostAlloc(lay, lay, prjn);
   }
+  b.Make();
 }
 
 void V1LateralContourPrjnSpec::C_Init_Weights(Projection* prjn, RecvCons* cg, Unit* ru) {

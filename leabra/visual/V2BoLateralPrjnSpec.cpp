@@ -5,6 +5,7 @@
 #include "BaseCons.h"
 #include "Layer.h"
 #include "Network.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "RecvCons.h"
 #include "Unit.h"
@@ -97,30 +98,28 @@ void V2BoLateralPrjnSpec::Connect_impl(Projection* prjn) {
   const int gx = lay->gp_geom.x, gy = lay->gp_geom.y;
   const int ny = lay->un_geom.y;
   const int r = radius;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool count = pass == 0;
-    int rg = 0;
-    for (int ry = 0; ry < gy; ++ry) {
-      for (int rx = 0; rx < gx; ++rx, ++rg) {
-        VisualPrjnGeom::ForEachDiscGroup(lay, rx, ry, r, wrap, [&](int sg, int dx, int dy) {
-          for (int ra = 0; ra < 4; ++ra) {
-            for (int sa = 0; sa < 4; ++sa) {
-              for (int rr = 0; rr < ny; ++rr) {
-                Unit* ru = VisualPrjnGeom::UnitAt(lay, rr * 4 + ra, rg);
-                if (!ru) continue;
-                // the two rows (directions) of the receiver's own depth
-                for (int srow = 2 * (rr / 2); srow < 2 * (rr / 2) + 2; ++srow) {
-                  if (St(dx, dy, srow % 2, sa, rr % 2, ra) <= con_thr) continue;
-                  if (Unit* su = VisualPrjnGeom::UnitAt(lay, srow * 4 + sa, sg)) VisualPrjnGeom::Pair(ru, su, prjn, count);
-                }
+  PrjnBuilder b(prjn);
+  int rg = 0;
+  for (int ry = 0; ry < gy; ++ry) {
+    for (int rx = 0; rx < gx; ++rx, ++rg) {
+      VisualPrjnGeom::ForEachDiscGroup(lay, rx, ry, r, wrap, [&](int sg, int dx, int dy) {
+        for (int ra = 0; ra < 4; ++ra) {
+          for (int sa = 0; sa < 4; ++sa) {
+            for (int rr = 0; rr < ny; ++rr) {
+              Unit* ru = VisualPrjnGeom::UnitAt(lay, rr * 4 + ra, rg);
+              if (!ru) continue;
+              // the two rows (directions) of the receiver's own depth
+              for (int srow = 2 * (rr / 2); srow < 2 * (rr / 2) + 2; ++srow) {
+                if (St(dx, dy, srow % 2, sa, rr % 2, ra) <= con_thr) continue;
+                if (Unit* su = VisualPrjnGeom::UnitAt(lay, srow * 4 + sa, sg)) b.Pair(ru, su);
               }
             }
           }
-        });
-      }
+        }
+      });
     }
-    if (count) VisualPrjnGeom::PostAlloc(lay, lay, prjn);
   }
+  b.Make();
 }
 
 void V2BoLateralPrjnSpec::C_Init_Weights(Projection* prjn, RecvCons* cg, Unit* ru) {

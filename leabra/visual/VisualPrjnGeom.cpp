@@ -45,17 +45,3 @@ taVector2i VisualPrjnGeom::Offset(const Layer* lay, const taVector2i& to, const 
   taVector2i::WrapMinDistOne(py, d.y, lay->gp_geom.y, fm.y, lay->gp_geom.y / 2);
   return d;
 }
-
-void VisualPrjnGeom::Pair(Unit* ru, Unit* su, Projection* prjn, bool count) {
-  if (count) {
-    ru->RecvConsAllocInc(1, prjn);
-    su->SendConsAllocInc(1, prjn);
-  } else {
-    ru->ConnectFrom(su, prjn, false, true);
-  }
-}
-
-void VisualPrjnGeom::PostAlloc(Layer* recv, Layer* send, Projection* prjn) {
-  recv->RecvConsPostAlloc(prjn);
-  send->SendConsPostAlloc(prjn);
-}

@@ -30,10 +30,6 @@ class VisualPrjnGeom {
   // and a group reached twice round a grid narrower than the disc comes once, by its
   // short-way offset; without wrap positions outside are skipped
   template <class F> static void ForEachDiscGroup(const Layer* lay, int cx, int cy, int r, bool wrap, F&& f);
-  // the counting pass reserves the pair's room on both sides, the connecting pass connects
-  static void Pair(Unit* ru, Unit* su, Projection* prjn, bool count);
-  // after the counting pass: both layers allocate what was counted
-  static void PostAlloc(Layer* recv, Layer* send, Projection* prjn);
 
   // true when (dx, dy) from (rx, ry) is the short way round to the wrapped position sp
   static bool ShortWay(const Layer* lay, const taVector2i& sp, int rx, int ry, int dx, int dy) {

@@ -1,6 +1,7 @@
 #include "GpMapDivergePrjnSpec.h"
 
 #include "Layer.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "Unit.h"
 
@@ -16,9 +17,10 @@ void GpMapDivergePrjnSpec::Connect_impl(Projection* prjn) {
                   "GpMapDivergePrjnSpec::Connect_impl",
                   "requires sending layer unit geometry to match receiving layer unit geometry, i.e., within each unit group!"))
     return;
-  // each side's groups in one block
-  slay->SendConsPreAlloc(rlay->gp_geom.n, prjn);
-  rlay->RecvConsPreAlloc(1, prjn);
+  // every sending unit has room for one connection per receiving group, every receiver for one
+  PrjnBuilder b(prjn);
+  FOREACH_LEAF(Unit, su, slay->units) b.SendRoom(su, rlay->gp_geom.n);
+  FOREACH_LEAF(Unit, ru, rlay->units) b.RecvRoom(ru, 1);
   for (int i = 0;; ++i) {
     Unit* su = slay->units.Leaf(i);
     if (!su) break;
@@ -29,10 +31,11 @@ void GpMapDivergePrjnSpec::Connect_impl(Projection* prjn) {
       for (int gx = 0; gx < rlay->gp_geom.x; ++gx) {
         const int gidx = gy * rlay->gp_geom.x + gx;
         if (!rlay->UnitGpIdxIsValid(gidx)) continue;
-        if (Unit* ru = rlay->UnitAtUnGpIdx(i, gidx)) ru->ConnectFrom(su, prjn, false, false, false, 0.0f);
+        if (Unit* ru = rlay->UnitAtUnGpIdx(i, gidx)) b.Pair(ru, su);
       }
     }
   }
+  b.Make();
 }
 
 TA_TYPE_REG(GpMapDivergePrjnSpec, ProjectionSpec,

@@ -84,8 +84,9 @@ void OneToOnePrjnSpec::ConnectRecvGp_impl(Projection* prjn) {
   const int n_gps = GpCount(rlay);
   // every sender is paired once per receiving group; its room is set before any of its
   // connections, also when group 0 has no unit at its position
+  PrjnBuilder b(prjn);
   for (int i = 0; i < n; ++i) {
-    if (Unit* su = slay->units.Leaf(send_start + i)) su->SendConsPreAlloc(n_gps, prjn);
+    if (Unit* su = slay->units.Leaf(send_start + i)) b.SendRoom(su, n_gps);
   }
   for (int g = 0; g < n_gps; ++g) {
     for (int i = 0; i < n; ++i) {
@@ -93,10 +94,11 @@ void OneToOnePrjnSpec::ConnectRecvGp_impl(Projection* prjn) {
       Unit* su = slay->units.Leaf(send_start + i);
       if (!ru || !su) continue;
       if (!self_con && ru == su) continue;
-      ru->RecvConsPreAlloc(1, prjn);
-      ru->ConnectFrom(su, prjn);
+      b.Recv(ru, 1);
+      b.Send(su);
     }
   }
+  b.Make();
 }
 
 void OneToOnePrjnSpec::ConnectSendGp_impl(Projection* prjn) {
@@ -110,8 +112,9 @@ void OneToOnePrjnSpec::ConnectSendGp_impl(Projection* prjn) {
   if (n <= 0) return;
   const int n_gps = GpCount(slay);
   // the mirror of ConnectRecvGp_impl: each receiver gets one connection per sending group
+  PrjnBuilder b(prjn);
   for (int i = 0; i < n; ++i) {
-    if (Unit* ru = rlay->units.Leaf(recv_start + i)) ru->RecvConsPreAlloc(n_gps, prjn);
+    if (Unit* ru = rlay->units.Leaf(recv_start + i)) b.RecvRoom(ru, n_gps);
   }
   for (int g = 0; g < n_gps; ++g) {
     for (int i = 0; i < n; ++i) {
@@ -119,10 +122,11 @@ void OneToOnePrjnSpec::ConnectSendGp_impl(Projection* prjn) {
       Unit* su = GpUnit(slay, send_start + i, g);
       if (!ru || !su) continue;
       if (!self_con && ru == su) continue;
-      su->SendConsPreAlloc(1, prjn);
-      ru->ConnectFrom(su, prjn);
+      b.SendRoom(su, 1);
+      b.Pair(ru, su);
     }
   }
+  b.Make();
 }
 
 TA_TYPE_REG(OneToOnePrjnSpec, ProjectionSpec, "one-to-one connectivity (1st unit to 1st unit, etc)", "") {

@@ -6,6 +6,13 @@
 // receiver to its senders in one pass over both sides' arrays. The connections, their order and
 // every group's room are those of a counting pass followed by connecting pair by pair, so stored
 // projects (whose dumps carry the rooms) and the weights drawn afterwards are unchanged.
+//
+// A pattern whose receivers' connections come interleaved with each other's (a reciprocal
+// tiling, a lateral stencil) names each connection with Pair, in the order it is made: both
+// sides then fill in that order, as connecting pair by pair did. A side's room is what
+// RecvRoom / SendRoom gave it (a pattern that sized its groups before connecting), else the
+// times it was named (a counting pass). Where a room is too small, the connections past it
+// fail as they did pair by pair.
 
 #include <vector>
 
@@ -22,18 +29,31 @@ class PrjnBuilder {
   // the same, unless su already is one of the current receiver's senders (it still takes room
   // on the sending side, as in a counting pass that does not look)
   void SendOnce(Unit* su);
+  // the next connection: ru from su
+  void Pair(Unit* ru, Unit* su);
+  // the room of ru's receiving / su's sending group, in place of the times it is named
+  void RecvRoom(Unit* ru, int room);
+  void SendRoom(Unit* su, int room);
   // allocates and connects everything named; the builder is empty afterwards
   void Make();
 
  private:
   Projection* prjn_;
   int n_flat_ = 0;                  // the network's flat unit count: the index range counted
-  std::vector<Unit*> rus_;          // receivers in order
-  std::vector<int> rooms_;          // their rooms
-  std::vector<int> first_;          // where each receiver's senders start in sus_
-  std::vector<Unit*> sus_;          // every receiver's senders, one after another
+  std::vector<Unit*> rus_;          // a receiver per run of senders, in order
+  std::vector<int> first_;          // where each run's senders start in sus_
+  std::vector<Unit*> sus_;          // every run's senders, one after another
   std::vector<int> n_sent_;         // by flat index: times a sender was named
+  std::vector<int> n_recv_;         // by flat index: a receiver's connections named
+  std::vector<int> send_room_;      // by flat index: a sending group's given room, else -1
+  std::vector<int> recv_room_;      // by flat index: a receiving group's given room, else -1
   std::vector<Unit*> senders_;      // each sender once, in the order first named
-  std::vector<int> seen_;           // by flat index: last receiver (1-based) that named it
+  std::vector<Unit*> receivers_;    // each receiver once, in the order first named
+  std::vector<int> seen_;           // by flat index: last run (1-based) that named it
+  std::vector<char> listed_;        // by flat index: 1 in senders_, 2 in receivers_ (bits)
+  bool InFlat(const Unit* u) const;
+  void List(Unit* u, char side);    // puts u in senders_ (1) or receivers_ (2) once
+  void Room(Unit* u, int room, char side);
+  void Run(Unit* ru);               // starts a run of ru's senders
   bool Count(Unit* su);             // counts su on the sending side; false if it has no group
 };

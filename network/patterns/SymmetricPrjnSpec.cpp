@@ -1,67 +1,52 @@
 #include "SymmetricPrjnSpec.h"
 
+#include <vector>
+
 #include "BaseCons.h"
 #include "Layer.h"
+#include "Network.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "RecvCons.h"
-#include "SendCons.h"
 #include "Unit.h"
-
-namespace {
-// su receives from ru through a projection from ru_lay other than prjn itself. On a self
-// projection prjn's own new connections would otherwise count as mirror pairs that the
-// pre-allocation did not count; between two layers the test equals FindRecipRecvCon.
-bool IsMirrorPair(Unit* su, Unit* ru, Layer* ru_lay, Projection* prjn) {
-  if (su->own_lay() != ru_lay) {
-    int idx = -1;
-    return BaseCons::FindRecipRecvCon(idx, su, ru, ru_lay) != nullptr;
-  }
-  for (int g = 0; g < su->recv.size; ++g) {
-    RecvCons* cg = su->recv.FastEl(g);
-    if (cg->prjn == prjn || !cg->prjn || cg->prjn->from.ptr() != ru_lay) continue;
-    if (cg->FindConFromIdx(ru) >= 0) return true;
-  }
-  return false;
-}
-
-bool IsMirrorPairSend(Unit* ru, Unit* su, Layer* su_lay, Projection* prjn) {
-  if (ru->own_lay() != su_lay) {
-    int idx = -1;
-    return BaseCons::FindRecipSendCon(idx, ru, su, su_lay) != nullptr;
-  }
-  for (int g = 0; g < ru->send.size; ++g) {
-    SendCons* cg = ru->send.FastEl(g);
-    if (cg->prjn == prjn || !cg->prjn || cg->prjn->layer != su_lay) continue;
-    if (cg->FindConFromIdx(su) >= 0) return true;
-  }
-  return false;
-}
-}  // namespace
 
 void SymmetricPrjnSpec::Connect_impl(Projection* prjn) {
   if (!prjn || !prjn->from.ptr() || !prjn->layer) return;
   Layer* rlay = prjn->layer;
   Layer* slay = prjn->from.ptr();
+  Network* net = rlay->own_net;
+  if (!net) return;
+  // ru receives from su where su receives from ru through another projection from ru's
+  // layer. One walk over the senders' receiving groups gives each receiver its senders in
+  // the sending layer's order, each once; the projection's own groups never count, so the
+  // connections it makes cannot add mirror pairs on a layer projecting onto itself.
+  std::vector<int> rpos(net->units_flat.size, -1);   // by flat index: place in rlay
+  std::vector<Unit*> rus;
   FOREACH_LEAF(Unit, ru, rlay->units) {
-    int cnt = 0;
-    FOREACH_LEAF(Unit, su, slay->units) {
-      if (IsMirrorPair(su, ru, rlay, prjn)) ++cnt;
-    }
-    ru->RecvConsPreAlloc(cnt, prjn);
+    if (ru->flat_idx > 0 && ru->flat_idx < (int)rpos.size()) rpos[ru->flat_idx] = (int)rus.size();
+    rus.push_back(ru);
   }
-  FOREACH_LEAF(Unit, snd, slay->units) {
-    int cnt = 0;
-    FOREACH_LEAF(Unit, rcv, rlay->units) {
-      if (IsMirrorPairSend(rcv, snd, slay, prjn)) ++cnt;
+  std::vector<std::vector<Unit*>> sus(rus.size());
+  FOREACH_LEAF(Unit, su, slay->units) {
+    for (int g = 0; g < su->recv.size; ++g) {
+      RecvCons* cg = su->recv.FastEl(g);
+      if (cg->prjn == prjn || !cg->prjn || cg->prjn->from.ptr() != rlay) continue;
+      for (int i = 0; i < cg->size; ++i) {
+        const int fi = cg->UnIdx(i);
+        const int r = fi > 0 && fi < (int)rpos.size() ? rpos[fi] : -1;
+        if (r < 0 || (!sus[r].empty() && sus[r].back() == su)) continue;
+        sus[r].push_back(su);
+      }
     }
-    snd->SendConsPreAlloc(cnt, prjn);
   }
+  PrjnBuilder b(prjn);
   int n_made = 0;
-  FOREACH_LEAF(Unit, cru, rlay->units) {
-    FOREACH_LEAF(Unit, csu, slay->units) {
-      if (IsMirrorPair(csu, cru, rlay, prjn) && cru->ConnectFrom(csu, prjn) >= 0) ++n_made;
-    }
+  for (size_t r = 0; r < rus.size(); ++r) {
+    b.Recv(rus[r], (int)sus[r].size());
+    for (Unit* su : sus[r]) b.Send(su);
+    n_made += (int)sus[r].size();
   }
+  b.Make();
   TestWarning(n_made == 0, "Connect_impl", "did not make any connections.",
               "Note that this layer must be *earlier* in list of layers than the one you are trying to symmetrize from.");
 }

@@ -1,8 +1,5 @@
 #include "TiledGpMapConvergePrjnSpec.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "Layer.h"
 #include "PrjnBuilder.h"
 #include "Projection.h"
@@ -60,66 +57,21 @@ void TiledGpMapConvergePrjnSpec::Connect_impl(Projection* prjn) {
   }
   const int n_cons = send_tile_size.x * send_tile_size.y * slay->gp_geom.n;
   int_Array idxs;
-  if (ConnectOnePass(prjn, n_cons)) return;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool alloc_send = pass == 0;
-    int rgpidx = 0;
-    for (int y = 0; y < rlay->gp_geom.y; ++y) {
-      for (int x = 0; x < rlay->gp_geom.x; ++x, ++rgpidx) {
-        // a group grid larger than the group count: the indices past it have no units
-        if (!rlay->UnitGpIdxIsValid(rgpidx)) continue;
-        if (!alloc_send) {
-          for (int r = 0; r < rlay->un_geom.n; ++r)
-            if (Unit* ru = rlay->UnitAtUnGpIdx(r, rgpidx)) ru->RecvConsPreAlloc(n_cons, prjn);
-        }
-        TileIdxs(x, y, slay->un_geom.x, slay->un_geom.y, slay->un_geom.n, idxs);
-        for (int i = 0; i < idxs.size; ++i) Connect_UnitGroup(prjn, rlay, slay, rgpidx, idxs.FastEl(i), alloc_send);
-      }
-    }
-    if (alloc_send) slay->SendConsPostAlloc(prjn);
-  }
-}
-
-bool TiledGpMapConvergePrjnSpec::ConnectOnePass(Projection* prjn, int n_cons) {
-  Layer* rlay = prjn->layer;
-  Layer* slay = prjn->from.ptr();
-  std::vector<int> rgps;
-  std::vector<std::vector<int>> tiles;
-  int_Array idxs;
+  PrjnBuilder b(prjn);
+  builder_ = &b;
   int rgpidx = 0;
   for (int y = 0; y < rlay->gp_geom.y; ++y) {
     for (int x = 0; x < rlay->gp_geom.x; ++x, ++rgpidx) {
+      // a group grid larger than the group count: the indices past it have no units
       if (!rlay->UnitGpIdxIsValid(rgpidx)) continue;
+      for (int r = 0; r < rlay->un_geom.n; ++r)
+        if (Unit* ru = rlay->UnitAtUnGpIdx(r, rgpidx)) b.RecvRoom(ru, n_cons);
       TileIdxs(x, y, slay->un_geom.x, slay->un_geom.y, slay->un_geom.n, idxs);
-      std::vector<int> ks(idxs.size);
-      for (int i = 0; i < idxs.size; ++i) ks[i] = idxs.FastEl(i);
-      std::vector<int> sorted = ks;
-      std::sort(sorted.begin(), sorted.end());
-      if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
-      rgps.push_back(rgpidx);
-      tiles.push_back(std::move(ks));
+      for (int i = 0; i < idxs.size; ++i) Connect_UnitGroup(prjn, rlay, slay, rgpidx, idxs.FastEl(i), false);
     }
   }
-  // what Connect_UnitGroup connects, receiver by receiver: position k of every sending group,
-  // for the tile's positions in order
-  const int n_sgps = slay->gp_geom.n;
-  PrjnBuilder b(prjn);
-  for (size_t t = 0; t < rgps.size(); ++t) {
-    for (int r = 0; r < rlay->un_geom.n; ++r) {
-      Unit* ru = rlay->UnitAtUnGpIdx(r, rgps[t]);
-      if (!ru) continue;
-      b.Recv(ru, n_cons);
-      for (int k : tiles[t]) {
-        for (int g = 0; g < n_sgps; ++g) {
-          Unit* su = slay->UnitAtUnGpIdx(k, g);
-          if (!su || (!self_con && su == ru)) continue;
-          b.Send(su);
-        }
-      }
-    }
-  }
+  builder_ = nullptr;
   b.Make();
-  return true;
 }
 
 void TiledGpMapConvergePrjnSpec::Connect_Reciprocal(Projection* prjn) {
@@ -139,21 +91,29 @@ void TiledGpMapConvergePrjnSpec::Connect_Reciprocal(Projection* prjn) {
       for (int i = 0; i < idxs.size; ++i) count.FastEl(idxs.FastEl(i)) += flay->un_geom.n;
     }
   }
+  PrjnBuilder b(prjn);
+  builder_ = &b;
   for (int g = 0; g < llay->gp_geom.n; ++g) {
     for (int k = 0; k < llay->un_geom.n && k < count.size; ++k)
-      if (Unit* u = llay->UnitAtUnGpIdx(k, g)) u->RecvConsPreAlloc(count.FastEl(k), prjn);
+      if (Unit* u = llay->UnitAtUnGpIdx(k, g)) b.RecvRoom(u, count.FastEl(k));
   }
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool alloc_send = pass == 0;
-    fgpidx = 0;
-    for (int y = 0; y < flay->gp_geom.y; ++y) {
-      for (int x = 0; x < flay->gp_geom.x; ++x, ++fgpidx) {
-        if (!flay->UnitGpIdxIsValid(fgpidx)) continue;
-        TileIdxs(x, y, llay->un_geom.x, llay->un_geom.y, llay->un_geom.n, idxs);
-        for (int i = 0; i < idxs.size; ++i) Connect_UnitGroup(prjn, flay, llay, fgpidx, idxs.FastEl(i), alloc_send);
-      }
+  fgpidx = 0;
+  for (int y = 0; y < flay->gp_geom.y; ++y) {
+    for (int x = 0; x < flay->gp_geom.x; ++x, ++fgpidx) {
+      if (!flay->UnitGpIdxIsValid(fgpidx)) continue;
+      TileIdxs(x, y, llay->un_geom.x, llay->un_geom.y, llay->un_geom.n, idxs);
+      for (int i = 0; i < idxs.size; ++i) Connect_UnitGroup(prjn, flay, llay, fgpidx, idxs.FastEl(i), false);
     }
-    if (alloc_send) flay->SendConsPostAlloc(prjn);
+  }
+  builder_ = nullptr;
+  b.Make();
+}
+
+void TiledGpMapConvergePrjnSpec::Link(Unit* ru, Unit* su, Projection* prjn, bool alloc_send) {
+  if (builder_) {
+    if (!alloc_send) builder_->Pair(ru, su);
+  } else {
+    ru->ConnectFrom(su, prjn, alloc_send, false, false, 0.0f);
   }
 }
 
@@ -169,7 +129,7 @@ void TiledGpMapConvergePrjnSpec::Connect_UnitGroup(Projection* prjn, Layer* recv
       for (int g = 0; g < n_sgps; ++g) {
         Unit* su = send_lay->UnitAtUnGpIdx(k, g);
         if (!su || (!self_con && su == ru)) continue;
-        ru->ConnectFrom(su, prjn, alloc_send, false, false, 0.0f);
+        Link(ru, su, prjn, alloc_send);
       }
     }
   } else {
@@ -179,7 +139,7 @@ void TiledGpMapConvergePrjnSpec::Connect_UnitGroup(Projection* prjn, Layer* recv
       for (int r = 0; r < n_run; ++r) {
         Unit* su = recv_lay->UnitAtUnGpIdx(r, rgpidx);
         if (!su || (!self_con && su == ru)) continue;
-        ru->ConnectFrom(su, prjn, alloc_send, false, false, 0.0f);
+        Link(ru, su, prjn, alloc_send);
       }
     }
   }

@@ -3,15 +3,17 @@
 // groups, one per tile of unit positions within a sending group; receiving group g takes,
 // from every sending group, the units at the positions of tile g (tiles overlap by
 // send_tile_size - send_tile_skip). With `reciprocal` the same tiling is built backwards,
-// so that the layer of tiled positions receives. Sending groups are sized by a dry counting
-// pass through the same loops, receiving groups by the tile's maximum (or, reciprocal, by
-// an exact count per position).
+// so that the layer of tiled positions receives. Connect_UnitGroup names each pair in
+// connection order; every group is then allocated once and filled in that order: sending
+// groups at the times they were named, receiving groups at the tile's maximum (or,
+// reciprocal, an exact count per position).
 
 #include "ProjectionSpec.h"
 #include "taVector2i.h"
 
 class Layer;
 class int_Array;
+class PrjnBuilder;
 
 class TiledGpMapConvergePrjnSpec : public ProjectionSpec {
  public:
@@ -28,7 +30,8 @@ class TiledGpMapConvergePrjnSpec : public ProjectionSpec {
 
   virtual void Connect_Reciprocal(Projection* prjn);
   // receiving group rgpidx of recv_lay with the units at position k of every send_lay group
-  // (reciprocal: those units receive); alloc_send = the counting pass
+  // (reciprocal: those units receive); alloc_send: the counting pass of a caller that
+  // connects pair by pair
   virtual void Connect_UnitGroup(Projection* prjn, Layer* recv_lay, Layer* send_lay, int rgpidx, int k,
                                  bool alloc_send);
   // target geometries from one sending group's geometry / from the receiving group grid;
@@ -40,9 +43,9 @@ class TiledGpMapConvergePrjnSpec : public ProjectionSpec {
  public:
   void Copy_(const TiledGpMapConvergePrjnSpec& cp);
  private:
-  // the forward connect in one pass when no tile repeats a unit position (then the sending
-  // side's order is the pair-by-pair one); false, with nothing made, otherwise
-  bool ConnectOnePass(Projection* prjn, int n_cons);
+  PrjnBuilder* builder_ = nullptr;   // set only while Connect_impl or Connect_Reciprocal runs
+  // ru from su: named to builder_ while this spec connects, else connected at once
+  void Link(Unit* ru, Unit* su, Projection* prjn, bool alloc_send);
   // the valid position indices (0 .. un_n-1) of the tile for receiving group coordinate
   // ruc over a group geometry of gx * gy positions, row by row
   void TileIdxs(int ruc_x, int ruc_y, int gx, int gy, int un_n, int_Array& idxs) const;

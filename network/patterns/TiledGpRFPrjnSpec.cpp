@@ -11,9 +11,7 @@
 #include "int_Array.h"
 #include "taMath_float.h"
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 void TiledGpRFPrjnSpec::Initialize() {
   send_gp_size.Set(4, 4);
@@ -63,6 +61,31 @@ bool TiledGpRFPrjnSpec::CheckLayers(Projection* prjn, const char* method) {
   return true;
 }
 
+template <class F> void TiledGpRFPrjnSpec::ForEachTile(Layer* tiling, Layer* tiled, F&& f) const {
+  int tg = 0;
+  for (int ry = 0; ry < tiling->gp_geom.y; ++ry) {
+    for (int rx = 0; rx < tiling->gp_geom.x; ++rx, ++tg) {
+      // a layer with fewer groups than gp_geom.x * gp_geom.y has no units there
+      if (!tiling->UnitGpIdxIsValid(tg)) continue;
+      const taVector2i st = TileStart(rx, ry);
+      for (int sy = st.y; sy < st.y + send_gp_size.y; ++sy) {
+        for (int sx = st.x; sx < st.x + send_gp_size.x; ++sx) {
+          const int g = TileGpIdx(tiled, sx, sy);
+          if (g >= 0) f(tg, g);
+        }
+      }
+    }
+  }
+}
+
+// Connect_UnitGroup (and its overrides) name their pairs through Link while pairs_ is set
+struct TiledGpRFPrjnSpec::Pairs {
+  TiledGpRFPrjnSpec* spec;
+  PrjnBuilder b;
+  Pairs(TiledGpRFPrjnSpec* s, Projection* prjn) : spec(s), b(prjn) { spec->pairs_ = &b; }
+  ~Pairs() { spec->pairs_ = nullptr; }
+};
+
 void TiledGpRFPrjnSpec::Connect_impl(Projection* prjn) {
   if (!CheckLayers(prjn, "Connect_impl")) return;
   if (reciprocal) {
@@ -72,102 +95,23 @@ void TiledGpRFPrjnSpec::Connect_impl(Projection* prjn) {
   Layer* rlay = prjn->layer;
   Layer* slay = prjn->from.ptr();
   const int n_cons = send_gp_size.x * send_gp_size.y * slay->un_geom.n;
-  if (ConnectOnePass(prjn, n_cons)) return;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool alloc_loop = pass == 0;
-    int rgpidx = 0;
-    for (int ry = 0; ry < rlay->gp_geom.y; ++ry) {
-      for (int rx = 0; rx < rlay->gp_geom.x; ++rx, ++rgpidx) {
-        // a layer with fewer groups than gp_geom.x * gp_geom.y has no units there
-        if (!rlay->UnitGpIdxIsValid(rgpidx)) continue;
-        const taVector2i st = TileStart(rx, ry);
-        if (!alloc_loop) {
-          for (int ui = 0; ui < rlay->un_geom.n; ++ui) {
-            if (Unit* ru = rlay->UnitAtUnGpIdx(ui, rgpidx)) ru->RecvConsPreAlloc(n_cons, prjn);
-          }
-        }
-        for (int sy = st.y; sy < st.y + send_gp_size.y; ++sy) {
-          for (int sx = st.x; sx < st.x + send_gp_size.x; ++sx) {
-            const int sgpidx = TileGpIdx(slay, sx, sy);
-            if (sgpidx < 0) continue;
-            Connect_UnitGroup(prjn, rlay, slay, rgpidx, sgpidx, alloc_loop);
-          }
-        }
-      }
+  Pairs pairs(this, prjn);
+  for (int g = 0; g < rlay->gp_geom.n; ++g) {
+    if (!rlay->UnitGpIdxIsValid(g)) continue;
+    for (int ui = 0; ui < rlay->un_geom.n; ++ui) {
+      if (Unit* ru = rlay->UnitAtUnGpIdx(ui, g)) pairs.b.RecvRoom(ru, n_cons);
     }
-    if (alloc_loop) slay->SendConsPostAlloc(prjn);
   }
+  ForEachTile(rlay, slay, [&](int rg, int sg) { Connect_UnitGroup(prjn, rlay, slay, rg, sg, false); });
+  pairs.b.Make();
 }
-
-struct TiledGpRFPrjnSpec::Gather {
-  std::vector<int> slot;                   // by flat index: 1 + place of a unit of the current group
-  std::vector<std::vector<Unit*>> lists;   // the senders of each unit of the current group
-  bool ok = true;
-  void Add(Unit* ru, Unit* su) {
-    const int rf = ru ? ru->flat_idx : -1, sf = su ? su->flat_idx : -1;
-    const int n = (int)slot.size();
-    if (rf <= 0 || rf >= n || slot[rf] == 0 || sf <= 0 || sf >= n) {
-      ok = false;   // a receiver outside the group, or a unit outside the flat table
-      return;
-    }
-    lists[slot[rf] - 1].push_back(su);
-  }
-};
 
 void TiledGpRFPrjnSpec::Link(Unit* ru, Unit* su, Projection* prjn, bool alloc_loop) {
-  if (gather_) gather_->Add(ru, su);
-  else ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
-}
-
-bool TiledGpRFPrjnSpec::ConnectOnePass(Projection* prjn, int n_cons) {
-  Layer* rlay = prjn->layer;
-  Layer* slay = prjn->from.ptr();
-  Network* net = rlay->own_net;
-  if (!net) return false;
-  std::vector<int> rgps;
-  std::vector<std::vector<int>> tiles;
-  int rgpidx = 0;
-  for (int ry = 0; ry < rlay->gp_geom.y; ++ry) {
-    for (int rx = 0; rx < rlay->gp_geom.x; ++rx, ++rgpidx) {
-      if (!rlay->UnitGpIdxIsValid(rgpidx)) continue;
-      const taVector2i st = TileStart(rx, ry);
-      std::vector<int> sgs;
-      for (int sy = st.y; sy < st.y + send_gp_size.y; ++sy) {
-        for (int sx = st.x; sx < st.x + send_gp_size.x; ++sx) {
-          const int sgpidx = TileGpIdx(slay, sx, sy);
-          if (sgpidx < 0) continue;
-          if (std::find(sgs.begin(), sgs.end(), sgpidx) != sgs.end()) return false;
-          sgs.push_back(sgpidx);
-        }
-      }
-      rgps.push_back(rgpidx);
-      tiles.push_back(std::move(sgs));
-    }
+  if (pairs_) {
+    if (!alloc_loop) pairs_->Pair(ru, su);
+  } else {
+    ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
   }
-  const int rn = rlay->un_geom.n;
-  Gather g;
-  g.slot.assign(net->units_flat.size, 0);
-  PrjnBuilder b(prjn);
-  gather_ = &g;
-  for (size_t k = 0; k < rgps.size() && g.ok; ++k) {
-    g.lists.assign(rn, {});
-    for (int r = 0; r < rn; ++r) {
-      Unit* ru = rlay->UnitAtUnGpIdx(r, rgps[k]);
-      if (ru && ru->flat_idx > 0 && ru->flat_idx < (int)g.slot.size()) g.slot[ru->flat_idx] = r + 1;
-    }
-    for (int sgpidx : tiles[k]) Connect_UnitGroup(prjn, rlay, slay, rgps[k], sgpidx, false);
-    for (int r = 0; r < rn; ++r) {
-      Unit* ru = rlay->UnitAtUnGpIdx(r, rgps[k]);
-      if (!ru) continue;
-      if (ru->flat_idx > 0 && ru->flat_idx < (int)g.slot.size()) g.slot[ru->flat_idx] = 0;
-      b.Recv(ru, n_cons);
-      for (Unit* su : g.lists[r]) b.Send(su);
-    }
-  }
-  gather_ = nullptr;
-  if (!g.ok) return false;   // nothing was made: the builder only counts until Make
-  b.Make();
-  return true;
 }
 
 void TiledGpRFPrjnSpec::Connect_UnitGroup(Projection* prjn, Layer* recv_lay, Layer* send_lay, int rgpidx, int sgpidx,
@@ -207,42 +151,17 @@ void TiledGpRFPrjnSpec::Connect_Reciprocal(Projection* prjn) {
   int_Array count;
   count.SetSize(lay_gx * lay_gy);
   for (int i = 0; i < count.size; ++i) count.FastEl(i) = 0;
-  int fgpidx = 0;
-  for (int ry = 0; ry < fm->gp_geom.y; ++ry) {
-    for (int rx = 0; rx < fm->gp_geom.x; ++rx, ++fgpidx) {
-      if (!fm->UnitGpIdxIsValid(fgpidx)) continue;
-      const taVector2i st = TileStart(rx, ry);
-      for (int sy = st.y; sy < st.y + send_gp_size.y; ++sy) {
-        for (int sx = st.x; sx < st.x + send_gp_size.x; ++sx) {
-          const int g = TileGpIdx(lay, sx, sy);
-          if (g >= 0 && g < count.size) count.FastEl(g) += fm->un_geom.n;
-        }
-      }
-    }
-  }
+  ForEachTile(fm, lay, [&](int, int g) {
+    if (g < count.size) count.FastEl(g) += fm->un_geom.n;
+  });
+  Pairs pairs(this, prjn);
   for (int g = 0; g < lay->gp_geom.n && g < count.size; ++g) {
     for (int ui = 0; ui < lay->un_geom.n; ++ui) {
-      if (Unit* ru = lay->UnitAtUnGpIdx(ui, g)) ru->RecvConsPreAlloc(count.FastEl(g), prjn);
+      if (Unit* ru = lay->UnitAtUnGpIdx(ui, g)) pairs.b.RecvRoom(ru, count.FastEl(g));
     }
   }
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool alloc_loop = pass == 0;
-    int rgpidx = 0;
-    for (int ry = 0; ry < fm->gp_geom.y; ++ry) {
-      for (int rx = 0; rx < fm->gp_geom.x; ++rx, ++rgpidx) {
-        if (!fm->UnitGpIdxIsValid(rgpidx)) continue;
-        const taVector2i st = TileStart(rx, ry);
-        for (int sy = st.y; sy < st.y + send_gp_size.y; ++sy) {
-          for (int sx = st.x; sx < st.x + send_gp_size.x; ++sx) {
-            const int sgpidx = TileGpIdx(lay, sx, sy);
-            if (sgpidx < 0) continue;
-            Connect_UnitGroup(prjn, fm, lay, rgpidx, sgpidx, alloc_loop);
-          }
-        }
-      }
-    }
-    if (alloc_loop) fm->SendConsPostAlloc(prjn);
-  }
+  ForEachTile(fm, lay, [&](int rg, int sg) { Connect_UnitGroup(prjn, fm, lay, rg, sg, false); });
+  pairs.b.Make();
 }
 
 int TiledGpRFPrjnSpec::ProbAddCons_impl(Projection* prjn, float p_add_con, float init_wt) {
@@ -251,33 +170,22 @@ int TiledGpRFPrjnSpec::ProbAddCons_impl(Projection* prjn, float p_add_con, float
   Layer* b_lay = prjn->from.ptr();
   if (reciprocal) std::swap(a_lay, b_lay);
   int rval = 0;
-  int agpidx = 0;
-  for (int ay = 0; ay < a_lay->gp_geom.y; ++ay) {
-    for (int ax = 0; ax < a_lay->gp_geom.x; ++ax, ++agpidx) {
-      if (!a_lay->UnitGpIdxIsValid(agpidx)) continue;
-      const taVector2i st = TileStart(ax, ay);
-      for (int sy = st.y; sy < st.y + send_gp_size.y; ++sy) {
-        for (int sx = st.x; sx < st.x + send_gp_size.x; ++sx) {
-          const int bgpidx = TileGpIdx(b_lay, sx, sy);
-          if (bgpidx < 0) continue;
-          for (int k = 0; k < a_lay->un_geom.n; ++k) {
-            Unit* au = a_lay->UnitAtUnGpIdx(k, agpidx);
-            if (!au) continue;
-            for (int l = 0; l < b_lay->un_geom.n; ++l) {
-              Unit* bu = b_lay->UnitAtUnGpIdx(l, bgpidx);
-              if (!bu || (!self_con && au == bu)) continue;
-              MTRnd* rng = MTRnd::GetRnd(-1);
-              const double rnd = rng ? rng->genrand_res53() : 0.0;
-              if (rnd > p_add_con) continue;
-              Unit* ru = reciprocal ? bu : au;
-              Unit* su = reciprocal ? au : bu;
-              if (ru->ConnectFromCk(su, prjn, false, true, init_wt) >= 0) ++rval;
-            }
-          }
-        }
+  ForEachTile(a_lay, b_lay, [&](int agpidx, int bgpidx) {
+    for (int k = 0; k < a_lay->un_geom.n; ++k) {
+      Unit* au = a_lay->UnitAtUnGpIdx(k, agpidx);
+      if (!au) continue;
+      for (int l = 0; l < b_lay->un_geom.n; ++l) {
+        Unit* bu = b_lay->UnitAtUnGpIdx(l, bgpidx);
+        if (!bu || (!self_con && au == bu)) continue;
+        MTRnd* rng = MTRnd::GetRnd(-1);
+        const double rnd = rng ? rng->genrand_res53() : 0.0;
+        if (rnd > p_add_con) continue;
+        Unit* ru = reciprocal ? bu : au;
+        Unit* su = reciprocal ? au : bu;
+        if (ru->ConnectFromCk(su, prjn, false, true, init_wt) >= 0) ++rval;
       }
     }
-  }
+  });
   return rval;
 }
 

@@ -2,17 +2,18 @@
 // TiledGpRFPrjnSpec: group-to-group connectivity between two layers that both have unit
 // groups. Each receiving group receives from a send_gp_size tile of sending groups that
 // moves send_gp_skip groups per receiving group; every unit of the receiving group connects
-// to every unit of every group of its tile. Sending groups are sized by a counting pass over
-// the very loops that connect (Connect_UnitGroup gets the pass flag as alloc_send), so
-// derived specs that change what happens inside one group pair keep the allocation right as
-// long as they make the same calls in both passes. With wrap the tile may cover a sending
-// group twice, and then its units are connected twice.
+// to every unit of every group of its tile. Connect_UnitGroup (and the overrides of derived
+// specs that change what happens inside one group pair) names each pair through Link, in
+// connection order; every group is then allocated once, receiving groups at the tile's room,
+// sending groups at the times they were named, and filled in that order. With wrap the tile
+// may cover a sending group twice, and then its units are connected twice.
 
 #include "MinMaxRange.h"
 #include "ProjectionSpec.h"
 #include "taVector2i.h"
 
 class Layer;
+class PrjnBuilder;
 
 class TiledGpRFPrjnSpec : public ProjectionSpec {
  public:
@@ -35,8 +36,9 @@ class TiledGpRFPrjnSpec : public ProjectionSpec {
   // receive from the groups whose tiles cover them
   virtual void Connect_Reciprocal(Projection* prjn);
   // connects receiving group rgpidx of recv_lay with sending group sgpidx of send_lay;
-  // alloc_loop is the counting pass (passed on as alloc_send). With reciprocal on, the
-  // units of send_lay's group receive from those of recv_lay's group.
+  // alloc_loop: the counting pass of a caller that connects pair by pair (passed on to
+  // Link). With reciprocal on, the units of send_lay's group receive from those of
+  // recv_lay's group.
   virtual void Connect_UnitGroup(Projection* prjn, Layer* recv_lay, Layer* send_lay, int rgpidx, int sgpidx,
                                  bool alloc_loop);
   // weight of connection cg_idx of cg from a normalised distance (0..1) through a gaussian
@@ -60,19 +62,16 @@ class TiledGpRFPrjnSpec : public ProjectionSpec {
   bool CheckLayers(Projection* prjn, const char* method);
   // recv_geom from send_geom (true when it maps back onto send_geom)
   bool TrgGeomsFmSend();
-  // ru receives from su (alloc_loop: only counted on the sender); while the one-pass connect
-  // gathers, su is noted as ru's next sender instead. Connect_UnitGroup and its overrides
-  // connect through this.
+  // ru receives from su: named to the builder while this spec connects, else connected at once
+  // (alloc_loop: only counted on the sender). Connect_UnitGroup and its overrides connect
+  // through this.
   void Link(Unit* ru, Unit* su, Projection* prjn, bool alloc_loop);
 
  private:
-  struct Gather;
-  Gather* gather_ = nullptr;   // set only while ConnectOnePass runs
-  // the forward connect in one pass: each receiving group's units gather their senders through
-  // Connect_UnitGroup, then every group is allocated once and filled. Only when no tile covers
-  // a sending group twice (then the sending side's order is the pair-by-pair one); false, with
-  // nothing made, otherwise
-  bool ConnectOnePass(Projection* prjn, int n_cons);
+  struct Pairs;
+  // f(tg, g) for every group g of tiled in the tile of each group tg of tiling, in order
+  template <class F> void ForEachTile(Layer* tiling, Layer* tiled, F&& f) const;
+  PrjnBuilder* pairs_ = nullptr;   // set only while Connect_impl or Connect_Reciprocal runs
   void Initialize();
   void Destroy() {}
 };

@@ -93,29 +93,29 @@ void TiledNovlpPrjnSpec::Connect_Reciprocal(Projection* prjn) {
       });
     }
   }
+  PrjnBuilder b(prjn);
   for (int y = 0; y < lay->flat_geom.y; ++y) {
     for (int x = 0; x < fx; ++x) {
-      if (Unit* ru = lay->UnitAtCoord(x, y)) ru->RecvConsPreAlloc(count.FastEl(cell(x, y)), prjn);
+      if (Unit* ru = lay->UnitAtCoord(x, y)) b.RecvRoom(ru, count.FastEl(cell(x, y)));
     }
   }
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool alloc_loop = pass == 0;
-    gidx = 0;
-    for (int gy = 0; gy < fm->gp_geom.y; ++gy) {
-      for (int gx = 0; gx < fm->gp_geom.x; ++gx, ++gidx) {
-        if (!fm->UnitGpIdxIsValid(gidx)) continue;
-        ForRegion(lay, gx, gy, [&](int x, int y) {
-          Unit* ru = lay->UnitAtCoord(x, y);
-          for (int ui = 0; ui < fm->un_geom.n; ++ui) {
-            Unit* su = fm->UnitAtUnGpIdx(ui, gidx);
-            if (!su || (!self_con && su == ru)) continue;
-            ru->ConnectFrom(su, prjn, alloc_loop, false, false, 0.0f);
-          }
-        });
-      }
+  // each tiling group's units go to every unit of its region, region by region: connections
+  // in that order on both sides
+  gidx = 0;
+  for (int gy = 0; gy < fm->gp_geom.y; ++gy) {
+    for (int gx = 0; gx < fm->gp_geom.x; ++gx, ++gidx) {
+      if (!fm->UnitGpIdxIsValid(gidx)) continue;
+      ForRegion(lay, gx, gy, [&](int x, int y) {
+        Unit* ru = lay->UnitAtCoord(x, y);
+        for (int ui = 0; ui < fm->un_geom.n; ++ui) {
+          Unit* su = fm->UnitAtUnGpIdx(ui, gidx);
+          if (!su || (!self_con && su == ru)) continue;
+          b.Pair(ru, su);
+        }
+      });
     }
-    if (alloc_loop) fm->SendConsPostAlloc(prjn);
   }
+  b.Make();
 }
 
 TA_TYPE_REG(TiledNovlpPrjnSpec, ProjectionSpec,
