@@ -10,23 +10,28 @@
 #include "Network_Group.h"
 #include "Projection.h"
 
+#include <vector>
+
 namespace {
 
 struct BpBenchNet {
   Network_Group* group = nullptr;
   BpNetwork* net = nullptr;
-  BpBenchNet(int side, int n_threads) {
+  BpBenchNet(int side, int n_threads) : BpBenchNet({side * side, side * side, side * side}, side, n_threads) {}
+  // layers of sizes[i] units, rows of width side (1: one row per layer)
+  BpBenchNet(const std::vector<int>& sizes, int side, int n_threads) {
     group = new Network_Group;
     taBase::Ref(group);
     net = static_cast<BpNetwork*>(group->New(1, BpNetwork::StatTypeDef()));
     net->threads.n_threads = n_threads;
     net->threads.min_units = 1;
     Layer* prev = nullptr;
-    for (const char* nm : {"in", "hid", "out"}) {
+    int k = 0;
+    for (int n : sizes) {
       Layer* lay = net->layers.New(1, BpLayer::StatTypeDef());
-      lay->SetName(nm);
+      lay->SetName("l" + taString(k++));
       lay->un_geom.x = side;
-      lay->un_geom.y = side;
+      lay->un_geom.y = n / side;
       lay->UpdateAfterEdit();
       if (prev) {
         Projection* p = lay->projections.New(1, Projection::StatTypeDef());
@@ -67,3 +72,14 @@ static void BM_BpTrainTrial(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * b.net->n_cons);
 }
 BENCHMARK(BM_BpTrainTrial)->ArgsProduct({{16, 32}, {1, 2, 4}})->UseRealTime();
+
+// the hot-path table's online case (256-512-256, one pattern at a time), for profiling
+static void BM_BpOnline256_512_256(benchmark::State& st) {
+  BpBenchNet b({256, 512, 256}, 1, (int)st.range(0));
+  for (auto _ : st) {
+    b.net->Trial_Run();
+    b.net->Compute_Weights();
+  }
+  st.SetItemsProcessed(st.iterations() * b.net->n_cons);
+}
+BENCHMARK(BM_BpOnline256_512_256)->Arg(1)->UseRealTime();

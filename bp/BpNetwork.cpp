@@ -9,9 +9,12 @@
 #include "BpUnit.h"
 #include "BpUnitSpec.h"
 #include "ActFlatPass.h"
+#include "ConKernels.h"
 #include "Layer.h"
 #include "Projection.h"
 #include "taMisc.h"
+
+#include <algorithm>
 
 void BpNetwork::Initialize() {
   layers.SetBaseType(BpLayer::StatTypeDef());
@@ -59,18 +62,91 @@ void BpNetwork::Compute_NetinAct() {
     RunBp(this, &Unit::Compute_NetinAct, 0.7f, false, true);
     return;
   }
-  // layer by layer, as the synchronised run does: each layer's projections summed at once
-  // when the layers before it have their activations, then its units
+  // layer by layer, as the synchronised run does: a flat layer in one loop over its rows and
+  // units; any other with each of its projections summed at once when the layers before it
+  // have their activations, then its units
+  BpTrialPlan::Scope ps(this);
+  BpTrialPlan* pl = Plan();
   UnitCallMeth mc(&Unit::Compute_NetinAct);
-  FOREACH_LEAF(Layer, lay, layers) {
-    if (lay->lesioned()) continue;
+  for (int li = 0; li < layers.leaves; ++li) {
+    Layer* lay = layers.Leaf(li);
+    if (!lay || lay->lesioned()) continue;
+    if (pl && pl->lays[li].us && ActFlat()) {
+      Compute_NetinAct_Flat(li);
+      continue;
+    }
     Compute_PrjnNetin(lay, true);
     threads.RunLayer(&mc, lay, 0.7f);
   }
   Clear_PrjnNetin();
 }
 
+namespace {
+struct FwdJob {
+  BpNetwork* net;
+  BpTrialPlan* pl;
+  const BpTrialPlan::Lay* L;
+};
+// receivers a .. b-1 of a flat layer: each projection's rows (runs over the same senders in
+// one block kernel call, each row's sum the single-row kernel's bits), then UnitSpec's sum of
+// the groups in receiving order plus the bias, and BpUnitSpec's activation
+void FwdChunk(void* ctx, int a, int b, int) {
+  auto* job = static_cast<FwdJob*>(ctx);
+  BpTrialPlan& pl = *job->pl;
+  const BpTrialPlan::Lay& L = *job->L;
+  float* acts = job->net->act_flat.data();
+  for (int j : L.recv) {
+    BpTrialPlan::Prjn& P = pl.prjns[j];
+    if (P.from_lesioned) continue;
+    int i = a;
+    while (i < b) {
+      const BpTrialPlan::Row& r = P.rows[i];
+      if (r.n == 0) {
+        ++i;
+        continue;
+      }
+      int e = i + 1;
+      while (e < b && P.rows[e].n == r.n && P.rows[e].s_off == r.s_off) ++e;
+      ConKernels::DotRows(P.wrows.data() + i, acts + P.s_st + r.s_off, r.n, e - i, P.sums.data() + i);
+      i = e;
+    }
+  }
+  const BpUnitSpec* us = L.us;
+  const MinMaxRange& ar = us->act_range;
+  Unit** flat = job->net->units_flat.Els();
+  for (int i = a; i < b; ++i) {
+    const int fi = L.st + i;
+    const unsigned char bt = pl.bits[fi];
+    if (bt & BpTrialPlan::SKIP) continue;
+    Unit* u = flat[fi];
+    if (bt & BpTrialPlan::CLAMP) {
+      u->act = u->ext;
+    } else {
+      float net = 0.0f;
+      for (int j : L.recv) {
+        const BpTrialPlan::Prjn& P = pl.prjns[j];
+        if (!P.from_lesioned && P.rows[i].n > 0) net += P.sums[i];
+      }
+      if (const float* bw = pl.bias_wt[fi]) net += *bw;
+      u->net = net;
+      u->act = ar.min + ar.range * us->sig.Eval(net);
+    }
+    acts[fi] = u->act;
+  }
+}
+}  // namespace
 
+void BpNetwork::Compute_NetinAct_Flat(int li) {
+  BpTrialPlan& pl = trial_plan;
+  const BpTrialPlan::Lay& L = pl.lays[li];
+  long cons = 0;
+  for (int j : L.recv) cons += pl.prjns[j].n_cons;
+  // chunks of about 32K connections, at least 16 receivers
+  const long per_unit = std::max(1L, cons / L.n);
+  const int chunk = (int)std::max(16L, 32768 / per_unit);
+  FwdJob job{this, &pl, &L};
+  threads.RunRanges(&FwdChunk, &job, L.n, chunk, cons >= 65536 && threads.UseThreads(0.7f, units_flat.size));
+}
 
 void BpNetwork::Compute_Error() {
   FOREACH_LEAF(Layer, lay, layers) {
@@ -89,6 +165,8 @@ void BpNetwork::Trial_Run() {
   // one activation array for the whole trial: the forward pass writes each new activation
   // into it, and the backward pass and the weight changes read it
   ActFlatPass fp(this);
+  // and one plan of the units and rows for all its passes
+  BpTrialPlan::Scope ps(this);
   SetCurLrate();
   Compute_NetinAct();
   if (train_mode == TRAIN) {

@@ -4,6 +4,7 @@
 // changes (training) or the display error (testing); the weights change only when a program
 // asks for Compute_Weights. Layers must be listed from input to output.
 
+#include "BpTrialPlan.h"
 #include "Network.h"
 
 #include <vector>
@@ -39,6 +40,15 @@ class BpNetwork : public Network {
     if (bp_pass_active && flat_idx > 0 && flat_idx < (int)dEdNet_flat.size()) dEdNet_flat[flat_idx] = v;
   }
 
+  // not reflected: the plan of the open trial scope (BpTrialPlan::Scope)
+  BpTrialPlan trial_plan;
+  // the plan while a scope is open (built on first use), else null
+  BpTrialPlan* Plan() {
+    if (trial_plan.depth == 0) return nullptr;
+    if (!trial_plan.built) trial_plan.Build(this);
+    return &trial_plan;
+  }
+
   virtual void SetCurLrate();
   virtual void Compute_dEdA_dEdNet();
   virtual void Compute_Error();
@@ -70,6 +80,10 @@ class BpNetwork : public Network {
   // Compute_dWt's biases alone when the backward pass made every group's changes; false
   // (nothing done) otherwise
   bool Compute_dWt_BiasesOnly();
+  // the forward and backward steps of a flat layer of the plan (every unit keeps the
+  // standard steps): one loop over the layer's units, writing the units and the flat arrays
+  void Compute_NetinAct_Flat(int li);
+  void Compute_dEdA_dEdNet_Flat(int li);
  private:
   void Initialize();
   void Destroy() {}

@@ -9,6 +9,7 @@
 #include "BpKernels.h"
 #include "BpSendCons.h"
 #include "BpSteps.h"
+#include "BpTrialPlan.h"
 #include "BpUnit.h"
 #include "BpUnitSpec.h"
 #include "ConKernels.h"
@@ -22,43 +23,40 @@ constexpr int kUnitChunk = BpNetwork::WalkChunk;
 }  // namespace
 
 namespace {
-// one receiver's row over the senders s_off .. s_off + n - 1 (local to the sending layer)
-struct BackRow {
-  const float* w;
-  float* dwt;   // null: its weight changes are not made here
-  int s_off;
-  int n;
-  float d;      // the receiver's dEdNet
-};
 // Receivers are taken in fixed blocks: each block sums its rows into a partial row of its
 // own (serially, receivers in order), and the partial rows are added in block order. The
 // blocks do not depend on the thread count, so neither do the sums.
 constexpr int kBackBlock = 32;
 constexpr int kReduceChunk = 256;
 struct BackJob {
-  std::vector<BackRow> rows;         // receivers in layer order
-  std::vector<BpSendCons*> groups;   // per sender; null: not gathered
-  std::vector<float> part;           // n_blocks rows of n_send
-  const float* act = nullptr;        // the senders' activations (act_flat from the layer's start)
+  const BpTrialPlan::Row* rows = nullptr;   // per receiver, in layer order
+  int n_recv = 0;
+  const float* dedn = nullptr;              // the receivers' dEdNet (from the first receiver)
+  float* part = nullptr;                    // n_blocks rows of n_send
+  const float* act = nullptr;               // the senders' activations (act_flat from the layer's start)
   int n_send = 0;
   int n_blocks = 0;
-  bool back = false;                 // sum the senders' dEdA
+  bool back = false;                        // sum the senders' dEdA
+  bool dwt = false;                         // make the rows' weight changes
+  float* out = nullptr;                     // the sums per sender (a flat layer's plan) ...
+  const std::vector<BpSendCons*>* groups = nullptr;   // ... or into each sender's group; null: not gathered
   int gen = 0;
 };
 
 void BackBlocks(void* ctx, int st, int ed, int) {
   auto* job = static_cast<BackJob*>(ctx);
-  const int nr = (int)job->rows.size();
   for (int b = st; b < ed; ++b) {
-    float* part = job->back ? job->part.data() + (size_t)b * job->n_send : nullptr;
+    float* part = job->back ? job->part + (size_t)b * job->n_send : nullptr;
     if (part) std::fill(part, part + job->n_send, 0.0f);
-    const int r_end = std::min(nr, (b + 1) * kBackBlock);
+    const int r_end = std::min(job->n_recv, (b + 1) * kBackBlock);
     for (int r = b * kBackBlock; r < r_end; ++r) {
-      const BackRow& row = job->rows[r];
-      if (part && row.dwt)
-        BpKernels::DwtAndBack(row.d, job->act + row.s_off, row.dwt, row.w, part + row.s_off, row.n);
-      else if (part) ConKernels::Axpy(row.d, row.w, part + row.s_off, row.n);
-      else if (row.dwt) ConKernels::Axpy(row.d, job->act + row.s_off, row.dwt, row.n);
+      const BpTrialPlan::Row& row = job->rows[r];
+      if (row.n == 0) continue;
+      const float d = job->dedn[r];
+      float* dwt = job->dwt ? row.dwt : nullptr;
+      if (part && dwt) BpKernels::DwtAndBack(d, job->act + row.s_off, dwt, row.wt, part + row.s_off, row.n);
+      else if (part) ConKernels::Axpy(d, row.wt, part + row.s_off, row.n);
+      else if (dwt) ConKernels::Axpy(d, job->act + row.s_off, dwt, row.n);
     }
   }
 }
@@ -68,72 +66,33 @@ void BackReduce(void* ctx, int st, int ed, int) {
   float acc[kReduceChunk];
   std::fill(acc, acc + (ed - st), 0.0f);
   for (int b = 0; b < job->n_blocks; ++b) {
-    const float* part = job->part.data() + (size_t)b * job->n_send;
+    const float* part = job->part + (size_t)b * job->n_send;
     for (int s = st; s < ed; ++s) acc[s - st] += part[s];
   }
+  if (job->out) {
+    std::copy(acc, acc + (ed - st), job->out + st);
+    return;
+  }
   for (int s = st; s < ed; ++s) {
-    if (BpSendCons* sc = job->groups[s]) {
+    if (BpSendCons* sc = (*job->groups)[s]) {
       sc->dEdA_gather = acc[s - st];
       sc->gather_gen = job->gen;
     }
   }
 }
-}  // namespace
 
-namespace {
-// the rows of one projection, planned a chunk of receivers at a time (read only): ok false
-// when a receiver's group cannot be a row (the projection goes to the per-sender loop), dwt
-// false when a receiver's weight changes cannot be made by the pass
-constexpr int kRowChunk = 128;
-struct RowChunk {
-  std::vector<BackRow> rows;
-  long n_cons = 0;
-  bool ok = false;
-  bool dwt = false;
-};
-struct RowPlan {
+// the sending groups of one projection that the gather sums, for a layer whose units take
+// their sums from their groups (read only, a chunk of senders at a time)
+constexpr int kGroupChunk = 128;
+struct GroupPlan {
   BpNetwork* net;
   Projection* p;
   BpConSpec* cs;
-  const float* dedn;
-  int r_st, s_st, n_send;
-  bool dwt;
-  std::vector<RowChunk> chunks;
-  std::vector<BpSendCons*>* groups = nullptr;
+  int s_st;
+  std::vector<BpSendCons*>* groups;
 };
-void PlanRows(void* ctx, int a, int b, int) {
-  auto* plan = static_cast<RowPlan*>(ctx);
-  RowChunk& ch = plan->chunks[a / kRowChunk];
-  Unit** flat = plan->net->units_flat.Els();
-  bool dwt = plan->dwt;
-  UnitSpec* last_us = nullptr;
-  bool last_own = false;
-  for (int ri = plan->r_st + a; ri < plan->r_st + b; ++ri) {
-    Unit* ru = flat[ri];
-    RecvCons* cg = ru->recv.SafeEl(plan->p->recv_idx);
-    if (!cg || cg->prjn != plan->p || !cg->OwnCons()) return;
-    if (cg->size == 0) continue;
-    const int c0 = cg->ContigUnStart();
-    if (c0 < plan->s_st || c0 + cg->size > plan->s_st + plan->n_send) return;
-    float* row_dwt = nullptr;
-    if (dwt && !ru->skips_unit_calls()) {
-      UnitSpec* us = ru->GetUnitSpec();
-      if (us != last_us) {
-        last_us = us;
-        last_own = us && us->InheritsFrom(BpUnitSpec::StatTypeDef()) && BpSteps::OwnUnitDwt(static_cast<BpUnitSpec*>(us)) &&
-                   BpUnit::FromUnit(ru);
-      }
-      if (!last_own || cg->GetConSpec() != plan->cs || cg->NConVars() <= BaseCons::DWT) dwt = false;
-      else if (!ru->HasExtFlag(Unit::EXT)) row_dwt = cg->OwnCnVar(BaseCons::DWT);
-    }
-    ch.rows.push_back({cg->OwnCnVar(BaseCons::WT), row_dwt, c0 - plan->s_st, cg->size, plan->dedn[ri]});
-    ch.n_cons += cg->size;
-  }
-  ch.ok = true;
-  ch.dwt = dwt;
-}
 void PlanGroups(void* ctx, int a, int b, int) {
-  auto* plan = static_cast<RowPlan*>(ctx);
+  auto* plan = static_cast<GroupPlan*>(ctx);
   Unit** flat = plan->net->units_flat.Els();
   for (int j = a; j < b; ++j) {
     Unit* su = flat[plan->s_st + j];
@@ -154,17 +113,19 @@ void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
   const bool back = bp_to_inputs || !(lay->ext_flag & Unit::EXT);
   if (!back && !fuse_dwt) return;
   const float* dedn = dEdNetFlat();
-  if (!dedn) return;
+  BpTrialPlan* pl = Plan();
+  if (!dedn || !pl) return;
   const int s_st = lay->units_flat_idx;
   const int n_send = std::min(lay->units.leaves, units_flat.size - s_st);
   if (s_st < 1 || n_send < 1) return;
   const int lay_idx = layers.FindLeafEl(lay);
+  if (lay_idx < 0 || lay_idx >= (int)pl->lays.size()) return;
+  BpTrialPlan::Lay& L = pl->lays[lay_idx];
   Unit** flat = units_flat.Els();
   const float* acts = ActFlat();
-  BackJob job;
-  job.gen = gather_gen;
-  job.n_send = n_send;
-  job.act = acts ? acts + s_st : nullptr;
+  // the projections summed here, and whether their weight changes are made here too
+  pl->take.clear();
+  pl->take_dwt.clear();
   FOREACH_LEAF(Projection, p, lay->send_prjns) {
     if (!p || !p->layer || p->from.ptr() != lay || p->LayerLesioned()) continue;
     Layer* rl = p->layer;
@@ -179,40 +140,59 @@ void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
     if (r_st < 1 || n_recv < 1 || p->recv_idx < 0 || p->send_idx < 0) continue;
     // receivers that are no BpUnits send no error (Compute_dEdA's own test)
     if (!BpUnit::FromUnit(flat[r_st])) continue;
+    BpTrialPlan::Prjn* P = pl->Find(p);
+    if (!P || !P->rows_ok || P->s_st != s_st || P->n_send != n_send) continue;
     // the weight changes are made here only when Compute_dWt would make exactly these:
     // the receivers' dEdNet final (their layer already done in this pass), BpConSpec's
     // own step for every group and BpUnitSpec's for every unit
-    bool dwt = fuse_dwt && job.act && layers.FindLeafEl(rl) > lay_idx && BpSteps::OwnConDwt(static_cast<BpConSpec*>(cs));
-    RowPlan plan{this, p, static_cast<BpConSpec*>(cs), dedn, r_st, s_st, n_send, dwt};
-    plan.chunks.resize((n_recv + kRowChunk - 1) / kRowChunk);
-    const bool thr_plan = n_recv >= 4 * kRowChunk && threads.UseThreads(0.9f, units_flat.size);
-    threads.RunRanges(&PlanRows, &plan, n_recv, kRowChunk, thr_plan);
-    bool ok = true;
-    long n_cons = 0;
-    for (const RowChunk& ch : plan.chunks) {
-      ok = ok && ch.ok;
-      dwt = dwt && ch.dwt;
-      n_cons += ch.n_cons;
-    }
-    if (!ok) continue;
-    job.rows.clear();
-    for (const RowChunk& ch : plan.chunks) job.rows.insert(job.rows.end(), ch.rows.begin(), ch.rows.end());
-    if (!dwt)
-      for (BackRow& r : job.rows) r.dwt = nullptr;
-    job.back = back;
+    const bool dwt = fuse_dwt && acts && layers.FindLeafEl(rl) > lay_idx && P->dwt_ok;
     if (!back && !dwt) continue;
-    if (back) {
-      job.groups.assign(n_send, nullptr);
-      plan.groups = &job.groups;
-      threads.RunRanges(&PlanGroups, &plan, n_send, kRowChunk, n_send >= 4 * kRowChunk && thr_plan);
-    }
-    job.n_blocks = ((int)job.rows.size() + kBackBlock - 1) / kBackBlock;
-    if (back) job.part.resize((size_t)job.n_blocks * n_send);
-    const bool thr = n_cons >= 16384 && threads.UseThreads(0.9f, units_flat.size);
-    threads.RunRanges(&BackBlocks, &job, job.n_blocks, 1, thr);
-    if (back) threads.RunRanges(&BackReduce, &job, n_send, kReduceChunk, thr && n_send > 2 * kReduceChunk);
-    if (dwt) dwt_done.push_back(p);
+    pl->take.push_back((int)(P - pl->prjns.data()));
+    pl->take_dwt.push_back(dwt);
   }
+  // a flat layer's units add the sums from the plan: every group that adds error must be
+  // summed here
+  bool flat_back = L.us && L.send_ok;
+  if (flat_back && L.need_dEdA) {
+    if (!back) flat_back = false;
+    for (int j : L.send)
+      if (j >= 0 && std::find(pl->take.begin(), pl->take.end(), j) == pl->take.end()) flat_back = false;
+  }
+  std::vector<BpSendCons*> groups;
+  for (size_t t = 0; t < pl->take.size(); ++t) {
+    BpTrialPlan::Prjn& P = pl->prjns[pl->take[t]];
+    BackJob job;
+    job.gen = gather_gen;
+    job.n_send = n_send;
+    job.act = acts ? acts + s_st : nullptr;
+    job.rows = P.rows.data();
+    job.n_recv = P.n_recv;
+    job.dedn = dedn + P.r_st;
+    job.dwt = pl->take_dwt[t];
+    // a flat layer whose units compute no dEdA needs no sums
+    job.back = back && !(flat_back && !L.need_dEdA);
+    if (!job.back && !job.dwt) continue;
+    job.n_blocks = (P.n_recv + kBackBlock - 1) / kBackBlock;
+    const bool thr = P.n_cons >= 16384 && threads.UseThreads(0.9f, units_flat.size);
+    if (job.back) {
+      pl->part.resize((size_t)job.n_blocks * n_send);
+      job.part = pl->part.data();
+      if (flat_back) {
+        P.dEdA.resize(n_send);
+        job.out = P.dEdA.data();
+      } else {
+        groups.assign(n_send, nullptr);
+        GroupPlan gp{this, P.p, P.cs, s_st, &groups};
+        threads.RunRanges(&PlanGroups, &gp, n_send, kGroupChunk,
+                          n_send >= 4 * kGroupChunk && threads.UseThreads(0.9f, units_flat.size));
+        job.groups = &groups;
+      }
+    }
+    threads.RunRanges(&BackBlocks, &job, job.n_blocks, 1, thr);
+    if (job.back) threads.RunRanges(&BackReduce, &job, n_send, kReduceChunk, thr && n_send > 2 * kReduceChunk);
+    if (job.dwt) dwt_done.push_back(P.p);
+  }
+  L.flat_back = flat_back;
 }
 
 namespace {
@@ -226,6 +206,50 @@ void FilldEdNet(void* ctx, int st, int ed, int) {
 }
 }  // namespace
 
+namespace {
+struct BackUnitJob {
+  BpNetwork* net;
+  BpTrialPlan* pl;
+  const BpTrialPlan::Lay* L;
+};
+// units a .. b-1 of a flat layer: BpUnitSpec's Compute_dEdA (the sums of the sending groups,
+// in sending order, from the plan), Compute_Error and Compute_dEdNet, written to the units
+// and to the flat dEdNet
+void BackUnits(void* ctx, int a, int b, int) {
+  auto* job = static_cast<BackUnitJob*>(ctx);
+  BpNetwork* net = job->net;
+  const BpTrialPlan& pl = *job->pl;
+  const BpTrialPlan::Lay& L = *job->L;
+  BpUnitSpec* us = L.us;
+  const MinMaxRange& ar = us->act_range;
+  const bool to_inputs = net->bp_to_inputs;
+  Unit** flat = net->units_flat.Els();
+  float* dedn = net->dEdNet_flat.data();
+  for (int i = a; i < b; ++i) {
+    const int fi = L.st + i;
+    const unsigned char bt = pl.bits[fi];
+    if (bt & BpTrialPlan::SKIP) continue;
+    BpUnit* u = static_cast<BpUnit*>(flat[fi]);
+    if (!(bt & BpTrialPlan::CLAMP) || to_inputs) {
+      u->err = 0.0f;
+      float d = 0.0f;
+      for (int j : L.send)
+        if (j >= 0) d += pl.prjns[j].dEdA[i];
+      u->dEdA = d;
+    }
+    if ((bt & BpTrialPlan::TARGET) && us->err_fun) (*us->err_fun)(us, u);
+    u->dEdNet = us->sig.gain * u->dEdA * (u->act - ar.min) * (ar.max - u->act) * ar.scale;
+    dedn[fi] = u->dEdNet;
+  }
+}
+}  // namespace
+
+void BpNetwork::Compute_dEdA_dEdNet_Flat(int li) {
+  BackUnitJob job{this, &trial_plan, &trial_plan.lays[li]};
+  const int n = job.L->n;
+  threads.RunRanges(&BackUnits, &job, n, kUnitChunk, n >= 4 * kUnitChunk && threads.UseThreads(0.9f, units_flat.size));
+}
+
 void BpNetwork::Compute_dEdA_dEdNet() {
   UnitCallMeth mc(static_cast<void (Unit::*)(Network*, int)>(&BpUnit::Compute_dEdA_dEdNet_Thr));
   const int n = units_flat.size;
@@ -237,11 +261,15 @@ void BpNetwork::Compute_dEdA_dEdNet() {
     // one whole-network run: the senders cannot wait for a gather of their receivers
     threads.Run(&mc, 0.9f, true, true);
   } else {
+    BpTrialPlan::Scope ps(this);
+    BpTrialPlan* pl = Plan();
     for (int li = layers.leaves - 1; li >= 0; --li) {
       Layer* lay = layers.Leaf(li);
       if (!lay || lay->lesioned()) continue;
+      if (pl) pl->lays[li].flat_back = false;
       Compute_dEdA_Gather(lay);
-      threads.RunLayer(&mc, lay, 0.9f, true);
+      if (pl && pl->lays[li].flat_back) Compute_dEdA_dEdNet_Flat(li);
+      else threads.RunLayer(&mc, lay, 0.9f, true);
     }
   }
   bp_pass_active = false;

@@ -58,6 +58,20 @@ bool BpSteps::OwnUnitLrate(const BpUnitSpec* us) {
   using Fn = void (*)(BpUnitSpec*, BpUnit*, int);
   return (Fn)(self->*(&BpUnitSpec::SetCurLrate)) == (Fn)(&BpUnitSpec::SetCurLrate);
 }
+bool BpSteps::OwnUnitFlatSteps(const BpUnitSpec* us) {
+  auto* self = const_cast<BpUnitSpec*>(us);
+  using ActFn = void (*)(BpUnitSpec*, Unit*, Network*, int);
+  using StepFn = void (*)(BpUnitSpec*, BpUnit*, BpNetwork*, int);
+  return (ActFn)(self->*(&BpUnitSpec::Compute_Act)) == (ActFn)(&BpUnitSpec::Compute_Act) &&
+         (StepFn)(self->*(&BpUnitSpec::Compute_dEdA)) == (StepFn)(&BpUnitSpec::Compute_dEdA) &&
+         (StepFn)(self->*(&BpUnitSpec::Compute_Error)) == (StepFn)(&BpUnitSpec::Compute_Error) &&
+         (StepFn)(self->*(&BpUnitSpec::Compute_dEdNet)) == (StepFn)(&BpUnitSpec::Compute_dEdNet);
+}
+bool BpSteps::OwnConDedA(const BpConSpec* cs) {
+  auto* self = const_cast<BpConSpec*>(cs);
+  using Fn = float (*)(BpConSpec*, BpSendCons*, BpUnit*, Network*);
+  return (Fn)(self->*(&BpConSpec::Compute_dEdA)) == (Fn)(&BpConSpec::Compute_dEdA);
+}
 #pragma GCC diagnostic pop
 #else
 bool BpSteps::OwnConInit(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
@@ -69,4 +83,6 @@ bool BpSteps::OwnUnitNetin(const BpUnitSpec* us) { return typeid(*us) == typeid(
 bool BpSteps::OwnNetDwt(const BpNetwork* net) { return typeid(*net) == typeid(BpNetwork); }
 bool BpSteps::OwnConLrate(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 bool BpSteps::OwnUnitLrate(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
+bool BpSteps::OwnUnitFlatSteps(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
+bool BpSteps::OwnConDedA(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 #endif

@@ -28,4 +28,9 @@ class BpSteps {
   static bool OwnConLrate(const BpConSpec* cs);
   // BpUnitSpec's own SetCurLrate (the bias spec's and the receiving specs' rates)
   static bool OwnUnitLrate(const BpUnitSpec* us);
+  // BpUnitSpec's own Compute_Act, Compute_dEdA, Compute_Error and Compute_dEdNet: the
+  // layer's units may run as one flat loop forward and backward
+  static bool OwnUnitFlatSteps(const BpUnitSpec* us);
+  // BpConSpec's own Compute_dEdA (the plain sum of weight x receiver's dEdNet)
+  static bool OwnConDedA(const BpConSpec* cs);
 };

@@ -1,0 +1,89 @@
+#pragma once
+// BpTrialPlan: what the passes of a Bp trial need to know of the units and groups, read from
+// them in one walk when the first pass of a scope asks for it, and kept until the outermost
+// scope closes (BpTrialPlan::Scope, opened by Trial_Run and by each pass called on its own).
+// Per layer: whether its units run as flat loops (every unit a BpUnit with one spec that keeps
+// the standard unit steps), each unit's clamp, target and skip bits and its bias weight; per
+// projection, every receiver's row of weights over a contiguous run of senders, which the
+// forward sums, the backward gather and the fused weight changes all read. The steps of a
+// trial change no structure, spec or flag, so the plan holds for the whole scope; between
+// scopes it is rebuilt, since scripts may change any of them.
+
+#include <vector>
+
+class BpConSpec;
+class BpNetwork;
+class BpUnitSpec;
+class Layer;
+class Projection;
+
+class BpTrialPlan {
+ public:
+  enum UnitBits : unsigned char {
+    SKIP = 1,     // lesioned or set by its layer spec: the unit passes leave it out
+    CLAMP = 2,    // EXT
+    TARGET = 4,   // TARG
+  };
+  struct Row {
+    float* wt;
+    float* dwt;   // null: this row's weight changes are not made by the backward pass
+    int s_off;    // first sender, local to the sending layer
+    int n;        // 0: an empty group
+  };
+  struct Prjn {
+    Projection* p = nullptr;
+    BpConSpec* cs = nullptr;   // the projection's spec when it is a BpConSpec
+    int r_st = 0, n_recv = 0;  // the receivers' flat range
+    int s_st = 0, n_send = 0;  // the senders' flat range
+    bool rows_ok = false;      // every receiver's group is a row of own values over the senders
+    bool dwt_ok = false;       // and the rows' dwt stand for what Compute_dWt would do
+    bool netin_ok = false;     // and every group sums its net input with ConSpec's own step
+    bool from_lesioned = false;
+    long n_cons = 0;
+    std::vector<Row> rows;              // per receiver
+    std::vector<const float*> wrows;    // rows[i].wt, for the block dot kernel
+    std::vector<float> sums;            // per receiver: the forward sum of its row
+    std::vector<float> dEdA;            // per sender: the gathered error sum
+  };
+  struct Lay {
+    Layer* lay = nullptr;
+    int st = 0, n = 0;             // flat range; n 0: lesioned or empty
+    BpUnitSpec* us = nullptr;      // non-null: the units run as flat loops
+    std::vector<int> recv;         // plan projections in the units' receiving order
+    std::vector<int> send;         // plan projections in the units' sending order; -1: adds no error
+    bool send_ok = false;          // every sending group either adds no error or is one the gather sums
+    bool need_dEdA = false;        // some unit computes its dEdA (not clamped, or errors go to inputs)
+    bool flat_back = false;        // this pass: its senders' sums are in the plan (set by the gather)
+  };
+
+  // opens a plan scope on net; the outermost scope's plan is built on first use
+  class Scope {
+   public:
+    explicit Scope(BpNetwork* net);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    BpNetwork* net_;
+  };
+
+  std::vector<Lay> lays;    // the network's layers in leaf order
+  std::vector<Prjn> prjns;  // n_prjns in use
+  int n_prjns = 0;
+  std::vector<unsigned char> bits;   // per flat index (UnitBits)
+  std::vector<float*> bias_wt;       // per flat index: the bias's own weight; null: no bias
+  std::vector<float> part;           // scratch of the backward gather's partial rows
+  std::vector<int> take;             // scratch of the backward gather: the projections it sums
+  std::vector<char> take_dwt;        // and whether it makes their weight changes
+  std::vector<Projection*> order;    // scratch of the plan walk
+
+  void Build(BpNetwork* net);
+  Prjn* Find(const Projection* p);
+  int depth = 0;
+  bool built = false;
+
+ private:
+  void AddRecv(BpNetwork* net, int li);
+  void AddSend(BpNetwork* net, int li);
+};
