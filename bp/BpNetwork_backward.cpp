@@ -196,12 +196,17 @@ void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
 }
 
 namespace {
-void FilldEdNet(void* ctx, int st, int ed, int) {
-  auto* net = static_cast<BpNetwork*>(ctx);
-  Unit** flat = net->units_flat.Els();
-  for (int i = st; i < ed; ++i) {
+struct FillJob {
+  BpNetwork* net;
+  int st;
+};
+void FilldEdNet(void* ctx, int a, int b, int) {
+  auto* job = static_cast<FillJob*>(ctx);
+  Unit** flat = job->net->units_flat.Els();
+  float* dedn = job->net->dEdNet_flat.data();
+  for (int i = job->st + a; i < job->st + b; ++i) {
     BpUnit* bu = i > 0 ? BpUnit::FromUnit(flat[i]) : nullptr;
-    net->dEdNet_flat[i] = bu ? bu->dEdNet : 0.0f;
+    dedn[i] = bu ? bu->dEdNet : 0.0f;
   }
 }
 }  // namespace
@@ -254,15 +259,34 @@ void BpNetwork::Compute_dEdA_dEdNet() {
   UnitCallMeth mc(static_cast<void (Unit::*)(Network*, int)>(&BpUnit::Compute_dEdA_dEdNet_Thr));
   const int n = units_flat.size;
   dEdNet_flat.resize(n > 0 ? n : 0);
-  threads.RunRanges(&FilldEdNet, this, n, kUnitChunk, n >= 4 * kUnitChunk && threads.UseThreads(0.9f, n));
+  BpTrialPlan::Scope ps(this);
+  BpTrialPlan* pl = threads.ignore_lay_sync ? nullptr : Plan();
+  // the flat dEdNet starts from the units' values where the pass may read them before it
+  // writes them; every other unit's is written by its own step before anyone reads it
+  auto fill = [&](int st, int cnt) {
+    FillJob fj{this, st};
+    threads.RunRanges(&FilldEdNet, &fj, cnt, kUnitChunk, cnt >= 4 * kUnitChunk && threads.UseThreads(0.9f, n));
+  };
+  if (pl && n > 0) {
+    dEdNet_flat[0] = 0.0f;
+    for (int li = 0; li < layers.leaves; ++li) {
+      const BpTrialPlan::Lay& L = pl->lays[li];
+      Layer* lay = layers.Leaf(li);
+      if (!lay) continue;
+      if (L.n > 0 && !L.fill_dEdNet) continue;
+      const int st = lay->units_flat_idx;
+      const int cnt = std::min(lay->units.leaves, n - st);
+      if (st >= 1 && cnt > 0) fill(st, cnt);
+    }
+  } else {
+    fill(0, n);
+  }
   bp_pass_active = true;
   ++gather_gen;
   if (threads.ignore_lay_sync) {
     // one whole-network run: the senders cannot wait for a gather of their receivers
     threads.Run(&mc, 0.9f, true, true);
   } else {
-    BpTrialPlan::Scope ps(this);
-    BpTrialPlan* pl = Plan();
     for (int li = layers.leaves - 1; li >= 0; --li) {
       Layer* lay = layers.Leaf(li);
       if (!lay || lay->lesioned()) continue;

@@ -9,6 +9,7 @@
 #include "BpKernels.h"
 #include "BpSendCons.h"
 #include "BpSteps.h"
+#include "BpTrialPlan.h"
 #include "BpUnit.h"
 #include "BpUnitSpec.h"
 #include "ActFlatPass.h"
@@ -78,15 +79,61 @@ void BiasApply(void* ctx, int st, int ed, int) {
 }
 }  // namespace
 
+namespace {
+struct FlatBiasJob {
+  BpNetwork* net;
+  const BpTrialPlan* pl;
+  const BpTrialPlan::Lay* L;
+  BpConSpec* bs;
+  bool own;   // bs keeps BpConSpec's B_Compute_dWt
+};
+void FlatBiases(void* ctx, int a, int b, int) {
+  auto* job = static_cast<FlatBiasJob*>(ctx);
+  const BpTrialPlan& pl = *job->pl;
+  const float* dedn = job->net->dEdNet_flat.data();
+  Unit** flat = job->net->units_flat.Els();
+  for (int fi = job->L->st + a; fi < job->L->st + b; ++fi) {
+    if (pl.bits[fi] & (BpTrialPlan::SKIP | BpTrialPlan::CLAMP) || !pl.bias_wt[fi]) continue;
+    // the unit's dEdNet, as its step wrote it into the flat array
+    if (job->own && pl.bias_dwt[fi]) *pl.bias_dwt[fi] += dedn[fi];
+    else job->bs->B_Compute_dWt(&flat[fi]->bias, static_cast<BpUnit*>(flat[fi]));
+  }
+}
+}  // namespace
+
 bool BpNetwork::Compute_dWt_BiasesOnly() {
   // after a training trial's backward pass: when it made every group's changes and every
   // unit's spec keeps BpUnitSpec's step, only the biases are left (all read first, then
   // written; each chunk of units writes only its own units' biases)
   if (dwt_done.empty()) return false;
   const int n = units_flat.size;
+  const bool thr = n >= 4 * kUnitChunk && threads.UseThreads(0.8f, n);
+  // every layer flat in the trial's plan: the check is per projection, the biases a loop
+  if (BpTrialPlan* pl = Plan()) {
+    bool all_flat = true;
+    for (int li = 0; li < layers.leaves && all_flat; ++li) {
+      const BpTrialPlan::Lay& L = pl->lays[li];
+      if (L.n == 0) continue;
+      if (!L.us || !BpSteps::OwnUnitDwt(L.us)) all_flat = false;
+      for (int j : L.recv) {
+        const BpTrialPlan::Prjn& P = pl->prjns[j];
+        if (!P.from_lesioned && P.n_cons > 0 && !DwtDone(P.p)) all_flat = false;
+      }
+    }
+    if (all_flat) {
+      for (int li = 0; li < layers.leaves; ++li) {
+        const BpTrialPlan::Lay& L = pl->lays[li];
+        if (L.n == 0) continue;
+        BpConSpec* bs = BpUnitSpec::BiasBpSpec(L.us);
+        if (!bs) continue;
+        FlatBiasJob job{this, pl, &L, bs, BpSteps::OwnBiasDwt(bs)};
+        threads.RunRanges(&FlatBiases, &job, L.n, kUnitChunk, thr && L.n >= 4 * kUnitChunk);
+      }
+      return true;
+    }
+  }
   const int n_chunks = (n + kUnitChunk - 1) / kUnitChunk;
   BiasJob job{this, std::vector<std::vector<std::pair<Unit*, BpConSpec*>>>(n_chunks), std::vector<char>(n_chunks, 0)};
-  const bool thr = n >= 4 * kUnitChunk && threads.UseThreads(0.8f, n);
   threads.RunRanges(&BiasCheck, &job, n, kUnitChunk, thr);
   for (char c : job.ok)
     if (!c) return false;
@@ -258,16 +305,50 @@ void LrateWalk(void* ctx, int a, int b, int) {
 }
 }  // namespace
 
+namespace {
+// a flat layer of the plan whose units and specs all keep their SetCurLrate: the specs to
+// set (the bias spec, then each receiving projection's); false when anything does more
+bool FlatLrateSpecs(const BpTrialPlan& pl, int li, std::vector<ConSpec*>& specs) {
+  const BpTrialPlan::Lay& L = pl.lays[li];
+  specs.clear();
+  if (!L.us || L.any_skip || !BpSteps::OwnUnitLrate(L.us)) return false;
+  auto add = [&](ConSpec* cs) {
+    if (!cs || !cs->InheritsFrom(BpConSpec::StatTypeDef())) return true;
+    if (!BpSteps::OwnConLrate(static_cast<BpConSpec*>(cs))) return false;
+    specs.push_back(cs);
+    return true;
+  };
+  if (!add(L.us->bias_spec.SPtr())) return false;
+  for (int j : L.recv) {
+    const BpTrialPlan::Prjn& P = pl.prjns[j];
+    if (!P.same_cs || !add(P.p->con_spec.SPtr())) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void BpNetwork::SetCurLrate() {
   // A spec that keeps BpConSpec's step gets the same rate from every unit that asks (it
   // depends only on the spec and the epoch, and on no other spec), so each is set once, not
   // once per unit; everything else is called in unit order as before.
-  std::vector<ConSpec*> done;
-  FOREACH_LEAF(Layer, lay, layers) {
-    if (lay->lesioned()) continue;
+  BpTrialPlan::Scope ps(this);
+  BpTrialPlan* pl = Plan();
+  std::vector<ConSpec*> done, specs;
+  auto set_once = [&](ConSpec* cs) {
+    if (std::find(done.begin(), done.end(), cs) != done.end()) return;
+    static_cast<BpConSpec*>(cs)->SetCurLrate(epoch);
+    done.push_back(cs);
+  };
+  for (int li = 0; li < layers.leaves; ++li) {
+    Layer* lay = layers.Leaf(li);
+    if (!lay || lay->lesioned()) continue;
     const int st = lay->units_flat_idx;
     const int n = std::min(lay->units.leaves, units_flat.size - st);
     if (st < 1 || n < 1) continue;
+    if (pl && FlatLrateSpecs(*pl, li, specs)) {
+      for (ConSpec* cs : specs) set_once(cs);
+      continue;
+    }
     LrateJob job{this, st, std::vector<LrateChunk>((n + kUnitChunk - 1) / kUnitChunk)};
     threads.RunRanges(&LrateWalk, &job, n, kUnitChunk, n >= 4 * kUnitChunk && threads.UseThreads(0.9f, units_flat.size));
     for (LrateChunk& ch : job.chunks) {
@@ -275,11 +356,7 @@ void BpNetwork::SetCurLrate() {
         if (bu) bu->SetCurLrate(epoch);
         else cs->SetCurLrate(epoch);
       }
-      for (ConSpec* cs : ch.own) {
-        if (std::find(done.begin(), done.end(), cs) != done.end()) continue;
-        static_cast<BpConSpec*>(cs)->SetCurLrate(epoch);
-        done.push_back(cs);
-      }
+      for (ConSpec* cs : ch.own) set_once(cs);
     }
   }
 }

@@ -72,6 +72,11 @@ bool BpSteps::OwnConDedA(const BpConSpec* cs) {
   using Fn = float (*)(BpConSpec*, BpSendCons*, BpUnit*, Network*);
   return (Fn)(self->*(&BpConSpec::Compute_dEdA)) == (Fn)(&BpConSpec::Compute_dEdA);
 }
+bool BpSteps::OwnBiasDwt(const BpConSpec* cs) {
+  auto* self = const_cast<BpConSpec*>(cs);
+  using Fn = void (*)(BpConSpec*, RecvCons*, BpUnit*);
+  return (Fn)(self->*(&BpConSpec::B_Compute_dWt)) == (Fn)(&BpConSpec::B_Compute_dWt);
+}
 #pragma GCC diagnostic pop
 #else
 bool BpSteps::OwnConInit(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
@@ -85,4 +90,5 @@ bool BpSteps::OwnConLrate(const BpConSpec* cs) { return typeid(*cs) == typeid(Bp
 bool BpSteps::OwnUnitLrate(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
 bool BpSteps::OwnUnitFlatSteps(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
 bool BpSteps::OwnConDedA(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
+bool BpSteps::OwnBiasDwt(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 #endif

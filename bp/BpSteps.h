@@ -33,4 +33,6 @@ class BpSteps {
   static bool OwnUnitFlatSteps(const BpUnitSpec* us);
   // BpConSpec's own Compute_dEdA (the plain sum of weight x receiver's dEdNet)
   static bool OwnConDedA(const BpConSpec* cs);
+  // BpConSpec's own B_Compute_dWt (the bias's dwt += the unit's dEdNet)
+  static bool OwnBiasDwt(const BpConSpec* cs);
 };

@@ -33,6 +33,7 @@ void BpTrialPlan::Build(BpNetwork* net) {
   const int nf = net->units_flat.size;
   bits.assign(nf > 0 ? nf : 0, SKIP);
   bias_wt.assign(nf > 0 ? nf : 0, nullptr);
+  bias_dwt.assign(nf > 0 ? nf : 0, nullptr);
   const int nl = net->layers.leaves;
   if ((int)lays.size() < nl) lays.resize(nl);
   for (int li = 0; li < nl; ++li) AddRecv(net, li);
@@ -55,6 +56,8 @@ void BpTrialPlan::AddRecv(BpNetwork* net, int li) {
   L.send_ok = false;
   L.need_dEdA = false;
   L.flat_back = false;
+  L.any_skip = false;
+  L.fill_dEdNet = true;
   if (!lay || lay->lesioned()) return;
   const int st = lay->units_flat_idx;
   const int n = std::min(lay->units.leaves, net->units_flat.size - st);
@@ -74,8 +77,14 @@ void BpTrialPlan::AddRecv(BpNetwork* net, int li) {
     if (u->HasExtFlag(Unit::EXT)) b |= CLAMP;
     if (u->HasExtFlag(Unit::TARG)) b |= TARGET;
     bits[i] = b;
-    bias_wt[i] = HasBias(u) ? u->bias.OwnCnVar(BaseCons::WT) : nullptr;
-    if (b & SKIP) continue;
+    if (HasBias(u)) {
+      bias_wt[i] = u->bias.OwnCnVar(BaseCons::WT);
+      if (u->bias.NConVars() > BaseCons::DWT) bias_dwt[i] = u->bias.OwnCnVar(BaseCons::DWT);
+    }
+    if (b & SKIP) {
+      L.any_skip = true;
+      continue;
+    }
     if (!(b & CLAMP) || to_inputs) L.need_dEdA = true;
     UnitSpec* s = u->GetUnitSpec();
     if (!t0) {
@@ -152,6 +161,7 @@ void BpTrialPlan::AddRecv(BpNetwork* net, int li) {
       }
     }
     P.rows_ok = ok;
+    P.same_cs = ok && same_cs;
     P.dwt_ok = ok && dwt;
     // a forward pass changes its own layer's activations while the layer runs
     P.netin_ok = ok && same_cs && c && c->PlainNetin() && from != lay;
@@ -167,6 +177,14 @@ void BpTrialPlan::AddRecv(BpNetwork* net, int li) {
       break;
     }
     L.recv.push_back(found);
+  }
+  // the backward pass reads this layer's dEdNet before its step only through projections into
+  // it from itself or from layers after it (processed first)
+  L.fill_dEdNet = L.any_skip;
+  for (int pi = 0; pi < lay->projections.size; ++pi) {
+    Projection* p = lay->projections.FastEl(pi);
+    Layer* from = p ? p->from.ptr() : nullptr;
+    if (from && net->layers.FindLeafEl(from) >= li) L.fill_dEdNet = true;
   }
   if (L.us) {
     for (int j : L.recv)
@@ -185,6 +203,10 @@ void BpTrialPlan::AddSend(BpNetwork* net, int li) {
   bool ok = true;
   const std::type_info* last_t = nullptr;
   bool last_t_ok = false;
+  // per sending position k: its projection, and the last con spec seen there with its class
+  // (0: adds no error, 1: summed by the gather, 2: neither)
+  const ConSpec* last_cs = nullptr;
+  int last_cls = 0;
   for (int i = L.st; ok && i < L.st + L.n; ++i) {
     if (bits[i] & SKIP) continue;
     Unit* u = flat[i];
@@ -192,6 +214,8 @@ void BpTrialPlan::AddSend(BpNetwork* net, int li) {
       n_send0 = u->send.size;
       for (SendCons* sc : u->send) order.push_back(sc->prjn);
       L.send.assign(n_send0, -1);
+      send_live.assign(n_send0, 0);
+      for (int k = 0; k < n_send0; ++k) send_live[k] = order[k] && !order[k]->LayerLesioned();
     } else if (u->send.size != n_send0) {
       ok = false;
       break;
@@ -202,17 +226,21 @@ void BpTrialPlan::AddSend(BpNetwork* net, int li) {
         ok = false;
         break;
       }
+      if (sc->size == 0 || !send_live[k]) continue;
       Projection* p = sc->prjn;
-      if (sc->size == 0 || !p || p->LayerLesioned()) continue;
       ConSpec* cs = sc->GetConSpec();
-      if (!cs || !cs->InheritsFrom(BpConSpec::StatTypeDef())) continue;
       if (&typeid(*sc) != last_t) {
         last_t = &typeid(*sc);
         last_t_ok = sc->InheritsFrom(BpSendCons::StatTypeDef());
       }
-      if (!last_t_ok) continue;
+      if (cs != last_cs) {
+        last_cs = cs;
+        if (!cs || !cs->InheritsFrom(BpConSpec::StatTypeDef())) last_cls = 0;
+        else last_cls = BpSteps::OwnConDedA(static_cast<const BpConSpec*>(cs)) ? 1 : 2;
+      }
+      if (last_cls == 0 || !last_t_ok) continue;
       // a group that adds error: the gather must sum it
-      if (cs != p->con_spec.SPtr() || !BpSteps::OwnConDedA(static_cast<BpConSpec*>(cs))) {
+      if (last_cls == 2 || cs != p->con_spec.SPtr()) {
         ok = false;
         break;
       }

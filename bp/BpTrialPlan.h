@@ -39,6 +39,7 @@ class BpTrialPlan {
     bool dwt_ok = false;       // and the rows' dwt stand for what Compute_dWt would do
     bool netin_ok = false;     // and every group sums its net input with ConSpec's own step
     bool from_lesioned = false;
+    bool same_cs = false;      // rows_ok, and every group's spec is the projection's
     long n_cons = 0;
     std::vector<Row> rows;              // per receiver
     std::vector<const float*> wrows;    // rows[i].wt, for the block dot kernel
@@ -53,6 +54,10 @@ class BpTrialPlan {
     std::vector<int> send;         // plan projections in the units' sending order; -1: adds no error
     bool send_ok = false;          // every sending group either adds no error or is one the gather sums
     bool need_dEdA = false;        // some unit computes its dEdA (not clamped, or errors go to inputs)
+    bool any_skip = false;         // some unit is left out of the unit passes
+    bool fill_dEdNet = true;       // dEdNet of its units may be read before its own step (back or
+                                   // self projections into it, units left out): the backward
+                                   // pass starts its flat dEdNet from the units
     bool flat_back = false;        // this pass: its senders' sums are in the plan (set by the gather)
   };
 
@@ -73,10 +78,12 @@ class BpTrialPlan {
   int n_prjns = 0;
   std::vector<unsigned char> bits;   // per flat index (UnitBits)
   std::vector<float*> bias_wt;       // per flat index: the bias's own weight; null: no bias
+  std::vector<float*> bias_dwt;      // and its weight change, where it has one
   std::vector<float> part;           // scratch of the backward gather's partial rows
   std::vector<int> take;             // scratch of the backward gather: the projections it sums
   std::vector<char> take_dwt;        // and whether it makes their weight changes
   std::vector<Projection*> order;    // scratch of the plan walk
+  std::vector<char> send_live;
 
   void Build(BpNetwork* net);
   Prjn* Find(const Projection* p);
