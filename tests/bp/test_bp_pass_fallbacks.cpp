@@ -1,7 +1,8 @@
 // The Bp trial's layer-at-a-time passes (projection sums forward, row gather backward, the
 // fused weight changes, the block weight update) against the unit-by-unit run, on networks
 // where some layers or projections must fall back: variant unit or con specs on one layer,
-// lesioned layers, self and back projections. And the same bits on 1, 2, 4 and 8 threads.
+// lesioned layers, self and back projections, units of one layer left out, clamped or
+// unconnected. And the same bits on 1, 2, 4 and 8 threads.
 
 #include <cmath>
 #include <functional>
@@ -19,7 +20,9 @@ namespace {
 struct Net4 {
   BpFixture f;
   BpLayer *in, *hid, *hid2, *out;
-  Net4(int n_threads, int n_hid, int n_hid2, const std::function<void(Net4&)>& shape) {
+  // shape: before the network is built; post: after it is built and given its patterns
+  Net4(int n_threads, int n_hid, int n_hid2, const std::function<void(Net4&)>& shape,
+       const std::function<void(Net4&)>& post = nullptr) {
     f.net->threads.n_threads = n_threads;
     f.net->threads.min_units = 1;
     f.net->threads.nibble_chunk = 3;
@@ -37,6 +40,7 @@ struct Net4 {
     for (int i = 0; i < 16; ++i) tv[i] = (i % 2) ? 1.0f : 0.0f;
     f.SetInput(in, iv);
     f.SetTarget(out, tv);
+    if (post) post(*this);
   }
   // three trained trials, then one more trial's passes; every unit value and connection value
   std::vector<float> Run(bool unit_by_unit) {
@@ -50,7 +54,7 @@ struct Net4 {
     std::vector<float> v;
     for (int fi = 1; fi < net->units_flat.size; ++fi) {
       BpUnit* u = static_cast<BpUnit*>(net->UnFmIdx(fi));
-      v.insert(v.end(), {u->act, u->net, u->dEdA, u->dEdNet});
+      v.insert(v.end(), {u->act, u->net, u->err, u->dEdA, u->dEdNet});
       for (RecvCons* cg : u->recv)
         for (int i = 0; i < cg->size; ++i)
           for (int var = 0; var < cg->NConVars(); ++var) v.push_back(cg->OwnCn(i, var));
@@ -63,6 +67,7 @@ struct Net4 {
 struct Shape {
   const char* name;
   std::function<void(Net4&)> fn;
+  std::function<void(Net4&)> post = nullptr;
 };
 
 std::vector<Shape> Shapes() {
@@ -89,6 +94,25 @@ std::vector<Shape> Shapes() {
       {"self projection on hid2", [](Net4& n) { n.f.AddPrjn(n.hid2, n.hid2); }},
       {"self projection with self connections on hid2",
        [](Net4& n) { n.f.AddPrjn(n.hid2, n.hid2)->GetPrjnSpec()->self_con = true; }},
+      // units of one layer that the unit steps treat apart, and a receiver with no connections
+      {"lesioned, clamped and unconnected units in hid", nullptr,
+       [](Net4& n) {
+         BpFixture::U(n.hid, 3)->Lesion();
+         BpUnit* c = BpFixture::U(n.hid, 5);
+         c->ext_flag = Unit::EXT;
+         c->ext = 0.7f;
+         BpUnit* e = BpFixture::U(n.hid, 7);
+         FOREACH_LEAF(Unit, su, n.in->units) e->DisConnectFrom(su, n.hid->projections.FastEl(0));
+         ASSERT_EQ(e->recv.FastEl(0)->size, 0);
+       }},
+      {"errors to the inputs, cross-entropy with a tolerance",
+       [](Net4& n) {
+         n.f.net->bp_to_inputs = true;
+         auto* us = n.f.NewSpec<BpUnitSpec>();
+         us->err_fun = Bp_CrossEnt_Error;
+         us->err_tol = 0.2f;
+         ASSERT_TRUE(n.out->SetUnitSpec(us));
+       }},
   };
 }
 
@@ -108,7 +132,7 @@ void ExpectClose(const std::vector<float>& got, const std::vector<float>& ref) {
 TEST(BpPassFallbacks, LayerPassesMatchTheUnitByUnitRun) {
   for (const Shape& s : Shapes()) {
     SCOPED_TRACE(s.name);
-    Net4 a(1, 40, 24, s.fn), b(1, 40, 24, s.fn);
+    Net4 a(1, 40, 24, s.fn, s.post), b(1, 40, 24, s.fn, s.post);
     ExpectClose(a.Run(false), b.Run(true));
   }
 }
@@ -120,10 +144,10 @@ TEST(BpPassFallbacks, SameBitsOnOneTwoFourAndEightThreads) {
     for (int wide : {0, 1}) {
       SCOPED_TRACE(std::string(s.name) + (wide ? ", wide" : ", narrow"));
       const int nh = wide ? 1100 : 40, nh2 = wide ? 1000 : 24;
-      const std::vector<float> one = Net4(1, nh, nh2, s.fn).Run(false);
+      const std::vector<float> one = Net4(1, nh, nh2, s.fn, s.post).Run(false);
       for (int t : {2, 4, 8}) {
         SCOPED_TRACE(t);
-        const std::vector<float> got = Net4(t, nh, nh2, s.fn).Run(false);
+        const std::vector<float> got = Net4(t, nh, nh2, s.fn, s.post).Run(false);
         ASSERT_EQ(got.size(), one.size());
         size_t first = 0;
         while (first < got.size() && got[first] == one[first]) ++first;
