@@ -43,7 +43,8 @@ void iMethodButtonMgr::Constr(taBase* obj) {
   };
   for (MethodDef* m : td->methods()) {
     if (m->is_static) continue;
-    if (m->HasOption("BUTTON")) {
+    // a MENU_BUTTON is a button as well as a menu entry (the wizards' steps, NewView)
+    if (m->HasOption("BUTTON") || m->HasOption("MENU_BUTTON")) {
       auto* b = new QPushButton(toQ(m->name), bar_);
       b->setObjectName(toQ(m->name));
       if (!m->desc.empty()) b->setToolTip(taiMisc::ToolTipPreProcess(m->desc));

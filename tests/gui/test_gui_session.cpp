@@ -1,0 +1,203 @@
+// A user's first session in the main window, as a researcher runs it: a project made and saved
+// by a batch run is opened; the network, its input table and its epoch table are viewed; the
+// wizard's buttons make a new network; the training program runs from its buttons; the project
+// is saved, reopens as saved, and the window quits. Nothing warns, and every view draws.
+#include "gui_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include "DataTable.h"
+#include "Layer.h"
+#include "LeabraNetwork.h"
+#include "LeabraProject.h"
+#include "LeabraWizard.h"
+#include "Program.h"
+#include "T3Panel.h"
+#include "iMainWindow.h"
+#include "iObjectBrowser.h"
+#include "iPropertyEditor.h"
+#include "iT3Panel.h"
+#include "taMsgSink.h"
+#include "taiMisc.h"
+
+namespace {
+
+void press(QWidget* w, const QString& name_or_label) {
+  for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+    if (b->objectName() == name_or_label || b->text().remove('&') == name_or_label) {
+      b->click();
+      return;
+    }
+  ADD_FAILURE() << "no button " << name_or_label.toStdString() << " in " << w->windowTitle().toStdString();
+}
+
+// share of pixels that differ from the image's corner colour: a view that drew nothing is 0
+double Drawn(const QImage& img) {
+  if (img.isNull() || img.width() < 2) return 0;
+  const QRgb bg = img.pixel(1, 1);
+  long n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != bg;
+  return double(n) / (img.width() * img.height());
+}
+
+struct SessionTest : guitest::RootFixture {
+  QTemporaryDir dir;
+  taString file;
+  iMainWindow* win = nullptr;
+  iMainWindow* old_win = nullptr;
+
+  // what a batch run leaves: a Leabra project by the wizard, trained for nothing yet, saved
+  void SetUp() override {
+    RootFixture::SetUp();
+    root->projects.RemoveEl(prj);
+    taMisc::gui_active = false;
+    auto* lp = static_cast<LeabraProject*>(root->projects.New(1, LeabraProject::StatTypeDef()));
+    lp->SetName("Batch");
+    auto* wiz = static_cast<LeabraWizard*>(lp->wizards.FastEl(0));
+    ASSERT_TRUE(wiz->StdNetwork());
+    auto* net = static_cast<Network*>(lp->networks.FastEl(0));
+    static_cast<Layer*>(net->layers.Leaf(1))->ConnectFrom(static_cast<Layer*>(net->layers.Leaf(0)));
+    static_cast<Layer*>(net->layers.Leaf(2))->ConnectFrom(static_cast<Layer*>(net->layers.Leaf(1)));
+    net->Build();
+    ASSERT_TRUE(wiz->StdData(net, nullptr, 4));
+    auto* pats = static_cast<DataTable*>(lp->data.FindLeafName_("StdInputData"));
+    for (int p = 0; p < 4; ++p) {   // one unit on per pattern, in and out
+      pats->SetValAsFloatM(1.0f, "Input", p, p);
+      pats->SetValAsFloatM(1.0f, "Output", p, 3 - p);
+    }
+    net->SetNetFlag(Network::SAVE_UNITS);
+    ASSERT_TRUE(wiz->StdProgs());
+    file = taString(dir.path().toStdString()) + "/batch.proj";
+    ASSERT_TRUE(lp->SaveAs(file));
+    root->projects.RemoveEl(lp);
+    prj = nullptr;
+    taMisc::gui_active = true;
+    win = new iMainWindow(root);
+    old_win = taiMisc::main_window;
+    taiMisc::main_window = win;
+    win->resize(1400, 900);
+    win->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    taiMisc::main_window = old_win;
+    delete win;
+    RootFixture::TearDown();
+  }
+  iPropertyEditor* Edit(taBase* obj) {
+    EXPECT_TRUE(win->SelectObject(obj));
+    return win->editor();
+  }
+  QPushButton* Button(taBase* obj, const char* meth) {
+    QPushButton* b = Edit(obj)->MethodButton(meth);
+    EXPECT_NE(b, nullptr) << meth << " of " << obj->GetTypeDef()->name;
+    return b;
+  }
+  // the current tab, drawn: the share of it that is not background
+  double CurrentTabDrawn(const char* shot) {
+    QTest::qWait(50);
+    QWidget* w = win->centerTabs()->currentWidget();
+    QImage img = w->grab().toImage();
+    img.save(QString::fromStdString(guitest::shot_dir + "/" + shot));
+    return Drawn(img);
+  }
+};
+
+TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
+  taMsgCapture msgs;
+  ASSERT_TRUE(win->OpenProject(file));
+  ASSERT_EQ(root->projects.size, 1);
+  auto* lp = static_cast<LeabraProject*>(root->projects.FastEl(0));
+  EXPECT_EQ(win->browser()->SelectedObject(), lp);
+  EXPECT_EQ(win->editor()->Base(), lp);
+  auto* net = static_cast<Network*>(lp->networks.FastEl(0));
+  auto* inputs = static_cast<DataTable*>(lp->data.FindLeafName_("StdInputData"));
+  auto* epochs = static_cast<DataTable*>(lp->data.FindLeafName_("EpochOutputData"));
+  ASSERT_TRUE(net && inputs && epochs);
+
+  // the network view, from the network's button; an empty frame argument makes a new frame
+  const int tabs0 = win->centerTabs()->count();
+  if (QPushButton* b = Button(net, "NewView")) {
+    guitest::WhenModal("NewView", [](QWidget* w) { press(w, "OK"); });
+    b->click();
+  }
+  EXPECT_EQ(win->centerTabs()->count(), tabs0 + 1);
+  EXPECT_GT(CurrentTabDrawn("session_netview.png"), 0.02);
+
+  // the input patterns as a grid, the epoch table as a graph
+  if (QPushButton* b = Button(inputs, "FindMakeGridView")) {
+    guitest::WhenModal("FindMakeGridView", [](QWidget* w) { press(w, "OK"); });
+    b->click();
+  }
+  EXPECT_EQ(win->centerTabs()->count(), tabs0 + 2);
+  EXPECT_GT(CurrentTabDrawn("session_grid.png"), 0.02);
+  if (QPushButton* b = Button(epochs, "FindMakeGraphView")) {
+    guitest::WhenModal("FindMakeGraphView", [](QWidget* w) { press(w, "OK"); });
+    b->click();
+  }
+  EXPECT_EQ(win->centerTabs()->count(), tabs0 + 3);
+
+  // the wizard's network dialog makes a second network of the default layers
+  auto* wiz = static_cast<LeabraWizard*>(lp->wizards.FastEl(0));
+  if (QPushButton* b = Button(wiz, "StdNetwork")) {
+    guitest::WhenModal("Step 1 of 2", [](QWidget* w) {
+      press(w, "NewNetwork");
+      guitest::WhenModal("Step 2 of 2", [](QWidget* w2) { press(w2, "OK"); });
+      press(w, "OK");
+    });
+    b->click();
+  }
+  ASSERT_EQ(lp->networks.size, 2);
+  EXPECT_EQ(static_cast<Network*>(lp->networks.FastEl(1))->layers.leaves, 3);
+
+  // training from the program's buttons, three epochs
+  auto* train = static_cast<Program*>(lp->programs.FindLeafName_("LeabraTrain"));
+  ASSERT_NE(train, nullptr);
+  train->SetVar("max_epoch", Variant(3));
+  if (QPushButton* b = Button(train, "Init")) b->click();
+  if (QPushButton* b = Button(train, "Run")) b->click();
+  EXPECT_EQ(net->epoch, 3);
+  EXPECT_EQ(epochs->rows, 3);
+  // the graph follows the rows once the window is idle
+  win->centerTabs()->setCurrentWidget(static_cast<T3Panel*>(lp->viewers.SafeEl(2))->widget());
+  EXPECT_GT(CurrentTabDrawn("session_graph.png"), 0.02);
+
+  // File > Save writes the file it came from; a fresh open has what was saved
+  QAction* save = nullptr;
+  for (QAction* a : win->menuBar()->actions()[0]->menu()->actions())
+    if (a->text().remove('&').startsWith("Save Project") && !a->text().contains("As")) save = a;
+  ASSERT_NE(save, nullptr);
+  win->SelectObject(lp);
+  save->trigger();
+  EXPECT_EQ(msgs.errors(), 0) << msgs.Last(2);
+  EXPECT_EQ(msgs.warnings(), 0) << msgs.Last(1);
+  {
+    auto* again = static_cast<ProjectBase*>(root->LoadProject(file));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->networks.size, 2);
+    auto* ep2 = static_cast<DataTable*>(again->data.FindLeafName_("EpochOutputData"));
+    ASSERT_NE(ep2, nullptr);
+    EXPECT_EQ(ep2->rows, 3);
+    root->projects.RemoveEl(again);
+  }
+
+  // quitting asks, and the window goes
+  win->close();
+  EXPECT_FALSE(win->isVisible());
+  ASSERT_FALSE(msgs.questions.empty());
+  EXPECT_TRUE(msgs.questions.back().contains("Quit")) << msgs.questions.back();
+  EXPECT_EQ(msgs.errors(), 0) << msgs.Last(2);
+  EXPECT_EQ(msgs.warnings(), 0) << msgs.Last(1);
+}
+
+}  // namespace
