@@ -81,10 +81,13 @@ taMsgSink*& cur_sink() {
 int g_busy = 0;
 std::atomic<int> g_errors{0};
 
+thread_local taMisc::ReportPlace* t_place = nullptr;
+
 void emit(int level, const taString& text, const taBase* obj = nullptr) {
   taMessage m;
   m.level = level;
   m.text = text;
+  if (level == taMisc::MSG_ERROR || level == taMisc::MSG_WARNING) m.where = taMisc::ReportPlace::Current();
   if (obj) {
     m.obj_type = obj->GetTypeDef()->name;
     m.obj_path = obj->GetPathNames();
@@ -95,6 +98,17 @@ void emit(int level, const taString& text, const taBase* obj = nullptr) {
 }
 }  // namespace
 
+taMisc::ReportPlace::ReportPlace(NameFn name, const void* ctx, int line)
+    : name_(name), ctx_(ctx), line_(line), prev_(t_place) {
+  t_place = this;
+}
+taMisc::ReportPlace::~ReportPlace() { t_place = prev_; }
+taString taMisc::ReportPlace::Current() {
+  const ReportPlace* p = t_place;
+  if (!p || !p->name_) return taString();
+  return p->name_(p->ctx_) + ":" + taString(p->line_);
+}
+
 void taStderrSink::Message(const taMessage& m) {
   const char* pre = m.level == taMisc::MSG_ERROR ? "***ERROR: " : m.level == taMisc::MSG_WARNING ? "**WARNING: " : "";
   taString where;
@@ -102,7 +116,7 @@ void taStderrSink::Message(const taMessage& m) {
   if (m.level == taMisc::MSG_INFO || m.level == taMisc::MSG_CONSOLE) {
     std::cout << m.text << std::endl;
   } else {
-    std::cerr << pre << m.text << where << std::endl;
+    std::cerr << pre << (m.where.empty() ? taString() : m.where + ": ") << m.text << where << std::endl;
   }
 }
 

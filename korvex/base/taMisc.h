@@ -116,6 +116,26 @@ class taMisc {
   static void SetMsgSink(taMsgSink* sink);
   static taMsgSink* GetMsgSink();
 
+  // While one is in scope, the errors and warnings this thread reports carry the place
+  // (taMessage::where, "file:line") of the script statement under way: a report from inside
+  // a method a script called names the script line that called it. The name is made only
+  // when something is reported; places nest (the innermost counts; one without a name, as
+  // around a report that names its own place, stops the outer ones).
+  class ReportPlace {
+   public:
+    using NameFn = taString (*)(const void* ctx);
+    ReportPlace(NameFn name, const void* ctx, int line);
+    ~ReportPlace();
+    ReportPlace(const ReportPlace&) = delete;
+    ReportPlace& operator=(const ReportPlace&) = delete;
+    static taString Current();   // "" outside any place
+   private:
+    NameFn name_;
+    const void* ctx_;
+    int line_;
+    ReportPlace* prev_;
+  };
+
   // --- script recording: while record_on, user actions are appended to record_script as
   // script lines that redo them; paths in the lines are the objects' own paths
   static bool record_on;

@@ -11,6 +11,7 @@ struct taMessage {
   taString text;        // the joined pieces
   taString obj_path;    // path of the object that reported, when there is one
   taString obj_type;    // its type name
+  taString where;       // "file:line" of the script statement that led to it, when there is one
 };
 
 class taMsgSink {

@@ -44,6 +44,7 @@ class ZscTObj : public taNBase {
   void Bump() { ++n; }
   bool Link(ZscTObj* o) { other = o; return o != nullptr; }
   static int Twice(int x) { return 2 * x; }
+  void Complain(const taString& what) { taMisc::Warning("Complain", what); }
   void UpdateAfterEdit_impl() override { ++uae_count; }
 
   TA_SIMPLE_BASEFUNS(ZscTObj, taNBase);
@@ -70,6 +71,7 @@ TA_TYPE_REG(ZscTObj, taNBase, "a test object for scripts", "") {
   reg.Method(&ZscTObj::Scale, "Scale", "", "x times factor", {"x", "factor"}, {"2"});
   reg.Method(&ZscTObj::Greet, "Greet", "", "a greeting", {"who"});
   reg.Method(&ZscTObj::Bump, "Bump", "", "n + 1");
+  reg.Method(&ZscTObj::Complain, "Complain", "", "reports a warning", {"what"});
   reg.Method(&ZscTObj::Link, "Link", "", "set other", {"o"});
   reg.StaticMethod(&ZscTObj::Twice, "Twice", "", "2 x", {"x"});
 }
@@ -269,6 +271,11 @@ TEST_F(ZscFixture, ErrorsCarryNameAndLine) {
     {"wrong argument type", "obj.Link(obj.items[0]);", 1, "argument 1 (o) of ZscTObj::Link must be ZscTObj*, got ZscTItem", false},
     {"number where object expected", "obj.other = 5;", 1, "cannot convert int 5 to ZscTObj*", false},
     {"operator on an object", "int a = obj + 1;", 1, "operator '+' cannot take ZscTObj and int", false},
+    // a void method's result would be NULL or 0 without a word
+    {"void result declared", "ZscTObj* o = obj.Bump();", 1,
+     "ZscTObj::Bump returns nothing (void), so it cannot give a value to 'o': call it as a statement of its own", false},
+    {"void result into a number", "int a = 0;\na = obj.Bump();", 2, "ZscTObj::Bump returns nothing (void), so it cannot give a value to 'a'", false},
+    {"void result into a member", "\nobj.label = obj.Bump();", 2, "ZscTObj::Bump returns nothing (void), so it cannot give a value to 'label'", false},
   };
   for (const ErrCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -284,6 +291,21 @@ TEST_F(ZscFixture, ErrorsCarryNameAndLine) {
     EXPECT_TRUE(msg.contains(c.piece)) << msg;
     EXPECT_EQ(script.error_line(), c.line);
   }
+}
+
+TEST_F(ZscFixture, ReportsFromACalledMethodNameTheScriptLineThatCalledIt) {
+  taMsgCapture cap;
+  ASSERT_TRUE(script.Compile("int a = 1;\nobj.Complain(\"too loud\");\nobj.other.Bump();", &host));
+  EXPECT_EQ(script.Run(), ZscScript::RUN_ERROR);
+  ASSERT_EQ(cap.msgs.size(), 2u);
+  EXPECT_EQ(cap.msgs[0].text, "Complain too loud");
+  EXPECT_EQ(cap.msgs[0].where, "test.zsc:2");
+  // the script's own error names its place in its text, once
+  EXPECT_TRUE(cap.msgs[1].text.startsWith("test.zsc:3: null object")) << cap.msgs[1].text;
+  EXPECT_EQ(cap.msgs[1].where, "");
+  // after the run, and outside any script, a report has no place
+  obj.Complain("again");
+  EXPECT_EQ(cap.msgs.back().where, "");
 }
 
 TEST_F(ZscFixture, SuggestionsOnlyForCloseNamesAndNumberTextStillConverts) {

@@ -171,6 +171,7 @@ class __attribute__((visibility("hidden"))) ZscRunner {
   __attribute__((noinline)) void ExprStmt(const ZscNode* e);
   __attribute__((noinline)) void Return(const ZscNode* n);
   __attribute__((noinline)) void Declare(const ZscNode* n);
+  void CheckHasValue(const ZscNode* e, const Variant& v, const taString& to);
   [[noreturn]] __attribute__((noinline, cold)) void Stop() { throw ZscStop(); }
   void CheckStop() {
     if (host_ && host_->StopRequested()) Stop();
@@ -280,6 +281,7 @@ class __attribute__((visibility("hidden"))) ZscRunner {
     int count() const { return (int)(stk.size() - base); }
   };
   Variant CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Variant* args, int na);
+  static taString ScriptNameOf(const void* script);
   void Resolve(LVal& lv, const ZscNode* n, const Variant& cont, const std::vector<Variant>& idx, bool for_write);
 
   ZscScript& s_;
@@ -371,12 +373,25 @@ void ZscRunner::ExprStmt(const ZscNode* e) {
 
 void ZscRunner::Return(const ZscNode* n) { s_.ret_val_ = n->Kid(0) ? Eval(n->Kid(0)) : Variant(); }
 
+// A method that returns nothing gives no value: taken as one it would silently be NULL or 0.
+void ZscRunner::CheckHasValue(const ZscNode* e, const Variant& v, const taString& to) {
+  if (!v.isInvalid()) return;
+  const MethodDef* m = e->kind == ZscNode::E_METHCALL ? e->cache_meth : e->kind == ZscNode::E_STATICCALL ? e->meth : nullptr;
+  if (!m || (m->type && m->type->kind != TypeDef::TK_VOID)) return;
+  Fail(e, (m->owner_type ? m->owner_type->name + "::" : taString()) + m->name + " returns nothing (void), so it cannot give a value to " + to +
+              ": call it as a statement of its own");
+}
+
 void ZscRunner::Declare(const ZscNode* n) {
   if (NK k = s_.slot_nk_[n->slot]; k != ZscNum::NONE) {
     ZscNum& num = nums_[n->slot];
     if (const ZscNode* init = n->Kid(0)) {
       if (init->nk != ZscNum::NONE) num = EvalNum(init).To(init->nk, k);
-      else num = ConvertNum(n, Eval(init), n->decl_type, k, ("in the declaration of '" + n->name + "'").chars());
+      else {
+        Variant v = Eval(init);
+        CheckHasValue(init, v, "'" + n->name + "'");
+        num = ConvertNum(n, v, n->decl_type, k, ("in the declaration of '" + n->name + "'").chars());
+      }
     } else {
       num = ZscNum();
     }
@@ -385,6 +400,7 @@ void ZscRunner::Declare(const ZscNode* n) {
   Variant& slot = frame_[n->slot];
   if (const ZscNode* init = n->Kid(0)) {
     Variant v = Eval(init);
+    CheckHasValue(init, v, "'" + n->name + "'");
     taString why;
     if (!ZscVarSlot::Convert(v, n->decl_type, slot, &why)) Fail(n, why + " in the declaration of '" + n->name + "'");
   } else {
@@ -567,7 +583,9 @@ ZscNum ZscRunner::AssignNumSlow(const ZscNode* n) {
   const NK k = t->nk;
   ZscNum& dst = nums_[t->slot];
   if (n->op == ZscToken::T_ASSIGN) {
-    dst = ConvertNum(t, Eval(rhs), s_.slot_types_[t->slot], k, "");
+    Variant v = Eval(rhs);
+    CheckHasValue(rhs, v, "'" + t->name + "'");
+    dst = ConvertNum(t, v, s_.slot_types_[t->slot], k, "");
     return dst;
   }
   const ZscNum cur = dst;
@@ -621,6 +639,11 @@ Variant ZscRunner::Member(const ZscNode* n) {
   Fail(n, "unknown member '" + n->name + "' of type " + obj->GetTypeDef()->name + ZscBuiltins::DidYouMean(obj->GetTypeDef(), n->name, false));
 }
 
+taString ZscRunner::ScriptNameOf(const void* script) {
+  ZscHost* h = static_cast<const ZscScript*>(script)->host();
+  return h ? h->ScriptName() : taString("script");
+}
+
 Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Variant* args, int na) {
   // the name only for a report
   auto mname_of = [m] { return (m->owner_type ? m->owner_type->name + "::" : taString()) + m->name; };
@@ -648,7 +671,12 @@ Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Va
                   " must be " + at->pointee->name + "*, got " + ValDesc(a));
   }
   taString err;
-  Variant r = m->Call(obj, args, na, &err);
+  Variant r;
+  {
+    // what the method reports names this line of the script
+    taMisc::ReportPlace place(&ScriptNameOf, &s_, n->line);
+    r = m->Call(obj, args, na, &err);
+  }
   if (err.nonempty()) Fail(n, err);
   return r;
 }
@@ -867,6 +895,7 @@ Variant ZscRunner::Assign(const ZscNode* n, bool want_value) {
   const ZscNode* target = n->Kid(0);
   if (n->op == ZscToken::T_ASSIGN) {
     Variant v = Eval(n->Kid(1));
+    CheckHasValue(n->Kid(1), v, target->name.empty() ? taString("the assignment") : "'" + target->name + "'");
     LVal lv;
     MakeLVal(target, lv);
     LSet(target, lv, v);
@@ -1000,6 +1029,7 @@ void ZscScript::Report(int line, const taString& msg) {
   err_line_ = line;
   err_msg_ = msg;
   taString nm = host_ ? host_->ScriptName() : taString("script");
+  taMisc::ReportPlace none(nullptr, nullptr, 0);   // the message names its own place
   taMisc::Error(nm + ":" + taString(line) + ":", msg);
 }
 
