@@ -678,6 +678,8 @@ void Layer::BuildUnits_Threads(Network* net) {
     u->flat_idx = net->units_flat.size;
     u->ClearUnitFlag(Unit::LAYER_SET);   // a spec that sets units itself marks them again
     net->units_flat.Add(u);
+    // the bias is made before the unit has its index: its one connection is to the unit itself
+    if (u->bias.size == 1 && u->bias.UnIdx(0) != u->flat_idx) u->bias.SetUn(0, u);
   }
   if (unit_groups && gp_geom.n > 0) gp_output_names.SetGeom(2, gp_geom.x, gp_geom.y);
 }

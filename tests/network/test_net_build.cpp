@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "net_fixture.h"
+#include "Connection.h"
+#include "UnitSpec.h"
 #include "taMsgSink.h"
 
 #include <cctype>
@@ -53,6 +55,30 @@ TEST(NetBuild, FlatTableHasNullUnitThenContiguousLayerRanges) {
   EXPECT_EQ(net->n_units, 10);
   EXPECT_EQ(net->UnFmIdx_Safe(11), nullptr);
   EXPECT_EQ(net->UnFmIdx_Safe(-1), nullptr);
+}
+
+TEST(NetBuild, EachBiasConnectsToItsOwnUnitAsTheTableChanges) {
+  NetFixture f;
+  Layer* a = f.AddLayer("a", 2, 2);
+  Layer* b = f.AddLayer("b", 3);
+  f.net->Build();
+  ASSERT_EQ(a->GetUnitSpec(), b->GetUnitSpec());
+  a->GetUnitSpec()->bias_con_type = Connection::StatTypeDef();
+  f.net->Build();
+  auto check = [&](Layer* lay) {
+    FOREACH_LEAF(Unit, u, lay->units) {
+      ASSERT_EQ(u->bias.size, 1);
+      EXPECT_EQ(u->bias.UnIdx(0), u->flat_idx) << lay->name;
+      EXPECT_NE(u->bias.UnIdx(0), 0);   // never the null unit
+    }
+  };
+  check(a);
+  check(b);
+  // the first layer out of the table: the second's units move down and their biases with them
+  a->SetLayerFlag(Layer::LESIONED);
+  f.net->UpdtAfterNetMod();
+  ASSERT_EQ(b->units_flat_idx, 1);
+  check(b);
 }
 
 TEST(NetBuild, UnitGroupsAndSubGroupsFollowLeafOrder) {
