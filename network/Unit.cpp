@@ -556,10 +556,16 @@ void Unit::CheckThisConfig_impl(bool quiet, bool& ok) {
 
 void Unit::CheckChildConfig_impl(bool quiet, bool& ok) {
   inherited::CheckChildConfig_impl(quiet, ok);
+  // A projection that must be connected again (found so by the layer's first unit) fails in
+  // every unit's groups: the layer's other units fail it quietly, not with the same message
+  // once per unit.
+  Layer* lay = own_lay();
+  const bool first = !lay || lay->units.Leaf(0) == this;
+  auto q = [&](BaseCons* cg) { return quiet || (!first && cg->prjn && !cg->prjn->projected); };
   for (RecvCons* rg : recv)
-    if (!rg->CheckConfig(quiet)) ok = false;
+    if (!rg->CheckConfig(q(rg))) ok = false;
   for (SendCons* sg : send)
-    if (!sg->CheckConfig(quiet)) ok = false;
+    if (!sg->CheckConfig(q(sg))) ok = false;
 }
 
 // ---------------------------------------------------------------- weights files

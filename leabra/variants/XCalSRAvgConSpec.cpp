@@ -40,6 +40,7 @@ bool XCalSRAvgConSpec::CheckSRAvgConfig(LeabraConSpec& spec, RecvCons* cg, bool 
                        "-- required for", needed_for,
                        "-- I just fixed this for you in this projection, but must do Build to get it to take effect");
     prjn->con_type = need;
+    prjn->projected = false;   // its connections are of the old type until the Build
     return false;
   }
   // the setting is right but these connections were built before it: their arrays lack the
@@ -48,6 +49,7 @@ bool XCalSRAvgConSpec::CheckSRAvgConfig(LeabraConSpec& spec, RecvCons* cg, bool 
     taMisc::CheckError(true, quiet, ok, prjn->GetPathNames(), "connections were built with con_type =",
                        cg->con_type ? cg->con_type->name : taString("none"), "but", need->name,
                        "is required -- do Build on the network to rebuild them with the new type");
+    prjn->projected = false;
     return false;
   }
   if (need_force) {

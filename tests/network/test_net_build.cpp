@@ -29,9 +29,22 @@ int CountContaining(const taMsgCapture& cap, const char* piece) {
   return n;
 }
 
+// a connection of another type (one more value)
+class WiderCon : public Connection {
+ public:
+  float extra;
+  TA_SIMPLE_BASEFUNS(WiderCon, Connection);
+ private:
+  void Initialize() { extra = 0.0f; }
+  void Destroy() {}
+};
+
 }  // namespace
 
 TA_TYPE_REG(OtherNetwork, Network, "a network of another type", "") {}
+TA_TYPE_REG(WiderCon, Connection, "a connection of another type", "NO_UPDATE_AFTER") {
+  reg.Member(&WiderCon::extra, "extra", "", "one more value");
+}
 
 TEST(NetBuild, FlatTableHasNullUnitThenContiguousLayerRanges) {
   NetFixture f;
@@ -207,6 +220,28 @@ TEST(NetBuild, CheckBuildQuietAndReported) {
   cap.Clear();
   f.net->BuildUnits();
   EXPECT_TRUE(f.net->CheckBuild(false));
+  EXPECT_EQ(cap.errors(), 0);
+}
+
+TEST(NetBuild, GroupsOfAnOldConnectionTypeAreReportedOncePerLayerNotPerUnit) {
+  NetFixture f;
+  Layer* a = f.AddLayer("a", 2, 2);
+  Layer* b = f.AddLayer("b", 3, 2);
+  f.net->FindMakePrjn(b, a);
+  f.net->Build();
+  ASSERT_TRUE(f.net->CheckConfig(true));
+  Projection* p = b->projections.Leaf(0);
+  p->con_type = WiderCon::StatTypeDef();   // set after the build: every group is of the old type
+  taMsgCapture cap;
+  EXPECT_FALSE(f.net->CheckConfig(false));
+  // one for the receiving groups (b's first unit), one for the sending ones (a's)
+  EXPECT_EQ(CountContaining(cap, "connection type does not match prjn con_type -- should be: WiderCon"), 2);
+  cap.Clear();
+  EXPECT_FALSE(f.net->CheckConfig(false));   // checked again: said again, not swallowed
+  EXPECT_GE(CountContaining(cap, "connection type does not match prjn con_type"), 1);
+  cap.Clear();
+  f.net->Build();
+  EXPECT_TRUE(f.net->CheckConfig(false));
   EXPECT_EQ(cap.errors(), 0);
 }
 

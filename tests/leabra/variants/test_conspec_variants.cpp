@@ -101,6 +101,17 @@ TEST(LeabraXCalSRAvgConSpec, CheckRepairsTypeAndAveragingAndTheNetworkThenLearns
   RecvCons* rg = f.U(f.out, 0)->recv.FastEl(0);
   ASSERT_EQ(rg->prjn, f.out_hid);
   ASSERT_EQ(cs->learn_rule, LeabraConSpec::CTLEABRA_XCAL);
+  {
+    // the network's check says it once for the projection, not once more per receiving unit
+    taMsgCapture cap;
+    EXPECT_FALSE(f.net->CheckConfig(false));
+    int n = 0;
+    for (const taMessage& m : cap.msgs) n += m.text.contains("con_type");
+    EXPECT_EQ(n, 1) << cap.Last();
+    EXPECT_TRUE(cap.Contains("I just fixed this for you in this projection, but must do Build")) << cap.Last();
+    f.out_hid->con_type = LeabraCon::StatTypeDef();
+    f.net->ct_sravg.force_con = false;
+  }
 
   // under rules that need no connection averages anything passes
   for (auto rule : {LeabraConSpec::LEABRA_CHL, LeabraConSpec::CTLEABRA_XCAL_C}) {
