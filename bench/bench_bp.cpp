@@ -83,3 +83,14 @@ static void BM_BpOnline256_512_256(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * b.net->n_cons);
 }
 BENCHMARK(BM_BpOnline256_512_256)->Arg(1)->UseRealTime();
+
+// the table's threaded case (2048-2048-2048), one thread against all of them
+static void BM_BpOnline2048(benchmark::State& st) {
+  BpBenchNet b({2048, 2048, 2048}, 1, (int)st.range(0));
+  for (auto _ : st) {
+    b.net->Trial_Run();
+    b.net->Compute_Weights();
+  }
+  st.SetItemsProcessed(st.iterations() * b.net->n_cons);
+}
+BENCHMARK(BM_BpOnline2048)->Arg(1)->Arg(4)->Arg(15)->UseRealTime();

@@ -152,7 +152,7 @@ void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
   }
   // a flat layer's units add the sums from the plan: every group that adds error must be
   // summed here
-  bool flat_back = L.us && L.send_ok;
+  bool flat_back = L.us && (L.send_ok || !L.need_dEdA);
   if (flat_back && L.need_dEdA) {
     if (!back) flat_back = false;
     for (int j : L.send)

@@ -192,9 +192,16 @@ void WtCollect(void* ctx, int st, int ed, int) {
   WtChunk& ch = walk->chunks[st / kUnitChunk];
   ConSpec* last_cs = nullptr;
   bool last_cs_span = false;
+  const Projection* last_p = nullptr;
+  bool last_p_les = false;
   ch.ok = ForOwnStepUnits(walk->net, st, ed, &BpSteps::OwnUnitWeights, [&](Unit* u, BpConSpec* bias) {
     for (RecvCons* cg : u->recv) {
-      if (cg->size <= 0 || !cg->prjn || cg->prjn->FromLesioned()) continue;
+      if (cg->size <= 0 || !cg->prjn) continue;
+      if (cg->prjn != last_p) {
+        last_p = cg->prjn;
+        last_p_les = last_p->FromLesioned();
+      }
+      if (last_p_les) continue;
       ConSpec* cs = cg->GetConSpec();
       if (!cs) continue;
       if (cs != last_cs) {

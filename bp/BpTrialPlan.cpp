@@ -77,7 +77,8 @@ void BpTrialPlan::AddRecv(BpNetwork* net, int li) {
     if (u->HasExtFlag(Unit::EXT)) b |= CLAMP;
     if (u->HasExtFlag(Unit::TARG)) b |= TARGET;
     bits[i] = b;
-    if (HasBias(u)) {
+    // a clamped unit's bias is read by no step
+    if (!(b & CLAMP) && HasBias(u)) {
       bias_wt[i] = u->bias.OwnCnVar(BaseCons::WT);
       if (u->bias.NConVars() > BaseCons::DWT) bias_dwt[i] = u->bias.OwnCnVar(BaseCons::DWT);
     }
@@ -196,7 +197,8 @@ void BpTrialPlan::AddRecv(BpNetwork* net, int li) {
 // backward gather sums into the plan (BpConSpec's own step, the projection's spec)
 void BpTrialPlan::AddSend(BpNetwork* net, int li) {
   Lay& L = lays[li];
-  if (!L.us) return;
+  // a layer whose units compute no dEdA reads no sums
+  if (!L.us || !L.need_dEdA) return;
   Unit** flat = net->units_flat.Els();
   int n_send0 = -1;
   order.clear();

@@ -52,7 +52,8 @@ class BpTrialPlan {
     BpUnitSpec* us = nullptr;      // non-null: the units run as flat loops
     std::vector<int> recv;         // plan projections in the units' receiving order
     std::vector<int> send;         // plan projections in the units' sending order; -1: adds no error
-    bool send_ok = false;          // every sending group either adds no error or is one the gather sums
+    bool send_ok = false;          // every sending group either adds no error or is one the gather
+                                   // sums (walked only where need_dEdA)
     bool need_dEdA = false;        // some unit computes its dEdA (not clamped, or errors go to inputs)
     bool any_skip = false;         // some unit is left out of the unit passes
     bool fill_dEdNet = true;       // dEdNet of its units may be read before its own step (back or
