@@ -42,6 +42,103 @@ void BpTrialPlan::Build(BpNetwork* net) {
 
 namespace {
 bool HasBias(const Unit* u) { return u->bias.size > 0 && u->bias.OwnCons() && u->bias.NConVars() > 0; }
+
+constexpr int kPlanChunk = 512;
+using ChunkSum = BpTrialPlan::ChunkSum;
+struct PlanJob {
+  BpTrialPlan* pl;
+  BpNetwork* net;
+  BpTrialPlan::Lay* L;
+  BpTrialPlan::Prjn* P;
+  std::vector<ChunkSum>* sums;
+};
+bool Threaded(BpNetwork* net, int n) { return n >= 4 * kPlanChunk && net->threads.UseThreads(0.9f, net->units_flat.size); }
+
+void UnitsChunk(void* ctx, int a, int b, int) {
+  auto* job = static_cast<PlanJob*>(ctx);
+  BpTrialPlan& pl = *job->pl;
+  ChunkSum& cs = (*job->sums)[a / kPlanChunk];
+  cs = ChunkSum{};
+  cs.uniform = true;
+  Unit** flat = job->net->units_flat.Els();
+  const bool to_inputs = job->net->bp_to_inputs;
+  for (int i = job->L->st + a; i < job->L->st + b; ++i) {
+    Unit* u = flat[i];
+    unsigned char bt = 0;
+    if (u->skips_unit_calls()) bt |= BpTrialPlan::SKIP;
+    if (u->HasExtFlag(Unit::EXT)) bt |= BpTrialPlan::CLAMP;
+    if (u->HasExtFlag(Unit::TARG)) bt |= BpTrialPlan::TARGET;
+    pl.bits[i] = bt;
+    // a clamped unit's bias is read by no step
+    if (!(bt & BpTrialPlan::CLAMP) && HasBias(u)) {
+      pl.bias_wt[i] = u->bias.OwnCnVar(BaseCons::WT);
+      if (u->bias.NConVars() > BaseCons::DWT) pl.bias_dwt[i] = u->bias.OwnCnVar(BaseCons::DWT);
+    }
+    if (bt & BpTrialPlan::SKIP) {
+      cs.any_skip = true;
+      continue;
+    }
+    if (!(bt & BpTrialPlan::CLAMP) || to_inputs) cs.need_dEdA = true;
+    UnitSpec* s = u->GetUnitSpec();
+    if (!cs.t0) {
+      cs.t0 = &typeid(*u);
+      cs.us0 = s;
+      cs.n_recv0 = u->recv.size;
+      cs.first_ok = BpUnit::FromUnit(u) && s && s->InheritsFrom(BpUnitSpec::StatTypeDef());
+    } else if (s != cs.us0 || typeid(*u) != *cs.t0 || u->recv.size != cs.n_recv0) {
+      cs.uniform = false;
+    }
+  }
+}
+
+void RowsChunk(void* ctx, int a, int b, int) {
+  auto* job = static_cast<PlanJob*>(ctx);
+  BpTrialPlan& pl = *job->pl;
+  BpTrialPlan::Prjn& P = *job->P;
+  ChunkSum& cs = (*job->sums)[a / kPlanChunk];
+  cs = ChunkSum{};
+  cs.ok = cs.same_cs = true;
+  cs.dwt = P.cs && BpSteps::OwnConDwt(P.cs);
+  Unit** flat = job->net->units_flat.Els();
+  const Projection* p = P.p;
+  const ConSpec* c = p->con_spec.SPtr();
+  UnitSpec* last_us = nullptr;
+  bool last_own_dwt = false;
+  for (int i = a; i < b; ++i) {
+    const int fi = P.r_st + i;
+    Unit* u = flat[fi];
+    RecvCons* cg = u->recv.SafeEl(p->recv_idx);
+    if (!cg || cg->prjn != p || !cg->OwnCons()) {
+      cs.ok = false;
+      return;
+    }
+    if (cg->GetConSpec() != c) cs.same_cs = false;
+    BpTrialPlan::Row& r = P.rows[i];
+    r = {nullptr, nullptr, 0, 0};
+    P.wrows[i] = nullptr;
+    if (cg->size == 0) continue;
+    const int c0 = cg->ContigUnStart();
+    if (c0 < P.s_st || c0 + cg->size > P.s_st + P.n_send) {
+      cs.ok = false;
+      return;
+    }
+    r.wt = cg->OwnCnVar(BaseCons::WT);
+    r.s_off = c0 - P.s_st;
+    r.n = cg->size;
+    P.wrows[i] = r.wt;
+    cs.n_cons += r.n;
+    if (cs.dwt && !(pl.bits[fi] & BpTrialPlan::SKIP)) {
+      UnitSpec* us = u->GetUnitSpec();
+      if (us != last_us) {
+        last_us = us;
+        last_own_dwt = us && us->InheritsFrom(BpUnitSpec::StatTypeDef()) &&
+                       BpSteps::OwnUnitDwt(static_cast<BpUnitSpec*>(us)) && BpUnit::FromUnit(u);
+      }
+      if (!last_own_dwt || cg->GetConSpec() != c || cg->NConVars() <= BaseCons::DWT) cs.dwt = false;
+      else if (!(pl.bits[fi] & BpTrialPlan::CLAMP)) r.dwt = cg->OwnCnVar(BaseCons::DWT);
+    }
+  }
+}
 }  // namespace
 
 // the layer's units and the rows of every projection into it
@@ -64,115 +161,67 @@ void BpTrialPlan::AddRecv(BpNetwork* net, int li) {
   if (st < 1 || n < 1) return;
   L.st = st;
   L.n = n;
-  Unit** flat = net->units_flat.Els();
-  const bool to_inputs = net->bp_to_inputs;
-  const std::type_info* t0 = nullptr;
-  UnitSpec* us0 = nullptr;
+  const bool thr = Threaded(net, n);
+  chunk_sums.resize((n + kPlanChunk - 1) / kPlanChunk);
+  PlanJob job{this, net, &L, nullptr, &chunk_sums};
+  net->threads.RunRanges(&UnitsChunk, &job, n, kPlanChunk, thr);
+  const ChunkSum* first = nullptr;
   bool uniform = true;
-  int n_recv0 = -1;
-  for (int i = st; i < st + n; ++i) {
-    Unit* u = flat[i];
-    unsigned char b = 0;
-    if (u->skips_unit_calls()) b |= SKIP;
-    if (u->HasExtFlag(Unit::EXT)) b |= CLAMP;
-    if (u->HasExtFlag(Unit::TARG)) b |= TARGET;
-    bits[i] = b;
-    // a clamped unit's bias is read by no step
-    if (!(b & CLAMP) && HasBias(u)) {
-      bias_wt[i] = u->bias.OwnCnVar(BaseCons::WT);
-      if (u->bias.NConVars() > BaseCons::DWT) bias_dwt[i] = u->bias.OwnCnVar(BaseCons::DWT);
-    }
-    if (b & SKIP) {
-      L.any_skip = true;
-      continue;
-    }
-    if (!(b & CLAMP) || to_inputs) L.need_dEdA = true;
-    UnitSpec* s = u->GetUnitSpec();
-    if (!t0) {
-      t0 = &typeid(*u);
-      us0 = s;
-      n_recv0 = u->recv.size;
-      uniform = BpUnit::FromUnit(u) && s && s->InheritsFrom(BpUnitSpec::StatTypeDef());
-    } else if (s != us0 || typeid(*u) != *t0 || u->recv.size != n_recv0) {
-      uniform = false;
-    }
+  for (const ChunkSum& c : chunk_sums) {
+    L.need_dEdA = L.need_dEdA || c.need_dEdA;
+    L.any_skip = L.any_skip || c.any_skip;
+    if (!c.t0) continue;
+    if (!first) first = &c;
+    uniform = uniform && c.uniform && c.us0 == first->us0 && *c.t0 == *first->t0 && c.n_recv0 == first->n_recv0;
   }
-  if (uniform && us0) {
-    auto* bus = static_cast<BpUnitSpec*>(us0);
+  const int n_recv0 = first ? first->n_recv0 : -1;
+  if (first && first->first_ok && uniform) {
+    auto* bus = static_cast<BpUnitSpec*>(first->us0);
     if (BpSteps::OwnUnitNetin(bus) && BpSteps::OwnUnitFlatSteps(bus)) L.us = bus;
   }
 
-  // the rows of each projection into the layer, in the units' receiving order
-  UnitSpec* last_us = nullptr;
-  bool last_own_dwt = false;
+  // the rows of each projection into the layer
+  const int p0 = n_prjns;
   for (int pi = 0; pi < lay->projections.size; ++pi) {
     Projection* p = lay->projections.FastEl(pi);
     if (!p) continue;
     if (n_prjns == (int)prjns.size()) prjns.emplace_back();
-    Prjn& P = prjns[n_prjns];
+    Prjn& P = prjns[n_prjns++];
     P.p = p;
     ConSpec* c = p->con_spec.SPtr();
     P.cs = c && c->InheritsFrom(BpConSpec::StatTypeDef()) ? static_cast<BpConSpec*>(c) : nullptr;
     P.r_st = st;
     P.n_recv = n;
-    P.rows_ok = P.dwt_ok = P.netin_ok = false;
+    P.rows_ok = P.same_cs = P.dwt_ok = P.netin_ok = false;
     P.from_lesioned = p->FromLesioned();
     P.n_cons = 0;
     P.rows.resize(n);
     P.wrows.resize(n);
     P.sums.resize(n);
     Layer* from = p->from.ptr();
-    bool ok = from && p->recv_idx >= 0;
     P.s_st = from ? from->units_flat_idx : 0;
     P.n_send = from ? std::min(from->units.leaves, net->units_flat.size - P.s_st) : 0;
-    ok = ok && P.s_st >= 1 && P.n_send >= 1;
-    bool same_cs = true;
-    bool dwt = P.cs && BpSteps::OwnConDwt(P.cs);
-    for (int i = 0; ok && i < n; ++i) {
-      Unit* u = flat[st + i];
-      RecvCons* cg = u->recv.SafeEl(p->recv_idx);
-      if (!cg || cg->prjn != p || !cg->OwnCons()) {
-        ok = false;
-        break;
-      }
-      if (cg->GetConSpec() != c) same_cs = false;
-      Row& r = P.rows[i];
-      r = {nullptr, nullptr, 0, 0};
-      P.wrows[i] = nullptr;
-      if (cg->size == 0) continue;
-      const int c0 = cg->ContigUnStart();
-      if (c0 < P.s_st || c0 + cg->size > P.s_st + P.n_send) {
-        ok = false;
-        break;
-      }
-      r.wt = cg->OwnCnVar(BaseCons::WT);
-      r.s_off = c0 - P.s_st;
-      r.n = cg->size;
-      P.wrows[i] = r.wt;
-      P.n_cons += r.n;
-      if (dwt && !(bits[st + i] & SKIP)) {
-        UnitSpec* us = u->GetUnitSpec();
-        if (us != last_us) {
-          last_us = us;
-          last_own_dwt = us && us->InheritsFrom(BpUnitSpec::StatTypeDef()) &&
-                         BpSteps::OwnUnitDwt(static_cast<BpUnitSpec*>(us)) && BpUnit::FromUnit(u);
-        }
-        if (!last_own_dwt || cg->GetConSpec() != c || cg->NConVars() <= BaseCons::DWT) dwt = false;
-        else if (!(bits[st + i] & CLAMP)) r.dwt = cg->OwnCnVar(BaseCons::DWT);
-      }
+    if (!from || p->recv_idx < 0 || P.s_st < 1 || P.n_send < 1) continue;
+    job.P = &P;
+    net->threads.RunRanges(&RowsChunk, &job, n, kPlanChunk, thr);
+    bool ok = true, same_cs = true, dwt = true;
+    for (const ChunkSum& cs : chunk_sums) {
+      ok = ok && cs.ok;
+      same_cs = same_cs && cs.same_cs;
+      dwt = dwt && cs.dwt;
+      P.n_cons += cs.n_cons;
     }
     P.rows_ok = ok;
     P.same_cs = ok && same_cs;
     P.dwt_ok = ok && dwt;
     // a forward pass changes its own layer's activations while the layer runs
     P.netin_ok = ok && same_cs && c && c->PlainNetin() && from != lay;
-    ++n_prjns;
   }
   // the receiving order of the units' groups: by recv_idx
   for (int k = 0; k < n_recv0; ++k) {
     int found = -1;
-    for (int j = 0; j < n_prjns; ++j)
-      if (prjns[j].p->layer == lay && prjns[j].p->recv_idx == k && prjns[j].r_st == st) found = j;
+    for (int j = p0; j < n_prjns; ++j)
+      if (prjns[j].p->recv_idx == k) found = j;
     if (found < 0) {
       L.us = nullptr;   // a group that no projection of the layer accounts for
       break;
@@ -193,43 +242,45 @@ void BpTrialPlan::AddRecv(BpNetwork* net, int li) {
   }
 }
 
+namespace {
+struct SendJob {
+  BpTrialPlan* pl;
+  BpNetwork* net;
+  const BpTrialPlan::Lay* L;
+  int n_send0;
+  std::vector<char>* need;   // per chunk, per sending position: a group there adds error
+  std::vector<char>* ok;     // per chunk
+};
 // for a flat layer: each sending group adds no error (the unit step's own tests) or is one the
 // backward gather sums into the plan (BpConSpec's own step, the projection's spec)
-void BpTrialPlan::AddSend(BpNetwork* net, int li) {
-  Lay& L = lays[li];
-  // a layer whose units compute no dEdA reads no sums
-  if (!L.us || !L.need_dEdA) return;
-  Unit** flat = net->units_flat.Els();
-  int n_send0 = -1;
-  order.clear();
-  bool ok = true;
+void SendChunk(void* ctx, int a, int b, int) {
+  auto* job = static_cast<SendJob*>(ctx);
+  BpTrialPlan& pl = *job->pl;
+  const int nk = job->n_send0;
+  const int c = a / kPlanChunk;
+  char* need = job->need->data() + (size_t)c * nk;
+  std::fill(need, need + nk, 0);
+  char& ok = (*job->ok)[c];
+  ok = 1;
+  Unit** flat = job->net->units_flat.Els();
   const std::type_info* last_t = nullptr;
   bool last_t_ok = false;
-  // per sending position k: its projection, and the last con spec seen there with its class
-  // (0: adds no error, 1: summed by the gather, 2: neither)
   const ConSpec* last_cs = nullptr;
-  int last_cls = 0;
-  for (int i = L.st; ok && i < L.st + L.n; ++i) {
-    if (bits[i] & SKIP) continue;
+  int last_cls = 0;   // 0: adds no error, 1: summed by the gather, 2: neither
+  for (int i = job->L->st + a; i < job->L->st + b; ++i) {
+    if (pl.bits[i] & BpTrialPlan::SKIP) continue;
     Unit* u = flat[i];
-    if (n_send0 < 0) {
-      n_send0 = u->send.size;
-      for (SendCons* sc : u->send) order.push_back(sc->prjn);
-      L.send.assign(n_send0, -1);
-      send_live.assign(n_send0, 0);
-      for (int k = 0; k < n_send0; ++k) send_live[k] = order[k] && !order[k]->LayerLesioned();
-    } else if (u->send.size != n_send0) {
-      ok = false;
-      break;
+    if (u->send.size != nk) {
+      ok = 0;
+      return;
     }
-    for (int k = 0; k < n_send0; ++k) {
+    for (int k = 0; k < nk; ++k) {
       SendCons* sc = u->send.FastEl(k);
-      if (sc->prjn != order[k]) {
-        ok = false;
-        break;
+      if (sc->prjn != pl.order[k]) {
+        ok = 0;
+        return;
       }
-      if (sc->size == 0 || !send_live[k]) continue;
-      Projection* p = sc->prjn;
+      if (sc->size == 0 || !pl.send_live[k]) continue;
       ConSpec* cs = sc->GetConSpec();
       if (&typeid(*sc) != last_t) {
         last_t = &typeid(*sc);
@@ -242,18 +293,45 @@ void BpTrialPlan::AddSend(BpNetwork* net, int li) {
       }
       if (last_cls == 0 || !last_t_ok) continue;
       // a group that adds error: the gather must sum it
-      if (last_cls == 2 || cs != p->con_spec.SPtr()) {
-        ok = false;
-        break;
+      if (last_cls == 2 || cs != sc->prjn->con_spec.SPtr()) {
+        ok = 0;
+        return;
       }
-      if (L.send[k] < 0) {
-        Prjn* P = Find(p);
-        if (!P) {
-          ok = false;
-          break;
-        }
-        L.send[k] = (int)(P - prjns.data());
-      }
+      need[k] = 1;
+    }
+  }
+}
+}  // namespace
+
+void BpTrialPlan::AddSend(BpNetwork* net, int li) {
+  Lay& L = lays[li];
+  // a layer whose units compute no dEdA reads no sums
+  if (!L.us || !L.need_dEdA) return;
+  // the sending order of the first unit not left out stands for every unit's
+  Unit** flat = net->units_flat.Els();
+  int first = -1;
+  for (int i = L.st; i < L.st + L.n && first < 0; ++i)
+    if (!(bits[i] & SKIP)) first = i;
+  if (first < 0) return;
+  const int nk = flat[first]->send.size;
+  order.clear();
+  for (SendCons* sc : flat[first]->send) order.push_back(sc->prjn);
+  send_live.assign(nk, 0);
+  for (int k = 0; k < nk; ++k) send_live[k] = order[k] && !order[k]->LayerLesioned();
+  const int n_chunks = (L.n + kPlanChunk - 1) / kPlanChunk;
+  chunk_need.resize((size_t)n_chunks * nk);
+  chunk_ok.resize(n_chunks);
+  SendJob job{this, net, &L, nk, &chunk_need, &chunk_ok};
+  net->threads.RunRanges(&SendChunk, &job, L.n, kPlanChunk, Threaded(net, L.n));
+  L.send.assign(nk, -1);
+  bool ok = true;
+  for (int c = 0; c < n_chunks; ++c) {
+    ok = ok && chunk_ok[c];
+    for (int k = 0; k < nk; ++k) {
+      if (!chunk_need[(size_t)c * nk + k] || L.send[k] >= 0) continue;
+      Prjn* P = Find(order[k]);
+      if (!P) ok = false;
+      else L.send[k] = (int)(P - prjns.data());
     }
   }
   L.send_ok = ok;

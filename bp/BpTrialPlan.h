@@ -9,6 +9,7 @@
 // trial change no structure, spec or flag, so the plan holds for the whole scope; between
 // scopes it is rebuilt, since scripts may change any of them.
 
+#include <typeinfo>
 #include <vector>
 
 class BpConSpec;
@@ -16,6 +17,7 @@ class BpNetwork;
 class BpUnitSpec;
 class Layer;
 class Projection;
+class UnitSpec;
 
 class BpTrialPlan {
  public:
@@ -85,6 +87,20 @@ class BpTrialPlan {
   std::vector<char> take_dwt;        // and whether it makes their weight changes
   std::vector<Projection*> order;    // scratch of the plan walk
   std::vector<char> send_live;
+  // scratch of the walks, which run in chunks of units (on the tasks for wide layers): each
+  // chunk writes only its own units' entries and its own summary, merged in chunk order
+  struct ChunkSum {
+    const std::type_info* t0;   // the first unit not left out: its type, spec and group count
+    UnitSpec* us0;
+    int n_recv0;
+    bool first_ok;              // a BpUnit with a BpUnitSpec
+    bool uniform;               // every other unit like the first
+    bool need_dEdA, any_skip;
+    bool ok, same_cs, dwt;      // the chunk's rows
+    long n_cons;
+  };
+  std::vector<ChunkSum> chunk_sums;
+  std::vector<char> chunk_need, chunk_ok;
 
   void Build(BpNetwork* net);
   Prjn* Find(const Projection* p);
