@@ -1,4 +1,6 @@
 #include "T3ExaminerViewer.h"
+
+#include <algorithm>
 #include "T3RenderArea.h"
 #include "T3Panel.h"
 #include "T3Node.h"
@@ -18,6 +20,8 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -69,10 +73,24 @@ T3ExaminerViewer::T3ExaminerViewer(T3Panel* frame, QWidget* parent) : QWidget(pa
   row->addLayout(side);
   row->addWidget(area_, 1);
   outer->addLayout(row, 1);
-  dyn_lay_ = new QHBoxLayout;
+  // the view's own buttons (a network view's variables) keep their whole names in one row
+  // that scrolls when it is wider than the viewer: as a plain row its width set the viewer's
+  // least width, and a network's twenty variables squeezed the main window's docks
+  auto* dyn_scroll = new QScrollArea(this);
+  dyn_scroll->setObjectName("DynButtons");
+  dyn_scroll->setFrameShape(QFrame::NoFrame);
+  dyn_scroll->setWidgetResizable(true);
+  dyn_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  dyn_scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  auto* dyn_bar = new QWidget(dyn_scroll);
+  dyn_lay_ = new QHBoxLayout(dyn_bar);
+  dyn_lay_->setContentsMargins(0, 0, 0, 0);
   dyn_lay_->setSpacing(2);
   dyn_lay_->addStretch(1);
-  outer->addLayout(dyn_lay_);
+  dyn_scroll->setWidget(dyn_bar);
+  dyn_scroll_ = dyn_scroll;
+  dyn_scroll->hide();   // shown with the first button
+  outer->addWidget(dyn_scroll);
 }
 
 QSize T3ExaminerViewer::renderSize() const { return area_->renderSize(); }
@@ -149,9 +167,19 @@ int T3ExaminerViewer::addDynButton(const QString& label, const QString& tooltip)
   b->setText(label);
   b->setToolTip(tooltip);
   b->setCheckable(true);
+  b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);   // whole names: the row scrolls
   int idx = (int)dyn_.size();
   dyn_.push_back(b);
   dyn_lay_->insertWidget(dyn_lay_->count() - 1, b);
+  b->show();   // counted in the row's width now, not once the layout shows it
+  // room for the row and for the scroll bar it may need
+  dyn_scroll_->setFixedHeight(b->sizeHint().height() + dyn_scroll_->horizontalScrollBar()->sizeHint().height() + 2);
+  dyn_lay_->invalidate();
+  QWidget* bar = dyn_scroll_->widget();
+  const int w = dyn_lay_->sizeHint().width();
+  bar->setMinimumWidth(w);
+  bar->resize(std::max(w, dyn_scroll_->viewport()->width()), bar->height());   // the scroll bars follow
+  dyn_scroll_->show();
   connect(b, &QToolButton::clicked, this, [this, idx] { emit dynbuttonActivated(idx); });
   return idx;
 }

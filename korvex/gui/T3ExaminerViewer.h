@@ -12,7 +12,6 @@
 #include <vector>
 
 class QAbstractButton;
-class QHBoxLayout;
 class QKeyEvent;
 class QToolButton;
 class SbViewportRegion;
@@ -80,7 +79,8 @@ class T3ExaminerViewer : public QWidget {
   T3RenderArea* area_;
   QToolButton* interact_but_;
   QToolButton* view_but_;
-  QHBoxLayout* dyn_lay_;
+  class QHBoxLayout* dyn_lay_;
+  class QScrollArea* dyn_scroll_;
   std::vector<QAbstractButton*> dyn_;
   taSmartRef cur_item_;
   bool interact_ = false;

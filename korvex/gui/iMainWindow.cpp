@@ -119,6 +119,9 @@ void iMainWindow::EditObject(taBase* obj) {
     prog_editor_->hide();
     prog_editor_->SetProgram(nullptr);
   }
+  // an object chosen while a view's tab is in front: its panel comes forward
+  if (QWidget* cur = tabs_->currentWidget(); obj && cur != editor_ && cur != prog_editor_)
+    tabs_->setCurrentWidget(editor_);
   auto* panel = dynamic_cast<ControlPanel*>(obj);
   const int ci = tabs_->indexOf(panel_editor_);
   if (panel) {

@@ -12,10 +12,12 @@ iObjectBrowser::iObjectBrowser(QWidget* parent) : QTreeWidget(parent) {
   setObjectName("iObjectBrowser");
   setColumnCount(2);
   setHeaderLabels({"Object", "Type"});
-  header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  header()->setSectionResizeMode(1, QHeaderView::Interactive);
-  header()->setStretchLastSection(false);
-  setColumnWidth(1, 110);
+  // the names first, at a width that shows them at the depth of a network's layers, the
+  // types after them (scrolled to in a narrow dock): a stretched name column beside a fixed
+  // type column left no room for the names once the dock was narrow
+  header()->setSectionResizeMode(0, QHeaderView::Interactive);
+  header()->setStretchLastSection(true);
+  setColumnWidth(0, 230);
   setIndentation(14);
   setUniformRowHeights(true);
   setAlternatingRowColors(true);

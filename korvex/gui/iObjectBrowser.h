@@ -12,6 +12,9 @@ class iObjectBrowser : public QTreeWidget {
   Q_OBJECT
  public:
   explicit iObjectBrowser(QWidget* parent = nullptr);
+  // wide enough that the names of a network's layers show beside their types at the depth
+  // the tree puts them
+  QSize sizeHint() const override { return QSize(360, 400); }
   void SetRoot(taBase* root);
   // the node of obj, made along its owners when needed (null when obj is not below the root)
   iBrowserNode* FindNode(taBase* obj);

@@ -1,4 +1,5 @@
 #include "iPropertyEditor.h"
+#include "iFlowLayout.h"
 #include "iMethodButtonMgr.h"
 #include "TypeDef.h"
 #include "taBase.h"
@@ -31,7 +32,7 @@ iPropertyEditor::iPropertyEditor(QWidget* parent) : QWidget(parent) {
   title_ = taiMisc::MakeTitleLabel(this);
   lay->addWidget(title_);
   meth_bar_ = new QWidget(this);
-  meth_lay_ = new QHBoxLayout(meth_bar_);
+  meth_lay_ = new iFlowLayout(meth_bar_);   // many buttons (a wizard's steps) wrap, not widen the window
   meth_lay_->setContentsMargins(0, 0, 0, 0);
   lay->addWidget(meth_bar_);
   meth_mgr_ = new iMethodButtonMgr(meth_bar_, meth_lay_, this);

@@ -25,7 +25,6 @@ class QCheckBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class QHBoxLayout;
 class taiMember;
 class taiWidget;
 
@@ -80,7 +79,7 @@ class iPropertyEditor : public QWidget, public IWidgetHost, public ISigLinkClien
   QWidget* body_ = nullptr;
   QLabel* title_;
   QWidget* meth_bar_;
-  QHBoxLayout* meth_lay_;
+  class iFlowLayout* meth_lay_;
   QCheckBox* show_expert_;
   QLabel* status_;
   QPushButton* apply_;

@@ -12,8 +12,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
+
+#include <vector>
 
 #include "DataTable.h"
 #include "Layer.h"
@@ -22,6 +26,7 @@
 #include "LeabraWizard.h"
 #include "Program.h"
 #include "T3Panel.h"
+#include "iBrowserNode.h"
 #include "iMainWindow.h"
 #include "iObjectBrowser.h"
 #include "iPropertyEditor.h"
@@ -116,6 +121,7 @@ struct SessionTest : guitest::RootFixture {
 TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
   taMsgCapture msgs;
   ASSERT_TRUE(win->OpenProject(file));
+  const int browser_w = win->browser()->width();
   ASSERT_EQ(root->projects.size, 1);
   auto* lp = static_cast<LeabraProject*>(root->projects.FastEl(0));
   EXPECT_EQ(win->browser()->SelectedObject(), lp);
@@ -133,6 +139,14 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
   }
   EXPECT_EQ(win->centerTabs()->count(), tabs0 + 1);
   EXPECT_GT(CurrentTabDrawn("session_netview.png"), 0.02);
+  // its variable buttons keep their whole names (the row scrolls), and the docks their room
+  auto* dyn = win->centerTabs()->currentWidget()->findChild<QScrollArea*>("DynButtons");
+  ASSERT_NE(dyn, nullptr);
+  const QList<QToolButton*> vars = dyn->widget()->findChildren<QToolButton*>();
+  EXPECT_GT(vars.size(), 10);
+  for (QToolButton* b : vars) EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+  QTest::qWait(20);
+  EXPECT_GE(win->browser()->width(), browser_w - 10);
 
   // the input patterns as a grid, the epoch table as a graph
   if (QPushButton* b = Button(inputs, "FindMakeGridView")) {
@@ -150,6 +164,8 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
   // the wizard's network dialog makes a second network of the default layers
   auto* wiz = static_cast<LeabraWizard*>(lp->wizards.FastEl(0));
   if (QPushButton* b = Button(wiz, "StdNetwork")) {
+    QTest::qWait(20);
+    EXPECT_LE(win->width(), 1400);   // the wizard's buttons wrap
     guitest::WhenModal("Step 1 of 2", [](QWidget* w) {
       press(w, "NewNetwork");
       guitest::WhenModal("Step 2 of 2", [](QWidget* w2) { press(w2, "OK"); });
@@ -171,6 +187,19 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
   // the graph follows the rows once the window is idle
   win->centerTabs()->setCurrentWidget(static_cast<T3Panel*>(lp->viewers.SafeEl(2))->widget());
   EXPECT_GT(CurrentTabDrawn("session_graph.png"), 0.02);
+
+  // picked in the browser while a view is in front, each object's panel comes forward, and
+  // no panel (a wizard's many buttons) widens the window past the screen
+  for (taBase* o : std::vector<taBase*>{inputs, train, net, wiz, net->layers.Leaf(1), lp}) {
+    SCOPED_TRACE(o->GetTypeDef()->name.chars());
+    win->centerTabs()->setCurrentIndex(win->centerTabs()->count() - 1);
+    win->browser()->setCurrentItem(static_cast<QTreeWidgetItem*>(win->browser()->FindNode(o)));
+    QTest::qWait(20);
+    EXPECT_EQ(win->editor()->Base(), o);
+    EXPECT_EQ(win->centerTabs()->currentWidget(), win->editor());
+    EXPECT_LE(win->width(), 1400);
+  }
+  win->grab().save(QString::fromStdString(guitest::shot_dir + "/session_window.png"));
 
   // File > Save writes the file it came from; a fresh open has what was saved
   QAction* save = nullptr;
