@@ -4,6 +4,8 @@
 #include "zsc/ZscVarSlot.h"
 #include "taMisc.h"
 
+#include <climits>
+
 void ProgVar::Initialize() {
   var_type = T_Int;
   int_val = 0;
@@ -75,6 +77,8 @@ bool ProgVar::SetVar(const Variant& v) {
         bool ok = false;
         double d = v.toString().toDouble(&ok);
         if (!ok && (var_type != T_Bool || !v.toString().isBool())) return false;
+        // an int variable refuses a number it cannot hold, as it refuses a word
+        if (var_type == T_Int && !(d > INT_MIN - 1.0 && d < INT_MAX + 1.0)) return false;
         if (var_type == T_Int) int_val = (int)d;
         else if (var_type == T_Real) real_val = d;
         else bool_val = ok ? d != 0.0 : v.toBool();

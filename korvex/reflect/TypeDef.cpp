@@ -114,7 +114,8 @@ template <class T> bool int_set_str(void* a, const taString& v, const TypeDef*) 
   long long x = v.trim().toInt64(&ok);
   if (!ok) {
     double d = v.trim().toDouble(&ok);
-    if (!ok) return false;
+    // a number past the 64-bit range (or nan) has no integer value: refused, not wrapped
+    if (!ok || !(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
     x = (long long)d;
   }
   *static_cast<T*>(a) = (T)x;

@@ -272,6 +272,13 @@ TEST(CoreReflect, NumberTextWithLeadingZeroIsDecimal) {
   EXPECT_EQ(b.n, 16);
   EXPECT_TRUE(b.SetMemberStr("n", "-007"));
   EXPECT_EQ(b.n, -7);
+  // a number written as a float still sets an integer; one past any integer's range is refused
+  EXPECT_TRUE(b.SetMemberStr("n", "2.5e1"));
+  EXPECT_EQ(b.n, 25);
+  for (const char* past : {"5.5e69", "-1e300", "nan"}) {
+    EXPECT_FALSE(b.SetMemberStr("n", past)) << past;
+    EXPECT_EQ(b.n, 25) << past;
+  }
 }
 
 TEST(CoreReflect, NestedMemberPathAsText) {

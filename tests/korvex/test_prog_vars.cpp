@@ -24,6 +24,8 @@ TEST(ProgVars, SetAndReadAsVariants) {
       {"int from float truncates", ProgVar::T_Int, Variant(2.9), true, Variant(2)},
       {"int from numeric text", ProgVar::T_Int, Variant("12"), true, Variant(12)},
       {"int from other text", ProgVar::T_Int, Variant("abc"), false, Variant(0)},
+      {"int from numeric text past its range", ProgVar::T_Int, Variant("1e20"), false, Variant(0)},
+      {"int from negative text past its range", ProgVar::T_Int, Variant("-3e9"), false, Variant(0)},
       {"int from an object", ProgVar::T_Int, Variant(&tbl), false, Variant(0)},
       {"real from text", ProgVar::T_Real, Variant("0.25"), true, Variant(0.25)},
       {"bool from int", ProgVar::T_Bool, Variant(1), true, Variant(true)},
