@@ -200,3 +200,56 @@ TEST(SomLayerSpec, KernelStaysInTheWinnersUnitGroup) {
     if (f.U(map, i)->act > 0.0f) act.push_back(i);
   EXPECT_EQ(act, (std::vector<int>{3, 4, 5}));
 }
+
+// The standard task of a map: a row of 10 units trained on points of a line, with a kernel
+// that shrinks from 7 units to 3, ends ordered: the weight of the first input rises (or
+// falls) monotonically along the row, and nearby inputs have nearby winners.
+TEST(SomLayerSpec, RowOfUnitsOrdersOnALine) {
+  SoFixture f;
+  SoLayer* in = f.AddLayer("in", 2);
+  SoLayer* map = f.AddLayer("map", 10, 1);
+  f.AddPrjn(map, in);
+  f.BuildAll(5);
+  auto* ls = f.NewSpec<SomLayerSpec>();
+  ASSERT_TRUE(map->SetLayerSpec(ls));
+  ASSERT_TRUE(map->SetUnitSpec(f.NewSpec<SomUnitSpec>()));
+  auto* cs = f.NewSpec<SoftClConSpec>();
+  ASSERT_TRUE(map->projections.FastEl(0)->SetConSpec(cs));
+  f.net->Init_Weights();
+  f.net->train_mode = Network::TRAIN;
+  MTRnd::GetRnd()->seed(11);
+  const int n_trials = 3000;
+  for (int t = 0; t < n_trials; ++t) {
+    const int width = t < 1000 ? 7 : t < 2000 ? 5 : 3;
+    if (t % 1000 == 0) {
+      ls->KernelRectangle(width, 1, 0, 0);
+      ls->LinearKernelActs(1.0f);
+    }
+    cs->lrate = 0.5f * (1.0f - (float)t / n_trials) + 0.02f;
+    const float x = (float)MTRnd::GetRnd()->GenRandRes53();
+    f.SetInput(in, {x, 1.0f - x});
+    f.net->Trial_Run();
+    f.net->Compute_Weights();
+  }
+  std::vector<float> w;
+  for (int i = 0; i < 10; ++i) w.push_back(f.Wt(map, i, 0, f.net));
+  int ups = 0, downs = 0;
+  for (int i = 1; i < 10; ++i) (w[i] > w[i - 1] ? ups : downs)++;
+  EXPECT_TRUE(ups == 9 || downs == 9) << ::testing::PrintToString(w);
+  EXPECT_GT(std::fabs(w[9] - w[0]), 0.6f);
+  // winners of a sweep of inputs walk the row in one direction, one step at most
+  f.net->train_mode = Network::TEST;
+  int last = -1, steps = 0;
+  for (int k = 0; k <= 20; ++k) {
+    const float x = k / 20.0f;
+    f.SetInput(in, {x, 1.0f - x});
+    f.net->Trial_Run();
+    const int wi = map->winner->GetMyLeafIndex();
+    if (last >= 0) {
+      EXPECT_LE(std::abs(wi - last), 1) << "x " << x;
+      steps += wi - last;
+    }
+    last = wi;
+  }
+  EXPECT_GE(std::abs(steps), 8);
+}
