@@ -3,7 +3,7 @@
 // them in one walk when the first pass of a scope asks for it, and kept until the outermost
 // scope closes (BpTrialPlan::Scope, opened by Trial_Run and by each pass called on its own).
 // Per layer: whether its units run as flat loops (every unit a BpUnit with one spec that keeps
-// the standard unit steps), each unit's clamp, target and skip bits and its bias weight; per
+// the standard unit steps), each unit's clamp, target and skip bits and its bias; per
 // projection, every receiver's row of weights over a contiguous run of senders, which the
 // forward sums, the backward gather and the fused weight changes all read. The steps of a
 // trial change no structure, spec or flag, so the plan holds for the whole scope; between
@@ -80,7 +80,8 @@ class BpTrialPlan {
   std::vector<Prjn> prjns;  // n_prjns in use
   int n_prjns = 0;
   std::vector<unsigned char> bits;   // per flat index (UnitBits)
-  std::vector<float*> bias_wt;       // per flat index: the bias's own weight; null: no bias
+  std::vector<float*> bias_wt;       // per flat index: the bias's own weight; null: no bias, or a
+                                     // clamped unit (no step reads its bias)
   std::vector<float*> bias_dwt;      // and its weight change, where it has one
   std::vector<float> part;           // scratch of the backward gather's partial rows
   std::vector<int> take;             // scratch of the backward gather: the projections it sums
