@@ -414,9 +414,14 @@ void LeabraNetwork::Send_NetinDelta() {
   if (netin_units_ != units_flat.size || netin_rows_ != std::max(1, NThreadTasks())) SizeNetinRows();
   sent_flags.assign(units_flat.size > 0 ? units_flat.size : 0, 0);
   const float lvl = (thread_flags & NETIN) ? 1.0f : -1.0f;   // below every threshold: calling thread
-  UnitCallMeth send(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Send_NetinDelta));
-  threads.Run(&send, lvl, false, false);
-  netin_sent_threaded = threads.using_threads;
+  const bool threaded = threads.UseThreads(lvl, units_flat.size);
+  if (send_flat && send_plan.Send(this, threaded)) {
+    netin_sent_threaded = threaded;
+  } else {
+    UnitCallMeth send(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Send_NetinDelta));
+    threads.Run(&send, lvl, false, false);
+    netin_sent_threaded = threads.using_threads;
+  }
   // counted on the calling thread from the units' own marks: the same for any thread count
   send_pct_n = send_pct_tot = 0;
   for (uint8_t f : sent_flags) {

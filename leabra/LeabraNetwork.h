@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Network.h"
+#include "LeabraSendPlan.h"
 #include "Unit.h"
 #include "CtFinalInhibMod.h"
 #include "CtLrnTrigSpec.h"
@@ -163,6 +164,10 @@ class LeabraNetwork : public Network {
     return netin_fix.data() + ((size_t)task * P + prjn) * netin_units_;
   }
   float* NetinFloatRow(int task, int prjn);
+  // not reflected: the send step over flat per-sender tables (fixed-point sums); send_flat
+  // off sends through every unit's own step instead (the same sums, kept for comparison)
+  LeabraSendPlan send_plan;
+  bool send_flat = true;
 
   // not reflected: the counter-based stream of unit draws (UnitRnd). The seed comes from the
   // default generator at weight initialisation, so a seeded run repeats; rnd_step counts the

@@ -18,6 +18,7 @@ void LeabraSendCons::Initialize() {
 
 void LeabraSendCons::SetScaleFmRecv(Network* net) {
   scale_per_con_on_ = false;
+  if (net && net->InheritsFrom(LeabraNetwork::StatTypeDef())) static_cast<LeabraNetwork*>(net)->send_plan.ScalesChanged();
   if (size <= 0 || !net) return;
   Unit* const* flat = net->units_flat.Els();
   const int* idx = UnIdxArray();

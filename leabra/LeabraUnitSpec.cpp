@@ -222,23 +222,26 @@ void SendAll(LeabraUnit* u, LeabraNetwork* net, int thread_no, float d) {
 
 }  // namespace
 
-void LeabraUnitSpec::Send_NetinDelta(LeabraUnit* u, LeabraNetwork* net, int thread_no) {
-  if (thread_no < 0 && net->NetinPerPrjn()) thread_no = 0;
+bool LeabraUnitSpec::TakeSendDelta(LeabraUnit* u, float& d) const {
   // with a synaptic delay the oldest buffered activation is sent
   const float act_ts = syn_delay.on && u->act_buf && u->act_buf->length > 0 ? u->act_buf->CircSafeEl(0) : u->act;
-  bool sent = false;
   if (act_ts > opt_thresh.send) {
-    const float d = act_ts - u->act_sent;
-    if (std::fabs(d) > opt_thresh.delta) {
-      SendAll(u, net, thread_no, d);
-      u->act_sent = act_ts;
-      sent = true;
-    }
-  } else if (u->act_sent > opt_thresh.send) {
-    SendAll(u, net, thread_no, -u->act_sent);
-    u->act_sent = 0.0f;
-    sent = true;
+    d = act_ts - u->act_sent;
+    if (!(std::fabs(d) > opt_thresh.delta)) return false;
+    u->act_sent = act_ts;
+    return true;
   }
+  if (!(u->act_sent > opt_thresh.send)) return false;
+  d = -u->act_sent;
+  u->act_sent = 0.0f;
+  return true;
+}
+
+void LeabraUnitSpec::Send_NetinDelta(LeabraUnit* u, LeabraNetwork* net, int thread_no) {
+  if (thread_no < 0 && net->NetinPerPrjn()) thread_no = 0;
+  float d;
+  const bool sent = TakeSendDelta(u, d);
+  if (sent) SendAll(u, net, thread_no, d);
   // each unit marks only its own entry; the network counts them after the run, so the
   // sending percentage is the same whichever tasks sent
   net->NoteSent(u->flat_idx, sent);

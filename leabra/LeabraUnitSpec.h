@@ -145,6 +145,9 @@ class LeabraUnitSpec : public UnitSpec {
 
   // sender side of delta net input; thread_no negative outside the unit-call manager
   virtual void Send_NetinDelta(LeabraUnit* u, LeabraNetwork* net, int thread_no);
+  // the send decision of Send_NetinDelta: whether u sends this cycle, the change d it sends,
+  // and act_sent moved on to what it sent
+  bool TakeSendDelta(LeabraUnit* u, float& d) const;
   // sums the task rows into the unit's deltas, after all senders
   virtual void Send_NetinDelta_Post(LeabraUnit* u, LeabraNetwork* net);
   // integrates the sent deltas into net input and synaptic inhibition, adds bias, soft clamp,

@@ -288,6 +288,12 @@ void Unit::RecvConsPostAlloc(Projection* prjn) {
   if (RecvCons* rg = FindMakeRecvCons(prjn)) rg->AllocConsFmSize();
 }
 
+// a connection made in a group's room moves no storage but changes its size and indices:
+// tables built over the groups are stale
+static void BumpStructGen(Projection* prjn) {
+  if (prjn->layer && prjn->layer->own_net) ++prjn->layer->own_net->struct_gen;
+}
+
 int Unit::ConnectFrom(Unit* su, Projection* prjn, bool alloc_send, bool ignore_alloc_errs, bool set_init_wt,
                       float init_wt) {
   if (!su || !prjn) return -1;
@@ -301,7 +307,10 @@ int Unit::ConnectFrom(Unit* su, Projection* prjn, bool alloc_send, bool ignore_a
     return -1;
   }
   int con = rg->ConnectUnits(this, su, sg, ignore_alloc_errs, set_init_wt, init_wt);
-  if (con >= 0) ++n_recv_cons;
+  if (con >= 0) {
+    ++n_recv_cons;
+    BumpStructGen(prjn);
+  }
   return con;
 }
 
@@ -319,6 +328,7 @@ int Unit::ConnectFromAll(Unit* const* sus, int n, Projection* prjn) {
   }
   int made = rg->ConnectUnitsBulk(this, sus, sgs.data(), n);
   n_recv_cons += made;
+  if (made > 0) BumpStructGen(prjn);
   // what the bulk pass could not take (a full group, a missing unit) goes the usual way
   for (int i = made; i < n; ++i)
     if (ConnectFrom(sus[i], prjn) >= 0) ++made;
@@ -334,7 +344,10 @@ int Unit::ConnectFromCk(Unit* su, Projection* prjn, bool ignore_alloc_errs, bool
   if (sg->other_idx < 0) sg->other_idx = prjn->recv_idx;
   if (rg->FindConFromIdx(su) >= 0) return -1;
   int con = rg->ConnectUnits(this, su, sg, ignore_alloc_errs, set_init_wt, init_wt);
-  if (con >= 0) ++n_recv_cons;
+  if (con >= 0) {
+    ++n_recv_cons;
+    BumpStructGen(prjn);
+  }
   return con;
 }
 

@@ -1,0 +1,187 @@
+#include "LeabraSendPlan.h"
+
+#include "LeabraConSpec.h"
+#include "LeabraLayer.h"
+#include "LeabraNetwork.h"
+#include "LeabraSendCons.h"
+#include "LeabraUnit.h"
+#include "LeabraUnitSpec.h"
+#include "NetinFix.h"
+#include "Projection.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+bool LeabraSendPlan::PlainUnitSend(const LeabraUnitSpec* us) {
+  auto* self = const_cast<LeabraUnitSpec*>(us);
+  using Fn = void (*)(LeabraUnitSpec*, LeabraUnit*, LeabraNetwork*, int);
+  return (Fn)(self->*(&LeabraUnitSpec::Send_NetinDelta)) == (Fn)(&LeabraUnitSpec::Send_NetinDelta);
+}
+bool LeabraSendPlan::PlainConSend(const ConSpec* cs) {
+  const LeabraConSpec* lcs = LeabraConSpec::FromSpec(const_cast<ConSpec*>(cs));
+  if (!lcs) return false;
+  auto* self = const_cast<LeabraConSpec*>(lcs);
+  using Fn = void (*)(LeabraConSpec*, LeabraSendCons*, LeabraNetwork*, int, float);
+  return (Fn)(self->*(&LeabraConSpec::Send_NetinDelta)) == (Fn)(&LeabraConSpec::Send_NetinDelta);
+}
+#pragma GCC diagnostic pop
+#else
+bool LeabraSendPlan::PlainUnitSend(const LeabraUnitSpec* us) { return typeid(*us) == typeid(LeabraUnitSpec); }
+bool LeabraSendPlan::PlainConSend(const ConSpec* cs) { return typeid(*cs) == typeid(LeabraConSpec); }
+#endif
+
+void LeabraSendPlan::Clear() {
+  beg_.clear();
+  ents_.clear();
+  prjns_.clear();
+  built_gen_ = -1;
+  n_flat_ = 0;
+  scale_seen_ = scale_gen_ - 1;
+}
+
+// the table stands while the structure does and every projection keeps the spec it had
+bool LeabraSendPlan::Current(LeabraNetwork* net) const {
+  if (built_gen_ != net->struct_gen || n_flat_ != net->units_flat.size) return false;
+  for (const Prjn& pr : prjns_)
+    if (pr.p->GetConSpec() != pr.cs) return false;
+  return true;
+}
+
+void LeabraSendPlan::Build(LeabraNetwork* net) {
+  Clear();
+  const int n_flat = std::max(0, net->units_flat.size);
+  Unit* const* flat = net->units_flat.Els();
+  beg_.assign(n_flat + 1, 0);
+  std::vector<Projection*> seen;   // projections in first-met order, small
+  for (int fi = 1; fi < n_flat; ++fi) {
+    beg_[fi] = (int)ents_.size();
+    Unit* u = flat[fi];
+    for (int g = 0; g < u->send.size; ++g) {
+      LeabraSendCons* sg = static_cast<LeabraSendCons*>(u->send.FastEl(g));
+      Projection* p = sg->prjn;
+      if (sg->size <= 0 || !p || !p->layer) continue;
+      ConSpec* cs = sg->GetConSpec();
+      if (!LeabraConSpec::FromSpec(cs)) continue;   // the group's own step sends nothing
+      const float* wt = sg->OwnCons() ? sg->OwnCnVar(ConSpec::WT) : nullptr;
+      const bool own = !wt || cs != p->GetConSpec() || !PlainConSend(cs);
+      int pi = (int)(std::find(seen.begin(), seen.end(), p) - seen.begin());
+      if (pi == (int)seen.size()) {
+        seen.push_back(p);
+        prjns_.push_back({p, p->GetConSpec(), 0});
+      }
+      Entry e{};
+      e.wt = wt;
+      e.idx = sg->UnIdxArray();
+      e.cg = sg;
+      e.n = sg->size;
+      e.st = sg->ContigUnStart();
+      e.slot = sg->other_idx;
+      e.prjn = pi;
+      e.own = own;
+      ents_.push_back(e);
+    }
+  }
+  beg_[n_flat] = (int)ents_.size();
+  delta_.assign(n_flat, 0.0f);
+  send_.assign(n_flat, NONE);
+  n_flat_ = n_flat;
+  built_gen_ = net->struct_gen;
+}
+
+void LeabraSendPlan::RefreshScales() {
+  for (Entry& e : ents_) {
+    e.scale = e.cg->scale_eff;
+    e.sc = e.cg->ScalePerCon();
+  }
+  scale_seen_ = scale_gen_;
+}
+
+// who sends, and what: the units' own decision, one look at each unit
+void LeabraSendPlan::Decide(LeabraNetwork* net) {
+  Unit* const* flat = net->units_flat.Els();
+  const LeabraUnitSpec* last = nullptr;
+  bool last_plain = false;
+  for (int fi = 1; fi < n_flat_; ++fi) {
+    Unit* u = flat[fi];
+    send_[fi] = NONE;
+    if (u->skips_unit_calls()) continue;
+    LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(u->GetUnitSpec());
+    if (!us) continue;
+    if (us != last) {
+      last = us;
+      last_plain = PlainUnitSend(us);
+    }
+    if (!last_plain) {
+      send_[fi] = OWN;
+      continue;
+    }
+    LeabraUnit* lu = static_cast<LeabraUnit*>(u);
+    float d;
+    const bool sent = us->TakeSendDelta(lu, d);
+    net->NoteSent(fi, sent);
+    if (sent) {
+      delta_[fi] = d;
+      send_[fi] = FLAT;
+    }
+  }
+}
+
+void LeabraSendPlan::SendRange(void* ctx, int st, int ed, int thread_no) {
+  auto* self = static_cast<LeabraSendPlan*>(ctx);
+  LeabraNetwork* net = self->net_;
+  const bool per_prjn = net->NetinPerPrjn();
+  const int t = thread_no < 0 ? 0 : thread_no;
+  const Entry* ents = self->ents_.data();
+  const int* beg = self->beg_.data();
+  const Prjn* prjns = self->prjns_.data();
+  for (int fi = st; fi < ed; ++fi) {
+    const uint8_t s = self->send_[fi];
+    if (s == NONE) continue;
+    if (s == OWN) {
+      static_cast<LeabraUnit*>(net->units_flat.FastEl(fi))->Send_NetinDelta(net, thread_no);
+      continue;
+    }
+    const float d = self->delta_[fi];
+    for (int k = beg[fi], ke = beg[fi + 1]; k < ke; ++k) {
+      const Entry& e = ents[k];
+      const uint8_t mode = prjns[e.prjn].mode;
+      if (mode == 0) continue;
+      if (e.own || mode == 2) {
+        // the group's own step takes the unit spec's thread number (task 0 per projection)
+        e.cg->Send_NetinDelta(net, thread_no < 0 && per_prjn ? 0 : thread_no, d);
+        continue;
+      }
+      int64_t* row = net->NetinFixRow(t, per_prjn ? e.slot : 0);
+      if (!row) continue;
+      if (e.sc) NetinFix::AxpyIdxScaled(row, e.wt, e.sc, d, e.idx, e.n);
+      else if (e.st >= 0) NetinFix::Axpy(row + e.st, e.wt, d * e.scale, e.n);
+      else NetinFix::AxpyIdx(row, e.wt, d * e.scale, e.idx, e.n);
+    }
+  }
+}
+
+bool LeabraSendPlan::Send(LeabraNetwork* net, bool threaded) {
+  if (!net || !net->netin_fixed) return false;
+  if (!Current(net)) Build(net);
+  if (scale_seen_ != scale_gen_) RefreshScales();
+  const bool per_prjn = net->NetinPerPrjn();
+  // the receiving side, once per send: what SendAll checks per group
+  for (Prjn& pr : prjns_) {
+    Layer* rl = pr.p->layer;
+    const bool takes = rl && !rl->lesioned() &&
+                       !(rl->InheritsFrom(LeabraLayer::StatTypeDef()) && static_cast<LeabraLayer*>(rl)->hard_clamped);
+    const LeabraConSpec* cs = LeabraConSpec::FromSpec(pr.cs);
+    // inhibition without per-projection rows goes the groups' own way (which never adds it
+    // as excitation)
+    pr.mode = !takes ? 0 : (cs && cs->inhib && !per_prjn) ? 2 : 1;
+  }
+  Decide(net);
+  net_ = net;
+  const int chunk = std::max(1, net->threads.nibble_chunk);
+  net->threads.RunRanges(&LeabraSendPlan::SendRange, this, n_flat_, chunk, threaded);
+  net_ = nullptr;
+  return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// LeabraSendPlan: the sender-based net-input step of a Leabra network over flat tables.
+//
+// The step through the units follows a chain of objects per sender (unit, its list of sending
+// groups, each group, its projection, the receiving layer, the connection spec) that the
+// cycle's other passes push out of cache. The plan lists, per sending unit by flat index, its
+// sending groups' weight rows, receiver indices, scales and target row slots, once per build
+// (kept by the network's struct_gen); each cycle a first pass over the units decides who sends
+// (LeabraUnitSpec::TakeSendDelta, one look at each unit), and the second walks only the flat
+// table of the senders that send. A sum is the same integers as the units' own step in any
+// order, so the totals are the same bits for any thread count.
+//
+// Taken only for fixed-point sums (LeabraNetwork::netin_fixed). A unit whose spec overrides
+// Send_NetinDelta, or a group whose spec overrides the connection send (or differs from its
+// projection's), is sent through its own step from within the second pass.
+
+#include <cstdint>
+#include <vector>
+
+class LeabraNetwork;
+class LeabraSendCons;
+class LeabraUnitSpec;
+class ConSpec;
+class Projection;
+
+class LeabraSendPlan {
+ public:
+  LeabraSendPlan() = default;
+  // a copied network builds its own tables: these point into the original's groups
+  LeabraSendPlan(const LeabraSendPlan&) {}
+  LeabraSendPlan& operator=(const LeabraSendPlan&) {
+    Clear();
+    return *this;
+  }
+  // one send of every unit's activation change into the network's fixed-point rows, threaded
+  // when `threaded`; false (nothing done) when the network cannot take the plan
+  bool Send(LeabraNetwork* net, bool threaded);
+  // forgets the tables (the next Send builds them)
+  void Clear();
+  // scales of the sending groups changed: copied into the table at the next Send
+  void ScalesChanged() { ++scale_gen_; }
+  bool Built() const { return built_gen_ >= 0; }
+
+  // whether spec keeps LeabraUnitSpec's Send_NetinDelta / LeabraConSpec's group send
+  static bool PlainUnitSend(const LeabraUnitSpec* us);
+  static bool PlainConSend(const ConSpec* cs);
+
+ private:
+  // one sending group of a unit
+  struct Entry {
+    const float* wt;        // the group's weights (it owns them)
+    const int* idx;         // receivers' flat indices
+    const float* sc;        // a scale per receiver, or null (then scale)
+    LeabraSendCons* cg;     // for its own send and for refreshing the scales
+    float scale;            // the group's scale_eff
+    int n;                  // connections
+    int st;                 // first receiver when they are one contiguous run, else -1
+    int slot;               // the group's projection slot in the receivers (per-projection rows)
+    int prjn;               // index into prjns_
+    bool own;               // sent through the group's own step
+  };
+  struct Prjn {
+    Projection* p;
+    ConSpec* cs;        // the projection's spec when the table was built
+    uint8_t mode;       // this send: 0 receivers take no input, 1 flat, 2 through the groups
+  };
+  enum UnitSend : uint8_t { NONE = 0, FLAT = 1, OWN = 2 };
+
+  std::vector<int> beg_;          // per flat index: first entry (n_flat + 1 of them)
+  std::vector<Entry> ents_;
+  std::vector<Prjn> prjns_;
+  std::vector<float> delta_;      // per flat index: the activation change sent this cycle
+  std::vector<uint8_t> send_;     // per flat index: UnitSend
+  int built_gen_ = -1;            // net->struct_gen the table was built at
+  int n_flat_ = 0;
+  unsigned scale_gen_ = 0, scale_seen_ = ~0u;
+
+  bool Current(LeabraNetwork* net) const;
+  void Build(LeabraNetwork* net);
+  void RefreshScales();
+  void Decide(LeabraNetwork* net);
+  static void SendRange(void* ctx, int st, int ed, int thread_no);
+  LeabraNetwork* net_ = nullptr;   // the network of the current Send
+};
