@@ -287,11 +287,40 @@ void LeabraNetwork::SizeNetinRows() {
   netin_rows_ = n > 0 ? t : 0;
   netin_prjns_ = p;
   netin_fix.assign((size_t)netin_rows_ * p * n, 0);
+  netin_sum.assign((size_t)p * n, 0);
   if (n > 0) {
     if (NetinPerPrjn()) send_netin_tmp.SetGeom(3, n, p, t);
     else send_netin_tmp.SetGeom(2, n, t);
     send_netin_tmp.InitVals(0.0f);
   }
+}
+
+// A unit-by-unit post over every task's row would have the tasks clear neighbouring entries
+// of each row's cache lines; by ranges of units each line is one task's, and the sums
+// vectorise. A total the post does not take (a lesioned receiver's) stays for a later cycle,
+// as it did in the rows.
+void LeabraNetwork::FoldNetinRange(void* ctx, int st, int ed, int) {
+  LeabraNetwork* net = static_cast<LeabraNetwork*>(ctx);
+  const int T = net->netin_rows_;
+  const int P = net->NetinPerPrjn() ? net->netin_prjns_ : 1;
+  for (int p = 0; p < P; ++p) {
+    int64_t* __restrict sum = net->netin_sum.data() + (size_t)p * net->netin_units_;
+    for (int t = 0; t < T; ++t) {
+      int64_t* __restrict row = net->NetinFixRow(t, p);
+      for (int fi = st; fi < ed; ++fi) {
+        sum[fi] += row[fi];
+        row[fi] = 0;
+      }
+    }
+  }
+}
+
+void LeabraNetwork::FoldNetinRows(bool threaded) {
+  const int P = NetinPerPrjn() ? netin_prjns_ : 1;
+  netin_sum.resize((size_t)P * netin_units_, 0);
+  if (netin_units_ <= 0 || netin_rows_ <= 0 || netin_fix.empty()) return;
+  threads.RunRanges(&LeabraNetwork::FoldNetinRange, this, netin_units_, 512, threaded);
+  netin_folded = true;
 }
 
 float* LeabraNetwork::NetinFloatRow(int task, int prjn) {
@@ -428,8 +457,10 @@ void LeabraNetwork::Send_NetinDelta() {
     send_pct_tot += f != 0;
     send_pct_n += f == 2;
   }
+  if (netin_fixed) FoldNetinRows(threads.UseThreads(lvl, units_flat.size));
   UnitCallMeth post(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Send_NetinDelta_Post));
   threads.Run(&post, lvl, false, false);
+  netin_folded = false;
   if (send_pct_tot > 0) send_pct = (float)send_pct_n / (float)send_pct_tot;
 }
 

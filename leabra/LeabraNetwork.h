@@ -164,6 +164,19 @@ class LeabraNetwork : public Network {
     return netin_fix.data() + ((size_t)task * P + prjn) * netin_units_;
   }
   float* NetinFloatRow(int task, int prjn);
+  // after a fixed-point send: every unit's total over the task rows, per projection slot
+  // ([slot][unit]), added up by contiguous ranges of units with the rows cleared; the post
+  // step takes (reads and clears) these while netin_folded
+  std::vector<int64_t> netin_sum;
+  bool netin_folded = false;
+  int64_t TakeNetinSum(int prjn, int fi) {
+    if (prjn < 0 || prjn >= netin_prjns_ || fi < 0 || fi >= netin_units_) return 0;
+    const size_t k = (size_t)prjn * netin_units_ + fi;
+    if (k >= netin_sum.size()) return 0;
+    const int64_t v = netin_sum[k];
+    netin_sum[k] = 0;
+    return v;
+  }
   // not reflected: the send step over flat per-sender tables (fixed-point sums); send_flat
   // off sends through every unit's own step instead (the same sums, kept for comparison)
   LeabraSendPlan send_plan;
@@ -348,6 +361,8 @@ class LeabraNetwork : public Network {
   int netin_prjns_ = 1;
   int netin_units_ = 0;
   void SizeNetinRows();
+  void FoldNetinRows(bool threaded);
+  static void FoldNetinRange(void* ctx, int st, int ed, int thread_no);
   // a unit step without a thread flag, at its fixed level
   void RunFixedStep(void (Unit::*step)(Network*, int), float level);
   void TI_SendContext(void (LeabraUnit::*send)(Network*, int), void (LeabraUnitSpec::*post)(LeabraUnit*, LeabraNetwork*));

@@ -85,8 +85,6 @@ void LeabraSendPlan::Build(LeabraNetwork* net) {
     }
   }
   beg_[n_flat] = (int)ents_.size();
-  delta_.assign(n_flat, 0.0f);
-  send_.assign(n_flat, NONE);
   n_flat_ = n_flat;
   built_gen_ = net->struct_gen;
 }
@@ -99,36 +97,6 @@ void LeabraSendPlan::RefreshScales() {
   scale_seen_ = scale_gen_;
 }
 
-// who sends, and what: the units' own decision, one look at each unit
-void LeabraSendPlan::Decide(LeabraNetwork* net) {
-  Unit* const* flat = net->units_flat.Els();
-  const LeabraUnitSpec* last = nullptr;
-  bool last_plain = false;
-  for (int fi = 1; fi < n_flat_; ++fi) {
-    Unit* u = flat[fi];
-    send_[fi] = NONE;
-    if (u->skips_unit_calls()) continue;
-    LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(u->GetUnitSpec());
-    if (!us) continue;
-    if (us != last) {
-      last = us;
-      last_plain = PlainUnitSend(us);
-    }
-    if (!last_plain) {
-      send_[fi] = OWN;
-      continue;
-    }
-    LeabraUnit* lu = static_cast<LeabraUnit*>(u);
-    float d;
-    const bool sent = us->TakeSendDelta(lu, d);
-    net->NoteSent(fi, sent);
-    if (sent) {
-      delta_[fi] = d;
-      send_[fi] = FLAT;
-    }
-  }
-}
-
 void LeabraSendPlan::SendRange(void* ctx, int st, int ed, int thread_no) {
   auto* self = static_cast<LeabraSendPlan*>(ctx);
   LeabraNetwork* net = self->net_;
@@ -137,14 +105,28 @@ void LeabraSendPlan::SendRange(void* ctx, int st, int ed, int thread_no) {
   const Entry* ents = self->ents_.data();
   const int* beg = self->beg_.data();
   const Prjn* prjns = self->prjns_.data();
+  Unit* const* flat = net->units_flat.Els();
+  const LeabraUnitSpec* last = nullptr;
+  bool last_plain = false;
   for (int fi = st; fi < ed; ++fi) {
-    const uint8_t s = self->send_[fi];
-    if (s == NONE) continue;
-    if (s == OWN) {
-      static_cast<LeabraUnit*>(net->units_flat.FastEl(fi))->Send_NetinDelta(net, thread_no);
+    // who sends, and what: the unit's own decision, one look at the unit
+    Unit* u = flat[fi];
+    if (fi == 0 || u->skips_unit_calls()) continue;
+    LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(u->GetUnitSpec());
+    if (!us) continue;
+    if (us != last) {
+      last = us;
+      last_plain = PlainUnitSend(us);
+    }
+    LeabraUnit* lu = static_cast<LeabraUnit*>(u);
+    if (!last_plain) {
+      lu->Send_NetinDelta(net, thread_no);
       continue;
     }
-    const float d = self->delta_[fi];
+    float d;
+    const bool sent = us->TakeSendDelta(lu, d);
+    net->NoteSent(fi, sent);
+    if (!sent) continue;
     for (int k = beg[fi], ke = beg[fi + 1]; k < ke; ++k) {
       const Entry& e = ents[k];
       const uint8_t mode = prjns[e.prjn].mode;
@@ -178,7 +160,6 @@ bool LeabraSendPlan::Send(LeabraNetwork* net, bool threaded) {
     // as excitation)
     pr.mode = !takes ? 0 : (cs && cs->inhib && !per_prjn) ? 2 : 1;
   }
-  Decide(net);
   net_ = net;
   const int chunk = std::max(1, net->threads.nibble_chunk);
   net->threads.RunRanges(&LeabraSendPlan::SendRange, this, n_flat_, chunk, threaded);

@@ -5,10 +5,10 @@
 // groups, each group, its projection, the receiving layer, the connection spec) that the
 // cycle's other passes push out of cache. The plan lists, per sending unit by flat index, its
 // sending groups' weight rows, receiver indices, scales and target row slots, once per build
-// (kept by the network's struct_gen); each cycle a first pass over the units decides who sends
-// (LeabraUnitSpec::TakeSendDelta, one look at each unit), and the second walks only the flat
-// table of the senders that send. A sum is the same integers as the units' own step in any
-// order, so the totals are the same bits for any thread count.
+// (kept by the network's struct_gen); each cycle every unit decides whether it sends
+// (LeabraUnitSpec::TakeSendDelta, one look at the unit) and a sender walks only its entries of
+// the table. A sum is the same integers as the units' own step in any order, so the totals
+// are the same bits for any thread count.
 //
 // Taken only for fixed-point sums (LeabraNetwork::netin_fixed). A unit whose spec overrides
 // Send_NetinDelta, or a group whose spec overrides the connection send (or differs from its
@@ -64,13 +64,10 @@ class LeabraSendPlan {
     ConSpec* cs;        // the projection's spec when the table was built
     uint8_t mode;       // this send: 0 receivers take no input, 1 flat, 2 through the groups
   };
-  enum UnitSend : uint8_t { NONE = 0, FLAT = 1, OWN = 2 };
 
   std::vector<int> beg_;          // per flat index: first entry (n_flat + 1 of them)
   std::vector<Entry> ents_;
   std::vector<Prjn> prjns_;
-  std::vector<float> delta_;      // per flat index: the activation change sent this cycle
-  std::vector<uint8_t> send_;     // per flat index: UnitSend
   int built_gen_ = -1;            // net->struct_gen the table was built at
   int n_flat_ = 0;
   unsigned scale_gen_ = 0, scale_seen_ = ~0u;
@@ -78,7 +75,6 @@ class LeabraSendPlan {
   bool Current(LeabraNetwork* net) const;
   void Build(LeabraNetwork* net);
   void RefreshScales();
-  void Decide(LeabraNetwork* net);
   static void SendRange(void* ctx, int st, int ed, int thread_no);
   LeabraNetwork* net_ = nullptr;   // the network of the current Send
 };

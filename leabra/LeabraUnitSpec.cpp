@@ -251,6 +251,7 @@ namespace {
 
 // unit fi's entries of projection slot p over the first nt task rows, read and cleared
 float TakeRows(LeabraNetwork* net, int p, int fi, int nt) {
+  if (net->netin_folded) return NetinFix::ToFloat(net->TakeNetinSum(p, fi));
   if (net->netin_fixed) {
     int64_t acc = 0;
     for (int t = 0; t < nt; ++t) {
