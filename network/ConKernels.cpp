@@ -69,6 +69,11 @@ namespace {
 
 const bool kRowsAvx2 = __builtin_cpu_supports("avx2");
 constexpr int kRowsOneByOne = 512;
+// A long row streams from memory: a software prefetch this far ahead of the loads (into the
+// next row near the end of this one, which a projection's block keeps next in memory) holds
+// the stream near the machine's bandwidth, where the hardware prefetcher alone gets about two
+// thirds of it on rows of 8K weights.
+constexpr int kRowPrefetch = 1536;   // floats
 
 // Dot's reduction tree on its 32 lanes held as four vectors: lanes k and k + 16, then k and
 // k + 8, then the halves of the vector, then pairs, then the last two
@@ -93,6 +98,10 @@ __attribute__((target("avx2"))) void DotRowsAvx2(const float* const* rows, const
     for (int j = 0; j < 4; ++j) a[r][j] = _mm256_setzero_ps();
   int i = 0;
   for (; i + ConKernels::NLanes <= n; i += ConKernels::NLanes) {
+    if (R == 1) {
+      _mm_prefetch(reinterpret_cast<const char*>(rows[0] + i + kRowPrefetch), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(rows[0] + i + kRowPrefetch + 16), _MM_HINT_T0);
+    }
     for (int j = 0; j < 4; ++j) {
       const __m256 xv = _mm256_loadu_ps(x + i + 8 * j);
       for (int r = 0; r < R; ++r)

@@ -224,6 +224,24 @@ void DispatchRows() {
       for (int i = 0; i < reps; ++i) m.RunRanges(nop, nullptr, thr, 1, true);
     }, 3) / reps;
     Add("threaded step dispatch, " + std::to_string(thr) + " thr (us)", Fmt("%.1f", t * 1e6), "-", "-", "< 20 us");
+    // each dispatch on its own: a mean far above the median is a few dispatches that waited
+    // for a task preempted by another process (the load average says how likely)
+    std::vector<double> one(reps);
+    for (int i = 0; i < reps; ++i) {
+      const double t0 = Now();
+      m.RunRanges(nop, nullptr, thr, 1, true);
+      one[i] = Now() - t0;
+    }
+    std::sort(one.begin(), one.end());
+    double load = 0.0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+      if (std::fscanf(f, "%lf", &load) != 1) load = 0.0;
+      std::fclose(f);
+    }
+    Add("threaded step dispatch, " + std::to_string(thr) + " thr: median / 99th pct / max (us), load " + Fmt("%.0f", load),
+        Fmt("%.1f", one[reps / 2] * 1e6) + " / " + Fmt("%.1f", one[reps * 99 / 100] * 1e6) + " / " +
+            Fmt("%.0f", one.back() * 1e6),
+        "-", "-", "< 20 us");
   }
 }
 
