@@ -12,7 +12,10 @@ void BoltzUnitSpec::UpdateAfterEdit_impl() {
 }
 
 void BoltzUnitSpec::Compute_Act_impl(CsUnit* u, int cycle, int phase) {
-  const double p = 1.0 / (1.0 + std::exp(-(double)u->net / ((double)NoiseMult(cycle) * temp)));
+  const double t = (double)NoiseMult(cycle) * temp;
+  // an annealing schedule that reaches 0 is the zero-temperature limit: on for a positive net,
+  // off for a negative one, even odds at 0 (where -net / t would be 0 / 0)
+  const double p = t > 0.0 ? 1.0 / (1.0 + std::exp(-(double)u->net / t)) : u->net > 0.0f ? 1.0 : u->net < 0.0f ? 0.0 : 0.5;
   MTRnd* rnd = MTRnd::GetRnd(-1);
   const double r = rnd ? rnd->genrand_res53() : 0.0;
   const float new_act = p > r ? act_range.max : act_range.min;

@@ -121,6 +121,26 @@ TEST(CsUnitSpecRules, BoltzmannBinaryAndHalfOnAtZeroNet) {
   u.net = 20.0f;
   sp->Compute_Act_impl(&u, -1, -1);
   EXPECT_EQ(u.act, 1.0f);
+  // annealed to temperature 0: the sign of the net decides, a net of 0 still gives even odds
+  sp->use_annealing = true;
+  sp->noise_sched.SetSize(1);
+  sp->noise_sched.FastEl(0)->start_ctr = 0;
+  sp->noise_sched.FastEl(0)->start_val = 0.0f;
+  sp->noise_sched.UpdateAfterEdit();
+  ASSERT_EQ(sp->NoiseMult(3), 0.0f);
+  int on0 = 0;
+  for (int i = 0; i < n; ++i) {
+    CsUnit z;
+    sp->Compute_Act_impl(&z, 3, -1);
+    on0 += z.act > 0.0f;
+    z.net = 1e-6f;
+    sp->Compute_Act_impl(&z, 3, -1);
+    ASSERT_EQ(z.act, 1.0f);
+    z.net = -1e-6f;
+    sp->Compute_Act_impl(&z, 3, -1);
+    ASSERT_EQ(z.act, -1.0f);
+  }
+  EXPECT_NEAR((double)on0 / n, 0.5, 0.04);
 }
 
 TEST(CsUnitSpecRules, AfterEditDerivedValues) {

@@ -125,3 +125,38 @@ TEST_F(CsProjFixture, StandardProgramsLearnXor) {
   EXPECT_EQ(ttrl->GetValAsFloat("minus_cycles", -1), 12.0f);
   ExpectEpochsGoOnFromTheNetwork(train);
 }
+
+// A stochastic network samples its coproducts from start_stats to cycle_max: the settle of the
+// standard programs must not stop on maxda (a binary unit clipped to its range always reports
+// no change, which ended every settle after its first cycle and left nothing to learn from).
+TEST_F(CsProjFixture, StandardProgramsSettleAStochasticNetworkForItsSamplingCycles) {
+  NewNet("BoltzNet");
+  Layer* in = AddLayer("Input", 2, Layer::INPUT);
+  Layer* hid = AddLayer("Hidden", 3, Layer::HIDDEN);
+  Layer* out = AddLayer("Output", 1, Layer::TARGET);
+  net->FindMakePrjn(hid, in);
+  net->FindMakePrjn(out, hid);
+  net->FindMakePrjn(hid, out);
+  BuildNet();
+  auto* boltz = static_cast<BoltzUnitSpec*>(net->specs.New(1, BoltzUnitSpec::StatTypeDef()));
+  ASSERT_TRUE(hid->SetUnitSpec(boltz));
+  ASSERT_TRUE(out->SetUnitSpec(boltz));
+  net->deterministic = false;
+  net->cycle_max = 30;
+  net->start_stats = 10;
+  net->UpdateAfterEdit();
+  ASSERT_NE(InputData({"Input", "Output"}, {{{0.9f, -0.9f}, {0.9f}}, {{-0.9f, 0.9f}, {-0.9f}}}), nullptr);
+  Program* train = StdProgsTrain("CsTrain", 1, 3);
+  ASSERT_NE(train, nullptr);
+  DataTable* trl = Table("TrialOutputData");
+  ASSERT_EQ(trl->rows, 2);
+  for (int r = 0; r < 2; ++r) EXPECT_EQ(trl->GetValAsFloat("minus_cycles", r), 30.0f) << r;
+  // 2 x 20 samples per trial reached the weights: the last update moved them (pdw is cleared
+  // by Init_Weights and holds the last change)
+  const Unit* o = out->units.Leaf(0);
+  float moved = 0.0f;
+  for (int i = 0; i < o->recv.FastEl(0)->size; ++i) moved += std::fabs(o->recv.FastEl(0)->Cn(i, CsConSpec::PDW, net));
+  EXPECT_GT(moved, 0.0f);
+  RunOk("CsTest");
+  EXPECT_EQ(Table("TrialTestOutputData")->GetValAsFloat("minus_cycles", 0), 30.0f);
+}
