@@ -20,6 +20,9 @@ void ClLayerSpec::Compute_Act_post(SoLayer* lay, Network* net) {
   const float amax = us ? us->act_range.max : 1.0f;
   const float n = (float)lay->units.leaves;
   lay->avg_act = amax / n + (n - 1.0f) * amin / n;
+  // the sum that goes with it: a competitive layer above normalises its input by this sum, which
+  // would otherwise stay at its first value (0) and stop that layer learning
+  lay->sum_act = amax + (n - 1.0f) * amin;
   w->act = amax;
   w->act_i = lay->avg_act;
 }

@@ -47,6 +47,7 @@ void SomLayerSpec::Compute_Act_post(SoLayer* lay, Network* net) {
       if (x < 0 || y < 0) continue;
       if (Unit* u = lay->UnitAtUnGpIdx(x + gx * y, gpidx)) u->act = e->act_val;
     }
+    Compute_AvgAct(lay, net);
     return;
   }
   for (int k = 0; k < neighborhood.size; ++k) {
@@ -57,6 +58,9 @@ void SomLayerSpec::Compute_Act_post(SoLayer* lay, Network* net) {
     const int i = x + gx * y;
     if (i < n) lay->units.Leaf(i)->act = e->act_val;
   }
+  // the averages of the map's activations, as every layer step leaves them for the layers
+  // that learn from this one's average
+  Compute_AvgAct(lay, net);
 }
 
 void SomLayerSpec::AddEl(int x, int y) {

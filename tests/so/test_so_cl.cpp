@@ -42,7 +42,7 @@ TEST(ClLayerSpec, WinnerTakesAllAcrossRanges) {
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(f.U(f.out, i)->act, i == 1 ? c.hi : c.lo);
     EXPECT_FLOAT_EQ(f.U(f.out, 1)->act_i, c.avg);
     EXPECT_FLOAT_EQ(f.out->avg_act, c.avg);
-    EXPECT_FLOAT_EQ(f.out->sum_act, 7.0f);   // untouched
+    EXPECT_FLOAT_EQ(f.out->sum_act, c.hi + 3.0f * c.lo);   // the sum that goes with avg_act
   }
 }
 
@@ -188,4 +188,38 @@ TEST(ClLearning, SeparatesTwoPatternsIntoDistinctWinners) {
   }
   EXPECT_NE(win[0], win[1]);
   EXPECT_LT(max_err, 0.05f);
+}
+
+// Two levels of competition: the upper layer normalises the lower layer's winner pattern by the
+// lower layer's summed activation, so its winner moves toward that pattern.
+TEST(ClLearning, UpperCompetitiveLayerLearnsFromTheLowerWinner) {
+  SoFixture f;
+  SoLayer* in = f.AddLayer("in", 4);
+  SoLayer* mid = f.AddLayer("mid", 2);
+  SoLayer* top = f.AddLayer("top", 2);
+  f.AddPrjn(mid, in);
+  f.AddPrjn(top, mid);
+  f.BuildAll(3);
+  auto* cs = f.NewSpec<ClConSpec>();
+  cs->lrate = 0.5f;
+  auto* cl = f.NewSpec<ClLayerSpec>();
+  for (SoLayer* l : {mid, top}) {
+    ASSERT_TRUE(l->projections.FastEl(0)->SetConSpec(cs));
+    ASSERT_TRUE(l->SetLayerSpec(cl));
+  }
+  f.net->Init_Weights();
+  f.SetInput(in, {1.0f, 1.0f, 0.0f, 0.0f});
+  f.net->train_mode = Network::TRAIN;
+  f.net->Trial_Run();
+  ASSERT_NE(mid->sum_act, 0.0f);
+  EXPECT_FLOAT_EQ(mid->sum_act, 1.0f);   // one winner at 1, one loser at 0
+  const int mw = f.U(mid, 0)->act > f.U(mid, 1)->act ? 0 : 1;
+  const int tw = f.U(top, 0)->act > f.U(top, 1)->act ? 0 : 1;
+  std::vector<float> before;
+  for (int k = 0; k < 2; ++k) before.push_back(f.Wt(top, tw, k, f.net));
+  f.net->Compute_Weights();
+  for (int k = 0; k < 2; ++k) {
+    const float target = k == mw ? 1.0f : 0.0f;   // the lower pattern over its sum of 1
+    EXPECT_NEAR(f.Wt(top, tw, k, f.net), before[k] + 0.5f * (target - before[k]), 1e-6) << k;
+  }
 }

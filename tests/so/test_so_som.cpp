@@ -128,7 +128,8 @@ TEST(SomLayerSpec, EmptyKernelAndAllLesioned) {
   f.net->Compute_NetinAct();
   EXPECT_NE(f.map->winner, nullptr);
   EXPECT_TRUE(f.Active().empty());
-  EXPECT_FLOAT_EQ(f.map->avg_act, 0.4f);   // the map step does not average
+  EXPECT_FLOAT_EQ(f.map->avg_act, 0.0f);   // the map step averages what it left: all off
+  EXPECT_FLOAT_EQ(f.map->sum_act, 0.0f);
   for (int i = 0; i < 25; ++i) f.U(f.map, i)->Lesion();
   f.ls->KernelRectangle(3, 3, 0, 0);
   f.ls->Compute_Act_post(f.map, f.net);
@@ -162,6 +163,10 @@ TEST(SomLayerSpec, TrainingMovesTheNeighbourhoodTowardTheInput) {
   EXPECT_EQ(f.map->winner, f.U(f.map, 12));
   EXPECT_NEAR(f.Wt(f.map, 12, 0, f.net), 0.95f, 1e-6);   // 0.9 + 0.5 * 1 * 0.1
   EXPECT_NEAR(f.Wt(f.map, 12, 1, f.net), 0.05f, 1e-6);
+  // the layer's averages are those of the kernel's activations (1 + 0.5 + 0.5 over 25 units),
+  // for the layers that learn from this one
+  EXPECT_FLOAT_EQ(f.map->sum_act, 2.0f);
+  EXPECT_FLOAT_EQ(f.map->avg_act, 2.0f / 25.0f);
   EXPECT_NEAR(f.Wt(f.map, 11, 0, f.net), 0.25f, 1e-6);   // 0 + 0.5 * 0.5 * 1
   EXPECT_NEAR(f.Wt(f.map, 13, 0, f.net), 0.25f, 1e-6);
   EXPECT_FLOAT_EQ(f.Wt(f.map, 7, 0, f.net), 0.0f);
