@@ -9,6 +9,7 @@ class BoltzUnitSpec : public CsUnitSpec {
   float temp;   // temperature (1/gain)
 
   void Compute_Act_impl(CsUnit* u, int cycle, int phase) override;
+  bool ActDraws() const override { return true; }
 
   TA_BASEFUNS(BoltzUnitSpec, CsUnitSpec);
  public:

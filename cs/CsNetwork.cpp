@@ -116,7 +116,25 @@ void ForCsUnits(CsNetwork* net, LayTest lay_ok, Fun fun) {
 inline bool AnyLayer(const Layer*) { return true; }
 }  // namespace
 
-void CsNetwork::Compute_SyncAct() { RunCs(this, &Unit::Compute_Act, 0.2f); }
+void CsNetwork::Compute_SyncAct() {
+  // random draws on worker threads would come from each task's generator in the order the
+  // tasks take their units: activations that draw run in flat order on this thread, so a
+  // seeded run is the same for any thread count
+  bool draws = false;
+  FOREACH_LEAF(Layer, lay, layers) {
+    const UnitSpec* us = lay->lesioned() ? nullptr : lay->GetUnitSpec();
+    if (us && us->InheritsFrom(CsUnitSpec::StatTypeDef()) && static_cast<const CsUnitSpec*>(us)->ActDraws()) {
+      draws = true;
+      break;
+    }
+  }
+  if (draws) {
+    UnitCallMeth mc(&Unit::Compute_Act);
+    threads.RunThread0(&mc, false);
+  } else {
+    RunCs(this, &Unit::Compute_Act, 0.2f);
+  }
+}
 
 void CsNetwork::Compute_AsyncAct() {
   const int n_units = units_flat.size - 1;

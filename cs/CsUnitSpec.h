@@ -54,6 +54,8 @@ class CsUnitSpec : public UnitSpec {
   // of act_range for each net input min, min + 0.01 ... max, into graph_data's "Netin" and
   // "Act" (null: a new table of the project)
   virtual void GraphActFun(DataTable* graph_data, float min = -5.0f, float max = 5.0f, int ncycles = 50);
+  // whether Compute_Act draws random numbers (noise, or a stochastic rule)
+  virtual bool ActDraws() const { return noise.type != Random::NONE; }
 
   // schedule multipliers at the cycle (1 when off or cycle is -1)
   float NoiseMult(int cycle) {

@@ -2,9 +2,11 @@
 // asynchronous update, statistics, and learning a small task.
 
 #include <cmath>
+#include <cstring>
 
 #include "CsCon.h"
 #include "CsRecvCons.h"
+#include "BoltzUnitSpec.h"
 #include "CsSendCons.h"
 #include "cs_fixture.h"
 #include "taMsgSink.h"
@@ -269,4 +271,44 @@ TEST(CsNetworkClamp, HardFastClampPrecomputesClampedNetInput) {
   CsFixture::U(a.in, 0)->net = 123.0f;
   CsFixture::U(a.in, 0)->Compute_Netin(a.net);
   EXPECT_EQ(CsFixture::U(a.in, 0)->net, 123.0f);
+}
+
+// Stochastic units under threads: with the activation pass spread over tasks the draws came
+// from each task's generator in the order the tasks took their units; a seeded Boltzmann run is
+// now the same for any thread count.
+TEST(CsNetworkThreads, BoltzmannRunIsTheSameForAnyThreadCount) {
+  auto run = [](int n_threads) {
+    Assoc a(2, 24, 4);
+    a.net->threads.n_threads = n_threads;
+    a.net->threads.min_units = 1;
+    a.net->threads.compute_thr = 0.0f;   // spread even the cheap activation pass
+    a.net->threads.nibble_chunk = 2;
+    auto* b = a.NewSpec<BoltzUnitSpec>();
+    EXPECT_TRUE(a.hid->SetUnitSpec(b));
+    EXPECT_TRUE(a.out->SetUnitSpec(b));
+    a.net->deterministic = false;
+    a.net->cycle_max = 20;
+    a.net->start_stats = 5;
+    a.BuildAll(9);
+    std::vector<float> v;
+    for (int p = 0; p < 4; ++p) {
+      a.SetInput(a.in, {p & 1 ? 0.9f : -0.9f, p & 2 ? 0.9f : -0.9f});
+      a.SetTarget(a.out, {0.9f, -0.9f, 0.9f, -0.9f});
+      a.Trial();
+      a.net->Compute_Weights();
+      for (Layer* l : {a.hid, a.out})
+        for (int i = 0; i < l->units.leaves; ++i) v.push_back(CsFixture::U(l, i)->act_m);
+    }
+    for (int i = 0; i < a.out->units.leaves; ++i) {
+      const RecvCons* cg = CsFixture::U(a.out, i)->recv.FastEl(0);
+      for (int k = 0; k < cg->size; ++k) v.push_back(cg->OwnCn(k, CsConSpec::WT));
+    }
+    return v;
+  };
+  const std::vector<float> one = run(1);
+  for (int n : {2, 4}) {
+    const std::vector<float> many = run(n);
+    ASSERT_EQ(many.size(), one.size());
+    EXPECT_EQ(std::memcmp(many.data(), one.data(), one.size() * sizeof(float)), 0) << n << " threads";
+  }
 }
