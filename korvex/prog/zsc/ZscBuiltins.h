@@ -47,4 +47,5 @@ class ZscBuiltins {
   // " (did you mean epoch?)": the registered members (or methods) of td closest in spelling
   // to a name that is not there; "" when none is close
   static taString DidYouMean(const TypeDef* td, const taString& name, bool methods);
+  static taString DidYouMean(const std::vector<taString>& names, const taString& name);   // " (did you mean x?)" or ""
 };

@@ -604,7 +604,14 @@ std::unique_ptr<ZscNode> ZscParser::NameRef(const ZscToken& id) {
   }
   if (ZscBuiltins::IsBuiltinClass(nm) || TypeDef::FindGlobalTypeName(nm))
     Fail(id.line, "syntax error: expected '::' after the type name '" + nm + "'");
-  Fail(id.line, "unknown name '" + nm + "'");
+  // a misspelt variable of the script or class name
+  std::vector<taString> names;
+  for (const auto& sc : scopes_)
+    for (const auto& p : sc) names.push_back(p.first);
+  for (const TypeDef* td : TypeDef::AllTypes())
+    if (td->IsClass()) names.push_back(td->name);
+  names.push_back("taMisc");
+  Fail(id.line, "unknown name '" + nm + "'" + ZscBuiltins::DidYouMean(names, nm));
 }
 
 // Class::Value, Class::Enum::Value, Class::StaticMethod(args), taMisc::Fun(args)
