@@ -120,6 +120,12 @@ void taStderrSink::Message(const taMessage& m) {
   }
 }
 
+int taStderrSink::Confirm(const taString& text) {
+  const int answer = Choice(text, {"Ok", "Cancel"});
+  std::cout << taString(text).trim() << (answer == 0 ? " [Ok" : " [Cancel") << ": no one to answer in a batch run]" << std::endl;
+  return answer;
+}
+
 taMsgCapture::taMsgCapture() : prev_(cur_sink()) { taMisc::SetMsgSink(this); }
 taMsgCapture::~taMsgCapture() { taMisc::SetMsgSink(prev_); }
 int taMsgCapture::Count(int level) const {
@@ -176,7 +182,7 @@ void taMisc::ConsoleOutput(const taString& line) { emit(MSG_CONSOLE, line); }
 
 bool taMisc::Confirm(const taString& question) {
   std::lock_guard<std::recursive_mutex> lk(msg_mutex());
-  return GetMsgSink()->Choice(question, {"Ok", "Cancel"}) == 0;
+  return GetMsgSink()->Confirm(question) == 0;
 }
 
 int taMisc::Choice(const taString& text, const taString& a, const taString& b, const taString& c,

@@ -20,6 +20,8 @@ class taMsgSink {
   virtual void Message(const taMessage& m) = 0;
   // questions: the chosen index (0 = first); without a user the sink's default answer
   virtual int Choice(const taString& text, const std::vector<taString>& labels) { return choice_default; }
+  // taMisc::Confirm: Ok (0) or Cancel (1)
+  virtual int Confirm(const taString& text) { return Choice(text, {"Ok", "Cancel"}); }
   virtual void Busy(bool busy) {}
   int choice_default = 0;
 };
@@ -27,6 +29,9 @@ class taMsgSink {
 class taStderrSink : public taMsgSink {
  public:
   void Message(const taMessage& m) override;
+  // no one to ask: a confirmation (often a wizard's note of what is left to do by hand) is
+  // printed with the answer taken, so a batch run's output says what it was told
+  int Confirm(const taString& text) override;
 };
 
 // Collects every report while it is installed; restores the previous sink when it goes.

@@ -336,6 +336,23 @@ TEST(CoreObjects, CaptureRestoresThePreviousSink) {
   EXPECT_EQ(outer.Last(), "to outer");
 }
 
+TEST(CoreObjects, WithoutAUserAConfirmationIsPrintedWithTheAnswerTaken) {
+  testing::internal::CaptureStdout();
+  const bool ok = taMisc::Confirm("Configuring the layers:\n\n connect the inputs yourself:\n\n");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(out, "Configuring the layers:\n\n connect the inputs yourself: [Ok: no one to answer in a batch run]\n");
+  // a question of another kind is answered as before, without a line
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(taMisc::Choice("Which?", "A", "B"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  // a capture still sees the confirmation as a question
+  taMsgCapture cap;
+  taMisc::Confirm("sure?");
+  ASSERT_EQ(cap.questions.size(), 1u);
+  EXPECT_EQ(cap.questions[0], "sure?");
+}
+
 // ---------------------------------------------------------------- versions
 
 TEST(CoreObjects, VersionParsing) {
