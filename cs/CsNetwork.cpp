@@ -177,7 +177,11 @@ void CsNetwork::Cycle_Run() {
 void CsNetwork::PhaseInit() {
   FOREACH_LEAF(Layer, lay, layers) {
     if (lay->lesioned()) continue;
-    if ((lay->ext_flag & Unit::TARG) && phase == PLUS_PHASE) lay->SetExtFlag(Unit::EXT);
+    if (!(lay->ext_flag & Unit::TARG)) continue;
+    // a target layer is clamped in the plus phase only: the minus phase of a further settling
+    // in the same trial (another sample) must see it free, as its units are
+    if (phase == PLUS_PHASE) lay->SetExtFlag(Unit::EXT);
+    else lay->UnSetExtFlag(Unit::EXT);
   }
   ForCsUnits(this, AnyLayer, [&](CsUnit* u) { u->PhaseInit(this); });
 }

@@ -312,3 +312,23 @@ TEST(CsNetworkThreads, BoltzmannRunIsTheSameForAnyThreadCount) {
     EXPECT_EQ(std::memcmp(many.data(), one.data(), one.size() * sizeof(float)), 0) << n << " threads";
   }
 }
+
+// Several settlings per trial (the programs' samples) start each minus phase with the target
+// layer free again: the second sample's minus phase equals the first's in a deterministic net.
+TEST(CsNetworkTrial, EverySampleStartsTheMinusPhaseWithTheTargetLayerFree) {
+  Assoc a(2, 4, 1);
+  a.BuildAll(4);
+  a.Xor(1);
+  std::vector<float> m[2];
+  for (int s = 0; s < 2; ++s) {
+    a.Phases();
+    for (Layer* l : {a.hid, a.out})
+      for (int i = 0; i < l->units.leaves; ++i) m[s].push_back(CsFixture::U(l, i)->act_m);
+    EXPECT_TRUE(a.out->ext_flag & Unit::EXT) << "plus phase: the targets are clamped";
+  }
+  EXPECT_EQ(m[0], m[1]);
+  // the layer flag goes with its units: hidden units sum the free output units every cycle
+  a.net->Trial_Init();
+  a.net->Settle_Init();
+  EXPECT_FALSE(a.out->ext_flag & Unit::EXT);
+}
