@@ -101,6 +101,19 @@ void BaseCons::FreeCons() {
   IdxChanged_();
 }
 
+namespace {
+// Floats from one variable's rows to the next in a shared block: the rows' total, padded in
+// large blocks so that the variables' arrays do not start at the same address bits modulo
+// 4 KiB (a block of 2^k connections would put them exactly 2^(k+2) bytes apart). A kernel
+// that streams several variables loads and stores them at the same index, and the core holds
+// a load back behind an earlier store with the same low address bits. The arrays then start
+// about 1 KiB apart modulo 4 KiB; the padding is under 1024 floats, at most 6% of the block.
+size_t VarStride(size_t total) {
+  if (total < 16384) return total;
+  return total + (1024 + 272 - total % 1024) % 1024;
+}
+}  // namespace
+
 void BaseCons::AllocCons(int n) {
   if (n < 0) n = 0;   // a negative count is the caller's error: nothing is allocated
   if (n == alloc_size) return;
@@ -200,8 +213,9 @@ void BaseCons::AllocConsBlock(BaseCons* const* gs, const int* sizes, int n) {
   }
   if (blk.empty()) return;
   const int nv = blk[0]->con_type->MemberCount();
+  const size_t stride = VarStride(total);
   // calloc: a large block comes as fresh zero pages, filled once by the connecting pass
-  const size_t n_floats = (size_t)nv * total;
+  const size_t n_floats = (size_t)nv * stride;
   void* mem = std::calloc(n_floats * sizeof(float) + total * sizeof(int), 1);
   if (!mem) throw std::bad_alloc();
   std::shared_ptr<const void> keep(mem, [](const void* p) { std::free(const_cast<void*>(p)); });
@@ -211,7 +225,7 @@ void BaseCons::AllocConsBlock(BaseCons* const* gs, const int* sizes, int n) {
   for (BaseCons* cg : blk) {
     cg->n_con_vars_ = nv;
     cg->cons_vals_ = new float*[nv];
-    for (int v = 0; v < nv; ++v) cg->cons_vals_[v] = vals + (size_t)v * total + off;
+    for (int v = 0; v < nv; ++v) cg->cons_vals_[v] = vals + (size_t)v * stride + off;
     cg->vals_block_ = cg->cons_vals_[0];
     cg->vals_own_ = false;
     cg->unit_flat_idx_ = uidx + off;
@@ -236,7 +250,8 @@ void BaseCons::PackBlock(BaseCons* const* gs, int n) {
   }
   if (blk.size() < 2 || all_one) return;
   const int nv = blk[0]->n_con_vars_;
-  const size_t n_floats = (size_t)nv * total;
+  const size_t stride = VarStride(total);
+  const size_t n_floats = (size_t)nv * stride;
   void* mem = std::malloc(n_floats * sizeof(float) + total * sizeof(int));
   if (!mem) return;   // the groups keep what they have
   std::shared_ptr<const void> keep(mem, [](const void* p) { std::free(const_cast<void*>(p)); });
@@ -247,7 +262,7 @@ void BaseCons::PackBlock(BaseCons* const* gs, int n) {
     const size_t a = (size_t)cg->alloc_size;
     float** nv_ptrs = new float*[nv];
     for (int v = 0; v < nv; ++v) {
-      nv_ptrs[v] = vals + (size_t)v * total + off;
+      nv_ptrs[v] = vals + (size_t)v * stride + off;
       std::memcpy(nv_ptrs[v], cg->cons_vals_[v], sizeof(float) * a);
     }
     std::memcpy(uidx + off, cg->unit_flat_idx_, sizeof(int) * a);
