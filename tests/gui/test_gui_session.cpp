@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -120,6 +121,19 @@ struct SessionTest : guitest::RootFixture {
 
 TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
   taMsgCapture msgs;
+  {
+    // a file that is no project: one error that names it, nothing opened
+    taMsgCapture bad;
+    const taString junk = taString(dir.path().toStdString()) + "/notes.proj";
+    QFile f(QString::fromStdString(junk.str()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("these are my notes, not a project\n");
+    f.close();
+    EXPECT_FALSE(win->OpenProject(junk));
+    EXPECT_EQ(root->projects.size, 0);
+    EXPECT_EQ(bad.errors(), 1);
+    EXPECT_TRUE(bad.Last(2).contains("notes.proj")) << bad.Last(2);
+  }
   ASSERT_TRUE(win->OpenProject(file));
   const int browser_w = win->browser()->width();
   ASSERT_EQ(root->projects.size, 1);
