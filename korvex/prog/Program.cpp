@@ -344,6 +344,25 @@ bool ProgramZscHost::StopRequested() { return prog_->StopRequested() || !prog_->
 
 taString ProgramZscHost::ScriptName() { return init_ ? prog_->name + " (init)" : prog_->name; }
 
+taString ProgramZscHost::LineNote(int line) {
+  const std::vector<ProgLine>& lines = init_ ? prog_->init_lines() : prog_->main_lines();
+  const ProgLine* at = nullptr;
+  int first = 0;   // the element's first line: a script element's lines count from it
+  for (const ProgLine& l : lines) {
+    if (l.line_no == line) at = &l;
+    if (at) break;
+  }
+  if (!at || !at->el) return taString();
+  for (const ProgLine& l : lines)
+    if (l.el == at->el && !(l.flags & ProgLine::PL_TRACE)) {
+      first = l.line_no;
+      break;
+    }
+  taString note = " (in " + at->el->GetTypeDef()->name + " \"" + at->el->GetDisplayName() + "\"";
+  if (at->el->InheritsFromName("UserScript") && first > 0) note += ", its line " + taString(line - first + 1);
+  return note + ")";
+}
+
 TA_TYPE_REG(Program, taNBase, "a control program: variables and code elements that write and run a script", "EXT_prog") {
   reg.Enum<Program::RunState>("RunState", {
       {"DONE", 0, "ended well, ready to run"}, {"INIT", 1, "running its init code"},

@@ -15,6 +15,7 @@ class ProgramZscHost : public ZscHost {
   taBase* FindGlobalObj(const taString& nm) override;
   bool StopRequested() override;
   taString ScriptName() override;
+  taString LineNote(int line) override;   // the element that wrote the line
 
  private:
   Program* prog_;

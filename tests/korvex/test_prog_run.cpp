@@ -112,6 +112,17 @@ TEST(ProgRun, ScriptErrorsAreReportedAndStopTheProgram) {
   cap.Clear();
   EXPECT_EQ(p2.Run(), Program::RV_RUNTIME_ERR);
   EXPECT_GE(cap.errors(), 1);
+  // the error names the element that wrote the line, and the line within a script element
+  Program p3;
+  p3.name = "Third";
+  p3.vars.New(1, nullptr, "n")->SetInt(0);
+  static_cast<UserScript*>(p3.prog_code.New(1, UserScript::StatTypeDef()))->script = "n = 1;\nn = 2;";
+  auto* bad = static_cast<UserScript*>(p3.prog_code.New(1, UserScript::StatTypeDef()));
+  bad->script = "n = 3;\nn = n / 0;";
+  cap.Clear();
+  EXPECT_EQ(p3.Run(), Program::RV_RUNTIME_ERR);
+  ASSERT_EQ(cap.errors(), 1);
+  EXPECT_TRUE(cap.Last(2).contains("division by zero (in UserScript \"" + bad->GetDisplayName() + "\", its line 2)")) << cap.Last(2);
 }
 
 TEST(ProgRun, InitThenCallAndSubPrograms) {

@@ -30,6 +30,9 @@ class ZscHost {
   virtual bool StopRequested() { return taInterrupt::Requested(); }
   // the name that errors carry: the program's or the file's
   virtual taString ScriptName() { return "script"; }
+  // added to an error at a line: what wrote that line, when the script is generated (" (in
+  // UserScript \"x\", its line 3)"); empty for a script written as it is
+  virtual taString LineNote(int line) { return taString(); }
   // a trace line for the script's line, printed by hosts with a verbose trace; the engine
   // itself does not call it (generated trace code reports through taMisc::Info)
   virtual void TraceLine(int line, const taString& msg) {}

@@ -1030,7 +1030,7 @@ void ZscScript::Report(int line, const taString& msg) {
   err_msg_ = msg;
   taString nm = host_ ? host_->ScriptName() : taString("script");
   taMisc::ReportPlace none(nullptr, nullptr, 0);   // the message names its own place
-  taMisc::Error(nm + ":" + taString(line) + ":", msg);
+  taMisc::Error(nm + ":" + taString(line) + ":", msg + (host_ ? host_->LineNote(line) : taString()));
 }
 
 bool ZscScript::Compile(const taString& text, ZscHost* host) {
