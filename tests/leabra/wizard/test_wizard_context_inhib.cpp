@@ -43,6 +43,39 @@ struct WizCircuits : FamilyProjectFixture<LeabraProject, LeabraWizard, LeabraNet
     BuildNet();
   }
   Layer* L(const taString& nm) { return net->FindLayer(nm); }
+  // the cycle A B A C, each element predicting the next, for up to 60 epochs; how many of the
+  // four minus-phase predictions are right at the end
+  int TrainAbac() {
+    const int seq[] = {0, 1, 0, 2};
+    auto* lnet = static_cast<LeabraNetwork*>(net);
+    MTRnd::GetRnd()->seed(3);
+    lnet->Init_Weights();
+    lnet->train_mode = Network::TRAIN;
+    Layer* in = L("Input");
+    Layer* out = L("Output");
+    int right = 0;
+    for (int epoch = 0; epoch < 60 && right < 4; ++epoch) {
+      right = 0;
+      for (int t = 0; t < 4; ++t) {
+        const int cur = seq[t], nxt = seq[(t + 1) % 4];
+        in->Init_InputData(net);
+        out->Init_InputData(net);
+        std::vector<float> x(4, 0.0f), y(4, 0.0f);
+        x[cur] = 1.0f;
+        y[nxt] = 1.0f;
+        LeabraFixture::SetInput(in, x);
+        LeabraFixture::SetTarget(out, y);
+        RunLeabraTrial(lnet);
+        lnet->Compute_Weights();
+        auto act_m = [&](int i) { return static_cast<LeabraUnit*>(out->units.Leaf(i))->act_m; };
+        int best = 0;
+        for (int i = 1; i < 4; ++i)
+          if (act_m(i) > act_m(best)) best = i;
+        right += best == nxt;
+      }
+    }
+    return right;
+  }
   // n trials, input unit t on in trial t
   void RunTrials(int n) {
     Layer* in = L("Input");
@@ -278,4 +311,23 @@ TEST_F(WizCircuits, LeabraTIContextProjectionsCarryThePreviousTrialIntoTheHidden
   BaseSpec* own = cons->FindMakeChild("LeabraTICtxt", LeabraConSpec::StatTypeDef());
   ASSERT_TRUE(wiz->LeabraTI(net));
   EXPECT_EQ(net->specs.FindSpecName("LeabraTICtxt"), own);
+}
+
+// The task a temporal context is for: in the cycle A B A C the element after A depends on the
+// one before it, which only a context holds. With the wizard's SRN context layer, or with its
+// LeabraTI context projections, the network learns all four predictions; without a context the
+// two A steps look the same.
+TEST_F(WizCircuits, ContextLearnsASequenceThatNeedsThePreviousStep) {
+  StdNet();
+  EXPECT_LT(TrainAbac(), 4) << "without context";
+  ASSERT_TRUE(wiz->SRNContext(net));
+  BuildNet();
+  EXPECT_EQ(TrainAbac(), 4) << "SRN context layer";
+}
+
+TEST_F(WizCircuits, TemporalIntegrationLearnsASequenceThatNeedsThePreviousStep) {
+  StdNet();
+  ASSERT_TRUE(wiz->LeabraTI(net));
+  BuildNet();
+  EXPECT_EQ(TrainAbac(), 4);
 }
