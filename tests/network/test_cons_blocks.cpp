@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ProjectionSpec.h"
@@ -125,6 +127,50 @@ TEST_P(ConsBlocks, GroupsAllocatedOneByOneArePackedIntoOneBlock) {
   // senders connected in descending order: a receiver's group lists them backwards (no run),
   // a sender's lists the receivers in order, each at the same index (a run)
   for (int k = 0; k < NPointers(); ++k) EXPECT_EQ(Pointer(k)->IsRun(), !GetParam()) << k;
+}
+
+// a block large enough that its variables' arrays are spaced apart (off the same low address
+// bits): every variable of every row its own, non-overlapping stretch, the values with their
+// connections, both sides consistent -- as connected, and packed from groups made one by one
+TEST(ConsBlocksLarge, SpacedVariablesKeepEveryRowApart) {
+  for (bool send_owns : {false, true}) {
+    for (bool packed : {false, true}) {
+      SCOPED_TRACE(std::string(send_owns ? "senders own" : "receivers own") + (packed ? ", packed" : ""));
+      ConsNet cn(send_owns, 160, 128);   // 20480 connections
+      cn.net->Build();
+      cn.net->Connect();
+      auto wt_of = [&](int r, int s) { return 1000.0f * r + s; };
+      if (packed) {
+        cn.net->RemoveCons();
+        cn.Alloc(cn.prjn, cn.out, cn.in);
+        for (int r = 0; r < 128; ++r)
+          for (int s = 0; s < 160; ++s) cn.Out(r)->ConnectFrom(cn.In(s), cn.prjn, false, false, true, wt_of(r, s));
+        cn.prjn->GetPrjnSpec()->PackBlocks(cn.prjn);
+      } else {
+        for (int r = 0; r < 128; ++r) {
+          BaseCons* rg = cn.Out(r)->recv.FastEl(0);
+          for (int s = 0; s < 160; ++s) rg->SafeFastCn(rg->FindConFromIdx(cn.In(s)), BaseCons::WT, cn.net) = wt_of(r, s);
+        }
+      }
+      std::vector<std::pair<const float*, const float*>> spans;
+      for (int i = 0; i < (send_owns ? 160 : 128); ++i) {
+        BaseCons* og = send_owns ? static_cast<BaseCons*>(cn.In(i)->send.FastEl(0))
+                                 : static_cast<BaseCons*>(cn.Out(i)->recv.FastEl(0));
+        ASSERT_TRUE(og->InBlock());
+        for (int v = 0; v < og->NConVars(); ++v) spans.emplace_back(og->OwnCnVar(v), og->OwnCnVar(v) + og->size);
+      }
+      std::sort(spans.begin(), spans.end());
+      for (size_t k = 1; k < spans.size(); ++k) ASSERT_LE(spans[k - 1].second, spans[k].first) << k;
+      EXPECT_TRUE(ConsConsistent(cn.net));
+      for (int r = 0; r < 128; ++r)
+        for (int s = 0; s < 160; s += 37) {
+          BaseCons* rg = cn.Out(r)->recv.FastEl(0);
+          const int i = rg->FindConFromIdx(cn.In(s));
+          ASSERT_GE(i, 0);
+          EXPECT_EQ(rg->SafeFastCn(i, BaseCons::WT, cn.net), wt_of(r, s)) << r << " <- " << s;
+        }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrangements, ConsBlocks, ::testing::Values(false, true),
