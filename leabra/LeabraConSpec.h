@@ -250,6 +250,7 @@ class LeabraConSpec : public ConSpec {
   void Defaults_impl() override;
   bool Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) override;
   bool Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) override;
+  bool Init_dWt_Group(RecvCons* cg, Unit* ru, Network* net) override;
   // what Leabra's own C_Init_Weights sets beside the weight (pdw), and its C_Init_Weights_post
   // (lwt = swt = wt), for every connection of cg: for variants that extend those steps
   void InitLeabraVars_Group(BaseCons* cg, Network* net);

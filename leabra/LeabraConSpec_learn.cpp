@@ -11,6 +11,7 @@
 #include "LeabraCon.h"
 #include "LeabraLayer.h"
 #include "LeabraNetwork.h"
+#include "LeabraPrjn.h"
 #include "LeabraRecvCons.h"
 #include "LeabraSendCons.h"
 #include "LeabraSRAvgCon.h"
@@ -33,6 +34,14 @@ inline LeabraUnit* LU(Unit* u) { return static_cast<LeabraUnit*>(u); }
 inline bool HasLeabraVars(const BaseCons* cg) {
   if (cg->OwnCons()) return cg->NConVars() > LeabraConSpec::SWT;
   return cg->con_type && cg->con_type->InheritsFrom(LeabraCon::StatTypeDef());
+}
+
+// the projection's sending groups take the steps that do not depend on the draws (see LeabraPrjn)
+inline LeabraPrjn* OnSenders(const BaseCons* cg) {
+  Projection* p = cg->prjn;
+  if (!p || !p->InheritsFrom(LeabraPrjn::StatTypeDef())) return nullptr;
+  LeabraPrjn* lp = static_cast<LeabraPrjn*>(p);
+  return lp->init_on_senders ? lp : nullptr;
 }
 
 // XCAL over a full projection's contiguous receivers: the per-connection kernels' arithmetic,
@@ -155,9 +164,29 @@ bool LeabraConSpec::Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) {
   // once for the draw, the limits and pdw together -- finding it is most of the cost
   const int n = cg->size;
   const bool draw = rnd.type != Random::NONE;
-  const bool pdw = HasLeabraVars(cg);
+  LeabraPrjn* senders = OnSenders(cg);
+  const bool pdw = HasLeabraVars(cg) && !senders;
   constexpr int kChunk = 256;
   float buf[kChunk];
+  if (senders && cg->other_idx == senders->init_send_idx) {
+    // the owners' weight rows from the projection's table: the same writes in the same order
+    const int* idx = cg->UnIdxArray();
+    float* const* rows = senders->init_wt_rows.data();
+    const int r0 = senders->init_rows_st;
+    const int nr = (int)senders->init_wt_rows.size();
+    for (int st = 0; st < n; st += kChunk) {
+      const int k = std::min(kChunk, n - st);
+      if (draw) rnd.GenArray(buf, k, -1);
+      for (int i = 0; i < k; ++i) {
+        const int r = idx[st + i] - r0;
+        float& wt = (r >= 0 && r < nr && rows[r]) ? rows[r][cg->PtrCnIdx(st + i)]
+                                                  : cg->UnCons(st + i, net)->OwnCn(cg->PtrCnIdx(st + i), WT);
+        if (draw) wt = buf[i];
+        wt_limits.ApplyLimits(wt);
+      }
+    }
+    return true;
+  }
   for (int st = 0; st < n; st += kChunk) {
     const int k = std::min(kChunk, n - st);
     if (draw) rnd.GenArray(buf, k, -1);
@@ -175,8 +204,13 @@ bool LeabraConSpec::Init_Weights_Group(RecvCons* cg, Unit* ru, Network* net) {
 
 bool LeabraConSpec::Init_Weights_post_Group(BaseCons* cg, Unit* ru, Network* net) {
   if (!(KeptInitSteps<LeabraConSpec>() & PLAIN_POST)) return false;
-  InitLeabraPost_Group(cg, net);
+  if (!OnSenders(cg)) InitLeabraPost_Group(cg, net);
   return true;
+}
+
+bool LeabraConSpec::Init_dWt_Group(RecvCons* cg, Unit* ru, Network* net) {
+  if (OnSenders(cg)) return true;
+  return inherited::Init_dWt_Group(cg, ru, net);
 }
 
 void LeabraConSpec::ReportNaNdWt() {

@@ -339,7 +339,9 @@ void LeabraNetwork::Init_Weights() {
   rnd_seed = ((uint64_t)MTRnd::GenRandInt32() << 32) | MTRnd::GenRandInt32();
   rnd_step = 0;
   unit_rnd_ctr.assign(units_flat.size > 0 ? units_flat.size : 0, 0);
+  MarkInitOnSenders();
   inherited::Init_Weights();
+  ClearInitOnSenders();   // also after a failed configuration check
   // also after a failed configuration check
   sravg_vals.InitVals();
   lrn_trig.davg = lrn_trig.davg_s = lrn_trig.davg_m = lrn_trig.davg_l = ct_lrn_trig.davg_l_init;

@@ -181,6 +181,10 @@ class LeabraNetwork : public Network {
   // off sends through every unit's own step instead (the same sums, kept for comparison)
   LeabraSendPlan send_plan;
   bool send_flat = true;
+  // not reflected: Init_Weights sets the values that do not depend on the draws on the
+  // sending groups (see LeabraPrjn::init_on_senders); off: through each receiver (the same
+  // values, kept for comparison)
+  bool init_on_senders = true;
 
   // not reflected: the counter-based stream of unit draws (UnitRnd). The seed comes from the
   // default generator at weight initialisation, so a seeded run repeats; rnd_step counts the
@@ -339,6 +343,7 @@ class LeabraNetwork : public Network {
   virtual void GraphInhibMod(bool flip_sign = true, DataTable* graph_data = nullptr);
 
   void Init_Weights() override;
+  void Init_Weights_post() override;
   void Init_Counters() override;
   void Init_Stats() override;
   void Init_Sequence() override;
@@ -361,6 +366,11 @@ class LeabraNetwork : public Network {
   int netin_prjns_ = 1;
   int netin_units_ = 0;
   void SizeNetinRows();
+  // Init_Weights: marks the projections whose draw-independent steps run on their sending
+  // groups (see LeabraPrjn::init_on_senders), runs those steps, and clears the marks
+  void MarkInitOnSenders();
+  void InitOnSenders();
+  void ClearInitOnSenders();
   void FoldNetinRows(bool threaded);
   static void FoldNetinRange(void* ctx, int st, int ed, int thread_no);
   // a unit step without a thread flag, at its fixed level

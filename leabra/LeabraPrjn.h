@@ -6,6 +6,8 @@
 
 #include "Projection.h"
 
+#include <vector>
+
 class LeabraNetwork;
 
 class LeabraPrjn : public Projection {
@@ -27,6 +29,17 @@ class LeabraPrjn : public Projection {
   virtual void CheckInhibCons(LeabraNetwork* net);
   // the seven statistics back to 0; the target is a setting and stays
   virtual void Init_Stats();
+
+  // not reflected: during the network's Init_Weights, the steps of its connections that do not
+  // depend on the order of the draws (pdw and dwt to 0, lwt = swt = wt) run on the owning
+  // sending groups, contiguously, instead of through each receiver (set by LeabraNetwork where
+  // that leaves every value as the receivers' steps would); init_wt_rows: the weight row of
+  // each unit of the sending layer (from its first flat index, init_rows_st), its group at
+  // init_send_idx, so that a receiver's draws reach their owners without a lookup per connection
+  bool init_on_senders = false;
+  std::vector<float*> init_wt_rows;
+  int init_rows_st = 0;
+  int init_send_idx = -1;
 
   TA_BASEFUNS(LeabraPrjn, Projection);
  public:
