@@ -332,3 +332,32 @@ TEST(CsNetworkTrial, EverySampleStartsTheMinusPhaseWithTheTargetLayerFree) {
   a.net->Settle_Init();
   EXPECT_FALSE(a.out->ext_flag & Unit::EXT);
 }
+
+// Weights of reciprocal projections start symmetric (w from o to h equals w from h to o), and
+// contrastive learning, symmetric in its two units, keeps them so.
+TEST(CsNetworkLearn, ReciprocalWeightsStartAndStaySymmetric) {
+  Assoc a(2, 4, 2);
+  a.BuildAll(6);
+  auto check = [&](const char* when) {
+    for (int h = 0; h < 4; ++h)
+      for (int o = 0; o < 2; ++o) {
+        Unit* hu = CsFixture::U(a.hid, h);
+        Unit* ou = CsFixture::U(a.out, o);
+        const RecvCons* oh = ou->recv.FastEl(0);
+        const RecvCons* ho = hu->recv.FastEl(1);
+        const int i = oh->FindConFromIdx(hu), j = ho->FindConFromIdx(ou);
+        ASSERT_GE(i, 0);
+        ASSERT_GE(j, 0);
+        EXPECT_FLOAT_EQ(oh->Cn(i, CsConSpec::WT, a.net), ho->Cn(j, CsConSpec::WT, a.net))
+            << when << " " << h << " " << o;
+      }
+  };
+  check("after Init_Weights");
+  for (int p = 0; p < 4; ++p) {
+    a.Xor(p);
+    a.SetTarget(a.out, {p & 1 ? 0.9f : -0.9f, p & 2 ? 0.9f : -0.9f});
+    a.Trial();
+    a.net->Compute_Weights();
+  }
+  check("after learning");
+}
