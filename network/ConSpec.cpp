@@ -69,6 +69,13 @@ void ConSpec::ApplyLimits(RecvCons* cg, Unit* ru, Network* net) {
 void ConSpec::ApplySymmetry(RecvCons* cg, Unit* ru, Network* net) {
   if (!wt_limits.sym || !cg->prjn) return;
   Layer* ru_lay = cg->prjn->layer;
+  // a reciprocal connection sits in a sender's group of a projection from ru's layer into the
+  // sending layer: without one there is nothing to search for, connection by connection
+  if (Layer* from = cg->prjn->from.ptr()) {
+    bool recip = false;
+    for (int i = 0; i < from->projections.size && !recip; ++i) recip = from->projections.FastEl(i)->from.ptr() == ru_lay;
+    if (!recip) return;
+  }
   Unit** flat = net->units_flat.Els();
   for (int i = 0; i < cg->size; ++i) {
     Unit* su = cg->UnFmLst(i, flat);
