@@ -48,16 +48,17 @@ void BM_SgemvSmallWeights(benchmark::State& st) {
 BENCHMARK(BM_SgemvSmallWeights)->UseRealTime();
 
 // one full cycle of the large network with every sender's activation changed before it, so
-// that every connection is sent through as in sgemv over the same weights
+// that every connection is sent through as in sgemv over the same weights; range(0) the
+// threads (every layer split), 0 = the thread manager's choice
 void BM_LeabraLargeCycle(benchmark::State& st) {
   static CycleNet n({2048, 2048, 2048, 2048}, 64);
-  n.Threads(st.range(0) == 1 ? 1 : n.net->threads.DefaultNThreads());
+  n.Threads(st.range(0) >= 1 ? (int)st.range(0) : n.net->threads.DefaultNThreads(), true);
   n.Start();
   int it = 0;
   for (auto _ : st) n.FullCycle(3 * 2048, it);
   st.SetBytesProcessed(st.iterations() * (int64_t)3 * 2048 * 2048 * 4);
   st.counters["cycles_per_s"] = benchmark::Counter((double)st.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LeabraLargeCycle)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeabraLargeCycle)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
