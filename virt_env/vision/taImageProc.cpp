@@ -271,18 +271,21 @@ bool taImageProc::TranslateImage_float(float_Matrix& xlated_img, float_Matrix& o
 
 // ---------------------------------------------------------------- rotation
 
+// Pixel i covers [i, i + 1) and has its centre at i + 0.5: a coordinate takes its own pixel and
+// the neighbour on the side of the centre it lies past, each weighted by its nearness, so that a
+// coordinate at a pixel centre reads that pixel alone.
 void taImageProc::GetWeightedPixels_float(float coordinate, int size, int* pixels, float* weights) {
   const float f = std::floor(coordinate);
   const float frac = coordinate - f;
   pixels[0] = (int)f;
   if (frac < 0.5f) {
-    weights[0] = frac;
+    weights[0] = 0.5f + frac;
     pixels[1] = (int)f - 1;
-    weights[1] = 1.0f - frac;
+    weights[1] = 0.5f - frac;
   } else if (frac > 0.5f) {
-    weights[0] = 1.0f - frac;
+    weights[0] = 1.5f - frac;
     pixels[1] = (int)f + 1;
-    weights[1] = frac;
+    weights[1] = frac - 0.5f;
   } else {
     weights[0] = weights[1] = 0.5f;
     pixels[1] = (int)f;
@@ -291,7 +294,8 @@ void taImageProc::GetWeightedPixels_float(float coordinate, int size, int* pixel
 }
 
 namespace {
-// the 2 x 2 neighbourhood value of channel plane p at (fx, fy), with the rotation's summed weights
+// the 2 x 2 neighbourhood value of channel plane p at (fx, fy): bilinear weights, the products
+// of the two axes' weights
 inline void Interp4(const float* img, int w, int h, int nc, float fx, float fy, float* out) {
   int px[2], py[2];
   float wx[2], wy[2];
@@ -300,7 +304,7 @@ inline void Interp4(const float* img, int w, int h, int nc, float fx, float fy, 
   float W[2][2];
   float tot = 0.0f;
   for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j) { W[i][j] = wx[i] + wy[j]; tot += W[i][j]; }
+    for (int j = 0; j < 2; ++j) { W[i][j] = wx[i] * wy[j]; tot += W[i][j]; }
   if (tot > 0.0f)
     for (int i = 0; i < 2; ++i)
       for (int j = 0; j < 2; ++j) W[i][j] /= tot;
@@ -324,7 +328,8 @@ bool taImageProc::RotateImage_float(float_Matrix& rotated_img, float_Matrix& ori
   float v[4];
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const float dx = (float)x - cx, dy = (float)y - cy;
+      // turned about the image centre from the output pixel's centre
+      const float dx = (float)x + 0.5f - cx, dy = (float)y + 0.5f - cy;
       Interp4(orig_img.el, w, h, nc, dy * s + dx * k + cx, dy * k - dx * s + cy, v);
       for (int c = 0; c < nc; ++c) rotated_img.el[x + y * w + c * pl] = v[c];
     }

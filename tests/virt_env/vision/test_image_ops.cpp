@@ -75,10 +75,11 @@ TEST(ImageOps, TranslateByEdgeMode) {
   EXPECT_FLOAT_EQ(out.FastEl2d(5, 0), w10.FastEl2d(0, 0));
 }
 
+// pixel i has its centre at i + 0.5: the nearer pixel weighs more, a centre reads one pixel
 TEST(ImageOps, WeightedPixels) {
   struct Case { float c; int p0, p1; float w0, w1; };
-  const Case cases[] = {{3.2f, 3, 2, 0.2f, 0.8f}, {3.7f, 3, 4, 0.3f, 0.7f}, {3.0f, 3, 2, 0.0f, 1.0f},
-                        {3.5f, 3, 3, 0.5f, 0.5f}, {-0.3f, 0, 0, 0.3f, 0.7f}, {9.8f, 9, 9, 0.2f, 0.8f}};
+  const Case cases[] = {{3.2f, 3, 2, 0.7f, 0.3f}, {3.7f, 3, 4, 0.8f, 0.2f}, {3.0f, 3, 2, 0.5f, 0.5f},
+                        {3.5f, 3, 3, 0.5f, 0.5f}, {-0.3f, 0, 0, 0.8f, 0.2f}, {9.8f, 9, 9, 0.7f, 0.3f}};
   for (const Case& c : cases) {
     int p[2];
     float w[2];
@@ -90,14 +91,21 @@ TEST(ImageOps, WeightedPixels) {
   }
 }
 
-TEST(ImageOps, RotationWeights) {
+// No turn and half a turn move whole pixels: the image comes back unshifted and unblurred, or
+// mirrored through its centre; a small turn of a flat image stays flat under every edge mode.
+TEST(ImageOps, RotationKeepsPixelsWhole) {
   float_Matrix in = Grey(5, 4, Ramp), out;
   ASSERT_TRUE(taImageProc::RotateImage_float(out, in, 0.0f));
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 5; ++x) {
-      const int xm = x > 0 ? x - 1 : 0, ym = y > 0 ? y - 1 : 0;
-      EXPECT_NEAR(out.FastEl2d(x, y), 0.25f * in.FastEl2d(xm, y) + 0.25f * in.FastEl2d(x, ym) + 0.5f * in.FastEl2d(xm, ym), 1e-6);
-    }
+    for (int x = 0; x < 5; ++x) EXPECT_NEAR(out.FastEl2d(x, y), in.FastEl2d(x, y), 1e-6) << x << "," << y;
+  ASSERT_TRUE(taImageProc::RotateImage_float(out, in, 0.5f));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_NEAR(out.FastEl2d(x, y), in.FastEl2d(4 - x, 3 - y), 1e-5) << x << "," << y;
+  // a quarter turn of a square image, counter-clockwise with y up: out(x, y) = in(y, w-1-x)
+  float_Matrix sq = Grey(4, 4, Ramp);
+  ASSERT_TRUE(taImageProc::RotateImage_float(out, sq, 0.25f));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_NEAR(out.FastEl2d(x, y), sq.FastEl2d(y, 3 - x), 1e-5) << x << "," << y;
   float_Matrix flat = Grey(7, 7, [](int, int) { return 0.4f; });
   for (auto e : {taImageProc::CLIP, taImageProc::BORDER, taImageProc::WRAP}) {
     taImageProc::RotateImage_float(out, flat, 0.137f, e);
