@@ -6,9 +6,11 @@
 #include "DataCol.h"
 #include "DataTable.h"
 #include "DoGFilter.h"
+#include "ColorSpace.h"
 #include "DoGRegionSpec.h"
 #include "taMsgSink.h"
 
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -257,6 +259,44 @@ TEST(DoGRegion, ColourChannelsAndTableColumns) {
   taMsgCapture cap;
   EXPECT_FALSE(one->DoGFilterImage(&small, &one->dog_out_r));
   EXPECT_TRUE(cap.Contains("retina size"));
+}
+
+// A uniform colour under WRAP: each Gaussian sums to 1 over the image, so red-green is
+// gain (on_gain L - M) and blue-yellow gain (on_gain S - LM), from the opponent planes of that
+// colour, split by sign; the monochrome net kernel cancels.
+TEST(DoGRegion, UniformColourGivesTheGainedOpponentDifference) {
+  auto sp = Region(32);
+  sp->region.color = VisRegionParams::COLOR;
+  sp->dog_color_only = false;
+  sp->dog_specs_2.on = sp->dog_specs_3.on = false;
+  sp->dog_specs.on_gain = 1.2f;
+  sp->dog_specs.gain = 4.0f;
+  sp->UpdateAfterEdit();
+  const float r = 0.8f, g = 0.3f, b = 0.1f;
+  float_Matrix rgb;
+  rgb.SetGeom(3, 32, 32, 3);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      rgb.FastEl3d(x, y, 0) = r;
+      rgb.FastEl3d(x, y, 1) = g;
+      rgb.FastEl3d(x, y, 2) = b;
+    }
+  ASSERT_TRUE(sp->FilterImage(&rgb));
+  float L, M, S, LM, LvM, SvLM, grey;
+  ColorSpace::sRGBtoOpponents_lkup(L, M, S, LM, LvM, SvLM, grey, r, g, b);
+  const float want_rg = 4.0f * (1.2f * L - M), want_by = 4.0f * (1.2f * S - LM);
+  ASSERT_GT(std::fabs(want_rg), 0.05f);
+  ASSERT_GT(std::fabs(want_by), 0.05f);
+  const float_Matrix& o = sp->dog_out_r;
+  for (int y = 0; y < o.dim(3); ++y)
+    for (int x = 0; x < o.dim(2); ++x) {
+      EXPECT_NEAR(o.FastEl4d(0, 0, x, y) + o.FastEl4d(0, 1, x, y), 0.0f, 1e-4);
+      const struct { int fx; float want; } feats[] = {{1, want_rg}, {2, want_by}};
+      for (const auto& f : feats) {
+        EXPECT_NEAR(o.FastEl4d(f.fx, 0, x, y), f.want > 0 ? f.want : 0.0f, 1e-4) << f.fx;
+        EXPECT_NEAR(o.FastEl4d(f.fx, 1, x, y), f.want < 0 ? -f.want : 0.0f, 1e-4) << f.fx;
+      }
+    }
 }
 
 TEST(DoGRegion, SameBitsForAnyThreadCount) {
