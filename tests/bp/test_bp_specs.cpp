@@ -279,6 +279,7 @@ struct ErrCase {
   const char* fun;
   float err_tol, targ, act, dEdA0;
   float want_err, want_dEdA;
+  float min = 0.0f, max = 1.0f;   // act_range
 };
 
 TEST(BpUnitSpec, ErrorFunctionsTable) {
@@ -291,11 +292,15 @@ TEST(BpUnitSpec, ErrorFunctionsTable) {
       {"Bp_Squared_Error", 0.0f, 0.5f, 0.5f, 0.3f, 0.0f, 0.3f},             // exact with tolerance 0
       {"Bp_CrossEnt_Error", 0.0f, 1.0f, 0.2f, 0.0f, ce_err, 0.8f / (0.2f * 0.8f)},
       {"Bp_CrossEnt_Error", 0.5f, 1.0f, 0.8f, 0.3f, 0.0f, 0.3f},
+      // range -1..1: p = (act - min) scale = 0.5, t = 1, dEdA = d / ((act - min)(max - act) scale)
+      {"Bp_CrossEnt_Error", 0.0f, 1.0f, 0.0f, 0.0f, std::log(0.5f), 1.0f / (1.0f * 1.0f * 0.5f), -1.0f, 1.0f},
+      {"Bp_CrossEnt_Error", 0.0f, -1.0f, 0.5f, 0.0f, std::log(0.25f), -1.5f / (1.5f * 0.5f * 0.5f), -1.0f, 1.0f},
   };
   for (const ErrCase& c : cases) {
     BpUnitSpec sp;
     ASSERT_TRUE(sp.SetErrFunName(c.fun));
     sp.err_tol = c.err_tol;
+    sp.act_range.Set(c.min, c.max);
     BpUnit u;
     u.ext_flag = Unit::TARG;
     u.targ = c.targ;
