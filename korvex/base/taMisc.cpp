@@ -106,7 +106,7 @@ taMisc::ReportPlace::~ReportPlace() { t_place = prev_; }
 taString taMisc::ReportPlace::Current() {
   const ReportPlace* p = t_place;
   if (!p || !p->name_) return taString();
-  return p->name_(p->ctx_) + ":" + taString(p->line_);
+  return p->name_(p->ctx_, p->line_);
 }
 
 void taStderrSink::Message(const taMessage& m) {

@@ -123,7 +123,8 @@ class taMisc {
   // around a report that names its own place, stops the outer ones).
   class ReportPlace {
    public:
-    using NameFn = taString (*)(const void* ctx);
+    // the place's text, "file:line" and what else locates the line
+    using NameFn = taString (*)(const void* ctx, int line);
     ReportPlace(NameFn name, const void* ctx, int line);
     ~ReportPlace();
     ReportPlace(const ReportPlace&) = delete;

@@ -281,7 +281,7 @@ class __attribute__((visibility("hidden"))) ZscRunner {
     int count() const { return (int)(stk.size() - base); }
   };
   Variant CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Variant* args, int na);
-  static taString ScriptNameOf(const void* script);
+  static taString PlaceOf(const void* script, int line);
   void Resolve(LVal& lv, const ZscNode* n, const Variant& cont, const std::vector<Variant>& idx, bool for_write);
 
   ZscScript& s_;
@@ -639,9 +639,9 @@ Variant ZscRunner::Member(const ZscNode* n) {
   Fail(n, "unknown member '" + n->name + "' of type " + obj->GetTypeDef()->name + ZscBuiltins::DidYouMean(obj->GetTypeDef(), n->name, false));
 }
 
-taString ZscRunner::ScriptNameOf(const void* script) {
+taString ZscRunner::PlaceOf(const void* script, int line) {
   ZscHost* h = static_cast<const ZscScript*>(script)->host();
-  return h ? h->ScriptName() : taString("script");
+  return (h ? h->ScriptName() : taString("script")) + ":" + taString(line) + (h ? h->LineNote(line) : taString());
 }
 
 Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Variant* args, int na) {
@@ -674,7 +674,7 @@ Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Va
   Variant r;
   {
     // what the method reports names this line of the script
-    taMisc::ReportPlace place(&ScriptNameOf, &s_, n->line);
+    taMisc::ReportPlace place(&PlaceOf, &s_, n->line);
     r = m->Call(obj, args, na, &err);
   }
   if (err.nonempty()) Fail(n, err);
