@@ -96,23 +96,35 @@ TEST(BpNetwork, LearnsXor) {
   }
 }
 
+// 1 input -> 1 hidden -> 1 output; Build sets the weights 0.5 and -1 and the biases 0.1 and 0.2
+struct Chain : BpFixture {
+  BpLayer* in = AddLayer("in", 1);
+  BpLayer* hid = AddLayer("hid", 1);
+  BpLayer* out = AddLayer("out", 1);
+  BpUnit* h = nullptr;
+  BpUnit* o = nullptr;
+  Chain() {
+    AddPrjn(hid, in);
+    AddPrjn(out, hid);
+  }
+  void Build() {
+    BuildAll();
+    h = U(hid, 0);
+    o = U(out, 0);
+    h->recv.FastEl(0)->OwnCn(0, BaseCons::WT) = 0.5f;
+    o->recv.FastEl(0)->OwnCn(0, BaseCons::WT) = -1.0f;
+    h->bias.OwnCn(0, BaseCons::WT) = 0.1f;
+    o->bias.OwnCn(0, BaseCons::WT) = 0.2f;
+  }
+};
+
 TEST(BpNetwork, TrialMatchesHandComputedBackprop) {
-  // 1 input -> 1 hidden -> 1 output with fixed weights, no biases learning in the check
-  BpFixture f;
-  BpLayer* in = f.AddLayer("in", 1);
-  BpLayer* hid = f.AddLayer("hid", 1);
-  BpLayer* out = f.AddLayer("out", 1);
-  Projection* p1 = f.AddPrjn(hid, in);
-  f.AddPrjn(out, hid);
-  f.BuildAll();
-  BpUnit* h = f.U(hid, 0);
-  BpUnit* o = f.U(out, 0);
-  h->recv.FastEl(0)->OwnCn(0, BaseCons::WT) = 0.5f;
-  o->recv.FastEl(0)->OwnCn(0, BaseCons::WT) = -1.0f;
-  h->bias.OwnCn(0, BaseCons::WT) = 0.1f;
-  o->bias.OwnCn(0, BaseCons::WT) = 0.2f;
-  f.SetInput(in, {1.0f});
-  f.SetTarget(out, {1.0f});
+  Chain f;
+  f.Build();
+  BpUnit* h = f.h;
+  BpUnit* o = f.o;
+  f.SetInput(f.in, {1.0f});
+  f.SetTarget(f.out, {1.0f});
   f.net->Trial_Run();
   auto sig = [](float x) { return 1.0f / (1.0f + std::exp(-x)); };
   const float ha = sig(0.6f);
@@ -134,9 +146,38 @@ TEST(BpNetwork, TrialMatchesHandComputedBackprop) {
   EXPECT_EQ(o->recv.FastEl(0)->OwnCn(0, BaseCons::DWT), 0.0f);
   EXPECT_NEAR(o->bias.OwnCn(0, BaseCons::WT), 0.2f + 0.2f * o_dedn, 1e-6);
   // input units never learn: their err and dEdA are left alone by the dEdA step
-  BpUnit* iu = f.U(in, 0);
+  BpUnit* iu = f.U(f.in, 0);
   EXPECT_EQ(iu->dEdA, 0.0f);
-  (void)p1;
+}
+
+// The same chain with an activation range of -1..1, sigmoid gain 2 and offset 0.5 on the
+// hidden and output units: act = min + range S(g (net - off)), dEdNet = g dEdA (act - min)
+// (max - act) scale, through the network's own passes.
+TEST(BpNetwork, TrialFollowsTheRangeGainAndOffsetOfTheUnitSpec) {
+  Chain f;
+  auto* us = f.NewSpec<BpUnitSpec>();
+  us->act_range.Set(-1.0f, 1.0f);
+  us->sig.gain = 2.0f;
+  us->sig.off = 0.5f;
+  us->UpdateAfterEdit();
+  ASSERT_TRUE(f.hid->SetUnitSpec(us));
+  ASSERT_TRUE(f.out->SetUnitSpec(us));
+  f.Build();
+  BpUnit* h = f.h;
+  BpUnit* o = f.o;
+  f.SetInput(f.in, {1.0f});
+  f.SetTarget(f.out, {0.5f});
+  f.net->Trial_Run();
+  auto act = [](float net) { return -1.0f + 2.0f / (1.0f + std::exp(-2.0f * (net - 0.5f))); };
+  auto deriv = [](float a) { return 2.0f * (a + 1.0f) * (1.0f - a) * 0.5f; };
+  const float ha = act(0.6f), oa = act(-ha + 0.2f);
+  EXPECT_NEAR(h->act, ha, 1e-6);
+  EXPECT_NEAR(o->act, oa, 1e-6);
+  const float o_dedn = (0.5f - oa) * deriv(oa);   // squared error: dEdA = targ - act
+  EXPECT_NEAR(o->dEdNet, o_dedn, 1e-6);
+  EXPECT_NEAR(h->dEdNet, -o_dedn * deriv(ha), 1e-6);
+  EXPECT_NEAR(o->recv.FastEl(0)->OwnCn(0, BaseCons::DWT), o_dedn * ha, 1e-6);
+  EXPECT_NEAR(h->recv.FastEl(0)->OwnCn(0, BaseCons::DWT), -o_dedn * deriv(ha), 1e-6);
 }
 
 TEST(BpNetwork, TestModeKeepsDwtAndRecomputesError) {
