@@ -2,9 +2,9 @@
 
 #include "Layer.h"
 #include "MTRnd.h"
+#include "PrjnBuilder.h"
 #include "Projection.h"
 #include "Unit.h"
-#include "int_Array.h"
 
 #include <vector>
 
@@ -33,35 +33,33 @@ void RandomPrjnSpec::Connect_impl(Projection* prjn) {
   const int n_send = slay->units.leaves;
   if (n_recv == 0 || n_send == 0) return;
 
-  std::vector<Unit*> runs, suns;
-  runs.reserve(n_recv);
+  // one draw per pair, receivers outer, a receiver's draws a block at a time (the same numbers
+  // as one call each); each receiver's senders are kept as it draws, and every group gets
+  // exactly its count
+  std::vector<Unit*> suns;
   suns.reserve(n_send);
-  FOREACH_LEAF(Unit, ru, rlay->units) runs.push_back(ru);
   FOREACH_LEAF(Unit, su, slay->units) suns.push_back(su);
-
-  int_Array recv_cnt, send_cnt;
-  recv_cnt.SetSize(n_recv);
-  send_cnt.SetSize(n_send);
-  std::vector<unsigned char> cons((size_t)n_recv * (size_t)n_send, 0);
+  MTRnd* g = MTRnd::GetRnd(-1);
+  std::vector<double> draws(n_send);
+  std::vector<int> picked;
+  std::vector<int> first;   // per receiver: where its senders start in picked
+  first.reserve(n_recv + 1);
+  const double p = p_con;
   for (int i = 0; i < n_recv; ++i) {
-    for (int j = 0; j < n_send; ++j) {
-      if (DrawUniform() < p_con) {
-        cons[(size_t)i * n_send + j] = 1;
-        ++recv_cnt.FastEl(i);
-        ++send_cnt.FastEl(j);
-      }
-    }
+    first.push_back((int)picked.size());
+    if (g) g->fill_res53(draws.data(), n_send);
+    for (int j = 0; j < n_send; ++j)
+      if (draws[j] < p) picked.push_back(j);
   }
-  for (int i = 0; i < n_recv; ++i) runs[i]->RecvConsPreAlloc(recv_cnt.FastEl(i), prjn);
-  for (int j = 0; j < n_send; ++j) suns[j]->SendConsPreAlloc(send_cnt.FastEl(j), prjn);
-  std::vector<Unit*> sus;
-  for (int i = 0; i < n_recv; ++i) {
-    sus.clear();
-    for (int j = 0; j < n_send; ++j) {
-      if (cons[(size_t)i * n_send + j]) sus.push_back(suns[j]);
-    }
-    runs[i]->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
+  first.push_back((int)picked.size());
+  PrjnBuilder b(prjn);
+  int i = 0;
+  FOREACH_LEAF(Unit, ru, rlay->units) {
+    b.Recv(ru, first[i + 1] - first[i]);
+    for (int k = first[i]; k < first[i + 1]; ++k) b.Send(suns[picked[k]]);
+    ++i;
   }
+  b.Make();
 }
 
 TA_TYPE_REG(RandomPrjnSpec, ProjectionSpec, "Connects all units with probability p_con", "") {

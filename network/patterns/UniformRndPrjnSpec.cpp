@@ -1,7 +1,9 @@
 #include "UniformRndPrjnSpec.h"
 
 #include "Layer.h"
+#include "MTRnd.h"
 #include "Network.h"
+#include "PrefixShuffle.h"
 #include "Projection.h"
 #include "RandomPrjnSpec.h"
 #include "RecvCons.h"
@@ -48,10 +50,11 @@ void UniformRndPrjnSpec::Connect_impl(Projection* prjn) {
   rlay->RecvConsPreAlloc(recv_no, prjn);
   slay->SendConsPreAlloc(send_no, prjn);
 
-  // Each receiver permutes all its candidates (every draw of the permutation is made, so the
-  // next receiver draws as before; only the first recv_no places are kept) and takes the first
+  // Each receiver shuffles all its candidates (every draw of the shuffle is made, so the next
+  // receiver draws as before; only the first recv_no places are kept) and takes the first
   // recv_no, passing over a sender whose room is used up as a connection to it would fail.
-  // Then the receiver is connected to them in one pass.
+  // Then the receiver is connected to them in one pass. Between layers the candidates are the
+  // same list for every receiver: the swaps are undone instead of copying it anew.
   Network* net = rlay->own_net;
   const int n_flat = net ? net->units_flat.size : 0;
   std::vector<Unit*> all;
@@ -61,28 +64,31 @@ void UniformRndPrjnSpec::Connect_impl(Projection* prjn) {
     if (su->flat_idx <= 0 || su->flat_idx >= n_flat) in_table = false;
   }
   std::vector<int> sent(n_flat, 0);
-  std::vector<Unit*> cands, sus;
+  std::vector<Unit*> cands = all, sus;
+  std::vector<std::pair<int, int>> undo;
+  PrefixShuffle shuffle(MTRnd::GetRnd(-1));
   FOREACH_LEAF(Unit, ru, rlay->units) {
-    cands.clear();
-    for (Unit* su : all)
-      if (!(skip_self && su == ru)) cands.push_back(su);
-    const int n = (int)cands.size();
-    for (int i = 0; i < n; ++i) {
-      const int r = taPtrList_RandInt(n - i, -1);
-      if (i < recv_no) std::swap(cands[i], cands[i + r]);
+    if (skip_self) {
+      cands.clear();
+      for (Unit* su : all)
+        if (su != ru) cands.push_back(su);
     }
+    const int n = (int)cands.size();
+    undo.clear();
+    shuffle.Run(cands.data(), n, recv_no, skip_self ? nullptr : &undo);
     if (!in_table) {
       for (int j = 0; j < recv_no && j < n; ++j) ru->ConnectFrom(cands[j], prjn, false, true);
-      continue;
+    } else {
+      sus.clear();
+      for (int j = 0; j < recv_no && j < n; ++j) {
+        const int fi = cands[j]->flat_idx;
+        if (sent[fi] >= send_no) continue;
+        ++sent[fi];
+        sus.push_back(cands[j]);
+      }
+      ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
     }
-    sus.clear();
-    for (int j = 0; j < recv_no && j < n; ++j) {
-      const int fi = cands[j]->flat_idx;
-      if (sent[fi] >= send_no) continue;
-      ++sent[fi];
-      sus.push_back(cands[j]);
-    }
-    ru->ConnectFromAll(sus.data(), (int)sus.size(), prjn);
+    for (size_t u = undo.size(); u-- > 0;) std::swap(cands[undo[u].first], cands[undo[u].second]);
   }
 }
 

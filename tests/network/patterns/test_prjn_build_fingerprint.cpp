@@ -21,6 +21,7 @@
 #include "MTRnd.h"
 #include "OneToOnePrjnSpec.h"
 #include "PolarRndPrjnSpec.h"
+#include "RandomPrjnSpec.h"
 #include "RecvCons.h"
 #include "SendCons.h"
 #include "SmallWorldPrjnSpec.h"
@@ -199,6 +200,21 @@ TEST(PatternBuild, ConnectionsAndWeightsAreThoseOfThePairByPairBuild) {
          Layer* s = f.AddLayer("S", 7, 1);
          Layer* r = f.AddLayer("R", 6, 1);
          UseSpec<UniformRndPrjnSpec>(f.AddPrjn(r, s))->p_con = 0.5f;
+       }},
+      {"random between layers, and onto itself without self connections", 0xa2cda337a181098cull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 9, 4);
+         Layer* r = f.AddLayer("R", 7, 3);
+         UseSpec<RandomPrjnSpec>(f.AddPrjn(r, s))->p_con = 0.3f;
+         auto* b = UseNewSpec<RandomPrjnSpec>(f.AddPrjn(s, nullptr), f.net);
+         b->p_con = 0.2f;
+         b->self_con = false;
+       }},
+      {"uniform random onto itself without self connections, not symmetric, larger", 0x024b851e558ca033ull, [](NetFixture& f) {
+         Layer* s = f.AddLayer("S", 30, 20);
+         auto* sp = UseSpec<UniformRndPrjnSpec>(f.AddPrjn(s, nullptr));
+         sp->p_con = 0.1f;
+         sp->sym_self = false;
+         sp->self_con = false;
        }},
       {"group map diverging", 0x20bcbae71fdd80b8ull, [](NetFixture& f) {
          Layer* s = f.AddLayer("S", 4, 1);
