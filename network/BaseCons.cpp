@@ -171,22 +171,20 @@ void BaseCons::Unrun_() {
   shared_.reset();
 }
 
-void BaseCons::AppendPtr_(int fi, int ci) {
-  if (run_) {
-    if (size == 0) {
-      // the run starts here: the shared array must reach past its last unit
-      shared_ = Ascending_(fi + alloc_size);
-      unit_flat_idx_ = const_cast<int*>(static_cast<const int*>(shared_.get())) + fi;
-      run_cidx_ = ci;
-      ++size;
-      return;
-    }
-    if (fi == unit_flat_idx_[0] + size && ci == run_cidx_) {
-      ++size;
-      return;
-    }
-    Unrun_();
+void BaseCons::AppendPtrRun_(int fi, int ci) {
+  if (size == 0) {
+    // the run starts here: the shared array must reach past its last unit
+    shared_ = Ascending_(fi + alloc_size);
+    unit_flat_idx_ = const_cast<int*>(static_cast<const int*>(shared_.get())) + fi;
+    run_cidx_ = ci;
+    ++size;
+    return;
   }
+  if (fi == unit_flat_idx_[0] + size && ci == run_cidx_) {
+    ++size;
+    return;
+  }
+  Unrun_();
   cons_idx_[size] = ci;
   unit_flat_idx_[size] = fi;
   ++size;

@@ -262,7 +262,17 @@ class BaseCons : public taOBase {
   bool uidx_own_ = true;    // the same for unit_flat_idx_
   std::shared_ptr<const void> shared_;   // the shared block or ascending array this group reads
   void Unrun_();            // run form -> arrays of its own (before any change to the indices)
-  void AppendPtr_(int fi, int ci);   // a pointing connection at the end (room checked by the caller)
+  // a pointing connection at the end (room checked by the caller)
+  void AppendPtr_(int fi, int ci) {
+    if (run_) {
+      AppendPtrRun_(fi, ci);
+      return;
+    }
+    cons_idx_[size] = ci;
+    unit_flat_idx_[size] = fi;
+    ++size;
+  }
+  void AppendPtrRun_(int fi, int ci);
   static std::shared_ptr<const int[]> Ascending_(int n);   // 0, 1, 2 ... at least n long
   mutable int contig_st_;   // ContigUnStart for the first contig_n_ connections
   mutable int contig_n_;    // -1: not known

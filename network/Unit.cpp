@@ -321,8 +321,10 @@ int Unit::ConnectFromAll(Unit* const* sus, int n, Projection* prjn) {
   if (rg->other_idx < 0) rg->other_idx = prjn->send_idx;
   thread_local std::vector<BaseCons*> sgs;
   sgs.resize(n);
+  const int si = prjn->send_idx;
   for (int i = 0; i < n; ++i) {
-    SendCons* sg = sus[i] ? sus[i]->FindMakeSendCons(prjn) : nullptr;
+    Unit* su = sus[i];
+    SendCons* sg = !su ? nullptr : si >= 0 && si < su->send.size ? su->send.FastEl(si) : su->FindMakeSendCons(prjn);
     if (sg && sg->other_idx < 0) sg->other_idx = prjn->recv_idx;
     sgs[i] = sg;
   }

@@ -21,7 +21,7 @@ PrjnBuilder::PrjnBuilder(Projection* prjn) : prjn_(prjn) {
   listed_.assign(n_flat_, 0);
 }
 
-bool PrjnBuilder::InFlat(const Unit* u) const { return u->flat_idx > 0 && u->flat_idx < n_flat_; }
+inline bool PrjnBuilder::InFlat(const Unit* u) const { return u->flat_idx > 0 && u->flat_idx < n_flat_; }
 
 void PrjnBuilder::List(Unit* u, char side) {
   char& l = listed_[u->flat_idx];

@@ -51,7 +51,7 @@ class PrjnBuilder {
   std::vector<Unit*> receivers_;    // each receiver once, in the order first named
   std::vector<int> seen_;           // by flat index: last run (1-based) that named it
   std::vector<char> listed_;        // by flat index: 1 in senders_, 2 in receivers_ (bits)
-  bool InFlat(const Unit* u) const;
+  bool InFlat(const Unit* u) const;   // u's flat index is one this builder counts
   void List(Unit* u, char side);    // puts u in senders_ (1) or receivers_ (2) once
   void Room(Unit* u, int room, char side);
   void Run(Unit* ru);               // starts a run of ru's senders
