@@ -381,20 +381,20 @@ int BaseCons::ConnectUnits(Unit* our_un, Unit* oth_un, BaseCons* oth_cons, bool 
   return con;
 }
 
-int BaseCons::ConnectUnitsBulk(Unit* our_un, Unit* const* oth, BaseCons* const* oth_cons, int n) {
-  if (!our_un || our_un->flat_idx == 0) return 0;
-  const int my_fi = our_un->flat_idx;
+int BaseCons::ConnectFlatBulk(int my_fi, const int* oth_fi, BaseCons* const* oth_cons, int n) {
+  if (my_fi <= 0) return 0;
+  const bool own_here = OwnCons();
   int k = 0;
   for (; k < n; ++k) {
-    Unit* ou = oth[k];
+    const int ofi = oth_fi[k];
     BaseCons* oc = oth_cons[k];
-    if (!ou || ou->flat_idx == 0 || !oc || oc->OwnCons() == OwnCons()) break;
-    BaseCons* own = OwnCons() ? this : oc;
-    BaseCons* ptr = OwnCons() ? oc : this;
+    if (ofi <= 0 || !oc || oc->OwnCons() == own_here) break;
+    BaseCons* own = own_here ? this : oc;
+    BaseCons* ptr = own_here ? oc : this;
     if (own->size >= own->alloc_size || ptr->size >= ptr->alloc_size) break;
     const int con = own->size++;
-    own->unit_flat_idx_[con] = OwnCons() ? ou->flat_idx : my_fi;
-    ptr->AppendPtr_(OwnCons() ? my_fi : ou->flat_idx, con);
+    own->unit_flat_idx_[con] = own_here ? ofi : my_fi;
+    ptr->AppendPtr_(own_here ? my_fi : ofi, con);
     oc->IdxChanged_();
   }
   IdxChanged_();

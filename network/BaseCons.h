@@ -120,10 +120,11 @@ class BaseCons : public taOBase {
                            bool set_init_wt = false, float init_wt = 0.0f);
   virtual int ConnectUnOwnCn(Unit* un, bool ignore_alloc_errs = false, bool allow_null_unit = false);
   virtual bool ConnectUnPtrCn(Unit* un, int con_idx, bool ignore_alloc_errs = false);
-  // ConnectUnits(our_un, oth[i], oth_cons[i]) for i = 0 .. n-1 while both sides have room,
-  // straight into the arrays; returns how many were made (the caller connects the rest one
-  // by one, which reports a full group)
-  int ConnectUnitsBulk(Unit* our_un, Unit* const* oth, BaseCons* const* oth_cons, int n);
+  // ConnectUnits(our unit, oth[i], oth_cons[i]) for i = 0 .. n-1 while both sides have room,
+  // straight into the arrays, the units named by flat index (0: none) so that no unit object
+  // is read; returns how many were made (the caller connects the rest one by one, which
+  // reports a full group)
+  int ConnectFlatBulk(int my_fi, const int* oth_fi, BaseCons* const* oth_cons, int n);
   // every pair of a full projection at once: owning group g gets the units ptr_fi[0 ..
   // n_ptr-1] in order, pointing group k the units own_fi[0 .. n_own-1] in order, each at
   // index k of its owner -- what connecting owner by owner in order makes. Only for empty

@@ -320,15 +320,18 @@ int Unit::ConnectFromAll(Unit* const* sus, int n, Projection* prjn) {
   if (!rg) return 0;
   if (rg->other_idx < 0) rg->other_idx = prjn->send_idx;
   thread_local std::vector<BaseCons*> sgs;
+  thread_local std::vector<int> fis;
   sgs.resize(n);
+  fis.resize(n);
   const int si = prjn->send_idx;
   for (int i = 0; i < n; ++i) {
     Unit* su = sus[i];
     SendCons* sg = !su ? nullptr : si >= 0 && si < su->send.size ? su->send.FastEl(si) : su->FindMakeSendCons(prjn);
     if (sg && sg->other_idx < 0) sg->other_idx = prjn->recv_idx;
     sgs[i] = sg;
+    fis[i] = su ? su->flat_idx : 0;
   }
-  int made = rg->ConnectUnitsBulk(this, sus, sgs.data(), n);
+  int made = rg->ConnectFlatBulk(flat_idx, fis.data(), sgs.data(), n);
   n_recv_cons += made;
   if (made > 0) BumpStructGen(prjn);
   // what the bulk pass could not take (a full group, a missing unit) goes the usual way

@@ -13,9 +13,14 @@
 // RecvRoom / SendRoom gave it (a pattern that sized its groups before connecting), else the
 // times it was named (a counting pass). Where a room is too small, the connections past it
 // fail as they did pair by pair.
+//
+// Senders are kept by flat index: a pattern that has them as indices (SendFi, SendOnceFi)
+// never reads a unit object per connection, and the connecting pass reads each sending unit
+// once.
 
 #include <vector>
 
+class BaseCons;
 class Projection;
 class Unit;
 
@@ -29,6 +34,13 @@ class PrjnBuilder {
   // the same, unless su already is one of the current receiver's senders (it still takes room
   // on the sending side, as in a counting pass that does not look)
   void SendOnce(Unit* su);
+  // Send / SendOnce of the unit at flat index fi of the network (0: none, passed over)
+  void SendFi(int fi) {
+    if (fi > 0 && fi < n_flat_ && !rus_.empty()) Add(fi, false);
+  }
+  void SendOnceFi(int fi) {
+    if (fi > 0 && fi < n_flat_ && !rus_.empty()) Add(fi, true);
+  }
   // the next connection: ru from su
   void Pair(Unit* ru, Unit* su);
   // the room of ru's receiving / su's sending group, in place of the times it is named
@@ -42,18 +54,34 @@ class PrjnBuilder {
   int n_flat_ = 0;                  // the network's flat unit count: the index range counted
   std::vector<Unit*> rus_;          // a receiver per run of senders, in order
   std::vector<int> first_;          // where each run's senders start in sus_
-  std::vector<Unit*> sus_;          // every run's senders, one after another
+  std::vector<int> sus_;            // every run's senders (flat index; -1 - k: extra_[k])
+  std::vector<Unit*> extra_;        // senders outside the flat table (not expected once built)
   std::vector<int> n_sent_;         // by flat index: times a sender was named
   std::vector<int> n_recv_;         // by flat index: a receiver's connections named
   std::vector<int> send_room_;      // by flat index: a sending group's given room, else -1
   std::vector<int> recv_room_;      // by flat index: a receiving group's given room, else -1
-  std::vector<Unit*> senders_;      // each sender once, in the order first named
+  std::vector<int> senders_;        // each sender once (flat index), in the order first named
   std::vector<Unit*> receivers_;    // each receiver once, in the order first named
   std::vector<int> seen_;           // by flat index: last run (1-based) that named it
   std::vector<char> listed_;        // by flat index: 1 in senders_, 2 in receivers_ (bits)
-  bool InFlat(const Unit* u) const;   // u's flat index is one this builder counts
-  void List(Unit* u, char side);    // puts u in senders_ (1) or receivers_ (2) once
-  void Room(Unit* u, int room, char side);
+  void Add(int fi, bool once) {
+    if (once) {
+      if (seen_[fi] == (int)rus_.size()) {
+        ++n_sent_[fi];   // a repeat still takes its room on the sending side
+        return;
+      }
+    }
+    seen_[fi] = (int)rus_.size();
+    if (n_sent_[fi]++ == 0 && !(listed_[fi] & 1)) {
+      listed_[fi] |= 1;
+      senders_.push_back(fi);
+    }
+    ++n_recv_[cur_fi_];
+    sus_.push_back(fi);
+  }
+  int cur_fi_ = 0;                  // the current run's receiver (0: outside the flat table)
+  int FlatOf(const Unit* u) const;  // u's flat index if this builder counts it, else 0
+  void ListRecv(Unit* ru);
   void Run(Unit* ru);               // starts a run of ru's senders
-  bool Count(Unit* su);             // counts su on the sending side; false if it has no group
+  void AddUnit(Unit* su, bool once);
 };

@@ -12,6 +12,63 @@
 #include "RecvCons.h"
 #include "Unit.h"
 
+namespace {
+// the sending unit at a position an element reaches: wrapped into the layer or, without wrap,
+// none outside it. The table holds the layer's units by position, looked up once.
+class SenderTable {
+ public:
+  SenderTable(Layer* slay, bool wrap) : slay_(slay), wrap_(wrap), gx_(slay->flat_geom.x), gy_(slay->flat_geom.y) {
+    if (gx_ <= 0 || gy_ <= 0) return;
+    Network* net = slay->own_net;
+    const int n_flat = net ? net->units_flat.size : 0;
+    units_.resize((size_t)gx_ * gy_);
+    fis_.resize(units_.size());
+    for (int y = 0; y < gy_; ++y) {
+      for (int x = 0; x < gx_; ++x) {
+        Unit* u = slay->UnitAtCoord(x, y);
+        const size_t k = (size_t)y * gx_ + x;
+        units_[k] = u;
+        fis_[k] = u ? u->flat_idx : 0;
+        if (u && (u->flat_idx <= 0 || u->flat_idx >= n_flat)) by_index_ = false;
+      }
+    }
+  }
+  Unit* At(int x, int y) const {
+    if (!Place(x, y, gx_, gy_, wrap_)) return nullptr;
+    if (x >= 0 && y >= 0 && x < gx_ && y < gy_) return units_[(size_t)y * gx_ + x];
+    return slay_->UnitAtCoord(x, y);   // a grid of no width: the layer decides
+  }
+  // the flat index of the unit there (0: none), when the whole layer is in the table
+  bool ByIndex() const { return by_index_ && gx_ > 0 && gy_ > 0; }
+  int FiAt(int x, int y) const {
+    if (!Place(x, y, gx_, gy_, wrap_)) return 0;
+    return fis_[(size_t)y * gx_ + x];
+  }
+  // the same without a table
+  static Unit* Lookup(Layer* slay, bool wrap, int x, int y) {
+    return Place(x, y, slay->flat_geom.x, slay->flat_geom.y, wrap) ? slay->UnitAtCoord(x, y) : nullptr;
+  }
+
+ private:
+  Layer* slay_;
+  bool wrap_;
+  int gx_, gy_;
+  bool by_index_ = true;
+  std::vector<Unit*> units_;
+  std::vector<int> fis_;
+  // wraps (x, y) into a gx by gy grid, or says whether it lies inside (a side of no width
+  // counts as one place): taVector2i's Wrap and Clip
+  static bool Place(int& x, int& y, int gx, int gy, bool wrap) {
+    if (wrap) {
+      if (gx > 0 && (x %= gx) < 0) x += gx;
+      if (gy > 0 && (y %= gy) < 0) y += gy;
+      return true;
+    }
+    return x >= 0 && y >= 0 && x <= (gx > 0 ? gx - 1 : 0) && y <= (gy > 0 ? gy - 1 : 0);
+  }
+};
+}  // namespace
+
 void TesselPrjnSpec::Initialize() {
   recv_n.SetXY(-1, -1);
   recv_skip.SetXY(1, 1);
@@ -43,6 +100,10 @@ void TesselPrjnSpec::Connect_impl(Projection* prjn) {
   const taVector2i skip = recv_skip.Max(taVector2i(1));
   // every element gets a slot, whether it finds a sender or not; wrapped offsets can reach the
   // same sender twice (one connection, but room for both on the sending side)
+  const SenderTable at(slay, wrap);
+  const bool by_index = at.ByIndex();
+  std::vector<taVector2i> offs;
+  for (TessEl* el : send_offs) offs.push_back(el->send_off);
   PrjnBuilder b(prjn);
   int ny = 0;
   for (int y = recv_off.y; y < geo.y && ny < rn.y; y += skip.y, ++ny) {
@@ -53,7 +114,18 @@ void TesselPrjnSpec::Connect_impl(Projection* prjn) {
       b.Recv(ru, send_offs.size);
       taVector2i ctr;
       GetCtrFmRecv(ctr, taVector2i(x, y));
-      for (TessEl* el : send_offs) b.SendOnce(ElSender(el, ctr, slay, ru));
+      if (by_index) {
+        const int rfi = ru->flat_idx;
+        for (const taVector2i& off : offs) {
+          const int fi = at.FiAt(off.x + ctr.x, off.y + ctr.y);
+          if (fi && (self_con || fi != rfi)) b.SendOnceFi(fi);
+        }
+        continue;
+      }
+      for (const taVector2i& off : offs) {
+        Unit* su = at.At(off.x + ctr.x, off.y + ctr.y);
+        if (su && (self_con || su != ru)) b.SendOnce(su);
+      }
     }
   }
   b.Make();
@@ -72,10 +144,7 @@ void TesselPrjnSpec::GetCtrFmRecv(taVector2i& sctr, taVector2i ruc) {
 }
 
 Unit* TesselPrjnSpec::ElSender(const TessEl* el, const taVector2i& ctr, Layer* slay, Unit* ru) const {
-  taVector2i pos = el->send_off + ctr;
-  if (wrap) pos.Wrap(slay->flat_geom);
-  else if (pos.Clip(slay->flat_geom)) return nullptr;
-  Unit* su = slay->UnitAtCoord(pos);
+  Unit* su = SenderTable::Lookup(slay, wrap, el->send_off.x + ctr.x, el->send_off.y + ctr.y);
   if (!su || (!self_con && su == ru)) return nullptr;
   return su;
 }
