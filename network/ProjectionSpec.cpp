@@ -61,6 +61,17 @@ void ProjectionSpec::PackBlocks(Projection* prjn) {
   BaseCons::PackBlock(gs.data(), (int)gs.size());
 }
 
+int ProjectionSpec::AddConsFrom(Unit* ru, Unit* const* sus, int n, Projection* prjn, float init_wt) {
+  if (!ru || !prjn || n <= 0) return 0;
+  RecvCons* rg = ru->FindMakeRecvCons(prjn);
+  if (!rg) return 0;
+  const int old = rg->size;
+  const int made = ru->ConnectFromAll(sus, n, prjn);
+  Network* net = prjn->layer ? prjn->layer->own_net : nullptr;
+  for (int k = old; k < rg->size; ++k) rg->SafeFastCn(k, BaseCons::WT, net) = init_wt;
+  return made;
+}
+
 void ProjectionSpec::PreConnect(Projection* prjn) {
   if (!prjn || !prjn->from.ptr() || !prjn->layer) return;
   Layer* rlay = prjn->layer;

@@ -31,6 +31,11 @@ class ProjectionSpec : public BaseSpec {
   virtual void Connect_impl(Projection* prjn) {}
   virtual int ProbAddCons(Projection* prjn, float p_add_con, float init_wt = 0.0f);
   virtual int ProbAddCons_impl(Projection* prjn, float p_add_con, float init_wt = 0.0f) { return 0; }
+  // ru receives from sus[0 .. n) in one pass into the room its groups have, each new
+  // connection's weight set to init_wt; returns how many were made (a full group stops the
+  // rest, reported as connecting one by one would). The caller has passed over senders ru
+  // already has: ProbAddCons_impl's duplicate check, done by flat index.
+  static int AddConsFrom(Unit* ru, Unit* const* sus, int n, Projection* prjn, float init_wt);
   virtual void Init_dWt(Projection* prjn);
   virtual void Init_Weights(Projection* prjn);
   virtual void Init_Weights_post(Projection* prjn);

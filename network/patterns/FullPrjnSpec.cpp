@@ -1,11 +1,13 @@
 #include "FullPrjnSpec.h"
 
+#include "HasSenders.h"
 #include "Layer.h"
+#include "MTRnd.h"
+#include "PrefixShuffle.h"
 #include "Projection.h"
 #include "RecvCons.h"
 #include "SendCons.h"
 #include "Unit.h"
-#include "int_Array.h"
 
 #include <vector>
 
@@ -85,22 +87,32 @@ int FullPrjnSpec::ProbAddCons_impl(Projection* prjn, float p_add_con, float init
   if (skip_self) --n_cands;
   const int n_try = (int)((float)n_cands * p_add_con);
   if (n_try <= 0) return 0;
-  int_Array cand;
-  cand.SetSize(n_cands);
-  cand.FillSeq();
+  std::vector<Unit*> suns;
+  FOREACH_LEAF(Unit, su, slay->units) suns.push_back(su);
+  // every receiver shuffles the candidates further (the list is not reset between them) and
+  // tries the first n_try, passing over the senders it has (stamped by flat index)
+  std::vector<int> cand(n_cands);
+  for (int i = 0; i < n_cands; ++i) cand[i] = i;
+  PrefixShuffle shuffle(MTRnd::GetRnd(-1));
+  HasSenders has(prjn);
+  std::vector<Unit*> sus;
   int rval = 0;
+  int r_leaf = 0;
   FOREACH_LEAF(Unit, ru, rlay->units) {
-    cand.Permute();
+    shuffle.Run(cand.data(), n_cands, n_cands);
     // on a self projection without self_con, positions at or past the unit's own leaf
     // index name the unit one further on
-    const int self_idx = skip_self ? slay->units.FindLeafEl(ru) : -1;
-    for (int j = 0; j < n_try && j < cand.size; ++j) {
-      int pos = cand.FastEl(j);
+    const int self_idx = skip_self ? r_leaf : -1;
+    ++r_leaf;
+    has.Start(ru);
+    sus.clear();
+    for (int j = 0; j < n_try && j < n_cands; ++j) {
+      int pos = cand[j];
       if (self_idx >= 0 && pos >= self_idx) ++pos;
-      Unit* su = slay->units.Leaf(pos);
-      if (!su) continue;
-      if (ru->ConnectFromCk(su, prjn, false, true, init_wt) >= 0) ++rval;
+      Unit* su = pos < (int)suns.size() ? suns[pos] : nullptr;
+      if (su && has.Take(su)) sus.push_back(su);
     }
+    rval += AddConsFrom(ru, sus.data(), (int)sus.size(), prjn, init_wt);
   }
   return rval;
 }

@@ -11,7 +11,10 @@
 #include "int_Array.h"
 #include "taMath_float.h"
 
+#include <functional>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 void TiledGpRFPrjnSpec::Initialize() {
   send_gp_size.Set(4, 4);
@@ -169,7 +172,14 @@ int TiledGpRFPrjnSpec::ProbAddCons_impl(Projection* prjn, float p_add_con, float
   Layer* a_lay = prjn->layer;   // supplies the tiling groups
   Layer* b_lay = prjn->from.ptr();
   if (reciprocal) std::swap(a_lay, b_lay);
-  int rval = 0;
+  // every pair of the tiling in the order it is visited, one draw each (a block of draws,
+  // the same numbers as one call each); a drawn pair the projection already has is passed
+  // over, the others are added in that order
+  struct Cand {
+    Unit* ru;
+    Unit* su;
+  };
+  std::vector<Cand> cands;
   ForEachTile(a_lay, b_lay, [&](int agpidx, int bgpidx) {
     for (int k = 0; k < a_lay->un_geom.n; ++k) {
       Unit* au = a_lay->UnitAtUnGpIdx(k, agpidx);
@@ -177,15 +187,49 @@ int TiledGpRFPrjnSpec::ProbAddCons_impl(Projection* prjn, float p_add_con, float
       for (int l = 0; l < b_lay->un_geom.n; ++l) {
         Unit* bu = b_lay->UnitAtUnGpIdx(l, bgpidx);
         if (!bu || (!self_con && au == bu)) continue;
-        MTRnd* rng = MTRnd::GetRnd(-1);
-        const double rnd = rng ? rng->genrand_res53() : 0.0;
-        if (rnd > p_add_con) continue;
-        Unit* ru = reciprocal ? bu : au;
-        Unit* su = reciprocal ? au : bu;
-        if (ru->ConnectFromCk(su, prjn, false, true, init_wt) >= 0) ++rval;
+        cands.push_back(reciprocal ? Cand{bu, au} : Cand{au, bu});
       }
     }
   });
+  std::vector<double> rnd(cands.size(), 0.0);
+  if (MTRnd* rng = MTRnd::GetRnd(-1)) rng->fill_res53(rnd.data(), (int)rnd.size());
+  Network* net = prjn->layer->own_net;
+  auto key = [](const Unit* ru, const Unit* su) {
+    return std::hash<const void*>()(ru) * 1000003u ^ std::hash<const void*>()(su);
+  };
+  std::unordered_multimap<size_t, std::pair<const Unit*, const Unit*>> has;
+  auto find = [&](const Unit* ru, const Unit* su) {
+    auto [lo, hi] = has.equal_range(key(ru, su));
+    for (auto it = lo; it != hi; ++it)
+      if (it->second.first == ru && it->second.second == su) return true;
+    return false;
+  };
+  FOREACH_LEAF(Unit, ru, prjn->layer->units) {
+    RecvCons* rg = ru->recv.FindPrjn(prjn);
+    for (int i = 0; rg && i < rg->size; ++i) {
+      const Unit* su = rg->Un(i, net);
+      has.emplace(key(ru, su), std::make_pair(ru, su));
+    }
+  }
+  int rval = 0;
+  std::vector<Unit*> run;
+  Unit* run_ru = nullptr;
+  auto flush = [&] {
+    if (run_ru) rval += AddConsFrom(run_ru, run.data(), (int)run.size(), prjn, init_wt);
+    run.clear();
+    run_ru = nullptr;
+  };
+  for (size_t c = 0; c < cands.size(); ++c) {
+    if (rnd[c] > p_add_con) continue;
+    Unit* ru = cands[c].ru;
+    Unit* su = cands[c].su;
+    if (find(ru, su)) continue;
+    has.emplace(key(ru, su), std::make_pair(ru, su));
+    if (ru != run_ru) flush();
+    run_ru = ru;
+    run.push_back(su);
+  }
+  flush();
   return rval;
 }
 

@@ -1,10 +1,12 @@
 #include "TiledRFPrjnSpec.h"
 
+#include "HasSenders.h"
 #include "Layer.h"
+#include "MTRnd.h"
+#include "PrefixShuffle.h"
 #include "PrjnBuilder.h"
 #include "Projection.h"
 #include "Unit.h"
-#include "int_Array.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,21 +116,28 @@ int TiledRFPrjnSpec::ProbAddCons_impl(Projection* prjn, float p_add_con, float i
   if (n_new <= 0) return 0;
   // a proportion above 1 cannot try more cells than the field has
   if (n_new > n_field) n_new = n_field;
-  int_Array cells;
-  cells.SetSize(n_field);
-  cells.FillSeq();
+  // every receiver shuffles the field's cells further (the list is not reset between them)
+  // and tries the first n_new, passing over the senders it has (stamped by flat index)
+  std::vector<int> cells(n_field);
+  for (int i = 0; i < n_field; ++i) cells[i] = i;
+  PrefixShuffle shuffle(MTRnd::GetRnd(-1));
+  HasSenders has(prjn);
+  std::vector<Unit*> sus;
   int rval = 0;
   ForRecvGroups(rlay, [&](int gidx, const taVector2i& st) {
     for (int ui = 0; ui < rlay->un_geom.n; ++ui) {
       Unit* ru = rlay->UnitAtUnGpIdx(ui, gidx);
       if (!ru) continue;
-      cells.Permute();
+      shuffle.Run(cells.data(), n_field, n_field);
+      has.Start(ru);
+      sus.clear();
       for (int j = 0; j < n_new; ++j) {
-        const int idx = cells.FastEl(j);
+        const int idx = cells[j];
         Unit* su = slay->UnitAtCoord(st.x + idx % rf_width.x, st.y + idx / rf_width.x);
         if (!su || (!self_con && su == ru)) continue;
-        if (ru->ConnectFromCk(su, prjn, false, true, init_wt) >= 0) ++rval;
+        if (has.Take(su)) sus.push_back(su);
       }
+      rval += AddConsFrom(ru, sus.data(), (int)sus.size(), prjn, init_wt);
     }
   });
   return rval;
