@@ -39,7 +39,7 @@ void LeabraSendPlan::Clear() {
   prjns_.clear();
   built_gen_ = -1;
   n_flat_ = 0;
-  scale_seen_ = scale_gen_ - 1;
+  scales_changed_.store(true, std::memory_order_relaxed);   // new entries need their scales
 }
 
 // the table stands while the structure does and every projection keeps the spec it had
@@ -94,7 +94,6 @@ void LeabraSendPlan::RefreshScales() {
     e.scale = e.cg->scale_eff;
     e.sc = e.cg->ScalePerCon();
   }
-  scale_seen_ = scale_gen_;
 }
 
 void LeabraSendPlan::SendRange(void* ctx, int st, int ed, int thread_no) {
@@ -148,7 +147,7 @@ void LeabraSendPlan::SendRange(void* ctx, int st, int ed, int thread_no) {
 bool LeabraSendPlan::Send(LeabraNetwork* net, bool threaded) {
   if (!net || !net->netin_fixed) return false;
   if (!Current(net)) Build(net);
-  if (scale_seen_ != scale_gen_) RefreshScales();
+  if (scales_changed_.exchange(false, std::memory_order_relaxed)) RefreshScales();
   const bool per_prjn = net->NetinPerPrjn();
   // the receiving side, once per send: what SendAll checks per group
   for (Prjn& pr : prjns_) {

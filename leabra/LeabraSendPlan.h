@@ -14,6 +14,7 @@
 // Send_NetinDelta, or a group whose spec overrides the connection send (or differs from its
 // projection's), is sent through its own step from within the second pass.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -37,8 +38,11 @@ class LeabraSendPlan {
   bool Send(LeabraNetwork* net, bool threaded);
   // forgets the tables (the next Send builds them)
   void Clear();
-  // scales of the sending groups changed: copied into the table at the next Send
-  void ScalesChanged() { ++scale_gen_; }
+  // scales of the sending groups changed: copied into the table at the next Send. Called by
+  // every sending group from the tasks of a threaded step: after the first, only a read
+  void ScalesChanged() {
+    if (!scales_changed_.load(std::memory_order_relaxed)) scales_changed_.store(true, std::memory_order_relaxed);
+  }
   bool Built() const { return built_gen_ >= 0; }
 
   // whether spec keeps LeabraUnitSpec's Send_NetinDelta / LeabraConSpec's group send
@@ -70,7 +74,7 @@ class LeabraSendPlan {
   std::vector<Prjn> prjns_;
   int built_gen_ = -1;            // net->struct_gen the table was built at
   int n_flat_ = 0;
-  unsigned scale_gen_ = 0, scale_seen_ = ~0u;
+  std::atomic<bool> scales_changed_{true};
 
   bool Current(LeabraNetwork* net) const;
   void Build(LeabraNetwork* net);
