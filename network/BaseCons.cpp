@@ -577,6 +577,18 @@ bool BaseCons::SetUn(int idx, Unit* un) {
   return true;
 }
 
+void BaseCons::ShiftUnIdx(int d) {
+  if (d == 0 || size == 0) return;
+  if (run_) {
+    const int fi = unit_flat_idx_[0] + d;
+    shared_ = Ascending_(fi + alloc_size);
+    unit_flat_idx_ = const_cast<int*>(static_cast<const int*>(shared_.get())) + fi;
+  } else {
+    for (int i = 0; i < size; ++i) unit_flat_idx_[i] += d;
+  }
+  IdxChanged_();
+}
+
 int BaseCons::ContigStart_() const { return ConKernels::ContigStart(unit_flat_idx_, size); }
 
 SendCons* BaseCons::GetPrjnSendCons(Unit* su) const {

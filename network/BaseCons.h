@@ -110,6 +110,8 @@ class BaseCons : public taOBase {
   int UnIdxChecked(int idx) const;
   int PtrCnIdxChecked(int idx) const;
   bool SetUn(int idx, Unit* un);
+  // the other units were renumbered by d places in the flat table (their layer moved)
+  void ShiftUnIdx(int d);
 
   // --- spec pointer (not reference counted)
   ConSpec* GetConSpec() const { return con_spec_ptr_; }

@@ -313,9 +313,50 @@ void Network::BuildNullUnit() {
   if (!null_unit) taBase::OwnPointer(&null_unit, new Unit, this);
 }
 
+namespace {
+// where a layer's units were numbered before the table is rebuilt: the first unit's index
+// when its units hold one contiguous run, else 0 (never numbered, or units added or removed)
+int NumberedStart(Layer* lay) {
+  int st = 0, k = 0;
+  FOREACH_LEAF(Unit, u, lay->units) {
+    if (k == 0) st = u->flat_idx;
+    if (st < 1 || u->flat_idx != st + k) return 0;
+    ++k;
+  }
+  return st;
+}
+
+// Connection groups hold the other units' flat indices: when layers before them were lesioned
+// or restored, a layer's units move in the table, and every group that reaches them moves its
+// indices with them. A lesioned layer's units keep their last indices (they are out of the
+// table), so the groups into and out of it still name the same units when it is restored.
+void RenumberCons(Network* net, std::unordered_map<const Layer*, int>& moved) {
+  bool any = false;
+  for (auto& [lay, d] : moved) {
+    d = (d > 0 && !lay->lesioned()) ? lay->units_flat_idx - d : 0;
+    any = any || d != 0;
+  }
+  if (!any) return;
+  auto shift = [&](BaseCons* cg, const Layer* other) {
+    auto it = other ? moved.find(other) : moved.end();
+    if (it != moved.end() && it->second != 0) cg->ShiftUnIdx(it->second);
+  };
+  FOREACH_LEAF(Layer, lay, net->layers) {
+    FOREACH_LEAF(Unit, u, lay->units) {
+      for (RecvCons* cg : u->recv) shift(cg, cg->prjn ? cg->prjn->from.ptr() : nullptr);
+      for (SendCons* cg : u->send) shift(cg, cg->prjn ? cg->prjn->layer : nullptr);
+    }
+  }
+}
+}  // namespace
+
 void Network::BuildUnits_Threads() {
   ++struct_gen;   // the flat table is rebuilt: pointers bound to units or connections are stale
   threads.InitAll();
+  std::unordered_map<const Layer*, int> moved;   // per layer: its old start, then how far it moved
+  {
+    FOREACH_LEAF(Layer, lay, layers) moved[lay] = NumberedStart(lay);
+  }
   units_flat.Reset();
   BuildNullUnit();
   null_unit->flat_idx = 0;
@@ -324,6 +365,7 @@ void Network::BuildUnits_Threads() {
     if (lay->lesioned()) lay->units_flat_idx = 0;
     else lay->BuildUnits_Threads(this);
   }
+  RenumberCons(this, moved);
   const int n = units_flat.size;
   const int t = NThreadTasks();
   if (n > 0 && t > 0) {
