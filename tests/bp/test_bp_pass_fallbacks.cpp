@@ -52,14 +52,7 @@ struct Net4 {
     }
     net->Trial_Run();
     std::vector<float> v;
-    for (int fi = 1; fi < net->units_flat.size; ++fi) {
-      BpUnit* u = static_cast<BpUnit*>(net->UnFmIdx(fi));
-      v.insert(v.end(), {u->act, u->net, u->err, u->dEdA, u->dEdNet});
-      for (RecvCons* cg : u->recv)
-        for (int i = 0; i < cg->size; ++i)
-          for (int var = 0; var < cg->NConVars(); ++var) v.push_back(cg->OwnCn(i, var));
-      for (int var = 0; var < u->bias.NConVars(); ++var) v.push_back(u->bias.OwnCn(0, var));
-    }
+    BpFixture::AppendValues(net, v);
     return v;
   }
 };

@@ -58,14 +58,7 @@ std::vector<float> RunTrials(const std::vector<Change>& changes, bool unit_by_un
     ch(c);
     net->Trial_Run();
     net->Compute_Weights();
-    for (int fi = 1; fi < net->units_flat.size; ++fi) {
-      BpUnit* u = static_cast<BpUnit*>(net->UnFmIdx(fi));
-      v.insert(v.end(), {u->act, u->net, u->err, u->dEdA, u->dEdNet});
-      for (RecvCons* cg : u->recv)
-        for (int i = 0; i < cg->size; ++i)
-          for (int var = 0; var < cg->NConVars(); ++var) v.push_back(cg->OwnCn(i, var));
-      for (int var = 0; var < u->bias.NConVars(); ++var) v.push_back(u->bias.OwnCn(0, var));
-    }
+    BpFixture::AppendValues(net, v);
     v.push_back(-1.0f);   // end of a trial
   }
   return v;
