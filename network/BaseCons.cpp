@@ -372,6 +372,8 @@ int BaseCons::ConnectUnits(Unit* our_un, Unit* oth_un, BaseCons* oth_cons, bool 
     }
     owner = oth_cons;
   }
+  // a connection made in a group's room moves no storage, but tables over the groups are stale
+  if (prjn && prjn->layer && prjn->layer->own_net) ++prjn->layer->own_net->struct_gen;
   if (set_init_wt) {
     if (owner->OwnCons() && owner->n_con_vars_ > WT && con < owner->size)
       owner->OwnCn(con, WT) = init_wt;
@@ -574,6 +576,8 @@ bool BaseCons::SetUn(int idx, Unit* un) {
   Unrun_();
   unit_flat_idx_[idx] = un->flat_idx;
   IdxChanged_();
+  // tables built over the groups name the old unit
+  if (Network* net = prjn && prjn->layer ? prjn->layer->own_net : un->own_net()) ++net->struct_gen;
   return true;
 }
 

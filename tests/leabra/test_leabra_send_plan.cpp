@@ -167,6 +167,26 @@ TEST(LeabraSendPlan, SameSumsAsEveryUnitsOwnStepOnAnyThreadCount) {
            case 6: static_cast<LeabraLayer*>(hid)->hard_clamped = true; break;
          }
        }},
+      {"a layer before the senders lesioned and restored; connections changed through their groups",
+       [](Net& n) {
+         Chain(n, 4, 10, 8);
+         n.f.BuildAll(9);
+       },
+       [](Net& n, int cy) {
+         Layer* in = n.lay[0];
+         Layer* hid = n.lay[1];
+         Unit* su = in->units.Leaf(5);
+         Unit* ru = hid->units.Leaf(7);
+         Projection* p = n.prjn[0];
+         switch (cy) {
+           case 1: hid->Lesion(); break;   // the later layers move in the flat table
+           case 2: hid->UnLesion(); break;
+           case 3: ASSERT_TRUE(ru->DisConnectFrom(su, p)); break;
+           case 4: ASSERT_GE(ru->recv.FindPrjn(p)->ConnectUnits(ru, su, su->send.FindPrjn(p)), 0); break;
+           case 5: ASSERT_TRUE(in->units.Leaf(3)->send.FindPrjn(p)->SetUn(0, hid->units.Leaf(11))); break;
+           case 6: ASSERT_GT(n.prjn[1]->LesionCons(0.5f), 0); break;
+         }
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
