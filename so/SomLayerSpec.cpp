@@ -71,17 +71,28 @@ void SomLayerSpec::AddEl(int x, int y) {
   e->act_val = 1.0f;
 }
 
+namespace {
+constexpr long long kMaxKernelEls = 1000000;
+}  // namespace
+
+bool SomLayerSpec::KernelTooBig(const char* fun, long long width, long long height) {
+  return TestError(width > 0 && height > 0 && width * height > kMaxKernelEls, fun, "a kernel of", taString((long)width),
+                   "x", taString((long)height), "elements is refused: at most", taString((long)kMaxKernelEls),
+                   "elements; the kernel stays as it was");
+}
+
 void SomLayerSpec::KernelEllipse(int half_width, int half_height, int ctr_x, int ctr_y) {
+  if (KernelTooBig("KernelEllipse", 2LL * half_width + 1, 2LL * half_height + 1)) return;
   neighborhood.Reset();
   if (half_width < 0 || half_height < 0) return;
   float fx1 = (float)ctr_x, fy1 = (float)ctr_y, fx2 = fx1, fy2 = fy1, dmax = 0.0f;
   if (half_width > half_height) {
-    const float c = std::sqrt((float)(half_width * half_width - half_height * half_height));
+    const float c = std::sqrt((float)((long long)half_width * half_width - (long long)half_height * half_height));
     fx1 -= c;
     fx2 += c;
     dmax = 2.0f * (float)half_width;
   } else if (half_width < half_height) {
-    const float c = std::sqrt((float)(half_height * half_height - half_width * half_width));
+    const float c = std::sqrt((float)((long long)half_height * half_height - (long long)half_width * half_width));
     fy1 -= c;
     fy2 += c;
     dmax = 2.0f * (float)half_height;
@@ -91,7 +102,7 @@ void SomLayerSpec::KernelEllipse(int half_width, int half_height, int ctr_x, int
       bool in;
       if (half_width == half_height) {
         const int dx = x - ctr_x, dy = y - ctr_y;
-        in = dx * dx + dy * dy <= half_width * half_width;
+        in = (long long)dx * dx + (long long)dy * dy <= (long long)half_width * half_width;
       } else {
         const float d1 = std::hypot((float)x - fx1, (float)y - fy1);
         const float d2 = std::hypot((float)x - fx2, (float)y - fy2);
@@ -103,6 +114,7 @@ void SomLayerSpec::KernelEllipse(int half_width, int half_height, int ctr_x, int
 }
 
 void SomLayerSpec::KernelRectangle(int width, int height, int ctr_x, int ctr_y) {
+  if (KernelTooBig("KernelRectangle", width, height)) return;
   neighborhood.Reset();
   for (int i = 0; i < height; ++i)
     for (int j = 0; j < width; ++j) AddEl(ctr_x + j - width / 2, ctr_y + i - height / 2);

@@ -30,6 +30,8 @@ class SomLayerSpec : public SoLayerSpec {
   }
  private:
   void AddEl(int x, int y);
+  // a kernel of more elements than any map holds would only exhaust memory: refused
+  bool KernelTooBig(const char* fun, long long width, long long height);
   void Initialize() {
     netin_type = MIN_NETIN_WINS;
     wrap = false;

@@ -8,6 +8,7 @@
 #include "SomUnitSpec.h"
 #include "SoftClConSpec.h"
 #include "so_fixture.h"
+#include "taMsgSink.h"
 
 namespace {
 std::vector<std::pair<int, int>> Offs(const SomLayerSpec* s) {
@@ -60,6 +61,16 @@ TEST(SomLayerSpec, KernelShapes) {
   EXPECT_EQ(Offs(&s), (V{{-2, 0}, {-1, 0}, {0, 0}, {1, 0}}));
   s.KernelRectangle(-2, 3, 0, 0);
   EXPECT_EQ(s.neighborhood.size, 0);
+  // a kernel larger than any map is refused (a script's 100000 x 100000 ran out of memory)
+  s.KernelRectangle(4, 1, 0, 0);
+  taMsgCapture cap;
+  s.KernelRectangle(100000, 100000, 0, 0);
+  s.KernelEllipse(2000000000, 1, 0, 0);
+  EXPECT_EQ(cap.errors(), 2);
+  EXPECT_TRUE(cap.Contains("elements is refused: at most 1000000 elements")) << cap.Last();
+  EXPECT_EQ(Offs(&s), (V{{-2, 0}, {-1, 0}, {0, 0}, {1, 0}}));
+  s.KernelEllipse(50000, 0, 0, 0);   // a long flat line fits (its squared half width passes an int)
+  EXPECT_EQ(s.neighborhood.size, 100001);
 }
 
 TEST(SomLayerSpec, ActivationProfiles) {
