@@ -226,6 +226,7 @@ void CsUnitSpec::Compute_Weights(Unit* u, Network* net, int thread_no) {
 }
 
 void CsUnitSpec::GraphActFun(DataTable* graph_data, float min, float max, int ncycles) {
+  if (!ActFunSweepOk(min, max, ncycles)) return;
   int nt_idx = -1, ac_idx = -1;
   graph_data = ActFunGraphTable(graph_data, nt_idx, ac_idx);
   if (!graph_data) return;

@@ -10,6 +10,7 @@
 #include "DataTable.h"
 #include "taProject.h"
 
+#include <algorithm>
 #include <cmath>
 
 TA_SPECPTR_REG(UnitSpec)
@@ -220,7 +221,15 @@ DataTable* UnitSpec::ActFunGraphTable(DataTable* graph_data, int& netin_col, int
   return graph_data;
 }
 
+bool UnitSpec::ActFunSweepOk(float min, float max, int ncycles) {
+  const double steps = std::isfinite(min) && std::isfinite(max) ? std::max(0.0, ((double)max - min) / 0.01) : 1e300;
+  return !TestError(steps > 1.0e6 || steps * std::max(1, ncycles) > 1.0e8, "GraphActFun", "a sweep of net inputs from",
+                    taString(min), "to", taString(max), "with", taString(ncycles),
+                    "cycles each is refused: at most a million steps of 0.01 and a hundred million updates");
+}
+
 void UnitSpec::GraphActFun_impl(DataTable* graph_data, float min, float max, Unit& un) {
+  if (!ActFunSweepOk(min, max)) return;
   int nt_idx = -1, ac_idx = -1;
   graph_data = ActFunGraphTable(graph_data, nt_idx, ac_idx);
   if (!graph_data) return;

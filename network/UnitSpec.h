@@ -65,6 +65,10 @@ class UnitSpec : public BaseSpec {
   // float columns "Netin" and "Act" found or made (their indexes out), inside a structure
   // update that the caller ends. Null (reported) without a table and a project.
   DataTable* ActFunGraphTable(DataTable* graph_data, int& netin_col, int& act_col);
+  // whether a sweep of net inputs min, min + 0.01 ... max (ncycles updates each) can end in
+  // reasonable time: finite bounds, at most a million steps (far bounds never move x by 0.01)
+  // and a hundred million updates; otherwise reported under "GraphActFun"
+  bool ActFunSweepOk(float min, float max, int ncycles = 1);
   // the graph of Compute_Act (no network, thread -1) on un, a unit of the family that no
   // network holds, for net inputs min, min + 0.01 ... max (accumulated in single precision)
   void GraphActFun_impl(DataTable* graph_data, float min, float max, Unit& un);

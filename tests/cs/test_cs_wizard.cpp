@@ -75,6 +75,19 @@ TEST_F(CsProjFixture, GraphActFunSettlesEachRule) {
   lin->GraphActFun(&tbl, 1.0f, -1.0f);
   EXPECT_EQ(tbl.rows, 0);
   EXPECT_EQ(tbl.cols(), 2);
+
+  // sweeps that would not end (steps of 0.01 that no longer move a large x, endless rows or
+  // cycles) are refused and leave the table alone
+  lin->GraphActFun(&tbl, -1.0f, 1.0f);
+  const int rows = tbl.rows;
+  taMsgCapture cap;
+  lin->GraphActFun(&tbl, 1.0e8f, 2.0e8f);
+  lin->GraphActFun(&tbl, -1.0e9f, 1.0e9f);
+  lin->GraphActFun(&tbl, -5.0f, 5.0f, 2000000000);
+  lin->GraphActFun(&tbl, -INFINITY, 0.0f);
+  EXPECT_EQ(cap.errors(), 4);
+  EXPECT_TRUE(cap.Contains("is refused: at most a million steps of 0.01")) << cap.Last();
+  EXPECT_EQ(tbl.rows, rows);
 }
 
 TEST_F(CsProjFixture, StandardProgramsLearnXor) {

@@ -60,6 +60,10 @@ TEST_F(SoProjFixture, GraphActFunPlotsEachSpecsActivation) {
   EXPECT_EQ(tbl.cols(), 2);   // the columns are reused
   thr->GraphActFun(&tbl, 2.0f, 1.0f);
   EXPECT_EQ(tbl.rows, 0);
+  // a sweep that would not end (0.01 no longer moves x near 1e8) is refused
+  taMsgCapture cap;
+  thr->GraphActFun(&tbl, 1.0e8f, 2.0e8f);
+  EXPECT_TRUE(cap.Contains("is refused: at most a million steps of 0.01")) << cap.Last();
 }
 
 TEST_F(SoProjFixture, StandardProgramsSeparateTwoClusters) {
