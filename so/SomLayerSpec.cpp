@@ -136,7 +136,8 @@ void SomLayerSpec::GaussianKernelActs(float scale, float sigma) {
   for (int k = 0; k < neighborhood.size; ++k) {
     NeighborEl* e = neighborhood.FastEl(k);
     const int d2 = e->off.x * e->off.x + e->off.y * e->off.y;
-    e->act_val = (float)((double)scale * std::exp(-0.5 * (double)d2 / (double)sigma));
+    // the centre is scale for any sigma (a sigma of 0 would give 0 / 0 there)
+    e->act_val = d2 == 0 ? scale : (float)((double)scale * std::exp(-0.5 * (double)d2 / (double)sigma));
   }
 }
 

@@ -84,6 +84,9 @@ TEST(SomLayerSpec, ActivationProfiles) {
   EXPECT_NEAR(s.neighborhood.FastEl(3)->act_val, 0.367879f, 1e-6);
   s.GaussianKernelActs(1.0f, 2.0f);
   EXPECT_NEAR(s.neighborhood.FastEl(3)->act_val, std::exp(-0.5f), 1e-6);
+  s.GaussianKernelActs(2.0f, 0.0f);   // no width: the centre alone, never 0 / 0
+  EXPECT_FLOAT_EQ(s.neighborhood.FastEl(0)->act_val, 2.0f);
+  EXPECT_FLOAT_EQ(s.neighborhood.FastEl(3)->act_val, 0.0f);
   s.StepKernelActs(0.3f);
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(s.neighborhood.FastEl(i)->act_val, 0.3f);
 }
