@@ -8,6 +8,7 @@
 #include "zscMisc.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 InitProcRegistrar network_module_init(&NetworkModuleInit);
@@ -60,19 +61,21 @@ int CalvetraMisc::Main(int& argc, const char** argv) {
   if (!taRootBase::Startup_CheckWork()) return 1;
   // the window icon is set by the GUI library when it starts (CalvetraGui)
 
-  // a missing start-up script is normal and a failing one is reported by the engine;
-  // neither changes the exit code
+  // any error reported from here on -- by the start-up script, a script, a start-up program or
+  // an operation they called (a save or load that failed) -- fails the run, even where the
+  // caller went on; a missing start-up script is normal, a failing one does not stop the run
+  const int errors_before = taMisc::ErrorCount();
+  bool rc_ok = true;
   taString rc = StartupScriptPath();
-  if (!rc.empty()) zscMisc::GetTopShell()->CompileRunClear(rc);
+  std::error_code ec;
+  if (!rc.empty() && std::filesystem::exists(rc.str(), ec))
+    rc_ok = zscMisc::GetTopShell()->CompileRunClear(rc);
 
   if (taInterrupt::Signal()) return taInterrupt::ExitCode();   // during the start-up script
-  // any error reported from here on -- by a script, a start-up program or an operation they
-  // called (a save or load that failed) -- fails the run, even where the caller went on
-  const int errors_before = taMisc::ErrorCount();
   const bool ok = taRootBase::Startup_Run();
   // an interrupted run ends as the shell expects of a signal (130 for SIGINT, 143 for SIGTERM)
   if (int code = taInterrupt::ExitCode()) return code;
-  return ok && taMisc::ErrorCount() == errors_before ? 0 : 2;
+  return ok && rc_ok && taMisc::ErrorCount() == errors_before ? 0 : 2;
 }
 
 TA_TYPE_REG(CalvetraMisc, taBase, "miscellaneous things for Calvetra", "") {}

@@ -188,12 +188,19 @@ TEST_F(LauncherFixture, StartupScriptComesFromHomeOnly) {
   EXPECT_LT(rc_at, r.out.find("script ran")) << r.out;
   EXPECT_EQ(r.out.find("working folder rc ran"), std::string::npos) << r.out;
 
-  // a failing start-up script is reported and leaves the exit code alone
+  // a failing start-up script is reported, the run goes on, and the exit code says it failed:
+  // a compile error and an error the script reports itself
+  for (const char* rc_text : {"int x = ;\n", "taMisc::Error(\"rc says no\");\n"}) {
+    SCOPED_TRACE(rc_text);
+    Write(home / ".calvetrarc", rc_text);
+    r = Run("-nogui fine.zsc");
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("script ran"), std::string::npos) << r.out;
+  }
+  EXPECT_NE(r.out.find("rc says no"), std::string::npos) << r.out;
   Write(home / ".calvetrarc", "int x = ;\n");
   r = Run("-nogui fine.zsc");
-  EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find(".calvetrarc:1:"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("script ran"), std::string::npos) << r.out;
 }
 
 TEST_F(LauncherFixture, ProjectFileRunsItsStartupProgramWithSettings) {
@@ -213,4 +220,30 @@ TEST_F(LauncherFixture, ProjectFileRunsItsStartupProgramWithSettings) {
   EXPECT_NE(r.out.find("epochs 12"), std::string::npos) << r.out;
   r = Run("-nogui job.proj epochs=twelve");
   EXPECT_EQ(r.code, 2) << r.out;
+}
+
+// The standard training programs of every family, run from a batch script on the wizard's
+// whole setup (a table without rows, layers without projections): what cannot train is named
+// before the epochs start, and each epoch prints one progress line
+TEST_F(LauncherFixture, StandardTrainingProgramsReportProgressAndWhatCannotTrain) {
+  for (const char* fam : {"Leabra", "Bp", "Cs", "So"}) {
+    SCOPED_TRACE(fam);
+    Write(work / "std.zsc", std::string("ProjectBase* prj = .projects.NewEl(1, \"") + fam + "Project\");\n"
+          "prj.wizards[0].StdEverything();\n"
+          "Program* train = prj.programs.FindLeafName(\"" + fam + "Train\");\n"
+          "train.SetVar(\"max_epoch\", 3);\n"
+          "train.Init();\n"
+          "train.Run();\n"
+          "taMisc::Info(\"done at\", prj.networks[0].epoch);\n");
+    RunResult r = Run("-nogui -s std.zsc");
+    EXPECT_EQ(r.code, 0) << r.out;   // warnings: the run itself did not fail
+    const size_t rows = r.out.find(std::string(fam) + "Train: the input table StdInputData has no rows -- the epochs run no trials");
+    const size_t cons = r.out.find(std::string(fam) + "Train: the network " + fam + "Network_0 has no connections -- nothing can learn");
+    const size_t first = r.out.find("\nepoch 0 sse 0 errors 0 time ");
+    EXPECT_NE(rows, std::string::npos) << r.out;
+    EXPECT_NE(cons, std::string::npos) << r.out;
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_LT(cons, first) << r.out;
+    EXPECT_NE(r.out.find(" ms\ndone at"), std::string::npos) << r.out;   // the last line an epoch's
+  }
 }
