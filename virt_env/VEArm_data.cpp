@@ -490,8 +490,8 @@ void VEArm::WriteArmLogData() {
 }
 
 bool VEArm::SetTargetLengthsFmTable() {
-  // mended: it reported success while doing nothing
-  TestError_impl(true, "SetTargetLengthsFmTable",
+  // it has no effect: a warning (no failure of the run) and a false result, never a silent success
+  TestWarning_impl(true, "SetTargetLengthsFmTable",
                  "setting the target lengths from a table is not available -- use TargetLengths; the target lengths are unchanged");
   return false;
 }

@@ -167,6 +167,8 @@ TEST(VEArmControl, GainsIsochronyAndTheUnavailableTableTarget) {
   const float t0 = a->targ_lens.el[0];
   EXPECT_FALSE(a->SetTargetLengthsFmTable());
   EXPECT_TRUE(cap.Contains("not available"));
+  EXPECT_EQ(cap.errors(), 0);   // a warning: a batch script that calls it does not fail
+  EXPECT_EQ(cap.warnings(), 1);
   EXPECT_EQ(a->targ_lens.el[0], t0);
 }
 

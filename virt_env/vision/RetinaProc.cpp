@@ -291,7 +291,8 @@ bool RetinaProc::LookAtImageName(const taString& right_eye_img_fname, const taSt
 }
 
 bool RetinaProc::AttendRegion(DataTable*, VisRegionParams::Region) {
-  TestError(true, "AttendRegion",
+  // a call with no effect is no failure of the run: warn, and say so through the result
+  TestWarning(true, "AttendRegion",
             "attentional weighting of filtered values is not available -- apply taImageProc::AttentionFilter to the "
             "images before filtering instead");
   return false;

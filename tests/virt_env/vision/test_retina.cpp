@@ -158,7 +158,10 @@ TEST(RetinaProc, ImageFilesAndRegions) {
   cap.Clear();
   EXPECT_FALSE(fresh.rp.FilterImageData());
   EXPECT_TRUE(cap.Contains("right_eye_image"));
+  cap.Clear();
   EXPECT_FALSE(fresh.rp.AttendRegion(nullptr));
+  EXPECT_EQ(cap.errors(), 0);   // a warning: a batch script that calls it does not fail
+  EXPECT_EQ(cap.warnings(), 1);
   // no regions: false everywhere
   V1RetinaProc none;
   float_Matrix pic = Picture(50, 50);
