@@ -304,10 +304,11 @@ bool taCanvas::DrawSvgString(const taString& svg_code, float l, float b, float w
     if (q < code.size() && code[q] == '\n') ++q;
     float H = 0.0f;
     const size_t vb = code.find("viewBox", q);
+    // an attribute value in either quote; it ends at the same quote
     auto quoted = [&code](size_t from) -> std::string {
-      const size_t a = code.find('"', from);
+      const size_t a = code.find_first_of("\"'", from);
       if (a == std::string::npos) return std::string();
-      const size_t e = code.find('"', a + 1);
+      const size_t e = code.find(code[a], a + 1);
       return e == std::string::npos ? std::string() : code.substr(a + 1, e - a - 1);
     };
     if (vb != std::string::npos) {

@@ -141,9 +141,16 @@ TEST(Canvas, SvgDrawingsComeOutUpright) {
                    "<rect x=\"0\" y=\"0\" width=\"200\" height=\"20\" fill=\"#ff0000\"/></svg>";
   const char* ho = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100px\">"
                    "<rect x=\"0\" y=\"0\" width=\"200\" height=\"20\" fill=\"#ff0000\"/></svg>";
-  struct Case { const char* svg; bool invert; bool at_top; };
-  for (const Case& k : {Case{vb, true, true}, Case{ho, true, true}, Case{vb, false, false}}) {
-    SCOPED_TRACE(k.svg == ho ? "height only" : (k.invert ? "viewBox" : "not inverted"));
+  // either quote is valid SVG
+  const char* vb1 = "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100' viewBox='0 0 200 100'>"
+                    "<rect x='0' y='0' width='200' height='20' fill='#ff0000'/></svg>";
+  const char* ho1 = "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100px'>"
+                    "<rect x='0' y='0' width='200' height='20' fill='#ff0000'/></svg>";
+  struct Case { const char* name; const char* svg; bool invert; bool at_top; };
+  for (const Case& k : {Case{"viewBox", vb, true, true}, Case{"height only", ho, true, true},
+                        Case{"not inverted", vb, false, false}, Case{"viewBox in single quotes", vb1, true, true},
+                        Case{"height in single quotes", ho1, true, true}}) {
+    SCOPED_TRACE(k.name);
     taCanvas c;
     Fresh(c, 200, 100);
     ASSERT_TRUE(c.DrawSvgString(k.svg, 0, 0, -1, -1, k.invert));
