@@ -727,9 +727,12 @@ void BaseCons::CheckThisConfig_impl(bool quiet, bool& ok) {
                            prjn->sendcons_type ? prjn->sendcons_type->name : taString("(none)")))
       prjn->projected = false;
   }
+  // the connections were made for another type (a learning rule that needs other connection
+  // values was chosen since): only a new Build makes them of the projection's type
   if (taMisc::CheckError(con_type != prjn->con_type, quiet, ok,
                          "connection type does not match prjn con_type -- should be:",
-                         prjn->con_type ? prjn->con_type->name : taString("(none)")))
+                         prjn->con_type ? prjn->con_type->name : taString("(none)"),
+                         "-- the network must be built again (Build) before it can run"))
     prjn->projected = false;
 }
 

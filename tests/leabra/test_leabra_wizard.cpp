@@ -242,3 +242,51 @@ TEST_F(LeabraWizFixture, CircuitWithoutANetworkLeavesTheUsersNetworkAlone) {
     EXPECT_NE(made->FindLayer(c.circuit_layer), nullptr);
   }
 }
+
+// a run that ends at max_epoch without its criterion says so, as a warning (the run did not
+// fail); a run that met it says nothing of the kind
+TEST_F(LeabraWizFixture, ATrainingRunCutShortByMaxEpochSaysSo) {
+  WizardNet();
+  ASSERT_NE(AssocData(), nullptr);
+  ASSERT_TRUE(wiz->StdProgs());
+  Program* train = Prog("LeabraTrain");
+  for (int max_epoch : {1, 100}) {
+    SCOPED_TRACE(max_epoch);
+    train->SetVar("max_epoch", max_epoch);
+    MTRnd::GetRnd()->seed(7);
+    taMsgCapture cap;
+    ASSERT_EQ(train->Init(), Program::RV_OK) << cap.Last();
+    ASSERT_EQ(train->Run(), Program::RV_OK) << cap.Last();
+    EXPECT_EQ(cap.errors(), 0) << cap.Last();
+    EXPECT_EQ(cap.Contains("LeabraTrain: stopped at max_epoch 1 without reaching the stopping criterion -- errors"), max_epoch == 1)
+        << cap.Last();
+    EXPECT_EQ(cap.Contains("stopped at max_epoch"), max_epoch == 1);
+  }
+}
+
+// a learning rule that needs other connection values: training stops until the network is
+// built again, and the message says so
+TEST_F(LeabraWizFixture, ASwitchedRuleStopsTrainingUntilTheNetworkIsBuiltAgain) {
+  WizardNet();
+  ASSERT_NE(AssocData(), nullptr);
+  net->learn_rule = LeabraNetwork::CTLEABRA_CAL;
+  net->UpdateAfterEdit();
+  ASSERT_TRUE(wiz->StdProgs());
+  Program* train = Prog("LeabraTrain");
+  train->SetVar("max_epoch", 3);
+  {
+    taMsgCapture cap;
+    train->Init();
+    train->Run();
+    EXPECT_TRUE(cap.Contains("connection type does not match prjn con_type -- should be: LeabraSRAvgCon -- the network must be built again (Build)"))
+        << cap.Last();
+    EXPECT_TRUE(cap.Contains("LeabraTrain: the network LeabraNetwork_0 fails its check (see above) -- training stopped")) << cap.Last();
+    EXPECT_EQ(net->epoch, 0);   // no epoch over the old connections
+  }
+  BuildNet();
+  taMsgCapture cap;
+  EXPECT_EQ(train->Init(), Program::RV_OK) << cap.Last();
+  EXPECT_EQ(train->Run(), Program::RV_OK) << cap.Last();
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  EXPECT_EQ(net->epoch, 3);
+}
