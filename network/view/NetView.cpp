@@ -1045,6 +1045,22 @@ void NetView::HistMovie(int x_size, int y_size, const taString& fname_stub) {
     taMisc::Error("HistMovie: the image size", taString(x_size), "x", taString(y_size), "is not a size");
     return;
   }
+  // the steps every part of the view holds: a unit group whose history restarted (another
+  // variable or layout) holds fewer than the counters
+  int n = hist_len_;
+  if (Network* nt = net()) {
+    for (int i = 0; i < nt->layers.leaves; ++i)
+      if (UnitGroupView* ug = FindUnitGroupView(nt->layers.Leaf(i))) n = std::min(n, ug->histFrames());
+  }
+  if (n <= 0) {
+    taMisc::Warning("HistMovie: the view has no saved history to write as frames --",
+                    hist_save ? "the network was not updated while the view was open (run it with the view open)"
+                              : "hist_save is off");
+    return;
+  }
+  // at the present (or past what is held) the movie starts at the oldest saved step
+  if (hist_idx <= 0 || hist_idx > n) hist_idx = n;
+  UpdateDisplay(false);
   fr->ProcessPending();
   for (int i = 0; hist_idx > 0; ++i) {
     char num[16];

@@ -209,10 +209,7 @@ float UnitGroupView::GetUnitDisplayVal(const taVector2i& co, void*& base) {
   if (!base) return def;
   if (nv->hist_idx <= 0) return ReadBase(base, midx);
   const int ci = hist_len_ - nv->hist_idx;
-  if (ci < 0 || ci >= hist_len_) {
-    taMisc::Info("midx idx problem:", taString(ci), "cidx:", taString(hist_len_ - nv->hist_idx), "mbs:", taString(hist_max_));
-    return def;
-  }
+  if (ci < 0 || ci >= hist_len_) return def;   // a step this group's restarted history lacks
   const size_t frame = (size_t)CircIdx(ci);
   return uvd_hist_[frame * uvd_bases_.size() + cell];
 }

@@ -14,6 +14,7 @@
 #include "LayerView.h"
 #include "UnitGroupView.h"
 #include "NetView.h"
+#include "taMsgSink.h"
 #include "Layer.h"
 #include "Network.h"
 #include "Projection.h"
@@ -181,24 +182,38 @@ TEST_F(NetViewTest, HistoryStepsBackAndForthAndMovieFramesRunOldestFirst) {
   EXPECT_FALSE(nv->HistFwd1());
   EXPECT_NE(nv->CounterText().index("epoch: 4"), -1);
 
-  // at the present a movie writes nothing
+  // at the present -- the case a script meets first -- a movie writes the saved history from
+  // the oldest step, as one started there does: three frames, blue (-1), black (0), red (1)
   const std::string stub = Shot("movie_img_");
-  for (int i = 0; i < 4; ++i) std::remove((stub + std::string("0000") + char('0' + i) + ".png").c_str());
-  nv->HistMovie(320, 240, stub.c_str());
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(stub + "00000.png")));
-  // from the oldest: three frames, blue (-1), black (0), red (1)
-  nv->HistBackAll();
-  net->HistMovie(320, 240, stub.c_str());
-  EXPECT_EQ(nv->hist_idx, 0);
+  auto frame = [&](int i) { return stub + "0000" + char('0' + i) + ".png"; };
   const int want[3][3] = {{0, 0, 255}, {0, 0, 0}, {255, 0, 0}};
-  for (int i = 0; i < 3; ++i) {
-    QImage img(QString::fromStdString(stub + "0000" + char('0' + i) + ".png"));
-    ASSERT_FALSE(img.isNull()) << i;
-    EXPECT_EQ(img.width(), 320);
-    const int n = want[i][0] ? CountHue(img, 'r') : want[i][2] ? CountHue(img, 'b') : CountNear(img, 0, 0, 0);
-    EXPECT_GT(n, 300) << "frame " << i;
+  for (bool from_oldest : {false, true}) {
+    SCOPED_TRACE(from_oldest ? "from the oldest" : "at the present");
+    for (int i = 0; i < 4; ++i) std::remove(frame(i).c_str());
+    if (from_oldest) nv->HistBackAll();
+    taMsgCapture cap;
+    net->HistMovie(320, 240, stub.c_str());
+    EXPECT_TRUE(cap.msgs.empty()) << cap.Last();   // no lines of its own
+    EXPECT_EQ(nv->hist_idx, 0);
+    for (int i = 0; i < 3; ++i) {
+      QImage img(QString::fromStdString(frame(i)));
+      ASSERT_FALSE(img.isNull()) << i;
+      EXPECT_EQ(img.width(), 320);
+      const int n = want[i][0] ? CountHue(img, 'r') : want[i][2] ? CountHue(img, 'b') : CountNear(img, 0, 0, 0);
+      EXPECT_GT(n, 300) << "frame " << i;
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(frame(3))));
   }
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(stub + "00003.png")));
+  // no saved history: it says why and writes nothing
+  nv->InitCtrHist(true);
+  std::remove(frame(0).c_str());
+  {
+    taMsgCapture cap;
+    net->HistMovie(320, 240, stub.c_str());
+    EXPECT_TRUE(cap.Contains("HistMovie: the view has no saved history to write as frames")) << cap.Last();
+    EXPECT_EQ(cap.errors(), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(frame(0))));
+  }
 
   nv->hist_save = false;
   EXPECT_FALSE(nv->HistBackAll());
