@@ -198,6 +198,11 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
   if (QPushButton* b = Button(train, "Run")) b->click();
   EXPECT_EQ(net->epoch, 3);
   EXPECT_EQ(epochs->rows, 3);
+  // three epochs do not reach the criterion: the run's one warning says so, and the window
+  // gets no progress lines (those are for batch runs)
+  EXPECT_EQ(msgs.warnings(), 1);
+  EXPECT_TRUE(msgs.Last(1).contains("LeabraTrain: stopped at max_epoch 3 without reaching the stopping criterion")) << msgs.Last(1);
+  EXPECT_FALSE(msgs.Contains("epoch 0 sse"));
   // the graph follows the rows once the window is idle
   win->centerTabs()->setCurrentWidget(static_cast<T3Panel*>(lp->viewers.SafeEl(2))->widget());
   EXPECT_GT(CurrentTabDrawn("session_graph.png"), 0.02);
@@ -223,7 +228,7 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
   win->SelectObject(lp);
   save->trigger();
   EXPECT_EQ(msgs.errors(), 0) << msgs.Last(2);
-  EXPECT_EQ(msgs.warnings(), 0) << msgs.Last(1);
+  EXPECT_EQ(msgs.warnings(), 1) << msgs.Last(1);
   {
     auto* again = static_cast<ProjectBase*>(root->LoadProject(file));
     ASSERT_NE(again, nullptr);
@@ -240,7 +245,7 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
   ASSERT_FALSE(msgs.questions.empty());
   EXPECT_TRUE(msgs.questions.back().contains("Quit")) << msgs.questions.back();
   EXPECT_EQ(msgs.errors(), 0) << msgs.Last(2);
-  EXPECT_EQ(msgs.warnings(), 0) << msgs.Last(1);
+  EXPECT_EQ(msgs.warnings(), 1) << msgs.Last(1);
 }
 
 }  // namespace
