@@ -10,8 +10,7 @@ void Deep5bConSpec::Send_Deep5bNetin(LeabraSendCons* cons, LeabraNetwork* net, i
 }
 
 TA_TYPE_REG(Deep5bConSpec, LeabraConSpec,
-            "deep layer 5b connection spec -- sends deep5b activation values instead of usual act values -- used "
-            "e.g., in projections to thalamus",
+            "deep layer 5b connection spec -- sends deep5b activation values instead of usual act values",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM "
             "EXPAND CAT_Leabra") {
   reg.Method(&Deep5bConSpec::Send_Deep5bNetin, "Send_Deep5bNetin", "CAT_Activation",

@@ -22,9 +22,7 @@ void LeabraTICtxtConSpec::Compute_dWt_LeabraCHL(LeabraSendCons* cons, LeabraUnit
 }
 
 TA_TYPE_REG(LeabraTICtxtConSpec, LeabraConSpec,
-            "leabra TI (temporal integration) context con spec -- use for SELF projection in a layer to implement "
-            "LeabraTI context activation and learning, and in projections to/from other layers -- control relative "
-            "contribution to net input by setting wt_scale.rel, just like regular connections",
+            "leabra TI (temporal integration) context con spec",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM "
             "EXPAND CAT_Leabra") {
   reg.Method(&LeabraTICtxtConSpec::Send_CtxtNetin, "Send_CtxtNetin", "CAT_Activation",

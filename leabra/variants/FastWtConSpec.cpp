@@ -58,8 +58,8 @@ TA_TYPE_REG(FastWtSpec, SpecMemberBase, "specificiations for fast weights",
 }
 
 TA_TYPE_REG(FastWtConSpec, LeabraConSpec,
-            "fast weight connection parameters and the fast learning-rate schedule only: the fast-weight learning "
-            "rule itself is not implemented, and these connections learn as ordinary Leabra connections",
+            "fast weight connection: standard wt learns fast, but decays toward slow weight value -- WARNING THIS "
+            "CODE IS NONFUNCTIONAL AT THE MOMENT",
             kSpecOpts) {
   reg.Enum<FastWtConSpec::FastWtConVars>("FastWtConVars", {{"SDWT", 5, "slow weight delta-weight change"}});
   reg.Member(&FastWtConSpec::fast_wt, "fast_wt", "CAT_Learning",

@@ -151,7 +151,8 @@ TEST(LeabraFastWt, CarriesParametersAndLearningRateOnly) {
   FastWtConSpec* cs = f.UseConSpec<FastWtConSpec>(f.out_hid);
   EXPECT_EQ(cs->fast_wt.lrate, 0.05f);
   EXPECT_EQ(cs->fast_wt.dk_mode, FastWtSpec::SU_THR);
-  EXPECT_NE(taString(FastWtConSpec::StatTypeDef()->desc).index("not implemented"), -1);
+  // its description warns that the fast-weight rule does not run
+  EXPECT_NE(taString(FastWtConSpec::StatTypeDef()->desc).index("WARNING THIS CODE IS NONFUNCTIONAL AT THE MOMENT"), -1);
   f.BuildAll(6);
   EXPECT_EQ(f.SendGp(f.hid, 0)->NConVars(), 6);
   // the schedule drives the fast rate only when use_lrs is on
