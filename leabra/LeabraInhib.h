@@ -47,11 +47,10 @@ class LeabraInhib {
   void Inhib_Copy_(const LeabraInhib& cp);
 
   LeabraInhib() { Inhib_Initialize(); }
-  LeabraInhib(const LeabraInhib& cp) { Inhib_Copy_(cp); }
-  LeabraInhib& operator=(const LeabraInhib& cp) {
-    if (this != &cp) Inhib_Copy_(cp);
-    return *this;
-  }
+  // copied only as part of its owner, whose Copy_ calls Inhib_Copy_ (the sort buffers are
+  // rebuilt, not copied)
+  LeabraInhib(const LeabraInhib&) = delete;
+  LeabraInhib& operator=(const LeabraInhib&) = delete;
 };
 
 // the members of LeabraInhib registered for reflection in an owner class C

@@ -5,9 +5,9 @@
 // a tree through their owners (parent()); the work of showing data runs as actions over the
 // tree, each view first, then its children (DoActions):
 //   RESET_IMPL   drop what was built (children first)     Reset()
-//   RENDER_PRE   build the nodes of the view              \
-//   RENDER_IMPL  fill them from the data (values, colours) > Render()
-//   RENDER_POST  attach them, finish                      /
+//   RENDER_PRE   build the nodes of the view               |
+//   RENDER_IMPL  fill them from the data (values, colours)  | Render()
+//   RENDER_POST  attach them, finish                       |
 // This base knows nothing of windows; the 3D views (T3DataView, korvex_gui) build scene
 // graphs in these steps.
 

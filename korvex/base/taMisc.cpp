@@ -240,7 +240,7 @@ taString taMisc::StringCVar(const taString& s) {
     char c = s[i];
     r += (std::isalnum((unsigned char)c) || c == '_') ? c : '_';
   }
-  if (r.empty() || std::isdigit((unsigned char)r[0])) r.prepend("_");
+  if (r.empty() || std::isdigit((unsigned char)r[0])) r = taString("_") + r;
   return r;
 }
 
@@ -253,7 +253,7 @@ bool taMisc::IsValidIdent(const taString& s) {
 
 taString taMisc::LeadingZeros(int num, int len) {
   taString r(num);
-  while (r.length() < len) r.prepend("0");
+  if (r.length() < len) r = taString(std::string(len - r.length(), '0')) + r;
   return r;
 }
 

@@ -67,7 +67,7 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
   a_quit->setShortcut(QKeySequence::Quit);
   connect(a_quit, &QAction::triggered, this, &QWidget::close);
   auto* a_apply = new QAction(st->standardIcon(QStyle::SP_DialogApplyButton), "&Apply", this);
-  a_apply->setShortcut(Qt::CTRL | Qt::Key_Return);
+  a_apply->setShortcut(QKeySequence(int(Qt::CTRL) | int(Qt::Key_Return)));
   connect(a_apply, &QAction::triggered, editor_, [this] { editor_->Apply(); });
   auto* a_revert = new QAction(st->standardIcon(QStyle::SP_BrowserReload), "&Revert", this);
   connect(a_revert, &QAction::triggered, editor_, &iPropertyEditor::Revert);

@@ -76,7 +76,7 @@ taiWidget* taiMember::GetWidgetRep_impl(IWidgetHost* host, taiWidget* par, QWidg
                                         int flags, MemberDef* md) {
   if (!md) md = mbr;
   TypeDef* mt = md->type;
-  if (md->HasOption("READ_ONLY") || md->HasOption("SHOW") && md->HasOption("NO_EDIT")) flags |= taiWidget::flgReadOnly;
+  if (md->HasOption("READ_ONLY") || (md->HasOption("SHOW") && md->HasOption("NO_EDIT"))) flags |= taiWidget::flgReadOnly;
   if (md->HasOption("NO_EDIT") || md->HasOption("NO_SET_POINTER")) flags |= taiWidget::flgReadOnly;
   switch (mt->kind) {
     case TypeDef::TK_BOOL: return new taiWidgetToggle(mt, host, par, gui_parent, flags);

@@ -169,7 +169,7 @@ TEST_F(NetPartsTest, LayerGroupsLayersAndArrowsAreDrawnTheirOwnWay) {
   nv->BuildAll();
   nv->Render();
   for (PrjnView* v : nv->prjn_views)
-    if (v->prjn() == p_h2_out) EXPECT_FLOAT_EQ(v->node_so()->headMaterial()->transparency[0], 0.8f);
+    if (v->prjn() == p_h2_out) { EXPECT_FLOAT_EQ(v->node_so()->headMaterial()->transparency[0], 0.8f); }
   // a lesioned layer is grey whatever its type
   in->SetLayerFlag(Layer::LESIONED);
   nv->Reset();

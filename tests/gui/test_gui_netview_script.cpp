@@ -101,7 +101,7 @@ TEST_F(NetViewScriptTest, ScriptCallsReachTheViewAndBadArgumentsAreReported) {
     Run(taString("NetView* nv = network.FindMakeView();\n") + c.script);
     EXPECT_EQ(cap.errors(), c.errors) << cap.Last().chars();
     EXPECT_EQ(cap.warnings(), c.warnings) << cap.Last().chars();
-    if (*c.says) EXPECT_TRUE(cap.Contains(c.says)) << cap.Last().chars();
+    if (*c.says) { EXPECT_TRUE(cap.Contains(c.says)) << cap.Last().chars(); }
     if (c.check) c.check();
   }
   EXPECT_EQ(net->FindView(), nv);   // one view throughout

@@ -567,8 +567,8 @@ TEST(Reflect, NullObjectsAreRefusedOnlyWhereTheFamilyNeedsThem) {
       Variant r = td->FindMethodName(c.meth)->Call(s, c.args);
       EXPECT_EQ(s->runs, c.runs ? 1 : 0);
       EXPECT_EQ(cap.errors(), c.runs ? 0 : 1);
-      if (!c.runs) EXPECT_TRUE(cap.Contains(c.msg)) << cap.Last();
-      if (c.result.isValid()) EXPECT_EQ(r.toString(), c.result.toString());
+      if (!c.runs) { EXPECT_TRUE(cap.Contains(c.msg)) << cap.Last(); }
+      if (c.result.isValid()) { EXPECT_EQ(r.toString(), c.result.toString()); }
     }
   }
   RflPlain p;

@@ -64,7 +64,7 @@ TEST(LeabraNetin, OneSenderAddsScaledWeightOnEveryPath) {
       ASSERT_GE(ci, 0);
       const float expect = Wt(ru, 0, ci, f.net) * (0.3f * 0.5f);
       EXPECT_EQ(ru->net_delta, expect) << c.name << " receiver " << r;
-      if (c.per_prjn) EXPECT_EQ(rg->net_delta, expect) << c.name;
+      if (c.per_prjn) { EXPECT_EQ(rg->net_delta, expect) << c.name; }
       EXPECT_EQ(ru->g_i_delta, 0.0f);
     }
     EXPECT_EQ(su->act_sent, 0.3f);

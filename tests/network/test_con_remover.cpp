@@ -47,7 +47,7 @@ struct TwoLayers : NetFixture {
       for (RecvCons* rg : u->recv) {
         for (int i = 0; i < rg->size; ++i) {
           EXPECT_EQ(rg->OwnCn(i, BaseCons::WT), PairWt(fi, rg->UnIdx(i)));
-          if (i > 0) EXPECT_LT(rg->UnIdx(i - 1), rg->UnIdx(i));
+          if (i > 0) { EXPECT_LT(rg->UnIdx(i - 1), rg->UnIdx(i)); }
         }
         un_recv += rg->size;
       }

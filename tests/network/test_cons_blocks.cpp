@@ -40,7 +40,7 @@ class ConsBlocks : public ::testing::TestWithParam<bool> {
   void ExpectPairWeights() {
     for (int r = 0; r < 3; ++r)
       for (int s = 0; s < 4; ++s)
-        if (float* w = Wt(r, s)) EXPECT_EQ(*w, 10.0f * r + s) << r << " <- " << s;
+        if (float* w = Wt(r, s)) { EXPECT_EQ(*w, 10.0f * r + s) << r << " <- " << s; }
   }
 };
 
@@ -73,7 +73,7 @@ TEST_P(ConsBlocks, AFullProjectionKeepsRowsInOneBlockAndPointersAsRuns) {
   RecvCons copy(*static_cast<RecvCons*>(Rg(1)));
   for (int i = 0; i < Rg(1)->size; ++i) {
     EXPECT_EQ(copy.UnIdx(i), Rg(1)->UnIdx(i));
-    if (copy.PtrCons()) EXPECT_EQ(copy.PtrCnIdx(i), Rg(1)->PtrCnIdx(i));
+    if (copy.PtrCons()) { EXPECT_EQ(copy.PtrCnIdx(i), Rg(1)->PtrCnIdx(i)); }
   }
 }
 

@@ -336,11 +336,12 @@ TEST(ConsDump, TrainedNetworkSavedWithoutUnitsWarnsOnce) {
     taMsgCapture cap;
     ProjectText(a.net());
     EXPECT_EQ(cap.warnings(), c.warnings) << cap.Last();
-    if (c.warnings)
+    if (c.warnings) {
       EXPECT_TRUE(cap.Last(1).startsWith("Save network net has been trained (epoch 5) but its units are not saved "
                                          "with the project, so its trained weights will be lost -- to keep them, set "
                                          "the network's SAVE_UNITS flag"))
           << cap.Last(1);
+    }
   }
   // saving the network on its own writes its units: nothing to warn about
   WtsNet a;

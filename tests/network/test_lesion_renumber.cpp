@@ -53,7 +53,7 @@ void ExpectSameUnits(Network* net, const std::vector<Group>& gs, const char* whe
     // the cached run start follows the indices
     bool run = g.cg->size > 0;
     for (int i = 1; i < g.cg->size && run; ++i) run = g.cg->UnIdx(i) == g.cg->UnIdx(0) + i;
-    if (g.cg->size > 0) EXPECT_EQ(g.cg->ContigUnStart(), run ? g.cg->UnIdx(0) : -1);
+    if (g.cg->size > 0) { EXPECT_EQ(g.cg->ContigUnStart(), run ? g.cg->UnIdx(0) : -1); }
   }
   EXPECT_GT(checked, 0);
 }

@@ -208,7 +208,7 @@ bool CallScript(World& w, const Call& c, ZscStandaloneHost& host, std::string& t
   text = "this." + m->name.str() + "(";
   for (int i = 0; i < n; ++i) {
     TypeDef* at = m->arg_types[i];
-    std::string nm = "a" + std::to_string(i);
+    const std::string nm = std::string("a").append(std::to_string(i));
     if (i) text += ", ";
     if (IsObjectArg(at) && (c.null_arg < 0 || c.null_arg == i || !at->pointee)) {
       text += "NULL";

@@ -246,7 +246,7 @@ TEST(VEArmDelayTables, AValueIsReadBackItsDelayLaterAndTheTablesStayShort) {
     SCOPED_TRACE(k);
     EXPECT_FLOAT_EQ(del_stim0[k], k >= 2 ? stim0[k - 2] : 0.0f);
     EXPECT_FLOAT_EQ(del_lens3[k], k >= 6 ? lens3[k - 6] : pad_len3);
-    if (k >= 29) EXPECT_FLOAT_EQ(del_hand[k].x, hand[k - 29].x);
+    if (k >= 29) { EXPECT_FLOAT_EQ(del_hand[k].x, hand[k - 29].x); }
   }
   EXPECT_NE(stim0[10], stim0[100]);   // the values do change while they travel
   // each history keeps the rows its delayed read needs, whatever the length of the run

@@ -232,7 +232,8 @@ struct ActPassArgs {
 typedef float v8f __attribute__((vector_size(32)));
 typedef int v8i __attribute__((vector_size(32)));
 
-inline v8f Sel(v8i m, v8f t, v8f f) { return m ? t : f; }
+// lane-wise selects are written out as `mask ? a : b`: a function taking or returning these
+// vectors would change its calling convention between the baseline and the AVX2 clone
 
 // Eight units of one group at a time (groups of a multiple of 8 units; the others go unit by
 // unit through the same selects), the table read lane by lane.
@@ -272,15 +273,15 @@ V1_KWTA_CLONES float ActPass(const ActPassArgs& A) {
       if constexpr (kExtra) {
         v8f exv;
         std::memcpy(&exv, ex + u, sizeof exv);
-        const v8f fe = Sel(exv > ff0, (exv - ff0) * ff, zero);
+        const v8f fe = (exv > ff0) ? (exv - ff0) * ff : zero;
         const v8f gfe = gi * fe;
-        const v8f ginh = Sel(gg < gfe, gfe, gg);
+        const v8f ginh = (gg < gfe) ? gfe : gg;
         eth = (ginh * a + b) / c;
       }
       const v8f x = inv * g_bar_e - eth;
       const v8f p = (x - mn) * rinv;
-      v8f pc = Sel(p > zero, p, zero);
-      pc = Sel(pc < lastf, pc, lastf);
+      v8f pc = (p > zero) ? p : zero;
+      pc = (pc < lastf) ? pc : lastf;
       const v8i i = __builtin_convertvector(pc, v8i);
       const v8i ii = i < n2 ? i : n2;
       const v8f f = p - __builtin_convertvector(i, v8f);
@@ -290,13 +291,13 @@ V1_KWTA_CLONES float ActPass(const ActPassArgs& A) {
         dn[l] = d[ii[l] + 1];
       }
       v8f r = di + f * (dn - di);
-      r = Sel(i >= n1, dlast, r);
-      r = Sel(p > zero, r, d0);
+      r = (i >= n1) ? dlast : r;
+      r = (p > zero) ? r : d0;
       const v8f gx = x * gain;
-      r = Sel(x >= mx, gx / (gx + one), r);
-      r = Sel(x <= mn, zero, r);
+      r = (x >= mx) ? gx / (gx + one) : r;
+      r = (x <= mn) ? zero : r;
       const v8f da = (v8f)((v8i)(r - av) & absmask);
-      mv = Sel(mv < da, da, mv);
+      mv = (mv < da) ? da : mv;
       const v8f an = act_dt * r + omdt * av;
       std::memcpy(act + u, &an, sizeof an);
     }

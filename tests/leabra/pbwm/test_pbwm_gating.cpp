@@ -64,7 +64,7 @@ TEST(PbwmGating, WindowIsInclusiveAndAStripeFiresOnce) {
         EXPECT_EQ(fired_on, -1) << "fired twice";
         fired_on = c;
       }
-      if (c == 22) EXPECT_EQ(f.Gate(1)->act_m2, 0.3f);   // last value seen in the window
+      if (c == 22) { EXPECT_EQ(f.Gate(1)->act_m2, 0.3f); }   // last value seen in the window
     }
     EXPECT_EQ(fired_on, k.fires);
     PBWMUnGpData* r = f.Gd(f.snr, 0);

@@ -185,8 +185,8 @@ TEST(PbwmMatrix, GatingActivationsFollowTheSNrRecords) {
     f.go_ls->Compute_GatingActs(f.go, f.net);
     LeabraUnit* g0 = f.U(f.go, 0);
     LeabraUnit* g1 = f.U(f.go, 4);
-    if (c < 20) EXPECT_EQ(g1->act_m2, 0.0f);
-    if (c >= 20 && c < 25) EXPECT_FLOAT_EQ(g1->act_m2, a) << c;
+    if (c < 20) { EXPECT_EQ(g1->act_m2, 0.0f); }
+    if (c >= 20 && c < 25) { EXPECT_FLOAT_EQ(g1->act_m2, a) << c; }
     if (c >= 25) {
       EXPECT_EQ(g1->act_eq, 0.0f) << c;
       EXPECT_EQ(g1->act_mid, 0.0f);
@@ -195,7 +195,7 @@ TEST(PbwmMatrix, GatingActivationsFollowTheSNrRecords) {
       EXPECT_FLOAT_EQ(g0->act_mid, a);
       EXPECT_TRUE(f.Gd(f.go, 0)->go_fired_now);
     }
-    if (c > 25) EXPECT_FLOAT_EQ(g0->act_eq, 0.1f + 0.01f * 22);
+    if (c > 25) { EXPECT_FLOAT_EQ(g0->act_eq, 0.1f + 0.01f * 22); }
   }
   EXPECT_FALSE(f.U(f.go, 0)->HasLearnFlag());   // the gating trial is not continued maintenance
   // the trace of the gating cycle: sender 0.5 x receiver act at cycle 22

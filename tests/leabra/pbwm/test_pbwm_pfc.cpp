@@ -44,7 +44,7 @@ TEST(PbwmPfc, TrialStartMaintainsDecaysDriftsAndEndsMaintenance) {
     f.pfc_us->Trial_Init_Unit(u, f.net, -1);
     EXPECT_FLOAT_EQ(u->act_ctxt, k.want);
     EXPECT_EQ(u->misc_1, k.gated_last ? 1.0f : 0.0f);
-    if (k.gated_last && k.want > 0.0f) EXPECT_EQ(u->p_act_p, 0.7f);
+    if (k.gated_last && k.want > 0.0f) { EXPECT_EQ(u->p_act_p, 0.7f); }
   }
 }
 
@@ -94,7 +94,7 @@ TEST(PbwmPfc, LayerDampsEmptyStripesAndWeakensContextAtGating) {
     ctxt0.push_back(f.U(f.pfc, 0)->act_ctxt);
     EXPECT_FLOAT_EQ(f.U(f.pfc, 0)->act, c < 25 ? 0.3f : 0.6f) << c;   // full activity from the gating cycle
     EXPECT_EQ(f.U(f.pfc, 4)->act, 0.6f);                              // maintaining: never damped
-    if (c < 25) EXPECT_EQ(f.U(f.pfc, 0)->da, 0.0f);
+    if (c < 25) { EXPECT_EQ(f.U(f.pfc, 0)->da, 0.0f); }
   }
   // halved once, on the gating cycle, even when that is the last cycle of the window
   EXPECT_FLOAT_EQ(ctxt0[24], 0.8f);

@@ -87,7 +87,7 @@ TEST(RewardBroadcast, ClampedDopamineReachesReceiversAtTheChosenTime) {
     std::vector<float> seen;
     f.ClampedTrial(v, [&](int p, int cyc) {
       if (cyc == RewardNet::kStart || cyc == 3 || (p == 1 && cyc == RewardNet::kEnd)) seen.push_back(f.U(f.hid, 2)->dav);
-      if (p == 0 && cyc == RewardNet::kEnd) EXPECT_EQ(f.U(f.hid, 2)->dav, c.minus_cycle) << c.mode;
+      if (p == 0 && cyc == RewardNet::kEnd) { EXPECT_EQ(f.U(f.hid, 2)->dav, c.minus_cycle) << c.mode; }
     });
     EXPECT_EQ(seen, (std::vector<float>{c.minus_start, c.minus_cycle, c.plus_start, c.plus_cycle, c.plus_end}))
         << "mode " << c.mode;

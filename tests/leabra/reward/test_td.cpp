@@ -233,7 +233,7 @@ TEST_F(TdFix, PavlovianDopamineMovesFromTheRewardToTheStimulus) {
   EXPECT_LT(last[kR] - mid_last, 0.1f * (first[kR] - mid_first));
   EXPECT_GT(last[kS] - mid_last, 0.4f);
   for (int i = 0; i <= kR; ++i)
-    if (i != kS) EXPECT_GT(last[kS], last[i] + 0.4f) << "step " << i;
+    if (i != kS) { EXPECT_GT(last[kS], last[i] + 0.4f) << "step " << i; }
   ASSERT_EQ(res[0].size(), res[1].size());
   EXPECT_EQ(std::memcmp(res[0].data(), res[1].data(), res[0].size() * sizeof(float)), 0);
 }
@@ -403,7 +403,7 @@ TEST_F(TdFix, TrainedTdProjectReopensWithItsTypesWeightsAndLearnedPrediction) {
   Episode();
   const std::vector<float> td = Episode();
   for (int i = 0; i <= kSteps; ++i)
-    if (i != 1) EXPECT_GT(td[1], td[i] + 0.4f) << "step " << i;
+    if (i != 1) { EXPECT_GT(td[1], td[i] + 0.4f) << "step " << i; }
 }
 
 TEST_F(TdFix, WithoutANetworkTheWizardLeavesTheProjectsOtherNetworksAlone) {

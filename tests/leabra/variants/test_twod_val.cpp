@@ -289,7 +289,7 @@ TEST(TwoDValLayer, BiasesNeverGoNegativeAndLabelsNameLocations) {
   f.sp->bias_val.un = TwoDValBias::BWT;
   f.sp->Compute_BiasVal(f.val, f.net);
   for (int i = 0; i < 9; ++i)
-    if (f.V(i)->bias.size > 0) EXPECT_GE(f.V(i)->bias.OwnCn(0, BaseCons::WT), 0.0f) << i;
+    if (f.V(i)->bias.size > 0) { EXPECT_GE(f.V(i)->bias.OwnCn(0, BaseCons::WT), 0.0f) << i; }
   ASSERT_GT(f.V(3)->bias.size, 0);
   EXPECT_FLOAT_EQ(f.V(3)->bias.OwnCn(0, BaseCons::WT), 0.75f);
   // weight bias: the positive part of the pattern, 0.03 at most

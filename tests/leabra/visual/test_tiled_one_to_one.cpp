@@ -95,7 +95,7 @@ TEST(TiledGpRFOneToOne, GaussianOverTheTile) {
     Unit* ru = out->UnitAtUnGpIdx(1, 0);
     ASSERT_EQ(ru->recv.FastEl(0)->size, c.tx * c.ty);
     for (size_t i = 0; i < c.want.size(); ++i)
-      if (c.want[i] != 0) EXPECT_NEAR(Wt(f, ru, (int)i), c.want[i], 1e-6f) << c.tx << "x" << c.ty << " " << i;
+      if (c.want[i] != 0) { EXPECT_NEAR(Wt(f, ru, (int)i), c.want[i], 1e-6f) << c.tx << "x" << c.ty << " " << i; }
   }
 }
 

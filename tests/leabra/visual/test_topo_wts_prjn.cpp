@@ -182,8 +182,8 @@ TEST(TopoWtsPrjn, GroupIndexingMapsGroupsOntoUnits) {
   for (int i = 0; i < cg->size; ++i) {
     const int g = in->UnitGpIdx(cg->Un(i, f.net));
     const float w = cg->Cn(i, BaseCons::WT, f.net);
-    if (g == 2) EXPECT_FLOAT_EQ(w, 0.5f) << i;   // group (2, 0): all four units strongest
-    if (g == 6) EXPECT_FLOAT_EQ(w, 0.1f) << i;   // group (0, 2): the opposite corner
+    if (g == 2) { EXPECT_FLOAT_EQ(w, 0.5f) << i; }   // group (2, 0): all four units strongest
+    if (g == 6) { EXPECT_FLOAT_EQ(w, 0.1f) << i; }   // group (0, 2): the opposite corner
   }
 }
 

@@ -38,7 +38,7 @@ TEST(V2toV4Depth, ConnectsOnlyTheRowsOfOneDepth) {
           EXPECT_EQ(k / 4 / 2, depth) << depth << " " << recip;
         }
         EXPECT_EQ((int)senders.size(), cg->size);
-        if (!recip) EXPECT_EQ(cg->size, depth < 3 ? 8 * 4 : 0);   // 8 units of each of 4 groups
+        if (!recip) { EXPECT_EQ(cg->size, depth < 3 ? 8 * 4 : 0); }   // 8 units of each of 4 groups
       }
       // every V2 unit of the depth pairs with each of the 2 V4 units
       EXPECT_EQ(n_cons, depth < 3 ? 4 * 8 * 2 : 0) << depth << " " << recip;

@@ -228,7 +228,7 @@ TEST_F(WizCircuits, UnitInhibAddsOneShapedInhibitoryLayerPerNonInputLayer) {
       EXPECT_EQ(NFrom(il, il), 1);
       for (int i = 0; i < lay->projections.size; ++i) {
         Layer* from = lay->projections.FastEl(i)->from.ptr();
-        if (from != il) EXPECT_EQ(NFrom(il, from), 1) << nm << " from " << from->name;
+        if (from != il) { EXPECT_EQ(NFrom(il, from), 1) << nm << " from " << from->name; }
       }
     }
     // the input's and the odd layer's connections feed the hidden layer's inhibitory units

@@ -160,7 +160,7 @@ TEST_F(WizPbwm, StripeCountsChooseTheSNrLayers) {
     ASSERT_TRUE(wiz->PBWM(net, k.in, k.mnt, k.out, k.one_snr, false, true));
     EXPECT_EQ(Geom(L("SNrThal")), k.snr);
     EXPECT_EQ(L("SNrThal_out") != nullptr, k.snr_out);
-    if (k.in > 0) EXPECT_EQ(L("PFCd_in")->gp_geom.n, k.in);
+    if (k.in > 0) { EXPECT_EQ(L("PFCd_in")->gp_geom.n, k.in); }
   }
 }
 

@@ -85,7 +85,7 @@ TEST(NetworkVoxelMapper, WorkedCases) {
     std::vector<Layer*> lays;
     int i = 0;
     for (const auto& [area, units, fill] : c.layers)
-      lays.push_back(f.Area(("L" + std::to_string(i++)).c_str(), units, area, fill));
+      lays.push_back(f.Area(taString::format("L%d", i++).chars(), units, area, fill));
     f.net->Build();
     // the fill-0 layer had voxels from an earlier run: they must go
     if (c.layers.size() == 2 && std::get<2>(c.layers[0]) == 0.0f)
@@ -98,7 +98,7 @@ TEST(NetworkVoxelMapper, WorkedCases) {
     EXPECT_EQ(cap.warnings(), 0);
     for (size_t l = 0; l < lays.size(); ++l) {
       EXPECT_EQ(MapperFixture::Total(lays[l]), c.totals[l]) << "layer " << l;
-      if (l < c.counts.size() && !c.counts[l].empty()) EXPECT_EQ(MapperFixture::Counts(lays[l]), c.counts[l]);
+      if (l < c.counts.size() && !c.counts[l].empty()) { EXPECT_EQ(MapperFixture::Counts(lays[l]), c.counts[l]); }
     }
   }
 }
@@ -140,7 +140,7 @@ TEST(NetworkVoxelMapper, WarningsAndGuards) {
   MapperFixture f;
   Layer* none = f.Area("None", 3, "Empty", 1.0f);
   Layer* blank = f.Area("Blank", 3, "", 1.0f);
-  Layer* huge = f.Area("Huge", 50000, "Tiny", 0.000011f);
+  f.Area("Huge", 50000, "Tiny", 0.000011f);
   f.net->Build();
   for (Layer* l : {none, blank}) {
     l->units.Leaf(0)->MakeVoxelsList();

@@ -137,7 +137,7 @@ TEST(MelFilters, EdgesStayInTheSpectrumAndSharedBinsPeak) {
       for (int b = 0; b < ap.mel_filt_max_bins; ++b) ASSERT_TRUE(std::isfinite(ap.mel_filters.el[j * ap.mel_filt_max_bins + b]));
       EXPECT_EQ(ap.mel_filters.el[j * ap.mel_filt_max_bins + (ctr - lo)], 1.0f) << j;
     }
-    if (c.n == 80) EXPECT_TRUE(shared);
+    if (c.n == 80) { EXPECT_TRUE(shared); }
     auto snd = Tone(c.rate, 440, c.rate / 2);
     ASSERT_TRUE(ap.LoadSound(snd.get()));
     ASSERT_TRUE(ap.ProcessTrial());
@@ -442,7 +442,7 @@ TEST(AudGabor, FiltersGeometryAndResponses) {
         double pos = 0, neg = 0;
         for (int i = 0; i < 36; ++i) (f.el[36 * k + i] > 0 ? pos : neg) += f.el[36 * k + i];
         EXPECT_NEAR(pos, 1.0, 1e-5) << k;
-        if (neg != 0) EXPECT_NEAR(neg, -1.0, 1e-5) << k;
+        if (neg != 0) { EXPECT_NEAR(neg, -1.0, 1e-5) << k; }
       }
       // the corner of the square is cut by the circle only when circle_edge is on; the
       // vertical (m = 2) filter's corner has a Gaussian value otherwise

@@ -168,9 +168,9 @@ TEST(Formants, MeasurerKeepsTheOrderOfAnotherSynthesizersVowels) {
     if (&v == &vs[0]) continue;
     EXPECT_LT(vs[0].f1, v.f1) << v.word;
     EXPECT_GT(vs[0].f2, v.f2) << v.word;
-    if (&v != &vs[4]) EXPECT_GT(vs[4].f1, v.f1) << v.word;
+    if (&v != &vs[4]) { EXPECT_GT(vs[4].f1, v.f1) << v.word; }
   }
   for (const V& a : vs)
     for (const V& b : vs)
-      if (a.front && !b.front) EXPECT_GT(a.f2, b.f2) << a.word << " " << b.word;
+      if (a.front && !b.front) { EXPECT_GT(a.f2, b.f2) << a.word << " " << b.word; }
 }

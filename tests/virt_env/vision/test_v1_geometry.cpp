@@ -204,7 +204,7 @@ TEST(V1Kernels, StencilsOfFourAngles) {
       };
       EXPECT_EQ(es(k, 1, 0), es_stop0[i][k]);
       EXPECT_EQ(es(k, 1, 1), es_stop1[i][k]);
-      if (k < 2) EXPECT_EQ(es(0, 0, k), es_ls[i][k]);
+      if (k < 2) { EXPECT_EQ(es(0, 0, k), es_ls[i][k]); }
     }
   // square groups: counts and the staircase of the first diagonal group
   EXPECT_EQ(sp.v1sg4_stencils.FastEl3d(2, 0, 0), 8);
@@ -225,7 +225,7 @@ TEST(V1Kernels, GaborAndMotionNormalisation) {
       for (int x = 0; x < 8; ++x) {
         const float v = f.FastEl3d(x, y, i);
         (v > 0 ? sp : sn) += v;
-        if (std::hypot(x - 3.5f, y - 3.5f) > 4.0f) EXPECT_EQ(v, 0.0f);
+        if (std::hypot(x - 3.5f, y - 3.5f) > 4.0f) { EXPECT_EQ(v, 0.0f); }
       }
     EXPECT_NEAR(sp, 1.0, 1e-5);
     EXPECT_NEAR(sn, -1.0, 1e-5);
@@ -237,7 +237,7 @@ TEST(V1Kernels, GaborAndMotionNormalisation) {
       double s = 0;
       bool neg = false;
       for (int t = 0; t < 10; ++t) { s += f.FastEl3d(x, t, j); neg |= f.FastEl3d(x, t, j) < 0; }
-      if (neg) EXPECT_NEAR(s, 0.0, 1e-5) << "step " << x;
+      if (neg) { EXPECT_NEAR(s, 0.0, 1e-5) << "step " << x; }
     }
   V1RegionSpec sp;
   sp.si_specs.spat_rf.SetXY(1, 1);

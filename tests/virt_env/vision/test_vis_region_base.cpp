@@ -98,7 +98,7 @@ TEST(VisRegionBase, ImageColumnsPerEye) {
     sp.Init();
     EXPECT_EQ(dt.data.size, debug ? 8 : 1);
     EXPECT_TRUE(dt.FindColName("V1_image_r") != nullptr);
-    if (debug) EXPECT_TRUE(dt.FindColName("V1_image_b_y_r") != nullptr);
+    if (debug) { EXPECT_TRUE(dt.FindColName("V1_image_b_y_r") != nullptr); }
   }
 }
 
