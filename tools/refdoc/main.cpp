@@ -6,10 +6,14 @@
 //   calvetra_refdoc DIR           writes the pages into DIR (files no longer made are removed)
 //   calvetra_refdoc --check DIR   compares DIR with what would be written; exit 1 when stale
 //
-// The text depends on the registrations only, so it is the same on every machine.
+// The calls that scripts make outside the registry (taMisc's reports and settings, the String
+// methods, the operations every object has) come from the script engine's own table, with
+// their help texts. The text depends on the registrations only, so it is the same on every
+// machine.
 
 #include "Network.h"
 #include "TypeDef.h"
+#include "ZscBuiltins.h"
 #include "taString.h"
 
 #include <algorithm>
@@ -136,6 +140,53 @@ std::string Page(const TypeDef* td) {
   return o.str();
 }
 
+// a class of static calls the script engine provides (taMisc, taiMiscCore)
+std::string BuiltinClassPage(const std::string& cls) {
+  std::ostringstream o;
+  o << "# " << cls << "\n\n";
+  if (cls == "taMisc")
+    o << "Reports, questions and settings of the program, called as `taMisc::Info(...)`. Not a reflected class:\n"
+      << "the script engine provides these calls.\n";
+  else
+    o << "The program's own operations, called as `" << cls << "::Quit()`. Not a reflected class: the script\n"
+      << "engine provides these calls.\n";
+  std::string vals, calls;
+  for (int i = 0; i < ZscBuiltins::NStatics(); ++i) {
+    const ZscBuiltinFun& f = ZscBuiltins::Static(i);
+    if (cls != f.cls) continue;
+    if (f.is_value) vals += std::string("| `") + f.name + "` | " + Cell(f.desc) + " |\n";
+    else calls += std::string("- `") + f.name + "(" + f.args + ")` -- " + Cell(f.desc) + "\n";
+  }
+  if (!vals.empty()) o << "\n## Values\n\nRead without a call: `bool g = " << cls << "::gui_active;`\n\n| value | help |\n|---|---|\n" << vals;
+  if (!calls.empty()) o << "\n## Calls\n\n" << calls;
+  return o.str();
+}
+
+// the methods of every String value
+std::string StringPage() {
+  std::ostringstream o;
+  o << "# String\n\n"
+    << "A text value (`String nm = \"Hidden\";`). `+` joins texts, and numbers or objects with them; `==`,\n"
+    << "`!=`, `<` ... compare texts. Positions count from 0. The methods that edit change the variable\n"
+    << "they are called on.\n\n## Methods\n\n";
+  for (int i = 0; i < ZscBuiltins::NStringMethods(); ++i) {
+    const ZscStringMethod& m = ZscBuiltins::StringMethod(i);
+    o << "- `" << m.name << "(" << m.args << ")` -- " << Cell(m.desc) << "\n";
+  }
+  return o.str();
+}
+
+// the operations of every object, whatever its type registers
+std::string ObjectMethodsSection() {
+  std::ostringstream o;
+  o << "\n## Methods every object has\n\n";
+  for (int i = 0; i < ZscBuiltins::NObjMethods(); ++i) {
+    const ZscObjMethod& m = ZscBuiltins::ObjMethod(i);
+    o << "- `" << m.name << "(" << m.args << ")` -- " << Cell(m.desc) << "\n";
+  }
+  return o.str();
+}
+
 std::map<std::string, std::string> AllPages() {
   // the model library's types are registered when it loads: make sure it is linked in
   (void)Network::StatTypeDef();
@@ -154,8 +205,16 @@ std::map<std::string, std::string> AllPages() {
       << "| class | base | description |\n|---|---|---|\n";
   for (const TypeDef* td : types) {
     pages[td->name.str() + ".md"] = Page(td);
+    if (td->name == "taBase") pages["taBase.md"] += ObjectMethodsSection();
     idx << "| " << Link(td) << " | " << (td->parent ? td->parent->name.str() : "") << " | " << Cell(td->desc) << " |\n";
   }
+  idx << "\nProvided by the script engine itself: [String](String.md) (the methods of text values),\n"
+      << "[taMisc](taMisc.md) (reports, questions, settings), [taiMiscCore](taiMiscCore.md), and the methods\n"
+      << "every object has (on the [taBase](taBase.md) page). The language is described in\n"
+      << "[../zsc.md](../zsc.md).\n";
+  pages["String.md"] = StringPage();
+  pages["taMisc.md"] = BuiltinClassPage("taMisc");
+  pages["taiMiscCore.md"] = BuiltinClassPage("taiMiscCore");
   pages["README.md"] = idx.str();
   return pages;
 }

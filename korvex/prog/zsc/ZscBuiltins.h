@@ -10,9 +10,13 @@
 class taBase;
 class TypeDef;
 
+// Each entry carries its arguments and help text for the script reference, as reflected
+// methods carry theirs in their registration.
 struct ZscBuiltinFun {
   const char* cls;      // the class the script names ("taMisc")
   const char* name;
+  const char* args;     // "String question"; nullptr for a value read without a call
+  const char* desc;
   int min_args;
   int max_args;
   bool is_value;        // read without a call: taMisc::gui_active
@@ -21,6 +25,8 @@ struct ZscBuiltinFun {
 
 struct ZscStringMethod {
   const char* name;
+  const char* args;
+  const char* desc;
   int min_args;
   int max_args;
   bool edits;           // changes the string it is called on (written back to a variable)
@@ -29,6 +35,8 @@ struct ZscStringMethod {
 
 struct ZscObjMethod {
   const char* name;
+  const char* args;
+  const char* desc;
   int min_args;
   int max_args;
   Variant (*fun)(taBase* obj, std::vector<Variant>& args);
@@ -38,6 +46,10 @@ class ZscBuiltins {
  public:
   static bool IsBuiltinClass(const taString& cls);
   static const ZscBuiltinFun* FindStatic(const taString& cls, const taString& nm);
+  static int NStatics();
+  static const ZscBuiltinFun& Static(int i);
+  static int NStringMethods();
+  static int NObjMethods();
   static int FindStringMethod(const taString& nm);      // -1 when none
   static const ZscStringMethod& StringMethod(int i);
   static int FindObjMethod(const taString& nm);         // -1 when none
