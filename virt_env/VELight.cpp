@@ -42,12 +42,3 @@ void VELight::Init() { VEBody::Init(); UpdtDirNorm(); }
 void VELight::CurToODE() { VEBody::CurToODE(); UpdtDirNorm(); }
 void VELight::CurFromODE(bool updt_disp) { VEBody::CurFromODE(updt_disp); UpdtDirNorm(); }
 
-bool VELight::UpdateLight() {
-  UpdtDirNorm();
-  VEWorld* wld = GetWorld();
-  if (!wld) return false;
-  if (wld->light_0.ptr() != this && wld->light_1.ptr() != this) return false;
-  // the light nodes live in the world view's scene; until a world has a view there is no
-  // node to reconfigure
-  return false;
-}

@@ -1,9 +1,11 @@
 // The light's Coin3D node set-up.
 #include "VELight.h"
+#include "VEWorld.h"
 #include "taCoin.h"
 #include "taMath_float.h"
 
 #include <Inventor/nodes/SoDirectionalLight.h>
+#include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoPointLight.h>
 #include <Inventor/nodes/SoSpotLight.h>
 
@@ -37,4 +39,21 @@ void VELight::ConfigLight(SoLight* lgt) {
     sl->dropOffRate = drop_off_rate;
     sl->cutOffAngle = cut_off_angle * taMath_float::rad_per_deg;
   }
+}
+
+bool VELight::UpdateLight() {
+  UpdtDirNorm();
+  VEWorld* wld = GetWorld();
+  if (!wld) return false;
+  VEWorldView* v = wld->FindView();
+  SoGroup* grp = v && VEWorld::view_hooks.light_group ? VEWorld::view_hooks.light_group(v) : nullptr;
+  if (!grp || grp->getNumChildren() == 0) return false;
+  int i = -1;
+  if (wld->light_0.ptr() == this) i = 0;
+  else if (wld->light_1.ptr() == this) i = grp->getNumChildren() == 2 ? 1 : 0;
+  if (i < 0) return false;
+  SoNode* n = grp->getChild(i);
+  if (!n->isOfType(SoLight::getClassTypeId())) return false;
+  ConfigLight(static_cast<SoLight*>(n));
+  return true;
 }

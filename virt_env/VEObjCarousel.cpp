@@ -1,10 +1,7 @@
 #include "VEObjCarousel.h"
 #include "taCoin.h"
-#include "taLocalFile.h"
 #include "taMisc.h"
 
-#include <Inventor/SoDB.h>
-#include <Inventor/SoInput.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoSwitch.h>
 #include <Inventor/VRMLnodes/SoVRMLImageTexture.h>
@@ -54,15 +51,8 @@ bool VEObjCarousel::LoadObjs(bool force) {
   obj_switch->whichChild = -1;
   for (int i = 0; i < tab->rows; ++i) {
     taString path = tab->GetVal("FilePath", i).toString();
-    SoSeparator* root = nullptr;
-    if (taLocalFile::CheckReadable(path)) {
-      SoInput in;
-      if (in.openFile(path.chars(), true)) {
-        if (HasBodyFlag(VERBOSE)) taMisc::Info("Loading", path, "...");
-        root = SoDB::readAll(&in);
-        in.closeFile();
-      }
-    }
+    if (HasBodyFlag(VERBOSE)) taMisc::Info("Loading", path, "...");
+    SoSeparator* root = taCoin::ReadFile(path);
     if (!root) {
       taMisc::Warning("object file:", path, "at row:", taString(i), "not found");
       root = new SoSeparator;   // mended: a placeholder keeps child i at row i

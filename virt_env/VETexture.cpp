@@ -54,11 +54,3 @@ bool VETexture::NeedsTransform() const {
   return offset.x != 0.0f || offset.y != 0.0f || scale.x != 1.0f || scale.y != 1.0f || rot != 0.0f;
 }
 
-bool VETexture::UpdateTexture() {
-  if (idx < 0 || fname.empty()) return false;
-  VEWorld* wld = GetMyOwner<VEWorld>();
-  if (!wld) return false;
-  // the nodes live in the world view's scene; until a world has a view there is nothing to
-  // update
-  return false;
-}

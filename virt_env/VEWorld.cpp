@@ -1,6 +1,7 @@
 #include "VEWorld.h"
 #include "taMisc.h"
 #include "VEShapeOps.h"
+#include "taImage.h"
 
 #include <ode/ode.h>
 
@@ -86,6 +87,11 @@ TA_TYPE_REG(VEWorld, taNBase, "a virtual environment world", "STEM_BASE CAT_Virt
   reg.Method(&VEWorld::CurToInit, "CurToInit", "BUTTON CAT_ODE", "make the current position, rotation and velocities of all bodies their initial values");
   reg.Method(&VEWorld::SnapPosToGrid, "SnapPosToGrid", "BUTTON DYN1 CAT_ODE",
              "snap the positions of all bodies (initial or current) and of all static elements to a grid", {"grid_size", "init_pos"}, {"0.05", "true"});
+  reg.Method(&VEWorld::UpdateView, "UpdateView", "CAT_Display",
+             "manually update the view information -- used for offscreen render updates");
+  reg.Method(&VEWorld::GetCameraTaImage_ptr, "GetCameraTaImage", "CAT_ODE",
+             "gets the camera image of camera camera_no (0 or 1) into ta_img -- true when an image was rendered into it, false when none could be made",
+             {"ta_img", "camera_no"});
   reg.StaticMethod(&VEWorld::SnapVal, "SnapVal", "CAT_ODE", "the grid point nearest to val", {"val", "grid_size"});
 }
 
@@ -376,6 +382,9 @@ void VEWorld::CollisionCallback(void* v1, void* v2) {
 void VEWorld::CurFromODE() {
   objects.CurFromODE(false);
   if (updt_display && taMisc::gui_active) SigEmitUpdated();
+  // without windows no view hears the signal: the offscreen scene follows the step here
+  if (updt_display && taMisc::gui_active && taMisc::gui_no_win && (camera_0.ptr() || camera_1.ptr()))
+    UpdateView();
 }
 
 void VEWorld::Reset() {

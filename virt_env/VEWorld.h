@@ -30,8 +30,15 @@
 #include "VECamera.h"
 #include "VELight.h"
 
+#include <QImage>
+
 #include <cstdarg>
 
+class SoGroup;
+class SoSwitch;
+class T3Panel;
+class VEWorldView;
+class taImage;
 class VEWorld;
 using VEWorldRef = taSmartRefT<VEWorld>;
 
@@ -129,6 +136,31 @@ class VEWorld : public taNBase {
   virtual void SetHingeAnchor(void* jid, float x, float y, float z);
   // the contact response for one pair of plain geometries (dGeomID each)
   virtual void CollisionCallback(void* o1, void* o2);
+
+  // --- views and camera images: the view library answers through view_hooks; without it
+  // there is no view, so no image
+  virtual void UpdateView();   // the first view refreshed (offscreen images follow the world)
+  // camera 0 or 1 rendered by the first view at the camera's img_size; a null image after a
+  // report when there is no such camera, no view or no rendering
+  virtual QImage GetCameraImage(int camera);
+  // the same into ta_img: true when an image was rendered into it, false (and ta_img null)
+  // on failure
+  virtual bool GetCameraTaImage(taImage& ta_img, int camera_no);
+  // GetCameraTaImage as scripts call it (an object argument comes as a pointer)
+  bool GetCameraTaImage_ptr(taImage* ta_img, int camera_no);
+  VEWorldView* NewView(T3Panel* frame = nullptr);
+  VEWorldView* FindView();
+  struct ViewHooks {
+    VEWorldView* (*new_view)(VEWorld* wld, T3Panel* frame) = nullptr;
+    VEWorldView* (*find_view)(VEWorld* wld) = nullptr;
+    void (*update_view)(VEWorldView* v) = nullptr;                // UpdateDisplay(false)
+    QImage (*camera_image)(VEWorldView* v, int camera) = nullptr;
+    // the scene's shared nodes: the light group, the texture (or texture-transform) switch;
+    // null while the view has built no scene
+    SoGroup* (*light_group)(VEWorldView* v) = nullptr;
+    SoSwitch* (*texture_switch)(VEWorldView* v, bool xform) = nullptr;
+  };
+  static ViewHooks view_hooks;
 
   // the grid point nearest to val (negatives too); val itself for a grid_size of 0 or less
   static float SnapVal(float val, float grid_size);

@@ -3,6 +3,7 @@
 #include "T3NodeLeaf.h"
 #include "T3NodeParent.h"
 #include "T3TransformBoxDragger.h"
+#include "SoCapsule.h"
 #include "taCoin.h"
 
 #include <Inventor/SoDB.h>
@@ -28,6 +29,7 @@ void T3Misc::InitCoin() {
   T3NodeLeaf::initClass();
   T3NodeParent::initClass();
   T3TransformBoxDragger::initClass();
+  SoCapsule::initClass();
   done = true;
 }
 

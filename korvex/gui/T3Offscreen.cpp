@@ -66,6 +66,21 @@ bool T3Offscreen::EnsureContext(taString& why) {
 
 int T3Offscreen::MaxSize() { return g_max_size; }
 
+bool T3Offscreen::MakeCurrent(taString& why) {
+  if (!EnsureContext(why)) return false;
+  if (!g_ctx->makeCurrent(g_surf)) {
+    why = "cannot make the offscreen OpenGL context current";
+    return false;
+  }
+  return true;
+}
+
+void T3Offscreen::DoneCurrent() {
+  if (g_ctx) g_ctx->doneCurrent();
+}
+
+uint32_t T3Offscreen::CacheContext() { return g_cache_id; }
+
 QImage T3Offscreen::Render(SoNode* scene, int w, int h, const iColor& bg, taString& why) {
   if (!scene) {
     why = "there is no scene";

@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <cstdint>
+
 class SoNode;
 
 class T3Offscreen {
@@ -20,4 +22,9 @@ class T3Offscreen {
   static QImage Render(SoNode* scene, int w, int h, const iColor& bg, taString& why);
   // the largest image side the context allows (0 before the context exists)
   static int MaxSize();
+  // the shared context made current on its surface (for renderers with their own frame
+  // buffers, SoOffscreenRendererQt); false with the reason
+  static bool MakeCurrent(taString& why);
+  static void DoneCurrent();
+  static uint32_t CacheContext();   // Coin's cache id of the shared context
 };

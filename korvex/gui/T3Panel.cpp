@@ -163,7 +163,8 @@ void T3Panel::ScheduleRender(bool rebuild) {
 }
 
 void T3Panel::ShowFrame() {
-  if (taMisc::gui_active && taiMisc::main_window && !widget_) {
+  // (no-window mode builds the scene and never shows it)
+  if (taMisc::gui_active && !taMisc::gui_no_win && taiMisc::main_window && !widget_) {
     auto* w = new iT3Panel(this);
     QTabWidget* tabs = taiMisc::main_window->centerTabs();
     tabs->addTab(w, QString::fromStdString(name.str()));
