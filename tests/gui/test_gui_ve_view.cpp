@@ -176,6 +176,34 @@ TEST_F(VEViewTest, CameraImageShowsTheBoxAtItsSizeAndATurnMovesIt) {
   EXPECT_EQ(CountMsgs(cap, "new image size"), 1);   // taken once
 }
 
+TEST_F(VEViewTest, EachViewKeepsItsOwnImageSize) {
+  ASSERT_TRUE(View());
+  T3Panel* keep = frame;
+  frame = nullptr;
+  // a second world with a smaller camera, in its own view
+  VEWorld* w2 = static_cast<VEWorld*>(world->Clone());
+  taBase::Ref(w2);
+  w2->SetName("other");
+  VECamera* cam2 = static_cast<VECamera*>(w2->camera_0.ptr());
+  ASSERT_TRUE(cam2 && cam2 != cam);
+  cam2->img_size.x = 32;
+  cam2->img_size.y = 24;
+  w2->Init();
+  T3Panel* fr2 = T3Panel::NewFrame(nullptr, "other_frame");
+  ASSERT_TRUE(VEWorldView::New(w2, fr2));
+  EXPECT_EQ(Image().size(), QSize(64, 48));
+  EXPECT_EQ(w2->GetCameraImage(0).size(), QSize(32, 24));
+  cam->img_size.x = 32;
+  cam->img_size.y = 24;
+  EXPECT_EQ(Image().size(), QSize(32, 24));   // not the 64 x 48 its renderer was made with
+  cam2->img_size.x = 64;
+  cam2->img_size.y = 48;
+  EXPECT_EQ(w2->GetCameraImage(0).size(), QSize(64, 48));
+  T3Panel::FramesOf(nullptr)->RemoveEl(fr2);
+  taBase::unRefDone(w2);
+  frame = keep;
+}
+
 TEST_F(VEViewTest, AStepWithoutWindowsBringsTheOffscreenSceneAlong) {
   VEWorldView* v = View();
   ASSERT_TRUE(v);
