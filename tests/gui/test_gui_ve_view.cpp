@@ -557,9 +557,10 @@ TEST_F(VEDragTest, ThePanelMirrorsTheViewAndRendersPreviewsOnlyAfterAChange) {
   EXPECT_TRUE(p->chkShowJoints->isChecked());
   EXPECT_EQ(p->fldDragSize->text(), "0.1");
   EXPECT_EQ(p->labcam1->text(), "Not Set");
-  ASSERT_TRUE(p->labcam0->pixmap() && !p->labcam0->pixmap()->isNull());
-  EXPECT_EQ(p->labcam0->pixmap()->size(), QSize(64, 48));
-  p->labcam0->pixmap()->toImage().save(QString::fromStdString(guitest::shot_dir + "/ve_panel_camera0.png"));
+  const QPixmap preview = p->labcam0->pixmap(Qt::ReturnByValue);
+  ASSERT_FALSE(preview.isNull());
+  EXPECT_EQ(preview.size(), QSize(64, 48));
+  preview.toImage().save(QString::fromStdString(guitest::shot_dir + "/ve_panel_camera0.png"));
 
   // no change: no render; a step: one render per set camera
   int n0 = p->previews_rendered;
