@@ -730,6 +730,8 @@ void NetView::Render_net_text() {
     if (md) items.push_back({md, md->type->IsString()});
   }
   const int k = (int)items.size();
+  // R counts completed rows only: a last row the numeric counters leave half filled is not one
+  // (the rows are spread over R + 2 places, which leaves it room)
   int R = 0, c = 0;
   for (const Item& it : items) {
     if (it.whole_row) {
@@ -740,7 +742,6 @@ void NetView::Render_net_text() {
       ++R;
     }
   }
-  if (c > 0) ++R;
   const int b = NetTextFixedChildren(node);
   bool rebuild = false;
   if (sep->getNumChildren() < b) {

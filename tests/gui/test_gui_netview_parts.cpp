@@ -62,6 +62,27 @@
 
 namespace {
 
+// a network type with counters of its own: three numeric ones and a string, shown in that order
+// (the view takes a type's members from the last declared)
+class CtrTestNetwork : public Network {
+ public:
+  taString phase_name;
+  int step;
+  float rate;
+  int block;
+  TA_SIMPLE_BASEFUNS(CtrTestNetwork, Network);
+ private:
+  void Initialize() { step = 0; rate = 0.0f; block = 0; }
+  void Destroy() {}
+};
+
+TA_TYPE_REG(CtrTestNetwork, Network, "a network with counters of its own", "") {
+  reg.Member(&CtrTestNetwork::phase_name, "phase_name", "VIEW", "a string counter");
+  reg.Member(&CtrTestNetwork::step, "step", "VIEW", "a counter");
+  reg.Member(&CtrTestNetwork::rate, "rate", "VIEW", "a counter");
+  reg.Member(&CtrTestNetwork::block, "block", "VIEW", "a counter");
+}
+
 struct NetPartsTest : guitest::RootFixture {
   Network* net = nullptr;
   Layer *in = nullptr, *h1 = nullptr, *h2 = nullptr, *out = nullptr;
@@ -428,6 +449,48 @@ TEST_F(NetPartsTest, TheValueTextKeepsToAboutSixCharacters) {
     UnitGroupView::ValToDispText(c.v, s);
     EXPECT_EQ(s, taString(c.txt)) << c.v;
   }
+}
+
+TEST_F(NetPartsTest, NetTextGivesAStringCounterARowOfItsOwn) {
+  auto* cn = static_cast<CtrTestNetwork*>(prj->networks.New(1, CtrTestNetwork::StatTypeDef()));
+  cn->SetName("CtrNet");
+  AddLayer(&cn->layers, "Input", 2, 2, 0, Layer::INPUT);
+  cn->Build();
+  cn->phase_name = "plus";
+  cn->step = 3;
+  NetView* nv = cn->FindMakeView();
+  ASSERT_TRUE(nv);
+  struct Place { const char* text; float x; int row; };
+  // the type's own counters: rows 0 (two columns) and 1 (one), then the string alone on row 2,
+  // so R = 3; with the base's sse shown too it starts row 3, which R does not count (a row
+  // not filled is no completed row): the rows sit at -(r + 1) / (R + 2) either way
+  const std::vector<Place> own = {{"block: 0", 0.05f, 0}, {"rate: 0", 0.55f, 0}, {"step: 3", 0.05f, 1},
+                                  {"phase_name: plus", 0.05f, 2}};
+  std::vector<Place> with_sse = own;
+  with_sse.push_back({"sse: 0", 0.05f, 3});
+  struct Case { bool sse_on; std::vector<Place> want; } cases[] = {{false, own}, {true, with_sse}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sse_on ? "with sse" : "own counters");
+    for (const char* nm : {"batch", "epoch", "group", "trial", "tick", "cycle", "time", "group_name", "trial_name",
+                           "output_name", "sse"})
+      cn->SetUserData(nm, c.sse_on && taString(nm) == "sse");
+    nv->InitDisplay();
+    nv->UpdateDisplay();
+    SoSeparator* nt = static_cast<T3NetNode*>(nv->node_so())->netText();
+    ASSERT_TRUE(nt);
+    const int b = NetView::NetTextFixedChildren(nv->node_so());
+    ASSERT_EQ(nt->getNumChildren() - b, (int)c.want.size());
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      const Place& w = c.want[i];
+      SCOPED_TRACE(w.text);
+      auto* isep = static_cast<SoSeparator*>(nt->getChild(b + (int)i));
+      auto* xf = static_cast<SoTransform*>(isep->getChild(0));
+      EXPECT_EQ(taString(static_cast<SoAsciiText*>(isep->getChild(1))->string[0].getString()), taString(w.text));
+      EXPECT_NEAR(xf->translation.getValue()[0], w.x, 1e-6f);
+      EXPECT_NEAR(xf->translation.getValue()[2], -(w.row + 1.0f) / 5.0f, 1e-6f);
+    }
+  }
+  nv->GetFrame()->SaveImageAs(Shot("netview_string_counter.png"), 640, 480);
 }
 
 TEST_F(NetPartsTest, NetTextLaysOutItsCountersAndMovesToAStandardPlace) {
