@@ -158,6 +158,8 @@ TA_TYPE_REG(VEArmPID, taOBase,
   reg.Member(&VEArmPID::dra_dt, "dra_dt", "DEF_1;0.3",
              "rate of the running average of the error derivative used for the D term -- 1 gives the literal derivative, lower values a smoother one");
   reg.Member(&VEArmPID::max_err, "max_err", "DEF_0.05", "clip of the length error before it is multiplied by p -- 0 or less turns the clip off");
+  reg.Member(&VEArmPID::max_stim, "max_stim", "DEF_10",
+             "limit of each muscle's stimulus (after its gain), either sign -- keeps a reach from the straight-down pose that ConfigArm leaves from blowing up; 0 or less turns the limit off");
 }
 
 TA_TYPE_REG(VEArmIOErr, taOBase,

@@ -98,9 +98,13 @@ class VEArmGains : public taOBase {
 class VEArmPID : public taOBase {
  public:
   float p, i, d, dra_dt, max_err;
+  // limit of each muscle's stimulus, either sign: from the straight-down pose the shoulder's
+  // non-wrapping pair turns the hanging arm about its own long axis, whose inertia is tiny, and
+  // the derivative term overshoots further at every step until the physics blows up
+  float max_stim;
   TA_SIMPLE_BASEFUNS(VEArmPID, taOBase);
  private:
-  void Initialize() { p = 40.0f; i = 5.0f; d = 5.0f; dra_dt = 1.0f; max_err = 0.05f; }
+  void Initialize() { p = 40.0f; i = 5.0f; d = 5.0f; dra_dt = 1.0f; max_err = 0.05f; max_stim = 10.0f; }
   void Destroy() {}
 };
 

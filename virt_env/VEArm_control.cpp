@@ -112,6 +112,7 @@ bool VEArm::ComputeStim_PID() {
   const float dt = world_step;
   const bool drv = arm_time > 2.0f * dt;
   const float mx = pid.max_err;
+  const float lim = pid.max_stim;
   const bool gained = gains_cur.size == n_musc;
   for (int i = 0; i < n_musc; ++i) {
     const float e = err_len.el[i];
@@ -124,6 +125,7 @@ bool VEArm::ComputeStim_PID() {
     stims.el[i] = stims_p.el[i] + stims_i.el[i] + stims_d.el[i];
     err_len_prv.el[i] = e;
     if (gained) stims.el[i] *= gains_cur.el[i];
+    if (lim > 0.0f) stims.el[i] = std::clamp(stims.el[i], -lim, lim);
   }
   err_itg_mag = Norm(err_itg);
   err_drv_dra_mag = Norm(err_drv_dra);

@@ -49,6 +49,40 @@ TEST(VEArmReach, BothControllersBringTheHandToTheTarget) {
     }
 }
 
+// the first reach after ConfigArm starts from the straight-down pose, where the shoulder's
+// non-wrapping pair turns the hanging arm about its own long axis: unlimited, the stimulus
+// grew step by step until the physics blew up (a torso like the fixture's) or threw the arm
+// into a pose it never left (the unit torso)
+TEST(VEArmReach, TheFirstReachFromTheStraightDownPoseArrives) {
+  struct Case { const char* name; taVector3f box, offset; } cases[] = {
+      {"small torso", taVector3f(0.3f, 0.5f, 0.2f), taVector3f(0.1f, -0.3f, 0.3f)},
+      {"unit torso", taVector3f(1.0f, 1.0f, 1.0f), taVector3f(-0.2f, -0.4f, 0.1f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArmScene sc(VEArm::Y, VEArm::NEW_GEO, VEArm::RIGHT_ARM, false);
+    sc.world->gravity = 0.0f;
+    sc.torso->box = c.box;
+    sc.torso->init_pos = taVector3f(0.0f, 0.0f, 0.0f);
+    sc.torso->UpdateAfterEdit();
+    ASSERT_TRUE(sc.arm->ConfigArm());
+    const taVector3f t = sc.arm->should_loc + c.offset;
+    ASSERT_TRUE(sc.arm->TargetLengths(t.x, t.y, t.z));
+    float start = 0.0f, worst_late = 0.0f;
+    const int n = 3000;
+    for (int i = 0; i < n; ++i) {
+      sc.world->Step();
+      const float e = sc.arm->hand_pos_err_mag;
+      ASSERT_TRUE(std::isfinite(e)) << "step " << i;
+      if (i == 0) start = e;
+      if (i >= n - n / 5) worst_late = std::max(worst_late, e);
+    }
+    EXPECT_GT(start, 0.3f);
+    EXPECT_LT(sc.arm->hand_pos_err_mag, 0.03f * start);
+    EXPECT_LT(worst_late, 0.05f * start);
+  }
+}
+
 TEST(VEArmReach, PIDHoldsTheReachAgainstGravity) {
   ArmScene sc(VEArm::Z);
   Reach r = RunReach(sc, 3000);
@@ -99,7 +133,18 @@ TEST(VEArmControl, PIDTermsFromTheLengthError) {
   a->ComputeStim_PID();
   EXPECT_NEAR(a->err_drv.el[0], 0.01f / a->world_step, 1e-3f);
   EXPECT_FLOAT_EQ(a->err_drv_dra.el[0], a->err_drv.el[0]);
+  // (21.6: above the default limit of 10, which then holds it)
+  EXPECT_FLOAT_EQ(a->stims.el[0], 10.0f);
+  a->pid.max_stim = 0.0f;   // no limit
+  a->err_len.el[0] = 0.01f;
+  a->ComputeStim_PID();
+  a->err_len.el[0] = 0.02f;
+  a->ComputeStim_PID();
   EXPECT_FLOAT_EQ(a->stims.el[0], 2.0f * (a->stims_p.el[0] + a->stims_i.el[0] + a->stims_d.el[0]));
+  a->pid.max_stim = 1.0f;   // either sign
+  a->err_len.el[0] = -0.05f;
+  a->ComputeStim_PID();
+  EXPECT_FLOAT_EQ(a->stims.el[0], -1.0f);
 }
 
 TEST(VEArmControl, ErrVelLeavesTheErrorUnscaled) {
