@@ -56,6 +56,7 @@ void Network::Initialize() {
   max_disp_size2d.x = max_disp_size2d.y = 1;
   proj = nullptr;
   old_cons_pending = false;
+  weights_fresh = true;
 }
 
 void Network::Destroy() {
@@ -104,6 +105,7 @@ void Network::Copy_(const Network& cp) {
   small_batch_n_eff = cp.small_batch_n_eff;
   batch = cp.batch;
   epoch = cp.epoch;
+  weights_fresh = cp.weights_fresh;
   group = cp.group;
   trial = cp.trial;
   tick = cp.tick;
@@ -535,6 +537,7 @@ void Network::Init_Weights() {
     if (!lay->lesioned()) lay->Init_Weights(this);
   }
   Init_Weights_post();
+  weights_fresh = true;
   Init_Acts();
   Init_Metrics();
   UpdateAllViews();
@@ -752,6 +755,8 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
   reg.Member(&Network::usr1_save_fmt, "usr1_save_fmt", "CAT_File", "save network for -USR1 signal: full net or weights");
   reg.Member(&Network::wt_save_fmt, "wt_save_fmt", "CAT_File", "format to save weights in if saving weights");
   reg.Member(&Network::n_units, "n_units", "READ_ONLY EXPERT CAT_Structure", "total number of units in the network");
+  reg.Member(&Network::weights_fresh, "weights_fresh", "NO_SAVE READ_ONLY HIDDEN CAT_Learning",
+             "true while the weights are as the last initialisation left them: false after learning, and after weights were loaded (with the units from a project, from a weights file or a weight set) or copied from another network");
   reg.Member(&Network::n_cons, "n_cons", "READ_ONLY EXPERT CAT_Structure", "total number of connections in the network");
   reg.Member(&Network::max_prjns, "max_prjns", "READ_ONLY EXPERT CAT_Structure",
              "maximum number of prjns per any given layer or unit in the network");

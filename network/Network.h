@@ -147,6 +147,10 @@ class Network : public taFBase {
   // not reflected: set by a load that brought connections; the next Build keeps them and
   // connects only the projections the file did not bring (Connect clears it)
   bool cons_loaded = false;
+  // weights as the last initialisation left them: cleared by learning and by weights that
+  // came from elsewhere (the project file's units, a weights file, a weight set, another
+  // network), so that a program asks before it initialises them (epoch is not saved)
+  bool weights_fresh;
 
   // --- structure
   void Build();                // the whole build sequence
@@ -310,7 +314,7 @@ class Network : public taFBase {
   virtual void Compute_dWt();
   // whether weights are due for an update after trial_no completed trials
   virtual bool Compute_Weights_Test(int trial_no);
-  void Compute_Weights() { Compute_Weights_impl(); }
+  void Compute_Weights() { weights_fresh = false; Compute_Weights_impl(); }
   virtual void Compute_Weights_impl();
 
   // --- statistics

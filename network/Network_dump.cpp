@@ -74,6 +74,7 @@ void Network::Dump_Load_post() {
   // network loaded without a build (NO_BUILD, a network file) computes at once
   CheckSpecs();
   cons_loaded = n_cons > 0;
+  if (cons_loaded) weights_fresh = false;
 }
 
 int Network::Dump_Save_Value(std::ostream& strm, int indent) {

@@ -689,6 +689,7 @@ bool WeightsFile::LoadNetwork(Network* net, std::istream& strm, bool quiet) {
                      "no readable Epoch tag after the Name tag", Where(strm, TEXT), "-- nothing loaded"))
     return false;
   net->epoch = ep;
+  net->weights_fresh = false;   // even a load that stops part way has replaced some
 
   bool ok = true;
   stat = taMisc::read_tag(strm, tag, val);

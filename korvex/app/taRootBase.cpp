@@ -334,19 +334,19 @@ taProject* taRootBase::LoadProject(const taString& fname) {
   std::string text;
   taString err;
   if (!taFiler::ReadFile(fname, text, &err)) {
-    taMisc::Error("Startup:", "cannot open the project file", fname + ":", err);
+    taMisc::Error("cannot open the project file", fname + ":", err);
     return nullptr;
   }
   TypeDef* td = DumpFile::FindType(first_record_type(text));
   if (!td) td = projects.el_typ;   // an old file's type may be renamed by its converter
   if (!td->InheritsFrom(projects.el_base)) {
-    taMisc::Error("Startup:", fname, "holds a", td->name, "and not a project of type",
+    taMisc::Error(fname, "holds a", td->name, "and not a project of type",
                   projects.el_base->name);
     return nullptr;
   }
   taProject* prj = projects.New(1, td);
   if (!prj) {
-    taMisc::Error("Startup:", "cannot make a project of type", td->name);
+    taMisc::Error("cannot make a project of type", td->name);
     return nullptr;
   }
   prj->file_name = fname;

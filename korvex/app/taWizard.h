@@ -18,6 +18,10 @@ class taWizard : public taNBase {
   virtual void RenderWizDoc_footer() {}
   // tells the views of the documentation that its text changed
   void WizDocChanged() { SigEmitUpdated(); }
+  // the standard model of the wizard's family made with its defaults, without a question
+  // (File > New Project); false when the wizard has none or a step failed (reported)
+  virtual bool HasStdSetup() const { return false; }
+  virtual bool StdSetup() { return false; }
 
   TA_BASEFUNS_NOCOPY(taWizard, taNBase);
  private:

@@ -1,5 +1,6 @@
 #include "iDialogSink.h"
 #include "iMainWindow.h"
+#include "iMessagePane.h"
 #include "taMisc.h"
 #include "taiMisc.h"
 #include "taiQt.h"
@@ -17,6 +18,7 @@ bool iDialogSink::OnGuiThread() const {
 
 void iDialogSink::Message(const taMessage& m) {
   stderr_.Message(m);   // also in the terminal, where a long run's reports can be read again
+  if (taiMisc::main_window) taiMisc::main_window->messages()->AddMessage(m);
   if (!OnGuiThread() || m.level == taMisc::MSG_CONSOLE) return;
   QWidget* par = QApplication::activeWindow();
   const QString txt = toQ(m.text);

@@ -2,27 +2,47 @@
 #include "ControlPanel.h"
 #include "Program.h"
 #include "iControlPanelEditor.h"
+#include "iMessagePane.h"
 #include "iObjectBrowser.h"
 #include "iProgramEditor.h"
 #include "iPropertyEditor.h"
 #include "iToolBoxDock.h"
+#include "taFiler.h"
 #include "taMisc.h"
+#include "taMsgSink.h"
 #include "taProject.h"
 #include "taRootBase.h"
+#include "taWizard.h"
+#include "TypeDef.h"
 #include "taiMisc.h"
 #include "taiQt.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
+#include <sstream>
 
 iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent), root_(root) {
   setObjectName("iMainWindow");
@@ -50,8 +70,17 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
   toolbox_->SetProgramEditor(prog_editor_);
   addDockWidget(Qt::RightDockWidgetArea, toolbox_);
   resizeDocks({bdock, toolbox_}, {360, 150}, Qt::Horizontal);
+  auto* mdock = new QDockWidget("Messages", this);
+  mdock->setObjectName("MessageDock");
+  messages_ = new iMessagePane(mdock);
+  mdock->setWidget(messages_);
+  addDockWidget(Qt::BottomDockWidgetArea, mdock);
+  resizeDocks({mdock}, {130}, Qt::Vertical);
 
   // actions
+  auto* a_new = new QAction(st->standardIcon(QStyle::SP_FileIcon), "&New Project...", this);
+  a_new->setShortcut(QKeySequence::New);
+  connect(a_new, &QAction::triggered, this, &iMainWindow::fileNewProject);
   auto* a_open = new QAction(st->standardIcon(QStyle::SP_DialogOpenButton), "&Open Project...", this);
   a_open->setShortcut(QKeySequence::Open);
   connect(a_open, &QAction::triggered, this, &iMainWindow::fileOpen);
@@ -71,10 +100,14 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
   connect(a_apply, &QAction::triggered, editor_, [this] { editor_->Apply(); });
   auto* a_revert = new QAction(st->standardIcon(QStyle::SP_BrowserReload), "&Revert", this);
   connect(a_revert, &QAction::triggered, editor_, &iPropertyEditor::Revert);
+  auto* a_ref = new QAction(st->standardIcon(QStyle::SP_DialogHelpButton), "Script &Reference", this);
+  a_ref->setShortcut(QKeySequence::HelpContents);
+  connect(a_ref, &QAction::triggered, this, &iMainWindow::helpReference);
   auto* a_about = new QAction("&About", this);
   connect(a_about, &QAction::triggered, this, &iMainWindow::helpAbout);
 
   QMenu* m_file = menuBar()->addMenu("&File");
+  m_file->addAction(a_new);
   m_file->addAction(a_open);
   m_file->addAction(a_save);
   m_file->addAction(a_saveas);
@@ -87,12 +120,15 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
   QMenu* m_view = menuBar()->addMenu("&View");
   m_view->addAction(bdock->toggleViewAction());
   m_view->addAction(toolbox_->toggleViewAction());
+  m_view->addAction(mdock->toggleViewAction());
   QMenu* m_help = menuBar()->addMenu("&Help");
+  m_help->addAction(a_ref);
   m_help->addAction(a_about);
 
   QToolBar* tb = addToolBar("Main");
   tb->setObjectName("MainToolBar");
   tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  tb->addAction(a_new);
   tb->addAction(a_open);
   tb->addAction(a_save);
   tb->addSeparator();
@@ -180,6 +216,105 @@ bool iMainWindow::SaveProject(taProject* prj, const taString& fname) {
   return ok;
 }
 
+std::vector<TypeDef*> iMainWindow::ProjectTypes() const {
+  std::vector<TypeDef*> fams, plain;
+  TypeDef* base = root_->projects.el_base;
+  if (!base) return fams;
+  std::vector<TypeDef*> todo{base};
+  while (!todo.empty()) {
+    TypeDef* td = todo.back();
+    todo.pop_back();
+    for (TypeDef* c : td->children) todo.push_back(c);
+    if (td->IsAbstract()) continue;
+    (td == base ? plain : fams).push_back(td);
+  }
+  std::sort(fams.begin(), fams.end(), [](TypeDef* a, TypeDef* b) { return a->name < b->name; });
+  fams.insert(fams.end(), plain.begin(), plain.end());
+  return fams;
+}
+
+taProject* iMainWindow::NewProject(TypeDef* td, const taString& name, bool std_setup) {
+  if (!td || !td->InheritsFrom(root_->projects.el_base)) {
+    taMisc::Error("New Project:", td ? td->name : taString("no type"), "is not a project type of",
+                  root_->projects.el_base->name);
+    return nullptr;
+  }
+  auto* prj = static_cast<taProject*>(root_->projects.New(1, td));
+  if (!prj) {
+    taMisc::Error("New Project: cannot make a project of type", td->name);
+    return nullptr;
+  }
+  if (!name.empty()) prj->SetName(name);
+  taWizard* wiz = prj->wizards.size > 0 ? prj->wizards.FastEl(0) : nullptr;
+  if (std_setup && wiz && wiz->HasStdSetup()) {
+    taMisc::Busy(true);
+    const bool ok = wiz->StdSetup();
+    taMisc::Busy(false);
+    if (!ok) taMisc::Warning("New Project:", prj->GetDisplayName(),
+                             "was made, but its standard set-up stopped (see the messages above)");
+  }
+  SelectObject(prj);
+  statusBar()->showMessage(toQ("New project " + prj->GetDisplayName()), 5000);
+  return prj;
+}
+
+void iMainWindow::fileNewProject() {
+  QDialog dlg(this);
+  dlg.setWindowTitle("New Project");
+  auto* lay = new QVBoxLayout(&dlg);
+  lay->addWidget(new QLabel("Project type:", &dlg));
+  auto* types = new QListWidget(&dlg);
+  types->setObjectName("ProjectTypes");
+  const std::vector<TypeDef*> tds = ProjectTypes();
+  for (TypeDef* td : tds) {
+    taString d = td->desc.trim();
+    auto* it = new QListWidgetItem(toQ(td->name + (d.empty() ? taString() : "  --  " + d)), types);
+    it->setData(Qt::UserRole, toQ(td->name));
+  }
+  types->setCurrentRow(0);
+  types->setMinimumWidth(560);
+  lay->addWidget(types);
+  auto* form = new QFormLayout;
+  auto* name = new QLineEdit(&dlg);
+  name->setObjectName("ProjectName");
+  name->setPlaceholderText("(default name)");
+  form->addRow("Name:", name);
+  lay->addLayout(form);
+  auto* std_setup = new QCheckBox("Standard network (Input, Hidden, Output), data tables and programs", &dlg);
+  std_setup->setObjectName("StdSetup");
+  std_setup->setChecked(true);
+  lay->addWidget(std_setup);
+  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+  connect(bb, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  connect(types, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
+  lay->addWidget(bb);
+  // only a family's project has a wizard with standard programs (asked of a wizard of the
+  // type a project of that type makes: both unlinked, so nothing else is made)
+  auto has_setup = [&tds](int row) {
+    if (row < 0 || row >= (int)tds.size() || !tds[row]->factory) return false;
+    taBase* p = tds[row]->factory();
+    taBase::Ref(p);
+    TypeDef* wt = static_cast<taProject*>(p)->wizards.el_typ;
+    taBase::unRefDone(p);
+    if (!wt || !wt->factory) return false;
+    taBase* w = wt->factory();
+    taBase::Ref(w);
+    const bool has = static_cast<taWizard*>(w)->HasStdSetup();
+    taBase::unRefDone(w);
+    return has;
+  };
+  auto update = [&] {
+    std_setup->setEnabled(has_setup(types->currentRow()));
+    bb->button(QDialogButtonBox::Ok)->setEnabled(types->currentRow() >= 0);
+  };
+  connect(types, &QListWidget::currentRowChanged, &dlg, update);
+  update();
+  if (dlg.exec() != QDialog::Accepted || types->currentRow() < 0) return;
+  TypeDef* td = tds[types->currentRow()];
+  NewProject(td, fromQ(name->text().trimmed()), std_setup->isEnabled() && std_setup->isChecked());
+}
+
 void iMainWindow::fileOpen() {
   QString f = QFileDialog::getOpenFileName(this, "Open Project", QString(), "Projects (*.proj *.proj.gz);;All files (*)");
   if (!f.isEmpty()) OpenProject(fromQ(f));
@@ -199,10 +334,25 @@ void iMainWindow::fileSaveAs() {
   if (!f.isEmpty()) SaveProject(prj, fromQ(f));
 }
 
+bool iMainWindow::IsUnsaved(taProject* prj) {
+  if (!prj) return false;
+  if (prj->file_name.empty()) return true;
+  std::string on_disk;
+  taString err;
+  if (!taFiler::ReadFile(prj->file_name, on_disk, &err)) return true;
+  // the check writes the project as a save would: what that save would report is not news
+  taMsgCapture quiet;
+  std::ostringstream now;
+  if (!prj->Save_strm(now)) return true;
+  return now.str() != on_disk;
+}
+
 void iMainWindow::fileClose() {
   taProject* prj = CurrentProject();
   if (!prj) return;
-  if (!taMisc::Confirm("Close the project " + prj->GetDisplayName() + "? Changes not saved are lost.")) return;
+  if (IsUnsaved(prj) &&
+      !taMisc::Confirm("Close the project " + prj->GetDisplayName() + "? Changes not saved are lost."))
+    return;
   editor_->SetObject(nullptr);
   prog_editor_->SetProgram(nullptr);
   root_->projects.RemoveEl_(prj);
@@ -210,8 +360,67 @@ void iMainWindow::fileClose() {
 
 void iMainWindow::helpAbout() { root_->About(); }
 
+taString iMainWindow::ReferenceDir() {
+  std::vector<taString> dirs{taMisc::app_dir + "/docs/reference"};
+#ifdef KORVEX_REFERENCE_DIR
+  dirs.push_back(KORVEX_REFERENCE_DIR);   // a build tree: the pages of its sources
+#endif
+  for (const taString& d : dirs)
+    if (QFileInfo(toQ(d) + "/README.md").isFile()) return d;
+  return taString();
+}
+
+void iMainWindow::helpReference() {
+  const taString dir = ReferenceDir();
+  if (dir.empty()) {
+    taMisc::Error("Script Reference: the reference pages are not installed (looked in", taMisc::app_dir + "/docs/reference)");
+    return;
+  }
+  auto* dlg = findChild<QDialog*>("ReferenceWindow");
+  QTextBrowser* text = nullptr;
+  if (!dlg) {
+    dlg = new QDialog(this);
+    dlg->setObjectName("ReferenceWindow");
+    dlg->setWindowTitle("Script Reference");
+    dlg->resize(900, 700);
+    auto* lay = new QVBoxLayout(dlg);
+    auto* bar = new QHBoxLayout;
+    auto* back = new QPushButton("Back", dlg);
+    auto* home = new QPushButton("Contents", dlg);
+    bar->addWidget(back);
+    bar->addWidget(home);
+    bar->addStretch(1);
+    lay->addLayout(bar);
+    text = new QTextBrowser(dlg);
+    text->setObjectName("ReferenceText");
+    text->setOpenLinks(true);
+    lay->addWidget(text, 1);
+    connect(back, &QPushButton::clicked, text, &QTextBrowser::backward);
+    connect(home, &QPushButton::clicked, text, [text, dir] {
+      text->setSource(QUrl::fromLocalFile(toQ(dir) + "/README.md"), QTextDocument::MarkdownResource);
+    });
+  } else {
+    text = dlg->findChild<QTextBrowser*>("ReferenceText");
+  }
+  // the page of the selected object's type when it has one, else the contents
+  QString page = toQ(dir) + "/README.md";
+  if (taBase* sel = browser_->SelectedObject()) {
+    const QString own = toQ(dir) + "/" + toQ(sel->GetTypeDef()->name) + ".md";
+    if (QFileInfo(own).isFile()) page = own;
+  }
+  text->setSource(QUrl::fromLocalFile(page), QTextDocument::MarkdownResource);
+  dlg->show();
+  dlg->raise();
+}
+
 void iMainWindow::closeEvent(QCloseEvent* e) {
-  if (root_->projects.size > 0 && !taMisc::Confirm("Quit " + taMisc::app_name + "? Projects not saved are lost.")) {
+  taString unsaved;
+  for (int i = 0; i < root_->projects.size; ++i) {
+    auto* prj = static_cast<taProject*>(root_->projects.FastEl(i));
+    if (IsUnsaved(prj)) unsaved += (unsaved.empty() ? "" : ", ") + prj->GetDisplayName();
+  }
+  if (!unsaved.empty() &&
+      !taMisc::Confirm("Quit " + taMisc::app_name + "? Changes not saved are lost (" + unsaved + ").")) {
     e->ignore();
     return;
   }

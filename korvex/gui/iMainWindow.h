@@ -3,19 +3,24 @@
 // bar, the object browser docked on the left, the toolbox docked on the right, the selected
 // object's property panel in the middle (with the program editor beside it for programs) and
 // a status bar; a control panel shows as its own editor beside its properties. Projects are opened, saved and closed from here.
+// The message pane, docked at the bottom, keeps every report of the session.
 
 #include "taString.h"
 
 #include <QMainWindow>
 
+#include <vector>
+
 class QAction;
 class QLabel;
 class QTabWidget;
 class iControlPanelEditor;
+class iMessagePane;
 class iObjectBrowser;
 class iProgramEditor;
 class iPropertyEditor;
 class iToolBoxDock;
+class TypeDef;
 class taBase;
 class taRootBase;
 class taProject;
@@ -29,6 +34,7 @@ class iMainWindow : public QMainWindow {
   iProgramEditor* programEditor() const { return prog_editor_; }
   iControlPanelEditor* panelEditor() const { return panel_editor_; }
   iToolBoxDock* toolbox() const { return toolbox_; }
+  iMessagePane* messages() const { return messages_; }
   QTabWidget* centerTabs() const { return tabs_; }
   // selects obj in the browser and edits it
   bool SelectObject(taBase* obj);
@@ -37,14 +43,25 @@ class iMainWindow : public QMainWindow {
   taProject* CurrentProject() const;
   bool OpenProject(const taString& fname);
   bool SaveProject(taProject* prj, const taString& fname = "");
+  // the project types File > New Project offers: the model families, then the plain ones
+  std::vector<TypeDef*> ProjectTypes() const;
+  // a new project of type td; std_setup: its wizard's standard network, tables and
+  // programs with their defaults. Selected in the browser; null after a report.
+  taProject* NewProject(TypeDef* td, const taString& name, bool std_setup);
+  // the folder of the script reference pages (empty when there is none)
+  static taString ReferenceDir();
+  // true when the project differs from its file (or has none): what a close or quit loses
+  static bool IsUnsaved(taProject* prj);
 
  public slots:
   void EditObject(taBase* obj);
+  void fileNewProject();
   void fileOpen();
   void fileSave();
   void fileSaveAs();
   void fileClose();
   void helpAbout();
+  void helpReference();
  protected:
   void closeEvent(QCloseEvent* e) override;
  private:
@@ -55,5 +72,6 @@ class iMainWindow : public QMainWindow {
   iControlPanelEditor* panel_editor_;
   iToolBoxDock* toolbox_;
   QTabWidget* tabs_;
+  iMessagePane* messages_;
   QLabel* status_obj_;
 };

@@ -1,4 +1,5 @@
 #include "taiMisc.h"
+#include "taInterrupt.h"
 #include "taiRegexpMember.h"
 #include "taiTableViews.h"
 #include "DataTable.h"
@@ -138,6 +139,13 @@ bool taiMisc::RunGui() {
   if (!main_window) main_window = new iMainWindow(root);
   main_window->show();
   if (root->projects.size > 0) main_window->SelectObject(root->projects.FastEl(0));
+  // a SIGINT or SIGTERM stops a running program between statements; an idle window ends on
+  // it too (the exit code says which signal), without a question no one is there to answer
+  QTimer sig_watch;
+  QObject::connect(&sig_watch, &QTimer::timeout, [] {
+    if (taInterrupt::Signal()) QApplication::quit();
+  });
+  sig_watch.start(100);
   QApplication::exec();
   delete main_window;
   main_window = nullptr;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 Program* Program::step_prog_ = nullptr;
+bool Program::step_running_ = false;
 std::atomic<bool> Program::stop_all_{false};
 
 void Program::Initialize() {
@@ -217,6 +218,25 @@ int Program::Call(Program* caller) {
   }
   const int r = RunScript(false);
   if (caller && r != RV_OK && r != RV_STOPPED) caller->failed_call_ = name;
+  if (r == RV_OK && caller && step_running_ && step_prog_ == this) stop_all_ = true;   // one step done
+  return r;
+}
+
+int Program::Step() {
+  std::vector<Program*> targets;
+  GetCallTargets(targets);
+  Program* sp = nullptr;
+  for (Program* t : targets)
+    if (t != this) { sp = t; break; }
+  if (!sp) return Run();
+  Program* prev = step_prog_;
+  step_prog_ = sp;
+  step_running_ = true;
+  const int r = Run();
+  step_running_ = false;
+  // the stepped program stays the one being stepped (its views refresh each pass) until
+  // another is stepped
+  if (r != RV_OK && r != RV_STOPPED) step_prog_ = prev;
   return r;
 }
 
@@ -393,6 +413,8 @@ TA_TYPE_REG(Program, taNBase, "a control program: variables and code elements th
   reg.Member(&Program::indent_lvl, "indent_lvl", "HIDDEN NO_SAVE", "indentation level during script generation");
   reg.Method(&Program::Init, "Init", "BUTTON", "initialise the program (its init code)");
   reg.Method(&Program::Run, "Run", "BUTTON", "run the program to its end");
+  reg.Method(&Program::Step, "Step", "BUTTON",
+             "run until the first program this one calls has run once (one epoch of a train program, one trial of an epoch program), then stop; a program that calls none runs to its end");
   reg.Method(&Program::Stop, "Stop", "BUTTON", "stop the running programs");
   reg.Method(&Program::CallInit, "CallInit", "", "initialise, called from another program", {"caller"});
   reg.Method(&Program::Call, "Call", "", "run to the end, called from another program", {"caller"});

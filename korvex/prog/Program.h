@@ -100,6 +100,10 @@ class Program : public taNBase {
   int CallInit(Program* caller);     // Init for a calling program (or none)
   int Call(Program* caller);         // the run code to its end; inits first when NOT_INIT
   void Stop();                       // stops the running programs between two statements
+  // runs until the first program this one calls has run once (an epoch of a train program,
+  // a trial of an epoch program), then stops as Stop does; a program that calls none runs
+  // to its end. RV_STOPPED after a step that ended there.
+  int Step();
   bool StopRequested() const;
   bool IsStepProg() const;           // this program is the one being stepped
   static void SetStepProg(Program* prg) { step_prog_ = prg; }
@@ -155,6 +159,7 @@ class Program : public taNBase {
   // ends as an error of this program (so a failure travels up to the outermost caller)
   taString failed_call_;
   static Program* step_prog_;
+  static bool step_running_;            // inside Step: step_prog_ stops the run when it returns
   static std::atomic<bool> stop_all_;   // a stop may come from another thread
 
   void Initialize();

@@ -68,7 +68,7 @@ bool StdNetWizDlg::DoDialog() {
                       "label=Get N Layers From Network; tooltip=get the number of layers from the existing network;");
   Dlg1->FixAllUrl("mdlg.", path);
 
-  if (Dlg1->PostDialog(true) && network.ptr()) {
+  if ((use_defaults || Dlg1->PostDialog(true)) && network.ptr()) {
     Network* net = network.ptr();
     if (!TestError(n_layers < 0, "DoDialog", "the number of layers must not be negative:",
                    taString(n_layers))) {
@@ -77,6 +77,10 @@ bool StdNetWizDlg::DoDialog() {
       net_config->RemoveCol("SendPrjns");
       net_config->EnforceRows(n_layers);
       if (!had_layers) NewNetDefaultConfig();
+      if (!had_layers && use_defaults) {
+        for (int r = 1; r < net_config->rows; ++r)
+          net_config->SetValAsString(net_config->GetValAsString("Name", r - 1), "RecvPrjns", r);
+      }
 
       Dlg2->Reset();
       Dlg2->prompt = "Network Wizard Step 2 of 2: Enter Layer Names, Sizes, and Projections (Prjns)";
@@ -105,7 +109,7 @@ bool StdNetWizDlg::DoDialog() {
       Dlg2->FixAllUrl("mdlg.", path);
 
       // the network may have gone while step 2 was up
-      if (Dlg2->PostDialog(true) && (net = network.ptr())) {
+      if ((use_defaults || Dlg2->PostDialog(true)) && (net = network.ptr())) {
         net->NetStructFmTable(net_config);
         net->Build();
         net->LayerZPos_Unitize();

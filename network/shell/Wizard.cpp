@@ -32,6 +32,16 @@ bool Wizard::StdEverything() {
   return StdProgs();
 }
 
+bool Wizard::StdSetup() {
+  if (TestError_impl(!HasStdSetup(), "StdSetup", "this wizard has no standard programs: use a family's project"))
+    return false;
+  if (!std_net_dlg) taBase::OwnPointer(&std_net_dlg, new StdNetWizDlg, this);
+  std_net_dlg->use_defaults = true;
+  const bool ok = StdEverything();
+  std_net_dlg->use_defaults = false;
+  return ok;
+}
+
 bool Wizard::StdNetwork() {
   ProjectBase* proj = GetMyProj();
   if (TestError_impl(!proj, "StdNetwork", "could not find project to make the network in!")) return false;

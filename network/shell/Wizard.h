@@ -28,6 +28,10 @@ class Wizard : public taWizard {
 
   // StdNetwork, then StdData on the project's first network, then StdProgs
   virtual bool StdEverything();
+  // StdEverything with the network dialog's defaults (Input, Hidden, Output, each receiving
+  // from the one before); only a family's wizard has standard programs
+  bool HasStdSetup() const override { return GetTypeDef() != Wizard::StatTypeDef(); }
+  bool StdSetup() override;
   // configures the project's network (making one when there is none) through the dialog
   virtual bool StdNetwork();
   // checks its arguments and provides a network for image-processing input (net null: a

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "DataTable.h"
 #include "LayerWriter.h"
 #include "Loop.h"
+#include "UserScript.h"
 #include "MTRnd.h"
 #include "OneToOnePrjnSpec.h"
 #include "Program.h"
@@ -194,4 +197,114 @@ TEST_F(BpWizFixture, StandardProgramsLearnXorToZeroErrors) {
   EXPECT_EQ(net->layers.Leaf(2)->units.Leaf(0)->recv.FastEl(0)->OwnCn(0, BaseCons::WT), w0);
   std::filesystem::remove_all(dir);
   ExpectEpochsGoOnFromTheNetwork(train);
+}
+
+// epoch is not saved, so a reopened trained project starts at epoch 0: its train program's
+// Init still asks before it initialises the weights, and "No" leaves them as they were
+TEST_F(BpWizFixture, InitOfAReopenedTrainedProjectAsksBeforeItResetsTheWeights) {
+  MakeNet(3);
+  net->SetNetFlag(Network::SAVE_UNITS);
+  ASSERT_NE(XorData(), nullptr);
+  ASSERT_NE(StdProgsTrain("BpTrain", 5, 3), nullptr);
+  EXPECT_FALSE(net->weights_fresh);
+  // every weight's bits (the file's epoch tag aside: epoch is not saved with the project)
+  auto weights = [](Network* n) {
+    std::ostringstream os;
+    EXPECT_TRUE(n->SaveWeights_strm(os, Network::BINARY));
+    std::string s = os.str();
+    const size_t at = s.find("<Epoch ");
+    if (at != std::string::npos) s.erase(at, s.find('\n', at) - at);
+    return s;
+  };
+  const std::string trained = weights(net);
+  std::ostringstream os;
+  ASSERT_TRUE(DumpFile::Save(os, prj));
+  auto* np = static_cast<BpProject*>(root->projects.New(1, BpProject::StatTypeDef()));
+  {
+    taMsgCapture cap;
+    ASSERT_TRUE(DumpFile::LoadText(taString(os.str().c_str()), np, "xor.proj"));
+    ASSERT_EQ(cap.errors(), 0) << cap.Last();
+  }
+  Network* n2 = np->networks.Leaf(0);
+  ASSERT_NE(n2, nullptr);
+  EXPECT_EQ(n2->epoch, 0);
+  EXPECT_FALSE(n2->weights_fresh);
+  ASSERT_EQ(weights(n2), trained);
+  auto* train = static_cast<Program*>(np->programs.FindLeafName_("BpTrain"));
+  ASSERT_NE(train, nullptr);
+  taMisc::gui_active = true;
+  for (int answer : {1, 0}) {
+    SCOPED_TRACE(answer == 1 ? "no" : "yes");
+    taMsgCapture cap;
+    cap.choice_default = answer;
+    EXPECT_EQ(train->Init(), Program::RV_OK) << cap.Last();
+    ASSERT_EQ(cap.questions.size(), 1u);
+    EXPECT_TRUE(cap.questions[0].contains("Initialize Network Weights"));
+    if (answer == 1) {
+      EXPECT_EQ(weights(n2), trained);
+    } else {
+      EXPECT_NE(weights(n2), trained);
+      EXPECT_TRUE(n2->weights_fresh);
+    }
+  }
+}
+
+// what makes a network's weights no longer those of its last initialisation
+TEST_F(BpWizFixture, WeightsAreFreshOnlyUntilLearnedLoadedOrCopied) {
+  MakeNet(3);
+  std::ostringstream os;
+  ASSERT_TRUE(net->SaveWeights_strm(os, Network::TEXT));
+  net->SaveToFirstWeights();
+  auto* other = static_cast<Network*>(prj->GetNewNetwork());
+  other->Copy_(*net);
+  const struct {
+    const char* what;
+    std::function<void()> op;
+  } cases[] = {
+      {"learning", [&] { net->Compute_Weights(); }},
+      {"a weights file", [&] {
+         std::istringstream is(os.str());
+         EXPECT_TRUE(net->LoadWeights_strm(is));
+       }},
+      {"a weight set", [&] { EXPECT_TRUE(net->LoadFmFirstWeights()); }},
+      {"another network", [&] { net->Copy_Weights(other); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    net->Init_Weights();
+    EXPECT_TRUE(net->weights_fresh);
+    c.op();
+    EXPECT_FALSE(net->weights_fresh);
+  }
+}
+
+// Step on the train program runs one epoch (its epoch program once) and stops; the next
+// Step goes on from there, and Run finishes the job
+TEST_F(BpWizFixture, StepOnTheTrainProgramRunsOneEpoch) {
+  MakeNet(3);
+  ASSERT_NE(XorData(), nullptr);
+  EXPECT_TRUE(wiz->StdProgs());
+  Program* train = Prog("BpTrain");
+  ASSERT_NE(train, nullptr);
+  train->SetVar("max_epoch", 4);
+  taMsgCapture cap;
+  ASSERT_EQ(train->Init(), Program::RV_OK) << cap.Last();
+  for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(train->Step(), Program::RV_STOPPED) << cap.Last();
+    EXPECT_EQ(net->epoch, step);
+    EXPECT_EQ(Table("EpochOutputData")->rows, step);
+    EXPECT_EQ(train->run_state, Program::STOP);
+    EXPECT_EQ(Program::GetStepProg(), Prog("BpEpoch"));
+  }
+  EXPECT_EQ(train->Run(), Program::RV_OK) << cap.Last();
+  EXPECT_EQ(net->epoch, 4);
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  // a program that calls none: a step is the whole run
+  Program* solo = prj->GetNewProgram("Solo");
+  solo->vars.New(1, nullptr, "n")->SetInt(0);
+  static_cast<UserScript*>(solo->prog_code.New(1, UserScript::StatTypeDef()))->script = "n = n + 1;";
+  EXPECT_EQ(solo->Step(), Program::RV_OK) << cap.Last();
+  EXPECT_EQ(solo->GetVar("n").toInt(), 1);
+  EXPECT_EQ(solo->run_state, Program::DONE);
 }

@@ -112,20 +112,25 @@ TEST(ProgElRun, LeadingRowsWithEmptyGroupAreAGroup) {
   EXPECT_EQ(f.dl->group_idx_list[1], 2);
 }
 
-TEST(ProgElRun, WtInitPromptRunsChildrenByEpochAndAnswer) {
+TEST(ProgElRun, WtInitPromptAsksWhenTrainedOrWeightsNotFresh) {
   bool prev_gui = taMisc::gui_active;
-  struct Case { bool gui; int epoch; int answer; bool runs; int questions; };
+  // epoch is not saved: a reopened trained network has epoch 0 but weights it did not start with
+  struct Case { bool gui; int epoch; bool fresh; int answer; bool runs; int questions; };
   const Case cases[] = {
-      {true, 0, 1, true, 0},    // untrained: no question, children run
-      {true, 3, 1, false, 1},   // trained, second button: skipped
-      {true, 3, 0, true, 1},    // trained, first button: run
-      {false, 3, 1, true, 0},   // batch: always run
+      {true, 0, true, 1, true, 0},     // untrained: no question, children run
+      {true, 3, true, 1, false, 1},    // trained, second button: skipped
+      {true, 3, true, 0, true, 1},     // trained, first button: run
+      {true, 0, false, 1, false, 1},   // epoch 0, weights learned or loaded: asks too
+      {true, 0, false, 0, true, 1},
+      {false, 3, false, 1, true, 0},   // batch: always run
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "gui " << c.gui << " epoch " << c.epoch << " answer " << c.answer);
+    SCOPED_TRACE(testing::Message() << "gui " << c.gui << " epoch " << c.epoch << " fresh " << c.fresh
+                                    << " answer " << c.answer);
     taMisc::gui_active = c.gui;
     ProgElFixture f;
     f.nf.net->epoch = c.epoch;
+    f.nf.net->weights_fresh = c.fresh;
     f.prog.vars.New(1, nullptr, "ran")->SetBool(false);
     WtInitPrompt* wp = f.Add<WtInitPrompt>();
     static_cast<UserScript*>(wp->yes_code.New(1, UserScript::StatTypeDef()))->script = "ran = true;";

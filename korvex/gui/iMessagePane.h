@@ -1,0 +1,28 @@
+#pragma once
+// iMessagePane: the main window's record of every report of the session (infos, warnings,
+// errors), one line each with its time, its level and the object or script line it came
+// from, so that a message that went by in the status bar or a closed box can be read again.
+// Reports from other threads arrive queued, in order, on the GUI thread.
+
+#include "taMsgSink.h"
+
+#include <QWidget>
+
+class QPlainTextEdit;
+
+class iMessagePane : public QWidget {
+  Q_OBJECT
+ public:
+  explicit iMessagePane(QWidget* parent = nullptr);
+  // adds one report (any thread)
+  void AddMessage(const taMessage& m);
+  // the text shown, one report a line
+  QString text() const;
+  int count() const { return count_; }
+ public slots:
+  void Clear();
+ private:
+  void AddLine(int level, const QString& line);
+  QPlainTextEdit* view_;
+  int count_ = 0;
+};
