@@ -239,11 +239,11 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
     root->projects.RemoveEl(again);
   }
 
-  // quitting asks, and the window goes
+  // right after the save quitting has nothing to ask, and the window goes
+  const size_t asked = msgs.questions.size();
   win->close();
   EXPECT_FALSE(win->isVisible());
-  ASSERT_FALSE(msgs.questions.empty());
-  EXPECT_TRUE(msgs.questions.back().contains("Quit")) << msgs.questions.back();
+  EXPECT_EQ(msgs.questions.size(), asked) << msgs.questions.back();
   EXPECT_EQ(msgs.errors(), 0) << msgs.Last(2);
   EXPECT_EQ(msgs.warnings(), 1) << msgs.Last(1);
 }

@@ -246,7 +246,7 @@ TEST(ProgElText, WtInitPromptTextWithAndWithoutGui) {
   GuiOn g(true);
   EXPECT_EQ(f.Layout(),
             taString("  { int chs = 0;\n"
-                     "M   if(network->epoch > 0) chs = taMisc::Choice(\"Do you want to Initialize Network Weights? "
+                     "M   if(network->epoch > 0 || !network->weights_fresh) chs = taMisc::Choice(\"Do you want to Initialize Network Weights? "
                      "(WARNING: this will erase all previous training!)\", \"Yes\", \"No\");\n"
                      "    if(chs == 0) {\n"
                      "M     body();\n"
