@@ -5,6 +5,7 @@
 #include "iMessagePane.h"
 #include "iObjectBrowser.h"
 #include "iProgramEditor.h"
+#include "iProgramPanel.h"
 #include "iPropertyEditor.h"
 #include "iToolBoxDock.h"
 #include "taFiler.h"
@@ -54,8 +55,9 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
   // the centre: the selected object's panel, and the program editor for programs
   tabs_ = new QTabWidget(this);
   editor_ = new iPropertyEditor(tabs_);
-  prog_editor_ = new iProgramEditor(tabs_);
-  prog_editor_->hide();   // a tab only while a program is edited
+  prog_panel_ = new iProgramPanel(tabs_);
+  prog_panel_->hide();   // a tab only while a program is edited
+  prog_editor_ = prog_panel_->tree();
   panel_editor_ = new iControlPanelEditor(tabs_);
   panel_editor_->hide();  // a tab only while a control panel is selected
   tabs_->addTab(editor_, "Properties");
@@ -68,6 +70,7 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
   addDockWidget(Qt::LeftDockWidgetArea, bdock);
   toolbox_ = new iToolBoxDock(this);
   toolbox_->SetProgramEditor(prog_editor_);
+  prog_panel_->SetToolBox(toolbox_);
   addDockWidget(Qt::RightDockWidgetArea, toolbox_);
   resizeDocks({bdock, toolbox_}, {360, 150}, Qt::Horizontal);
   auto* mdock = new QDockWidget("Messages", this);
@@ -146,17 +149,19 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
 void iMainWindow::EditObject(taBase* obj) {
   editor_->SetObject(obj);
   auto* prog = dynamic_cast<Program*>(obj);
-  const int pi = tabs_->indexOf(prog_editor_);
+  const int pi = tabs_->indexOf(prog_panel_);
   if (prog) {
-    prog_editor_->SetProgram(prog);
-    if (pi < 0) tabs_->addTab(prog_editor_, "Program");
+    prog_panel_->SetProgram(prog);
+    if (pi < 0) tabs_->insertTab(0, prog_panel_, "Program");
   } else if (pi >= 0) {
     tabs_->removeTab(pi);
-    prog_editor_->hide();
-    prog_editor_->SetProgram(nullptr);
+    prog_panel_->hide();
+    prog_panel_->SetProgram(nullptr);
   }
-  // an object chosen while a view's tab is in front: its panel comes forward
-  if (QWidget* cur = tabs_->currentWidget(); obj && cur != editor_ && cur != prog_editor_)
+  // an object chosen while a view's tab is in front: its panel comes forward (a program's
+  // own panel, with its variables and run buttons)
+  if (prog) tabs_->setCurrentWidget(prog_panel_);
+  else if (QWidget* cur = tabs_->currentWidget(); obj && cur != editor_)
     tabs_->setCurrentWidget(editor_);
   auto* panel = dynamic_cast<ControlPanel*>(obj);
   const int ci = tabs_->indexOf(panel_editor_);
@@ -354,7 +359,7 @@ void iMainWindow::fileClose() {
       !taMisc::Confirm("Close the project " + prj->GetDisplayName() + "? Changes not saved are lost."))
     return;
   editor_->SetObject(nullptr);
-  prog_editor_->SetProgram(nullptr);
+  prog_panel_->SetProgram(nullptr);
   root_->projects.RemoveEl_(prj);
 }
 

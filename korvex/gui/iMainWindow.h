@@ -1,7 +1,8 @@
 #pragma once
 // iMainWindow: the application window over the root: menus (File, Edit, View, Help), a tool
 // bar, the object browser docked on the left, the toolbox docked on the right, the selected
-// object's property panel in the middle (with the program editor beside it for programs) and
+// object's property panel in the middle (a program's own panel in front of it: its run
+// buttons, variables, element tree and script) and
 // a status bar; a control panel shows as its own editor beside its properties. Projects are opened, saved and closed from here.
 // The message pane, docked at the bottom, keeps every report of the session.
 
@@ -18,6 +19,7 @@ class iControlPanelEditor;
 class iMessagePane;
 class iObjectBrowser;
 class iProgramEditor;
+class iProgramPanel;
 class iPropertyEditor;
 class iToolBoxDock;
 class TypeDef;
@@ -31,7 +33,8 @@ class iMainWindow : public QMainWindow {
   explicit iMainWindow(taRootBase* root, QWidget* parent = nullptr);
   iObjectBrowser* browser() const { return browser_; }
   iPropertyEditor* editor() const { return editor_; }
-  iProgramEditor* programEditor() const { return prog_editor_; }
+  iProgramEditor* programEditor() const { return prog_editor_; }   // the program panel's tree
+  iProgramPanel* programPanel() const { return prog_panel_; }
   iControlPanelEditor* panelEditor() const { return panel_editor_; }
   iToolBoxDock* toolbox() const { return toolbox_; }
   iMessagePane* messages() const { return messages_; }
@@ -69,6 +72,7 @@ class iMainWindow : public QMainWindow {
   iObjectBrowser* browser_;
   iPropertyEditor* editor_;
   iProgramEditor* prog_editor_;
+  iProgramPanel* prog_panel_;
   iControlPanelEditor* panel_editor_;
   iToolBoxDock* toolbox_;
   QTabWidget* tabs_;

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -76,6 +77,7 @@ void iProgramEditor::AddList(QTreeWidgetItem* parent, ProgEl_List* list, const t
 
 void iProgramEditor::Refresh() {
   refresh_pending_ = false;
+  taBase* cur = ItemObject(currentItem());
   Unwatch();
   clear();
   if (!prog_) return;
@@ -83,6 +85,8 @@ void iProgramEditor::Refresh() {
   AddList(nullptr, &prog_->init_code, "init_code");
   AddList(nullptr, &prog_->prog_code, "prog_code");
   expandAll();
+  // the element picked stays picked while it is there (a watched object's pointer is live)
+  if (QTreeWidgetItem* it = FindItem(cur)) setCurrentItem(it);
 }
 
 ProgEl* iProgramEditor::AddElement(TypeDef* type, ProgEl_List* list, int idx) {
@@ -95,6 +99,7 @@ ProgEl* iProgramEditor::AddElement(TypeDef* type, ProgEl_List* list, int idx) {
   auto* el = dynamic_cast<ProgEl*>(nb);
   if (el && idx >= 0 && idx < list->size - 1) list->MoveIdx(list->size - 1, idx);
   Refresh();
+  if (QTreeWidgetItem* it = FindItem(el)) setCurrentItem(it);
   return el;
 }
 
@@ -116,6 +121,21 @@ bool iProgramEditor::DropTarget(QTreeWidgetItem* item, ProgEl_List*& list, int& 
   if (!list) return false;
   idx = list->FindEl_(el) + 1;
   return true;
+}
+
+taBase* iProgramEditor::ItemObject(QTreeWidgetItem* item) const {
+  return item ? static_cast<taBase*>(item->data(0, kObjRole).value<void*>()) : nullptr;
+}
+
+bool iProgramEditor::ItemIsList(QTreeWidgetItem* item) const {
+  return item && item->data(0, kIsListRole).toBool();
+}
+
+QTreeWidgetItem* iProgramEditor::FindItem(taBase* obj) const {
+  if (!obj) return nullptr;
+  for (QTreeWidgetItemIterator it(const_cast<iProgramEditor*>(this)); *it; ++it)
+    if (ItemObject(*it) == obj) return *it;
+  return nullptr;
 }
 
 ProgEl* iProgramEditor::AddAtCurrent(TypeDef* type) {

@@ -32,6 +32,10 @@ class iProgramEditor : public QTreeWidget, public ISigLinkClient {
   ProgEl* AddAtCurrent(TypeDef* type);
   // what a drop at item means: the list and the index the new element gets
   bool DropTarget(QTreeWidgetItem* item, ProgEl_List*& list, int& idx) const;
+  // the element or list an item shows (null for none), and whether it is a list
+  taBase* ItemObject(QTreeWidgetItem* item) const;
+  bool ItemIsList(QTreeWidgetItem* item) const;
+  QTreeWidgetItem* FindItem(taBase* obj) const;   // null when the tree does not show it
 
   void SigLinkRecv(taSigLink* dl, int sls, void* op1, void* op2) override;
   void SigLinkDestroying(taSigLink* dl) override;

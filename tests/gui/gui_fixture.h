@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "CalvetraRoot.h"
+#include "iMainWindow.h"
+#include "taiMisc.h"
 #include "ProjectBase.h"
 #include "taMisc.h"
 
@@ -51,6 +53,25 @@ struct RootFixture : ::testing::Test {
     taMisc::gui_active = was_gui;
     tabMisc::root = old_root;
     taBase::unRefDone(root);
+  }
+};
+
+// that root in an open main window, known to the system as in a session
+struct WindowFixture : RootFixture {
+  iMainWindow* win = nullptr;
+  void SetUp() override {
+    RootFixture::SetUp();
+    taMisc::gui_active = true;
+    win = new iMainWindow(root);
+    taiMisc::main_window = win;
+    win->resize(1400, 900);
+    win->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    taiMisc::main_window = nullptr;
+    delete win;
+    RootFixture::TearDown();
   }
 };
 

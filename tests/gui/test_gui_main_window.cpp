@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include "iObjectBrowser.h"
 #include "iProgramEditor.h"
+#include "iProgramPanel.h"
 #include "iPropertyEditor.h"
 #include "iToolBoxDock.h"
 #include "taiMisc.h"
@@ -103,7 +104,8 @@ TEST_F(MainWindowTest, ToolboxNetworkSectionDropsIntoTheProgramEditor) {
     EXPECT_NE(tb->FindButton("Network", t), nullptr) << t;
 
   ASSERT_TRUE(win->SelectObject(prog));
-  EXPECT_GE(win->centerTabs()->indexOf(win->programEditor()), 0);   // a program shows its editor
+  EXPECT_EQ(win->centerTabs()->currentWidget(), win->programPanel());   // a program shows its panel
+  EXPECT_TRUE(win->programPanel()->isAncestorOf(win->programEditor()));
   iProgramEditor* pe = win->programEditor();
   ASSERT_EQ(pe->program(), prog);
 

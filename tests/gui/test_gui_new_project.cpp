@@ -34,23 +34,12 @@
 
 namespace {
 
-struct NewProjectTest : guitest::RootFixture {
-  iMainWindow* win = nullptr;
+struct NewProjectTest : guitest::WindowFixture {
   void SetUp() override {
-    RootFixture::SetUp();
+    WindowFixture::SetUp();
     root->projects.RemoveIdx(0);   // the window starts with none
     prj = nullptr;
-    taMisc::gui_active = true;
-    win = new iMainWindow(root);
-    taiMisc::main_window = win;
-    win->resize(1400, 900);
-    win->show();
     QApplication::processEvents();
-  }
-  void TearDown() override {
-    taiMisc::main_window = nullptr;
-    delete win;
-    RootFixture::TearDown();
   }
   TypeDef* Type(const char* nm) {
     for (TypeDef* td : win->ProjectTypes())

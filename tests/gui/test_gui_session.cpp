@@ -29,6 +29,7 @@
 #include "T3Panel.h"
 #include "iBrowserNode.h"
 #include "iMainWindow.h"
+#include "iProgramPanel.h"
 #include "iObjectBrowser.h"
 #include "iPropertyEditor.h"
 #include "iT3Panel.h"
@@ -215,7 +216,9 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
     win->browser()->setCurrentItem(static_cast<QTreeWidgetItem*>(win->browser()->FindNode(o)));
     QTest::qWait(20);
     EXPECT_EQ(win->editor()->Base(), o);
-    EXPECT_EQ(win->centerTabs()->currentWidget(), win->editor());
+    // (a program's own panel: its variables and run buttons)
+    QWidget* panel = o == train ? static_cast<QWidget*>(win->programPanel()) : win->editor();
+    EXPECT_EQ(win->centerTabs()->currentWidget(), panel);
     EXPECT_LE(win->width(), 1400);
   }
   win->grab().save(QString::fromStdString(guitest::shot_dir + "/session_window.png"));

@@ -1,0 +1,94 @@
+#pragma once
+// iProgramPanel: a program in the window. At the top its Init, Run, Step and Stop buttons
+// with its run state; below them its arguments and variables, each value editable (edits
+// wait for Apply, a value the variable refuses is marked and not written); then the
+// element tree (iProgramEditor) beside the panel of the element picked in it, and the
+// program's script text. The tree's context menu adds elements of the toolbox's types,
+// moves and deletes them.
+
+#include "taSigLink.h"
+#include "taString.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class Program;
+class ProgVar;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTreeWidgetItem;
+class iProgramEditor;
+class iPropertyEditor;
+class iToolBoxDock;
+class taBase;
+
+class iProgramPanel : public QWidget, public ISigLinkClient {
+  Q_OBJECT
+ public:
+  explicit iProgramPanel(QWidget* parent = nullptr);
+  ~iProgramPanel() override;
+  void SetProgram(Program* prog);
+  Program* program() const { return prog_; }
+  iProgramEditor* tree() const { return tree_; }
+  iPropertyEditor* elementEditor() const { return el_editor_; }
+  void SetToolBox(iToolBoxDock* tb) { toolbox_ = tb; }
+
+  // --- the variables pane: one row per argument, then per variable
+  int n_vars() const { return (int)vars_.size(); }
+  int VarRow(const taString& name) const;   // -1 when there is none
+  QWidget* VarEditor(const taString& name) const;
+  bool dirty() const { return dirty_; }
+  QPushButton* applyButton() const { return apply_; }
+  QPushButton* button(const char* name) const;   // "Init", "Run", "Step", "Stop"
+  QString runState() const;
+  QString scriptText() const;
+
+  // --- element operations at the tree's current item
+  bool DeleteCurrent();
+  bool MoveCurrent(int delta);   // -1 up, +1 down, within its list
+
+ public slots:
+  bool Apply();   // false when some value was refused
+  void Revert();
+  void Refresh();   // run state, values (when not edited) and script text
+
+ public:
+  void SigLinkRecv(taSigLink* dl, int sls, void* op1, void* op2) override;
+  void SigLinkDestroying(taSigLink* dl) override;
+
+ private:
+  struct VarRowInfo {
+    ProgVar* var;
+    QWidget* ed;
+  };
+  void BuildVars();
+  void LoadVar(const VarRowInfo& r);
+  void MarkRefused(int row, bool refused);
+  void Call(const char* what);
+  void ShowElement(QTreeWidgetItem* item);
+  void TreeMenu(const QPoint& pos);
+  void Changed();
+  Program* prog_ = nullptr;
+  iToolBoxDock* toolbox_ = nullptr;
+  std::vector<VarRowInfo> vars_;
+  QLabel* title_;
+  QLabel* state_;
+  QPushButton* init_;
+  QPushButton* run_;
+  QPushButton* step_;
+  QPushButton* stop_;
+  QTableWidget* var_table_;
+  QPushButton* apply_;
+  QPushButton* revert_;
+  iProgramEditor* tree_;
+  QTabWidget* lower_;
+  iPropertyEditor* el_editor_;
+  QPlainTextEdit* script_;
+  bool dirty_ = false;
+  bool loading_ = false;
+  bool refresh_pending_ = false;
+};
