@@ -15,6 +15,7 @@
 namespace {
 struct StartupOpts {
   bool nogui = false;
+  bool nowin = false;   // the GUI without windows: views built offscreen, nothing shown
   bool help = false;
   bool version = false;
   taString proj_file;
@@ -71,6 +72,8 @@ bool parse_args(int argc, const char** argv) {
     if (a.empty()) continue;
     if (a == "-nogui" || a == "--nogui" || a == "-batch" || a == "--batch") {
       o.nogui = true;
+    } else if (a == "-nowin" || a == "--nowin") {
+      o.nowin = true;
     } else if (a == "-h" || a == "-help" || a == "--help") {
       o.help = true;
     } else if (a == "-v" || a == "-version" || a == "--version") {
@@ -143,6 +146,10 @@ taString taRootBase::UsageText() {
   taString n = taMisc::app_name;
   return "usage: " + n + " [options] [project.proj] [script.zsc] [name=value ...]\n"
          "  -nogui, --nogui, -batch, --batch   run without a graphical interface\n"
+         "  -nowin, --nowin                    run with the graphical interface but without any\n"
+         "                                     window: views are built and render offscreen (the\n"
+         "                                     world's camera images), reports go to the terminal;\n"
+         "                                     a display is needed (xvfb-run -a on a server)\n"
          "  -p, -proj, --proj FILE             open a project file (.proj, .proj.gz)\n"
          "  -s, -script, --script FILE         run a script file\n"
          "  name=value                         set the variable `name` of the project's programs\n"
@@ -201,13 +208,15 @@ bool taRootBase::Startup_Main(int& argc, const char** argv, TypeDef* root_typ) {
 
   if (!o.nogui && !o.help && !o.version && gui_hooks.start) {
     taString why;
+    taMisc::gui_no_win = o.nowin;   // (the start installs no dialogs then)
     if (!gui_hooks.start(why)) {
+      taMisc::gui_no_win = false;
       std::cerr << taMisc::app_name << ": " << why
                 << " -- run with -nogui for a batch run without windows" << std::endl;
       return false;
     }
     taMisc::gui_active = true;
-    taMisc::interactive = true;
+    taMisc::interactive = !o.nowin;
   }
 
   // a bad preferences file is reported by Load and leaves the defaults: no reason to stop
@@ -296,7 +305,7 @@ bool taRootBase::Startup_Run() {
     }
   }
   // the work's errors were shown as dialogs; the window still opens so the user can look
-  if (taMisc::gui_active && gui_hooks.run && !gui_hooks.run()) ok = false;
+  if (taMisc::gui_active && !taMisc::gui_no_win && gui_hooks.run && !gui_hooks.run()) ok = false;
   return ok;
 }
 

@@ -22,6 +22,8 @@
 // Command line (the vector is left as it is; argc counts what remains for the application,
 // which is everything: korvex keeps its own copy, see StartupArg):
 //   -nogui, --nogui, -batch, --batch   run without a GUI
+//   -nowin, --nowin   the GUI without windows: views are built and render offscreen, no
+//     window opens, no dialog asks; the run ends when its work is done
 //   -p FILE, -proj FILE, --proj FILE, --proj=FILE   project file to open
 //   -s FILE, -script FILE, --script FILE, --script=FILE   script file to run
 //   FILE   a project when it ends in .proj or .proj.gz, else a script

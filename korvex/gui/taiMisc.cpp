@@ -128,7 +128,8 @@ bool taiMisc::StartGui(taString& why) {
   }
   QApplication::setApplicationName(toQ(taMisc::app_name));
   QApplication::setWindowIcon(AppIcon());
-  iDialogSink::InstallGlobal();
+  // without windows the reports stay in the terminal: no box waits for a click
+  if (!taMisc::gui_no_win) iDialogSink::InstallGlobal();
   if (app_gui_init) app_gui_init();
   return true;
 }
