@@ -266,7 +266,7 @@ TEST_F(VEViewTest, AGreyscaleCameraGivesGreyPixels) {
   EXPECT_LT(Grey(img, 32, 24), Grey(img, 1, 1));   // the box, darker than the background
 }
 
-TEST_F(VEViewTest, ShadowsFollowTheWorldsSwitch) {
+TEST_F(VEViewTest, WithShadowsTheFloorBesideALitBoxIsDarker) {
   VEStatic* floor = spc->static_els.New(1);
   floor->shape = VEStatic::PLANE;
   floor->plane_vis_size.x = 6;
@@ -274,12 +274,30 @@ TEST_F(VEViewTest, ShadowsFollowTheWorldsSwitch) {
   floor->set_color = true;
   floor->color.Set(0.9f, 0.9f, 0.9f, 1);
   floor->UpdateAfterEdit();
-  cam->init_pos.SetXYZ(0, 2.5f, 2.5f);
+  VELight* lamp = static_cast<VELight*>(obj->bodies.New(1, VELight::StatTypeDef()));
+  lamp->shape = VEBody::NO_SHAPE;
+  lamp->light_type = VELight::SPOT_LIGHT;
+  lamp->light.on = true;
+  lamp->light.intensity = 1;
+  lamp->cut_off_angle = 60;
+  lamp->drop_off_rate = 0;
+  lamp->length = 0;
+  lamp->init_pos.SetXYZ(1.5f, 4, 0);   // up and to the right: the shadow falls to the left
+  lamp->SetBodyFlag(VEBody::FIXED);
+  lamp->UpdateAfterEdit();
+  world->light_0 = lamp;
+  world->sun_light.on = false;
+  cam->light.on = false;
+  box->box.SetXYZ(1, 1, 1);
+  box->init_pos.SetXYZ(0, 0.5f, 0);   // on the floor
+  box->UpdateAfterEdit();
+  cam->init_pos.SetXYZ(0, 3, 5);
   cam->img_size.x = 160;
   cam->img_size.y = 120;
   cam->UpdateAfterEdit();
   world->Init();
-  cam->RotateAxis(1, 0, 0, -0.7f, false, true);   // looking down at the box on the floor
+  lamp->RotateAxis(-0.936f, 0.351f, 0, 1.5708f, false, true);   // at the box
+  cam->RotateAxis(1, 0, 0, -0.540f, false, true);               // at the box
   VEWorldView* v = View();
   ASSERT_TRUE(v);
   QImage plain = Image();
@@ -292,7 +310,19 @@ TEST_F(VEViewTest, ShadowsFollowTheWorldsSwitch) {
   ASSERT_FALSE(shadowed.isNull());
   Save(plain, "ve_no_shadows.png");
   Save(shadowed, "ve_shadows.png");
-  EXPECT_GT(RedCentreX(shadowed), 0);   // the scene still drawn through the shadow group
+  // the floor just left of the box's foot (in its shadow) against the floor just right of it
+  QRect red;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x)
+      if (qRed(plain.pixel(x, y)) > 150 && qGreen(plain.pixel(x, y)) < 80) red |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(red.isEmpty());
+  int foot = -1;   // the lowest row of the box's dark front face
+  for (int y = red.bottom(); y < plain.height(); ++y)
+    if (Grey(plain, red.center().x(), y) < 60) foot = y;
+  ASSERT_GT(foot, red.bottom());
+  const int row = foot - 3, left = red.left() - 8, right = red.right() + 8;
+  EXPECT_LT(Grey(shadowed, left, row) + 40, Grey(shadowed, right, row));
+  EXPECT_LT(std::abs(Grey(plain, left, row) - Grey(plain, right, row)), 25);   // no shadow without them
   world->shadows.on = false;
   world->UpdateView();
   EXPECT_FALSE(v->node_so()->getShadows());
@@ -561,6 +591,15 @@ TEST_F(VEDragTest, ThePanelMirrorsTheViewAndRendersPreviewsOnlyAfterAChange) {
   ASSERT_FALSE(preview.isNull());
   EXPECT_EQ(preview.size(), QSize(64, 48));
   preview.toImage().save(QString::fromStdString(guitest::shot_dir + "/ve_panel_camera0.png"));
+  // the box's dragger (its idle glyph colour) shows in the window, not in the camera's image
+  ASSERT_TRUE(ElementView<VEBodyView>(1, 1)->node_so()->getDragger());
+  const QImage pv = preview.toImage();
+  int glyph = 0;
+  for (int y = 0; y < pv.height(); ++y)
+    for (int x = 0; x < pv.width(); ++x) glyph += Near(pv.pixel(x, y), 230, 64, 26, 30) ? 1 : 0;
+  EXPECT_EQ(glyph, 0);
+  QTest::qWait(50);
+  win->grab().save(QString::fromStdString(guitest::shot_dir + "/ve_window_and_panel.png"));
 
   // no change: no render; a step: one render per set camera
   int n0 = p->previews_rendered;

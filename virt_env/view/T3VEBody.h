@@ -5,11 +5,12 @@
 // node transform places it with the element, and the shape transform follows the dragger's
 // translation, rotation and scale while the user drags; letting go calls the view's finish
 // handler, which writes the new pose and size into the body or static (a joint's does
-// nothing).
+// nothing). The dragger sits in a switch, so camera images can leave it out.
 
 #include "T3NodeLeaf.h"
 
 class SoDragger;
+class SoSwitch;
 class T3TransformBoxDragger;
 
 // the finish handlers of the body and static views (data: the node)
@@ -23,9 +24,11 @@ class T3VEBody : public T3NodeLeaf {
   explicit T3VEBody(T3DataView* dv = nullptr, bool show_drag = false, float drag_size = 0.1f);
   bool show_drag;
   T3TransformBoxDragger* getDragger() const { return drag_; }   // my position dragger
+  void setDraggerShown(bool on);
  protected:
   ~T3VEBody() override = default;
   T3TransformBoxDragger* drag_ = nullptr;
+  SoSwitch* drag_sw_ = nullptr;
 };
 
 class T3VEJoint : public T3NodeLeaf {
@@ -35,9 +38,11 @@ class T3VEJoint : public T3NodeLeaf {
   explicit T3VEJoint(T3DataView* dv = nullptr, bool show_drag = false, float drag_size = 0.1f);
   bool show_drag;
   T3TransformBoxDragger* getDragger() const { return drag_; }
+  void setDraggerShown(bool on);
  protected:
   ~T3VEJoint() override = default;
   T3TransformBoxDragger* drag_ = nullptr;
+  SoSwitch* drag_sw_ = nullptr;
 };
 
 class T3VEStatic : public T3NodeLeaf {
@@ -47,7 +52,9 @@ class T3VEStatic : public T3NodeLeaf {
   explicit T3VEStatic(T3DataView* dv = nullptr, bool show_drag = false, float drag_size = 0.1f);
   bool show_drag;
   T3TransformBoxDragger* getDragger() const { return drag_; }
+  void setDraggerShown(bool on);
  protected:
   ~T3VEStatic() override = default;
   T3TransformBoxDragger* drag_ = nullptr;
+  SoSwitch* drag_sw_ = nullptr;
 };

@@ -94,7 +94,7 @@ void NoFinish(void*, SoDragger*) {}
 
 // the dragger of sizes s, 0.6 s and 0.5 s before the shape separator, driving the shape
 // transform
-T3TransformBoxDragger* MakeDragger(T3Node* node, float s, SoDraggerCB* finish) {
+T3TransformBoxDragger* MakeDragger(T3Node* node, float s, SoDraggerCB* finish, SoSwitch*& sw) {
   auto* d = new T3TransformBoxDragger(s, 0.6f * s, 0.5f * s);
   SoTransform* xf = node->shapeTransform();
   SoTransformBoxDragger* bd = d->dragger();
@@ -102,22 +102,35 @@ T3TransformBoxDragger* MakeDragger(T3Node* node, float s, SoDraggerCB* finish) {
   xf->rotation.connectFrom(&bd->rotation);
   xf->scaleFactor.connectFrom(&bd->scaleFactor);
   d->addFinishCallback(finish, node);
-  node->insertChildBefore(d, node->shapeSeparator());
+  sw = new SoSwitch;
+  sw->whichChild = 0;
+  sw->addChild(d);
+  node->insertChildBefore(sw, node->shapeSeparator());
   return d;
+}
+
+void ShowDragger(SoSwitch* sw, bool on) {
+  if (sw) sw->whichChild = on ? 0 : SO_SWITCH_NONE;
 }
 }  // namespace
 
 T3VEBody::T3VEBody(T3DataView* dv, bool show_drag_, float drag_size) : T3NodeLeaf(dv), show_drag(show_drag_) {
   SO_NODE_CONSTRUCTOR(T3VEBody);
-  if (show_drag) drag_ = MakeDragger(this, drag_size, &VEBodyView_DragFinishCB);
+  if (show_drag) drag_ = MakeDragger(this, drag_size, &VEBodyView_DragFinishCB, drag_sw_);
 }
 
 T3VEJoint::T3VEJoint(T3DataView* dv, bool show_drag_, float drag_size) : T3NodeLeaf(dv), show_drag(show_drag_) {
   SO_NODE_CONSTRUCTOR(T3VEJoint);
-  if (show_drag) drag_ = MakeDragger(this, drag_size, &NoFinish);
+  if (show_drag) drag_ = MakeDragger(this, drag_size, &NoFinish, drag_sw_);
 }
 
 T3VEStatic::T3VEStatic(T3DataView* dv, bool show_drag_, float drag_size) : T3NodeLeaf(dv), show_drag(show_drag_) {
   SO_NODE_CONSTRUCTOR(T3VEStatic);
-  if (show_drag) drag_ = MakeDragger(this, drag_size, &VEStaticView_DragFinishCB);
+  if (show_drag) drag_ = MakeDragger(this, drag_size, &VEStaticView_DragFinishCB, drag_sw_);
 }
+
+void T3VEBody::setDraggerShown(bool on) { ShowDragger(drag_sw_, on); }
+
+void T3VEJoint::setDraggerShown(bool on) { ShowDragger(drag_sw_, on); }
+
+void T3VEStatic::setDraggerShown(bool on) { ShowDragger(drag_sw_, on); }

@@ -242,6 +242,17 @@ void VEWorldView::ElementChanged(bool is_camera) {
   if (in_render_ == 0 && is_camera) UpdatePanel();
 }
 
+void VEWorldView::ShowDraggers(bool on) {
+  for (T3DataView* par : children) {
+    auto* pv = dynamic_cast<T3DataViewPar*>(par);
+    if (!pv) continue;
+    for (T3DataView* el : pv->children) {
+      if (auto* b = dynamic_cast<T3VEBody*>(el->node_so())) b->setDraggerShown(on);
+      else if (auto* s = dynamic_cast<T3VEStatic*>(el->node_so())) s->setDraggerShown(on);
+    }
+  }
+}
+
 void VEWorldView::SetupCameras() {
   VEWorld* w = World();
   T3VEWorld* n = node_so();
@@ -395,7 +406,9 @@ QImage VEWorldView::GetCameraImage(int camera) {
   cam_renderer->setBackgroundColor(SbColor(w->bg_color.r, w->bg_color.g, w->bg_color.b));
   sw->whichChild = camera;
   cam->ConfigCamera(static_cast<SoPerspectiveCamera*>(sw->getChild(camera)));
+  ShowDraggers(false);   // the user's handles are no part of what the camera sees
   const bool ok = cam_renderer->render(node_so_);
+  ShowDraggers(true);
   sw->whichChild = SO_SWITCH_NONE;
   if (TestError(!ok, "GetCameraImage", "the camera image could not be rendered:", cam_renderer->lastError()))
     return img;

@@ -56,6 +56,8 @@ class VEWorldView : public T3DataViewMain {
   void setPreviewsStale(bool on = true) { previews_stale_ = on; }
   // an element's refresh outside a refresh of the whole view: the panel follows at once
   void ElementChanged(bool is_camera);
+  // the draggers of bodies and statics drawn, or left out (camera images)
+  void ShowDraggers(bool on);
 
   void BuildAll() override;
   bool isVisible() const override;

@@ -22,14 +22,16 @@ iViewPanelOfVEWorld::iViewPanelOfVEWorld(VEWorldView* v) : iViewPanel(v) {
   auto* lay = new QVBoxLayout(w);
   lay->setContentsMargins(2, 2, 2, 2);
   lay->setSpacing(4);
-  auto* row = new QHBoxLayout;
-  lay->addLayout(row);
+  // the switches and the size wrap onto a second line in a narrow panel
+  auto* first = new QWidget(w);
+  auto* row = new iFlowLayout(first, 8, 4);
+  row->setContentsMargins(0, 0, 0, 0);
+  lay->addWidget(first);
   auto check = [&](const char* label, const char* nm) {
-    auto* c = new QCheckBox(label, w);
+    auto* c = new QCheckBox(label, first);
     c->setObjectName(nm);
     connect(c, &QCheckBox::clicked, this, &iViewPanel::Apply_Async);
     row->addWidget(c);
-    row->addSpacing(4);
     return c;
   };
   chkDisplay = check("Display", "chkDisplay");
@@ -37,13 +39,17 @@ iViewPanelOfVEWorld::iViewPanelOfVEWorld(VEWorldView* v) : iViewPanel(v) {
   chkShowJoints = check("Show Joints", "chkShowJoints");
   auto* lab = new QLabel("Drag Size: ", w);
   lab->setToolTip("Size of the 'dragger' controls for manipulating the position, size, and rotation of objects.");
-  row->addWidget(lab);
   fldDragSize = new QLineEdit(w);
   fldDragSize->setObjectName("fldDragSize");
-  fldDragSize->setMaximumWidth(80);
+  fldDragSize->setFixedWidth(70);
   connect(fldDragSize, &QLineEdit::textEdited, this, &iViewPanel::Changed);
-  row->addWidget(fldDragSize);
-  row->addStretch(1);
+  auto* size_box = new QWidget(first);   // the label stays with its field
+  auto* sl = new QHBoxLayout(size_box);
+  sl->setContentsMargins(0, 0, 0, 0);
+  lab->setParent(size_box);
+  sl->addWidget(lab);
+  sl->addWidget(fldDragSize);
+  row->addWidget(size_box);
 
   auto* cams = new QHBoxLayout;
   lay->addLayout(cams);
@@ -52,6 +58,7 @@ iViewPanelOfVEWorld::iViewPanelOfVEWorld(VEWorldView* v) : iViewPanel(v) {
     col->setContentsMargins(0, 0, 0, 0);
     auto* img = new QLabel(w);
     img->setObjectName(nm);
+    img->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     col->addWidget(img);
     col->addWidget(new QLabel(text, w));
     cams->addLayout(col);
@@ -67,6 +74,7 @@ iViewPanelOfVEWorld::iViewPanelOfVEWorld(VEWorldView* v) : iViewPanel(v) {
   world_buttons = new iMethodButtonMgr(bar, fl, this);
   world_buttons->after_call = [this](const MethodDef*) { UpdatePanel(); };
   world_buttons->Constr(v ? v->World() : nullptr);
+  lay->addStretch(1);   // the rows keep their height; the space left goes below them
   setCentralWidget(w);
   MakeButtons();
 }
