@@ -84,7 +84,7 @@ void Camera(benchmark::State& st, bool shadows, int n) {
   if (!Setup(st, shadows)) return;
   for (auto _ : st)
     for (int c = 0; c < n; ++c) benchmark::DoNotOptimize(g_world->GetCameraImage(c));
-  st.counters["fps"] = benchmark::Counter(n * st.iterations(), benchmark::Counter::kIsRate);
+  st.counters["images"] = n;
 }
 void Refresh(benchmark::State& st) {
   if (!Setup(st, false)) return;
@@ -103,13 +103,13 @@ void BM_VECamera_TwoCameras(benchmark::State& st) { Camera(st, false, 2); }
 void BM_VECamera_OneCamera_Shadows(benchmark::State& st) { Camera(st, true, 1); }
 void BM_VECamera_TwoCameras_Shadows(benchmark::State& st) { Camera(st, true, 2); }
 void BM_VEWorldView_StepAndRefresh_100Bodies(benchmark::State& st) { Refresh(st); }
-BENCHMARK(BM_VECamera_Floor_BareRender)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VECamera_OneCamera)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VECamera_TwoCameras)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VECamera_Floor_BareRender_Shadows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VECamera_OneCamera_Shadows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VECamera_TwoCameras_Shadows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VEWorldView_StepAndRefresh_100Bodies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VECamera_Floor_BareRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VECamera_OneCamera)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VECamera_TwoCameras)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VECamera_Floor_BareRender_Shadows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VECamera_OneCamera_Shadows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VECamera_TwoCameras_Shadows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VEWorldView_StepAndRefresh_100Bodies)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
