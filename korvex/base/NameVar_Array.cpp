@@ -10,7 +10,8 @@ TA_TYPE_REG(NameVar_Array, taArray_impl, "an ordered list of name and value pair
              {"nm", "def"}, {"0"});
   reg.Method(&NameVar_Array::SetVal, "SetVal", "", "set the first pair of that name, or add one", {"nm", "val"});
   reg.Method(&NameVar_Array::RemoveName, "RemoveName", "", "remove the first pair of that name", {"nm"});
-  reg.Method(&NameVar_Array::GetName, "GetName", "", "name of the pair at idx", {"idx"});
+  reg.Method(static_cast<taString (NameVar_Array::*)(int) const>(&NameVar_Array::GetName), "GetName", "",
+             "name of the pair at idx", {"idx"});
   reg.Method(&NameVar_Array::GetValIdx, "GetValIdx", "", "value of the pair at idx", {"idx"});
   reg.Method(&NameVar_Array::MoveIdx, "MoveIdx", "", "move the pair at from to position to", {"from", "to"});
 }

@@ -23,6 +23,7 @@ class NameVar_Array : public taArray_impl {
   Variant GetVal(const taString& nm) const;           // invalid Variant when absent
   int GetValInt(const taString& nm, int def = 0) const;   // def when absent
   void SetVal(const taString& nm, const Variant& val);   // sets the first pair, or adds one
+  using taArray_impl::GetName;   // the object's GetName() stays visible beside pair i's
   taString GetName(int i) const { i = NormIdx(i); return InRange(i) ? data_[i].name : taString(); }
   Variant GetValIdx(int i) const { i = NormIdx(i); return InRange(i) ? data_[i].value : Variant(); }
 

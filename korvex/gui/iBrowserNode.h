@@ -29,6 +29,7 @@ class iBrowserNode : public QTreeWidgetItem, public ISigLinkClient {
   iBrowserNode(iObjectBrowser* tree, QTreeWidgetItem* parent, taBase* obj, const taString& label);
   ~iBrowserNode() override;
 
+  using QTreeWidgetItem::data;   // the item's own data(column, role) stays reachable
   taBase* data() const { return data_; }
   bool populated() const { return populated_; }
   void Populate();     // makes the children (once)
