@@ -1,7 +1,10 @@
 # The two commands: `make demo` and `make test`. Each installs what is missing, configures a
-# Release build in build/ and builds with all cores.
+# Release build in build/ and builds with all cores (JOBS=n: with n); `make demo` builds only
+# the library, the program and the tools it needs, `make test` everything with the tests.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# more settings for the configuration, e.g. CMAKE_ARGS=-DCALVETRA_WERROR=ON (what CI uses)
+CMAKE_ARGS ?=
 
 .PHONY: all deps configure build demo demo-bp test bench docs fuzz sanitize tsan clean
 
@@ -11,15 +14,17 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+demo:
+	@bash scripts/build-demo.sh $(BUILD) $(JOBS)
 	@bash demos/run-leabra-demo.sh $(BUILD)
 
-demo-bp: build
+demo-bp:
+	@bash scripts/build-demo.sh $(BUILD) $(JOBS)
 	@bash demos/run-demo.sh $(BUILD)
 
 test: build
