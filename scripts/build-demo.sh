@@ -28,5 +28,6 @@ if [ "$first" -eq 1 ]; then
 fi
 cmake --build "$build" -j "$jobs" --target calvetra
 if [ "$first" -eq 1 ]; then
-  echo "make demo: built in $(( ($(date +%s) - start + 30) / 60 )) minutes; the program is $build/bin/calvetra"
+  secs=$(( $(date +%s) - start ))
+  echo "make demo: installed and built in $((secs / 60)) min $((secs % 60)) s; the program is $build/bin/calvetra"
 fi
