@@ -2,6 +2,7 @@
 #include "iFlowLayout.h"
 #include "TypeDef.h"
 #include "taBase.h"
+#include "taSmartRef.h"
 #include "taMisc.h"
 #include "taiMisc.h"
 #include "taiQt.h"
@@ -14,10 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <map>
+#include <memory>
 
 iMethodButtonMgr::iMethodButtonMgr(QWidget* bar, QLayout* lay, QObject* parent)
     : QObject(parent), bar_(bar), lay_(lay) {}
@@ -29,6 +32,27 @@ void iMethodButtonMgr::Clear() {
     delete it->widget();
     delete it;
   }
+}
+
+taString iMethodButtonMgr::MenuGroupOf(const MethodDef* m, bool with_buttons) {
+  if (!m || m->is_static) return taString();
+  const bool button = m->HasOption("BUTTON") || m->HasOption("MENU_BUTTON");
+  if (!(m->HasOption("MENU") || m->options.HasPrefix("MENU_ON_") || (with_buttons && button))) return taString();
+  taString grp = m->options.After("MENU_ON_");
+  return grp.empty() ? taString("Actions") : grp;
+}
+
+QAction* iMethodButtonMgr::AddMenuEntry(QMenu* menu, taBase* obj, const MethodDef* m, QWidget* par) {
+  QAction* a = menu->addAction(toQ(m->name));
+  a->setObjectName(toQ(m->name));
+  if (!m->desc.empty()) a->setToolTip(toQ(m->desc));
+  auto ref = std::make_shared<taSmartRef>();
+  ref->set(obj);
+  QPointer<QWidget> p(par);
+  QObject::connect(a, &QAction::triggered, menu, [p, ref, m] {
+    if (taBase* o = ref->ptr()) CallMethod(p, o, m);
+  });
+  return a;
 }
 
 void iMethodButtonMgr::Constr(taBase* obj) {
@@ -52,9 +76,7 @@ void iMethodButtonMgr::Constr(taBase* obj) {
       lay_->addWidget(b);
       buttons_.emplace_back(m, b);
     }
-    if (m->HasOption("MENU") || m->options.HasPrefix("MENU_ON_")) {
-      taString grp = m->options.After("MENU_ON_");
-      if (grp.empty()) grp = "Actions";
+    if (taString grp = MenuGroupOf(m); !grp.empty()) {
       QMenu*& menu = menus[grp];
       if (!menu) menu = new QMenu(toQ(grp), bar_);
       QAction* a = menu->addAction(toQ(m->name));

@@ -14,6 +14,8 @@
 
 class MethodDef;
 class QLayout;
+class QAction;
+class QMenu;
 class QPushButton;
 class QWidget;
 class taBase;
@@ -34,6 +36,11 @@ class iMethodButtonMgr : public QObject {
   // the argument dialog and the call, for any caller; false when the user cancelled
   static bool CallMethod(QWidget* par, taBase* obj, const MethodDef* mth);
   static bool AskArgs(QWidget* par, const MethodDef* mth, std::vector<Variant>& args);
+  // the menu a method goes in (its MENU_ON_ group, else "Actions"); empty for a method that
+  // is in no menu (buttons: with_buttons counts BUTTON methods as menu entries too)
+  static taString MenuGroupOf(const MethodDef* m, bool with_buttons = false);
+  // a menu entry that calls m on obj (followed through a smart reference) when triggered
+  static QAction* AddMenuEntry(QMenu* menu, taBase* obj, const MethodDef* m, QWidget* par);
 
  private:
   QWidget* bar_;

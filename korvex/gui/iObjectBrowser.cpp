@@ -2,10 +2,28 @@
 #include "iBrowserNode.h"
 #include "taBase.h"
 
+#include "TypeDef.h"
+#include "iMethodButtonMgr.h"
+#include "taList_impl.h"
+#include "taMisc.h"
+#include "taSigLink.h"
+#include "taSmartRef.h"
+#include "taiQt.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <vector>
 
 iObjectBrowser::iObjectBrowser(QWidget* parent) : QTreeWidget(parent) {
@@ -21,6 +39,11 @@ iObjectBrowser::iObjectBrowser(QWidget* parent) : QTreeWidget(parent) {
   setIndentation(14);
   setUniformRowHeights(true);
   setAlternatingRowColors(true);
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDropIndicatorShown(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
   connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* it) {
     static_cast<iBrowserNode*>(it)->Populate();
   });
@@ -122,4 +145,320 @@ void iObjectBrowser::RemoveDead() {
     if (it == root_node_) root_node_ = nullptr;
     delete it;
   }
+}
+
+// --- editing the tree
+
+const char* iObjectBrowser::kMimeType = "application/x-korvex-object-path";
+
+namespace {
+// the member of its owner that a list is, when it is one
+MemberDef* OwnerMember(const taList_impl* list) {
+  taBase* own = list ? list->GetOwner() : nullptr;
+  return own ? own->GetTypeDef()->FindMemberPtr(own, list) : nullptr;
+}
+taList_impl* OwnerList(const taBase* obj) {
+  auto* l = obj ? dynamic_cast<taList_impl*>(obj->GetOwner()) : nullptr;
+  return l && l->IsOwned(obj) ? l : nullptr;
+}
+bool IsWithin(const taBase* o, const taBase* top) {
+  for (; o; o = o->GetOwner())
+    if (o == top) return true;
+  return false;
+}
+}  // namespace
+
+std::vector<TypeDef*> iObjectBrowser::NewTypes(const taList_impl* list) {
+  std::vector<TypeDef*> out;
+  if (!list || !list->el_base) return out;
+  std::vector<TypeDef*> todo{list->el_base};
+  while (!todo.empty()) {
+    TypeDef* td = todo.back();
+    todo.pop_back();
+    for (TypeDef* c : td->children) todo.push_back(c);
+    if (!td->IsAbstract() && !td->HasOption("HIDDEN") && list->ElTypeFits(td)) out.push_back(td);
+  }
+  std::sort(out.begin(), out.end(), [list](TypeDef* a, TypeDef* b) {
+    // the list's usual type first, then by name
+    if ((a == list->el_typ) != (b == list->el_typ)) return a == list->el_typ;
+    return a->name < b->name;
+  });
+  return out;
+}
+
+taString iObjectBrowser::ListRefuses(const taList_impl* list) {
+  if (!list) return "it is not in a list";
+  MemberDef* md = OwnerMember(list);
+  if (md && (md->HasOption("READ_ONLY") || md->HasOption("GUI_READ_ONLY")))
+    return list->GetPathNames() + " is read-only";
+  if (md && md->HasOption("LINK_GROUP"))
+    return list->GetPathNames() + " only refers to objects that live elsewhere";
+  return taString();
+}
+
+taBase* iObjectBrowser::NewIn(taBase* list_obj, TypeDef* td) {
+  auto* list = dynamic_cast<taList_impl*>(list_obj);
+  if (!list) {
+    taMisc::Error("New:", list_obj ? list_obj->GetPathNames() : taString("(nothing)"), "is not a list: pick the list or group to add to");
+    return nullptr;
+  }
+  if (taString why = ListRefuses(list); !why.empty()) {
+    taMisc::Error("New: nothing can be added here:", why);
+    return nullptr;
+  }
+  if (!td || td->IsAbstract() || !list->ElTypeFits(td)) {
+    taMisc::Error("New:", list->GetPathNames(), "takes", list->el_base ? list->el_base->name : taString("no"),
+                  "objects, and", td ? td->name : taString("(no type)"), "cannot be made there");
+    return nullptr;
+  }
+  taBase* nw = list->New_(1, td);
+  if (!nw) {
+    taMisc::Error("New: could not make a", td->name, "in", list->GetPathNames());
+    return nullptr;
+  }
+  SelectObject(nw);
+  return nw;
+}
+
+taBase* iObjectBrowser::Duplicate(taBase* obj) {
+  taList_impl* list = OwnerList(obj);
+  if (!list) {
+    taMisc::Error("Duplicate:", obj ? obj->GetPathNames() : taString("(nothing)"),
+                  "is part of its owner, not an element of a list: only list elements can be duplicated");
+    return nullptr;
+  }
+  if (taString why = ListRefuses(list); !why.empty()) {
+    taMisc::Error("Duplicate: nothing can be added here:", why);
+    return nullptr;
+  }
+  if (!list->ElTypeFits(obj->GetTypeDef())) {
+    taMisc::Error("Duplicate:", list->GetPathNames(), "takes only", list->el_base->name, "objects, not", obj->GetTypeDef()->name);
+    return nullptr;
+  }
+  taBase* dup = obj->Clone();
+  if (!dup) {
+    taMisc::Error("Duplicate: a", obj->GetTypeDef()->name, "cannot be copied");
+    return nullptr;
+  }
+  const int idx = list->FindEl_(obj);
+  if (!list->Insert_(dup, idx + 1)) {
+    taBase::Ref(dup);
+    taBase::unRefDone(dup);
+    taMisc::Error("Duplicate:", list->GetPathNames(), "did not take the copy of", obj->GetPathNames());
+    return nullptr;
+  }
+  if (!obj->GetName().empty()) dup->SetName(obj->GetName() + "_copy");
+  dup->UpdateAfterEdit();
+  SelectObject(dup);
+  return dup;
+}
+
+std::vector<taBase*> iObjectBrowser::PointersTo(taBase* obj) {
+  std::vector<taBase*> out;
+  if (!obj || !obj->GetSigLink()) return out;
+  for (ISigLinkClient* c : obj->GetSigLink()->clients()) {
+    auto* ref = dynamic_cast<taSmartRef*>(c);
+    taBase* holder = ref ? ref->GetOwner() : nullptr;
+    if (!holder || IsWithin(holder, obj)) continue;   // its own parts pointing in
+    if (std::find(out.begin(), out.end(), holder) == out.end()) out.push_back(holder);
+  }
+  return out;
+}
+
+bool iObjectBrowser::Delete(taBase* obj) {
+  taList_impl* list = OwnerList(obj);
+  if (!list) {
+    taMisc::Error("Delete:", obj ? obj->GetPathNames() : taString("(nothing)"),
+                  "is part of its owner, not an element of a list: it cannot be deleted on its own");
+    return false;
+  }
+  if (taString why = ListRefuses(list); !why.empty()) {
+    taMisc::Error("Delete: nothing can be removed here:", why);
+    return false;
+  }
+  std::vector<taBase*> refs = PointersTo(obj);
+  if (!refs.empty()) {
+    taString who;
+    for (size_t i = 0; i < refs.size() && i < 8; ++i) who += (i ? ", " : "") + refs[i]->GetPathNames();
+    if (refs.size() > 8) who += ", ...";
+    if (!taMisc::Confirm(obj->GetDisplayName() + " is pointed at by " + taString((int)refs.size()) +
+                         " object(s): " + who + ". Delete it? Their pointers to it are cleared."))
+      return false;
+  }
+  const int idx = list->FindEl_(obj);
+  // the smart references clear themselves as the object goes
+  if (!list->RemoveIdx(idx)) return false;
+  SelectObject(list->size > 0 ? list->SafeEl_(std::min(idx, list->size - 1)) : static_cast<taBase*>(list));
+  return true;
+}
+
+bool iObjectBrowser::Rename(taBase* obj, const taString& nm) {
+  const taString n = nm.trim();
+  if (!obj || n.empty()) {
+    taMisc::Error("Rename: a name must not be empty");
+    return false;
+  }
+  if (obj->GetTypeDef()->FindMemberName("name") == nullptr) {
+    taMisc::Error("Rename: a", obj->GetTypeDef()->name, "has no name of its own");
+    return false;
+  }
+  if (!obj->SetName(n)) {
+    taMisc::Error("Rename:", obj->GetPathNames(), "did not take the name", n.quoted());
+    return false;
+  }
+  obj->UpdateAfterEdit();
+  ScheduleRefreshTexts();
+  return true;
+}
+
+taBase* iObjectBrowser::DropOn(taBase* obj, taBase* target, bool copy) {
+  if (!obj || !target) return nullptr;
+  auto* list = dynamic_cast<taList_impl*>(target);
+  int idx = -1;
+  if (!list) {   // onto an element: after it, in its list
+    list = OwnerList(target);
+    if (list) idx = list->FindEl_(target) + 1;
+  }
+  const taString what = obj->GetDisplayName() + " (" + obj->GetTypeDef()->name + ")";
+  if (!list) {
+    taMisc::Info("Drop:", target->GetPathNames(), "is not a list:", what, "was not moved");
+    return nullptr;
+  }
+  if (taString why = ListRefuses(list); !why.empty()) {
+    taMisc::Info("Drop:", what, "cannot go there:", why);
+    return nullptr;
+  }
+  if (!list->ElTypeFits(obj->GetTypeDef())) {
+    taMisc::Info("Drop:", list->GetPathNames(), "takes only", list->el_base->name, "objects:", what, "cannot go there");
+    return nullptr;
+  }
+  taList_impl* from = OwnerList(obj);
+  if (!copy && (!from || !ListRefuses(from).empty())) {
+    taMisc::Info("Drop:", what, "cannot leave where it is (", from ? ListRefuses(from) : taString("it is part of its owner"), ")");
+    return nullptr;
+  }
+  if (IsWithin(list, obj)) {
+    taMisc::Info("Drop:", what, "cannot go inside itself");
+    return nullptr;
+  }
+  taBase* moved = obj;
+  if (copy) {
+    moved = obj->Clone();
+    if (!moved || !list->Insert_(moved, idx)) {
+      if (moved) {
+        taBase::Ref(moved);
+        taBase::unRefDone(moved);
+      }
+      taMisc::Info("Drop:", list->GetPathNames(), "did not take a copy of", what);
+      return nullptr;
+    }
+  } else if (from == list) {
+    const int at = list->FindEl_(obj);
+    list->MoveIdx(at, idx < 0 ? list->size - 1 : (idx > at ? idx - 1 : idx));
+  } else {
+    if (!list->Transfer_(obj)) {
+      taMisc::Info("Drop:", list->GetPathNames(), "did not take", what);
+      return nullptr;
+    }
+    if (idx >= 0 && idx < list->size - 1) list->MoveIdx(list->size - 1, idx);
+  }
+  moved->UpdateAfterEdit();
+  SelectObject(moved);
+  return moved;
+}
+
+QMenu* iObjectBrowser::MakeContextMenu(taBase* obj, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  if (!obj) return menu;
+  // the object's own menu and button methods, grouped as its panel groups them
+  std::map<taString, QMenu*> groups;
+  for (MethodDef* m : obj->GetTypeDef()->methods()) {
+    const taString grp = iMethodButtonMgr::MenuGroupOf(m, true);
+    if (grp.empty()) continue;
+    QMenu*& sub = groups[grp];
+    if (!sub) sub = new QMenu(toQ(grp), menu);
+    iMethodButtonMgr::AddMenuEntry(sub, obj, m, this);
+  }
+  for (auto& [grp, sub] : groups) menu->addMenu(sub);
+  if (!groups.empty()) menu->addSeparator();
+  auto ref = std::make_shared<taSmartRef>();
+  ref->set(obj);
+  if (auto* list = dynamic_cast<taList_impl*>(obj); list && ListRefuses(list).empty()) {
+    QMenu* nw = menu->addMenu("New");
+    nw->setObjectName("New");
+    for (TypeDef* td : NewTypes(list)) {
+      QAction* a = nw->addAction(toQ(td->name));
+      a->setObjectName(toQ(td->name));
+      connect(a, &QAction::triggered, this, [this, ref, td] {
+        if (taBase* o = ref->ptr()) NewIn(o, td);
+      });
+    }
+    nw->setEnabled(!nw->isEmpty());
+  }
+  const bool in_list = OwnerList(obj) && ListRefuses(OwnerList(obj)).empty();
+  QAction* dup = menu->addAction("Duplicate", this, [this, ref] { if (taBase* o = ref->ptr()) Duplicate(o); });
+  dup->setObjectName("Duplicate");
+  dup->setEnabled(in_list);
+  QAction* del = menu->addAction("Delete", this, [this, ref] { if (taBase* o = ref->ptr()) Delete(o); });
+  del->setObjectName("Delete");
+  del->setEnabled(in_list);
+  QAction* ren = menu->addAction("Rename...", this, [this, ref] {
+    taBase* o = ref->ptr();
+    if (!o) return;
+    bool ok = false;
+    const QString nm = QInputDialog::getText(this, "Rename", toQ("New name of " + o->GetPathNames() + ":"),
+                                             QLineEdit::Normal, toQ(o->GetName()), &ok);
+    if (ok && ref->ptr()) Rename(ref->ptr(), fromQ(nm));
+  });
+  ren->setObjectName("Rename");
+  ren->setEnabled(obj->GetTypeDef()->FindMemberName("name") != nullptr);
+  return menu;
+}
+
+void iObjectBrowser::contextMenuEvent(QContextMenuEvent* e) {
+  auto* n = static_cast<iBrowserNode*>(itemAt(viewport()->mapFromGlobal(e->globalPos())));
+  if (!n || !n->data()) return;
+  setCurrentItem(n);
+  std::unique_ptr<QMenu> menu(MakeContextMenu(n->data(), this));
+  menu->exec(e->globalPos());
+}
+
+void iObjectBrowser::startDrag(Qt::DropActions) {
+  taBase* obj = SelectedObject();
+  if (!obj || !root_node_ || !root_node_->data()) return;
+  auto* md = new QMimeData;
+  md->setData(kMimeType, QByteArray::fromStdString(obj->GetPath(root_node_->data()).str()));
+  md->setText(toQ(obj->GetPathNames()));
+  auto* drag = new QDrag(this);
+  drag->setMimeData(md);
+  drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+}
+
+taBase* iObjectBrowser::DraggedObject(const QMimeData* md) const {
+  if (!md || !md->hasFormat(kMimeType) || !root_node_ || !root_node_->data()) return nullptr;
+  MemberDef* mdef = nullptr;
+  const taString path = fromQ(QString::fromUtf8(md->data(kMimeType)));
+  return root_node_->data()->FindFromPath(path, mdef);
+}
+
+void iObjectBrowser::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasFormat(kMimeType)) e->acceptProposedAction();
+  else e->ignore();
+}
+
+void iObjectBrowser::dragMoveEvent(QDragMoveEvent* e) {
+  if (e->mimeData()->hasFormat(kMimeType)) e->acceptProposedAction();
+  else e->ignore();
+}
+
+void iObjectBrowser::dropEvent(QDropEvent* e) {
+  taBase* obj = DraggedObject(e->mimeData());
+  auto* n = static_cast<iBrowserNode*>(itemAt(e->pos()));
+  if (!obj || !n || !n->data()) {
+    e->ignore();
+    return;
+  }
+  const bool copy = (e->keyboardModifiers() & Qt::ControlModifier) || e->dropAction() == Qt::CopyAction;
+  if (DropOn(obj, n->data(), copy)) e->acceptProposedAction();
+  else e->ignore();
 }

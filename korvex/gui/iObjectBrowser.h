@@ -2,11 +2,24 @@
 // iObjectBrowser: the tree of the root, its projects and everything they own (networks,
 // layers, specs, tables, programs ...). Nodes follow their objects' signals (iBrowserNode);
 // selecting a node tells the window which object to edit.
+//
+// The context menu of a node: the object's methods that carry menu or button directives,
+// New (of the types a list or group takes), Duplicate, Delete (asking first when other
+// objects point at it; their references are cleared) and Rename. A node dragged onto a list
+// moves there (copied with Ctrl) when the list takes its type; a list that refuses it says
+// why and nothing changes.
+
+#include "taString.h"
 
 #include <QTreeWidget>
 
+#include <vector>
+
+class QMenu;
+class TypeDef;
 class iBrowserNode;
 class taBase;
+class taList_impl;
 
 class iObjectBrowser : public QTreeWidget {
   Q_OBJECT
@@ -25,9 +38,34 @@ class iObjectBrowser : public QTreeWidget {
   // refreshes the texts of the made nodes once idle: model code often names an object just
   // after adding it, without a signal of its own
   void ScheduleRefreshTexts();
+
+  // --- editing the tree (each refusal is reported and changes nothing)
+  // the types New offers in list: its element type and the concrete types derived from it
+  static std::vector<TypeDef*> NewTypes(const taList_impl* list);
+  // why list (shown under its owner's member) takes no new, moved or deleted elements; empty
+  // when it does
+  static taString ListRefuses(const taList_impl* list);
+  taBase* NewIn(taBase* list_obj, TypeDef* td);
+  taBase* Duplicate(taBase* obj);
+  bool Delete(taBase* obj);
+  bool Rename(taBase* obj, const taString& nm);
+  // moves (copy: copies) obj into the list target, or after target in its list
+  taBase* DropOn(taBase* obj, taBase* target, bool copy);
+  // the objects outside obj that point at it (their names, for the question)
+  static std::vector<taBase*> PointersTo(taBase* obj);
+  // the context menu of obj (the caller owns it)
+  QMenu* MakeContextMenu(taBase* obj, QWidget* parent);
+  static const char* kMimeType;   // drag data: the object's path from the root
  signals:
   void objectSelected(taBase* obj);
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void startDrag(Qt::DropActions actions) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
  private:
+  taBase* DraggedObject(const class QMimeData* md) const;
   void RemoveDead();
   void ExpandRec(iBrowserNode* n, int depth);
   iBrowserNode* root_node_ = nullptr;

@@ -1,0 +1,181 @@
+// Building a model in the browser: the context menu's New, Duplicate, Rename and Delete and
+// the object's own menu methods; drag and drop between lists; and what each refuses.
+#include "gui_fixture.h"
+
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QtTest/QtTest>
+
+#include "DataTable.h"
+#include "Layer.h"
+#include "Network.h"
+#include "Program.h"
+#include "ProgVar.h"
+#include "ProjectBase.h"
+#include "TypeDef.h"
+#include "iBrowserNode.h"
+#include "iObjectBrowser.h"
+#include "iPropertyEditor.h"
+#include "taList_impl.h"
+#include "taMsgSink.h"
+
+namespace {
+
+struct BrowserEditTest : guitest::WindowFixture {
+  ProjectBase* lp = nullptr;
+  Network* net = nullptr;
+  iObjectBrowser* br = nullptr;
+  void SetUp() override {
+    WindowFixture::SetUp();
+    lp = static_cast<ProjectBase*>(win->NewProject(TypeDef::FindGlobalTypeName("LeabraProject"), "Build", true));
+    ASSERT_NE(lp, nullptr);
+    net = lp->networks.Leaf(0);
+    br = win->browser();
+  }
+  DataTable* Table(const char* nm) { return static_cast<DataTable*>(lp->data.FindLeafName_(nm)); }
+  // the actions of a menu and its sub-menus, by object name
+  static QAction* Find(QMenu* m, const char* nm) {
+    for (QAction* a : m->actions()) {
+      if (a->objectName() == nm || a->text() == nm) return a;
+      if (a->menu())
+        if (QAction* s = Find(a->menu(), nm)) return s;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(BrowserEditTest, ContextMenuNewDuplicateRenameDeleteChangeTreeAndModel) {
+  // the menu of a network: its own methods, then Duplicate, Delete, Rename
+  std::unique_ptr<QMenu> m(br->MakeContextMenu(net, win));
+  EXPECT_NE(Find(m.get(), "Init_Weights"), nullptr);
+  EXPECT_NE(Find(m.get(), "Build"), nullptr);
+  for (const char* a : {"Duplicate", "Delete", "Rename"}) EXPECT_TRUE(Find(m.get(), a) && Find(m.get(), a)->isEnabled()) << a;
+  // a list's menu makes the types it takes, its own first
+  std::unique_ptr<QMenu> lm(br->MakeContextMenu(&net->layers, win));
+  QAction* nw = Find(lm.get(), "New");
+  ASSERT_NE(nw, nullptr);
+  ASSERT_FALSE(nw->menu()->actions().isEmpty());
+  EXPECT_EQ(nw->menu()->actions()[0]->text(), "LeabraLayer");
+
+  // New: a layer in the network, shown and picked
+  taMsgCapture cap;
+  Find(lm.get(), "LeabraLayer")->trigger();
+  ASSERT_EQ(net->layers.leaves, 4);
+  Layer* made = net->layers.Leaf(3);
+  EXPECT_EQ(br->SelectedObject(), made);
+  EXPECT_EQ(win->editor()->Base(), made);
+
+  // Duplicate: a copy beside the original, with its rows
+  DataTable* in = Table("StdInputData");
+  in->EnforceRows(3);
+  auto* dup = dynamic_cast<DataTable*>(br->Duplicate(in));
+  ASSERT_NE(dup, nullptr);
+  EXPECT_EQ(dup->name, taString("StdInputData_copy"));
+  EXPECT_EQ(dup->GetOwner(), in->GetOwner());
+  EXPECT_EQ(dup->rows, 3);
+  ASSERT_NE(br->FindNode(dup), nullptr);
+
+  // Rename: the model and the tree
+  ASSERT_TRUE(br->Rename(dup, "Patterns"));
+  EXPECT_EQ(dup->name, taString("Patterns"));
+  QApplication::processEvents();
+  EXPECT_EQ(br->FindNode(dup)->text(0), "Patterns");
+
+  // Delete of an object no one points at: no question
+  ASSERT_TRUE(br->Delete(dup));
+  EXPECT_EQ(Table("Patterns"), nullptr);
+  EXPECT_TRUE(cap.questions.empty());
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  QApplication::processEvents();
+  win->grab().save(QString::fromStdString(guitest::shot_dir + "/browser_edit.png"));
+}
+
+TEST_F(BrowserEditTest, DeleteOfAnObjectOthersPointAtAsksAndClearsThePointers) {
+  DataTable* in = Table("StdInputData");
+  auto* train = static_cast<Program*>(lp->programs.FindLeafName_("LeabraTrain"));
+  ProgVar* var = train->args.FindName("input_data");
+  ASSERT_NE(var, nullptr);
+  ASSERT_EQ(var->GetObject(), in);
+  std::vector<taBase*> refs = iObjectBrowser::PointersTo(in);
+  EXPECT_NE(std::find(refs.begin(), refs.end(), var), refs.end());
+  {
+    taMsgCapture cap;
+    cap.choice_default = 1;   // Cancel: kept
+    EXPECT_FALSE(br->Delete(in));
+    ASSERT_EQ(cap.questions.size(), 1u);
+    EXPECT_TRUE(cap.questions[0].contains("input_data")) << cap.questions[0];
+    EXPECT_EQ(Table("StdInputData"), in);
+  }
+  taMsgCapture cap;
+  ASSERT_TRUE(br->Delete(in));
+  EXPECT_EQ(Table("StdInputData"), nullptr);
+  EXPECT_EQ(var->GetObject(), nullptr);
+}
+
+TEST_F(BrowserEditTest, WhatAListCannotTakeIsRefusedWithAMessage) {
+  DataTable* in = Table("StdInputData");
+  const int layers = net->layers.leaves;
+  struct Case {
+    const char* what;
+    std::function<bool()> op;
+    const char* says;
+  } cases[] = {
+      {"New of a type the list does not take", [&] { return br->NewIn(&net->layers, DataTable::StatTypeDef()) != nullptr; }, "cannot be made there"},
+      {"New in an object that is no list", [&] { return br->NewIn(net, DataTable::StatTypeDef()) != nullptr; }, "is not a list"},
+      {"Duplicate of a member", [&] { return br->Duplicate(&net->layers) != nullptr; }, "only list elements"},
+      {"Delete of a member", [&] { return br->Delete(&net->specs); }, "cannot be deleted on its own"},
+      {"Rename to nothing", [&] { return br->Rename(in, "  "); }, "must not be empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    taMsgCapture cap;
+    EXPECT_FALSE(c.op());
+    ASSERT_EQ(cap.errors(), 1);
+    EXPECT_TRUE(cap.Last().contains(c.says)) << cap.Last();
+  }
+  EXPECT_EQ(net->layers.leaves, layers);
+  EXPECT_EQ(in->name, taString("StdInputData"));
+}
+
+TEST_F(BrowserEditTest, DragAndDropMovesOrCopiesBetweenListsThatTakeTheObject) {
+  DataTable* in = Table("StdInputData");
+  auto* analysis = dynamic_cast<taList_impl*>(lp->data.gp.FindName_("AnalysisData"));
+  ASSERT_NE(analysis, nullptr);
+  // a drop onto a list that refuses it: nothing changes, and the message says why
+  {
+    taMsgCapture cap;
+    EXPECT_EQ(br->DropOn(in, &net->layers, false), nullptr);
+    ASSERT_EQ(cap.msgs.size(), 1u);
+    EXPECT_TRUE(cap.Last().contains("takes only")) << cap.Last();
+    EXPECT_EQ(Table("StdInputData"), in);
+    EXPECT_EQ(in->GetOwner()->GetName(), taString("InputData"));
+  }
+  // a copy (Ctrl) into the analysis tables, then a move there through a real drop event
+  taMsgCapture cap;
+  auto* cp = dynamic_cast<DataTable*>(br->DropOn(in, analysis, true));
+  ASSERT_NE(cp, nullptr);
+  EXPECT_NE(cp, in);
+  EXPECT_EQ(cp->GetOwner(), analysis);
+  QApplication::processEvents();
+  QTreeWidgetItem* target = br->FindNode(analysis);
+  ASSERT_NE(target, nullptr);
+  br->scrollToItem(target);
+  QApplication::processEvents();
+  const QPoint at = br->visualItemRect(target).center();
+  QMimeData md;
+  md.setData(iObjectBrowser::kMimeType, QByteArray::fromStdString(in->GetPath(root).str()));
+  QDragEnterEvent enter(at, Qt::MoveAction, &md, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(br->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::MoveAction, &md, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(br->viewport(), &drop);
+  EXPECT_EQ(in->GetOwner(), analysis);
+  EXPECT_EQ(analysis->size, 2);
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  // (the program's input_data follows the table: a move keeps it alive)
+  auto* train = static_cast<Program*>(lp->programs.FindLeafName_("LeabraTrain"));
+  EXPECT_EQ(train->args.FindName("input_data")->GetObject(), in);
+}
+
+}  // namespace
