@@ -423,6 +423,19 @@ TEST_F(VEViewTest, ElementViewsFollowTheirData) {
   EXPECT_FALSE(jv->node_so());
 }
 
+TEST_F(VEViewTest, ALoadedViewRebuildsItsElementsButAnUndoKeepsThem) {
+  VEWorldView* v = View();
+  ASSERT_TRUE(v);
+  v->children.FastEl(1)->SetName("marked");   // (a new view would be named after its object)
+  taMisc::is_undo_loading = true;
+  v->Dump_Load_post();
+  taMisc::is_undo_loading = false;
+  EXPECT_EQ(v->children.FastEl(1)->GetName(), "marked");   // the undo restores values into the same views
+  v->Dump_Load_post();
+  ASSERT_EQ(v->children.size, 2);
+  EXPECT_EQ(v->children.FastEl(1)->GetName(), "obj");      // a load makes them from the world
+}
+
 TEST_F(VEViewTest, LightsAreReconfiguredThroughTheView) {
   VELight* lamp = static_cast<VELight*>(obj->bodies.New(1, VELight::StatTypeDef()));
   lamp->shape = VEBody::NO_SHAPE;

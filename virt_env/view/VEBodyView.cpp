@@ -7,7 +7,6 @@
 #include "VEBody.h"
 #include "VEWorld.h"
 
-#include <Inventor/draggers/SoTransformBoxDragger.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoTransform.h>
 
@@ -87,36 +86,6 @@ void VEBodyView::SetDraggerPos() {
   if (n && b) VEShapeParts::SetDraggerPos(n->getDragger(), SizesOf(b));
 }
 
-namespace {
-// the drag as displacement, turn and scale factors, then the node and dragger back to rest
-struct Drag {
-  taVector3f move;
-  float sx, sy, sz;
-  SbVec3f axis;
-  float angle;
-  bool turned;
-};
-Drag ReadDrag(T3TransformBoxDragger* d) {
-  SoTransformBoxDragger* bd = d->dragger();
-  Drag g;
-  const SbVec3f t = bd->translation.getValue();
-  g.move.SetXYZ(t[0], t[1], t[2]);
-  const SbVec3f s = bd->scaleFactor.getValue();
-  g.sx = s[0];
-  g.sy = s[1];
-  g.sz = s[2];
-  bd->rotation.getValue().getValue(g.axis, g.angle);
-  g.turned = !(g.axis == SbVec3f(0, 0, 1) && g.angle == 0.0f);
-  return g;
-}
-void ToRest(T3Node* n, T3TransformBoxDragger* d) {
-  d->resetDragger();
-  SoTransform* xf = n->shapeTransform();
-  xf->scaleFactor.setValue(1, 1, 1);
-  xf->rotation.setValue(SbRotation::identity());
-  xf->translation.setValue(0, 0, 0);
-}
-}  // namespace
 
 void VEBodyView_DragFinishCB(void* data, SoDragger*) {
   auto* n = static_cast<T3VEBody*>(data);
@@ -125,17 +94,13 @@ void VEBodyView_DragFinishCB(void* data, SoDragger*) {
   VEWorldView* wv = bv ? bv->GetWorldView() : nullptr;
   T3TransformBoxDragger* d = n ? n->getDragger() : nullptr;
   if (!b || !wv || !d) return;
-  Drag g = ReadDrag(d);
+  VEShapeParts::Drag g = VEShapeParts::TakeDrag(d);
   b->cur_quat.RotateVec(g.move);
   b->Translate(g.move.x, g.move.y, g.move.z, false, false);
   VEShapeParts::ScaleSizes(VEBodyView::SizesOf(b).kind, g.sx, g.sy, g.sz, b->radius, b->length, b->box, b->obj_xform);
   if (g.turned) b->RotateAxis(g.axis[0], g.axis[1], g.axis[2], g.angle, false, false);
-  ToRest(n, d);
+  VEShapeParts::ToRest(n, d);
   wv->UpdateDisplay(true);
-}
-
-namespace {
-const char* kIgnore = "hidden guys can ignore changes (but they always get Destroyed)";
 }
 
 TA_TYPE_REG(VEBodyView, T3DataView, "view of one body", "CAT_Display") {
@@ -144,5 +109,5 @@ TA_TYPE_REG(VEBodyView, T3DataView, "view of one body", "CAT_Display") {
   reg.Method(&VEBodyView::SetDraggerPos, "SetDraggerPos", "", "set dragger position, based on shape");
   reg.Method(&VEBodyView::BuildAll, "BuildAll", "", "nothing to build: a body has no child views");
   reg.Method(&VEBodyView::isVisible, "isVisible", "", "a GUI runs");
-  reg.Method(&VEBodyView::ignoreSigEmit, "ignoreSigEmit", "", kIgnore);
+  reg.Method(&VEBodyView::ignoreSigEmit, "ignoreSigEmit", "", kVEIgnoreSigHelp);
 }

@@ -119,5 +119,5 @@ TA_TYPE_REG(VEJointView, T3DataView, "view of one joint", "CAT_Display") {
   reg.Method(&VEJointView::FixOrientation, "FixOrientation", "", "fix the orientation of joint", {"force"}, {"false"});
   reg.Method(&VEJointView::BuildAll, "BuildAll", "", "nothing to build: a joint has no child views");
   reg.Method(&VEJointView::isVisible, "isVisible", "", "a GUI runs");
-  reg.Method(&VEJointView::ignoreSigEmit, "ignoreSigEmit", "", "hidden guys can ignore changes (but they always get Destroyed)");
+  reg.Method(&VEJointView::ignoreSigEmit, "ignoreSigEmit", "", kVEIgnoreSigHelp);
 }

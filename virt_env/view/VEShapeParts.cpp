@@ -15,6 +15,7 @@
 #include "VETexture.h"
 #include "VEWorld.h"
 
+#include <Inventor/draggers/SoTransformBoxDragger.h>
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoCylinder.h>
 #include <Inventor/nodes/SoMaterial.h>
@@ -230,4 +231,28 @@ void VEShapeParts::ScaleSizes(Kind kind, float sx, float sy, float sz, float& ra
   obj_xform.scale.x = floor(obj_xform.scale.x * sx);
   obj_xform.scale.y = floor(obj_xform.scale.y * sy);
   obj_xform.scale.z = floor(obj_xform.scale.z * sz);
+}
+
+VEShapeParts::Drag VEShapeParts::TakeDrag(T3TransformBoxDragger* d) {
+  SoTransformBoxDragger* bd = d->dragger();
+  Drag g;
+  const SbVec3f t = bd->translation.getValue();
+  g.move.SetXYZ(t[0], t[1], t[2]);
+  const SbVec3f s = bd->scaleFactor.getValue();
+  g.sx = s[0];
+  g.sy = s[1];
+  g.sz = s[2];
+  SbVec3f ax;
+  bd->rotation.getValue().getValue(ax, g.angle);
+  for (int i = 0; i < 3; ++i) g.axis[i] = ax[i];
+  g.turned = !(ax == SbVec3f(0, 0, 1) && g.angle == 0.0f);
+  return g;
+}
+
+void VEShapeParts::ToRest(T3Node* node, T3TransformBoxDragger* d) {
+  d->resetDragger();
+  SoTransform* xf = node->shapeTransform();
+  xf->scaleFactor.setValue(1, 1, 1);
+  xf->rotation.setValue(SbRotation::identity());
+  xf->translation.setValue(0, 0, 0);
 }

@@ -23,6 +23,9 @@ class taQuaternion;
 class taTransform;
 class taBase;
 
+// the help text of the element views' ignoreSigEmit
+inline constexpr const char* kVEIgnoreSigHelp = "hidden guys can ignore changes (but they always get Destroyed)";
+
 struct VEShapeParts {
   enum Kind { SPHERE, CAPSULE, CYLINDER, BOX, PLANE, NONE };
   enum Norm { NORM_X = 1, NORM_Y = 2, NORM_Z = 3 };
@@ -67,6 +70,17 @@ struct VEShapeParts {
   // capsules and cylinders are long along the node's z (length by z, radius by x and y),
   // a sphere takes all three; every size stays above kMinSize
   static constexpr float kMinSize = 1e-4f;
+  // a let-go drag: the displacement (in the node's frame), the scale factors and the turn
+  struct Drag {
+    taVector3f move;
+    float sx = 1, sy = 1, sz = 1;
+    float axis[3] = {0, 0, 1};
+    float angle = 0;
+    bool turned = false;   // not the identity (axis (0, 0, 1), angle 0)
+  };
+  static Drag TakeDrag(T3TransformBoxDragger* d);
+  // the dragger and the node's shape transform back to rest
+  static void ToRest(T3Node* node, T3TransformBoxDragger* d);
   static void ScaleSizes(Kind kind, float sx, float sy, float sz, float& radius, float& length, taVector3f& box,
                          taTransform& obj_xform);
 };

@@ -6,8 +6,8 @@
 #include "taMisc.h"
 #include "VEStatic.h"
 
-#include <Inventor/draggers/SoTransformBoxDragger.h>
 #include <Inventor/nodes/SoTransform.h>
+
 
 void VEStaticView::Initialize() { data_base = VEStatic::StatTypeDef(); }
 VEStatic* VEStaticView::Static() const { return static_cast<VEStatic*>(m_data); }
@@ -94,22 +94,12 @@ void VEStaticView_DragFinishCB(void* data, SoDragger*) {
   VEWorldView* wv = sv ? sv->GetWorldView() : nullptr;
   T3TransformBoxDragger* d = n ? n->getDragger() : nullptr;
   if (!st || !wv || !d) return;
-  SoTransformBoxDragger* bd = d->dragger();
-  const SbVec3f t = bd->translation.getValue();
-  taVector3f move(t[0], t[1], t[2]);
-  st->rot_quat.RotateVec(move);
-  st->Translate(move.x, move.y, move.z, false);
-  const SbVec3f s = bd->scaleFactor.getValue();
-  VEShapeParts::ScaleSizes(VEStaticView::SizesOf(st).kind, s[0], s[1], s[2], st->radius, st->length, st->box, st->obj_xform);
-  SbVec3f axis;
-  float angle;
-  bd->rotation.getValue().getValue(axis, angle);
-  if (!(axis == SbVec3f(0, 0, 1) && angle == 0.0f)) st->RotateAxis(axis[0], axis[1], axis[2], angle, false);
-  d->resetDragger();
-  SoTransform* xf = n->shapeTransform();
-  xf->scaleFactor.setValue(1, 1, 1);
-  xf->rotation.setValue(SbRotation::identity());
-  xf->translation.setValue(0, 0, 0);
+  VEShapeParts::Drag g = VEShapeParts::TakeDrag(d);
+  st->rot_quat.RotateVec(g.move);
+  st->Translate(g.move.x, g.move.y, g.move.z, false);
+  VEShapeParts::ScaleSizes(VEStaticView::SizesOf(st).kind, g.sx, g.sy, g.sz, st->radius, st->length, st->box, st->obj_xform);
+  if (g.turned) st->RotateAxis(g.axis[0], g.axis[1], g.axis[2], g.angle, false);
+  VEShapeParts::ToRest(n, d);
   wv->UpdateDisplay(true);
 }
 
@@ -119,5 +109,5 @@ TA_TYPE_REG(VEStaticView, T3DataView, "view of one static environment element", 
   reg.Method(&VEStaticView::SetDraggerPos, "SetDraggerPos", "", "set dragger position, based on shape");
   reg.Method(&VEStaticView::BuildAll, "BuildAll", "", "nothing to build: a static has no child views");
   reg.Method(&VEStaticView::isVisible, "isVisible", "", "a GUI runs");
-  reg.Method(&VEStaticView::ignoreSigEmit, "ignoreSigEmit", "", "hidden guys can ignore changes (but they always get Destroyed)");
+  reg.Method(&VEStaticView::ignoreSigEmit, "ignoreSigEmit", "", kVEIgnoreSigHelp);
 }
