@@ -629,6 +629,8 @@ TEST_F(VEDragTest, ThePanelMirrorsTheViewAndRendersPreviewsOnlyAfterAChange) {
   world->Step();
   EXPECT_EQ(p->previews_rendered, n0 + 3);
   EXPECT_EQ(p->labcam1->text(), "Render Failed!");
+  world->Step();
+  EXPECT_EQ(CountMsgs(cap, "could not be rendered"), 1);   // said once, not on every step
 
   // the switches apply, the view is rebuilt without draggers
   p->chkDragObjs->click();

@@ -410,8 +410,13 @@ QImage VEWorldView::GetCameraImage(int camera) {
   const bool ok = cam_renderer->render(node_so_);
   ShowDraggers(true);
   sw->whichChild = SO_SWITCH_NONE;
-  if (TestError(!ok, "GetCameraImage", "the camera image could not be rendered:", cam_renderer->lastError()))
+  if (!ok) {
+    // said once until a render works again: a program or the panel asks on every step
+    TestError(!render_failed_[camera], "GetCameraImage", "the camera image could not be rendered:", cam_renderer->lastError());
+    render_failed_[camera] = true;
     return img;
+  }
+  render_failed_[camera] = false;
   img = cam_renderer->getImage();
   if (!cam->color_cam) img = img.convertToFormat(QImage::Format_Grayscale8);
   return img;

@@ -81,4 +81,5 @@ class VEWorldView : public T3DataViewMain {
   bool previews_stale_ = true;
   int in_render_ = 0;           // inside a refresh of the whole tree
   bool panel_after_render_ = true;
+  bool render_failed_[2] = {};  // the camera's last render failed (and was reported)
 };
