@@ -614,8 +614,15 @@ TEST_F(VEDragTest, ThePanelMirrorsTheViewAndRendersPreviewsOnlyAfterAChange) {
   QTest::qWait(50);
   win->grab().save(QString::fromStdString(guitest::shot_dir + "/ve_window_and_panel.png"));
 
-  // no change: no render; a step: one render per set camera
+  // a full rebuild of the view: one render per set camera, once the scene is whole
   int n0 = p->previews_rendered;
+  v->setPreviewsStale(true);   // (as after an edit that asked for the rebuild)
+  v->Reset();
+  v->BuildAll();
+  v->Render();
+  EXPECT_EQ(p->previews_rendered, n0 + 1);
+  // no change: no render; a step: one render per set camera
+  n0 = p->previews_rendered;
   p->UpdatePanel();
   v->UpdatePanel();
   EXPECT_EQ(p->previews_rendered, n0);

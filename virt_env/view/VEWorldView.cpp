@@ -176,7 +176,9 @@ void VEWorldView::Render_pre() {
   // no-window mode)
   if (!taMisc::gui_active) return;
   InitNodeClasses();
+  ++in_render_;   // the previews wait for the whole new scene
   InitPanel();
+  --in_render_;
   SoVRMLImageTexture::setDelayFetchURL(false);
   setNode(new T3VEWorld(this));
   CreateLights();

@@ -54,6 +54,7 @@ class VEWorldView : public T3DataViewMain {
   // an element, cleared when the panel renders them)
   bool previewsStale() const { return previews_stale_; }
   void setPreviewsStale(bool on = true) { previews_stale_ = on; }
+  bool rendering() const { return in_render_ > 0; }   // inside a refresh of the whole tree
   // an element's refresh outside a refresh of the whole view: the panel follows at once
   void ElementChanged(bool is_camera);
   // the draggers of bodies and statics drawn, or left out (camera images)

@@ -118,7 +118,7 @@ void iViewPanelOfVEWorld::UpdatePanel_impl() {
   std::snprintf(buf, sizeof buf, "%g", v->drag_size);
   fldDragSize->setText(buf);
   --updating;
-  if (!v->display_on || !v->previewsStale()) return;
+  if (!v->display_on || !v->previewsStale() || v->rendering()) return;
   v->setPreviewsStale(false);
   UpdatePreview(0, labcam0);
   UpdatePreview(1, labcam1);
