@@ -135,7 +135,9 @@ bool LeabraWizard::Hippo(LeabraNetwork* net, int n_ec_slots) {
   net->FindMakePrjn(ca1, ecout, gponetoone, ecout_ca1_cons);
   net->FindMakePrjn(ca1, ca3, fullprjn, ca3ca1_cons);
   // EC_out finds the EC_in it copies in the plus phase through this projection, which adds no
-  // net input and does not learn
+  // net input and does not learn; without it EC_out is never clamped, the encoder has nothing
+  // to learn against and the circuit recalls nothing, so the wizard makes it (with the
+  // "EC_in_EC_out" spec it makes for that pathway) rather than leave it to the user
   net->FindMakePrjn(ecout, ecin, onetoone, ecin_ecout_cons);
   net->FindMakePrjn(subic, ecin, onetoone, tosubic_cons);
   net->FindMakePrjn(subic, ecout, onetoone, tosubic_cons);
