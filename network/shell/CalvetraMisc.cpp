@@ -68,7 +68,7 @@ int CalvetraMisc::Main(int& argc, const char** argv) {
   bool rc_ok = true;
   taString rc = StartupScriptPath();
   std::error_code ec;
-  if (!rc.empty() && std::filesystem::exists(rc.str(), ec))
+  if (!rc.empty() && std::filesystem::is_regular_file(rc.str(), ec))
     rc_ok = zscMisc::GetTopShell()->CompileRunClear(rc);
 
   if (taInterrupt::Signal()) return taInterrupt::ExitCode();   // during the start-up script

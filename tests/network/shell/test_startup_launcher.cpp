@@ -201,6 +201,11 @@ TEST_F(LauncherFixture, StartupScriptComesFromHomeOnly) {
   Write(home / ".calvetrarc", "int x = ;\n");
   r = Run("-nogui fine.zsc");
   EXPECT_NE(r.out.find(".calvetrarc:1:"), std::string::npos) << r.out;
+  // a folder of that name is no script: nothing runs and nothing fails
+  fs::remove(home / ".calvetrarc");
+  fs::create_directory(home / ".calvetrarc");
+  r = Run("-nogui fine.zsc");
+  EXPECT_EQ(r.code, 0) << r.out;
 }
 
 TEST_F(LauncherFixture, ProjectFileRunsItsStartupProgramWithSettings) {
