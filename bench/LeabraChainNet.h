@@ -11,18 +11,27 @@
 #include "LeabraPrjn.h"
 #include "LeabraUnit.h"
 #include "MTRnd.h"
+#include "UniformRndPrjnSpec.h"
 #include "bench_chain.h"
 
 struct LeabraChainNet {
   LeabraNetwork* net = nullptr;
   std::vector<float> pat;
-  LeabraChainNet(const std::vector<int>& sizes, int side) {
+  // p_con < 1: the projections connect each pair with that probability instead of fully
+  LeabraChainNet(const std::vector<int>& sizes, int side, float p_con = 1.0f) {
     net = new LeabraNetwork;
     taBase::Ref(net);
     Layer* prev = nullptr;
-    for (size_t i = 0; i < sizes.size(); ++i)
+    UniformRndPrjnSpec* rnd = nullptr;
+    if (p_con < 1.0f) {
+      rnd = static_cast<UniformRndPrjnSpec*>(net->specs.New(1, UniformRndPrjnSpec::StatTypeDef()));
+      rnd->p_con = p_con;
+    }
+    for (size_t i = 0; i < sizes.size(); ++i) {
       prev = AddChainLayer(net, LeabraLayer::StatTypeDef(), LeabraPrjn::StatTypeDef(), taString::format("l%d", (int)i),
                            side, sizes[i] / side, prev);
+      if (rnd && prev->projections.size > 0) prev->projections.FastEl(0)->spec.SetSpec(rnd);
+    }
     net->Build();
     net->Connect();
     MTRnd::GetRnd()->seed(1);
@@ -63,8 +72,11 @@ struct LeabraChainNet {
   // one cycle with every sender's activation changed first, so every connection is sent
   // through as in sgemv over the same weights
   void FullCycle(int n_senders, int& it) {
+    ChangeSenders(n_senders, it);
+    net->Cycle_Run();
+  }
+  void ChangeSenders(int n_senders, int& it) {
     const float a = (++it & 1) ? 0.6f : 0.5f;
     for (int fi = 1; fi <= n_senders; ++fi) net->units_flat.FastEl(fi)->act = a;
-    net->Cycle_Run();
   }
 };

@@ -301,7 +301,8 @@ void LeabraNetwork::SizeNetinRows() {
 // as it did in the rows.
 void LeabraNetwork::FoldNetinRange(void* ctx, int st, int ed, int) {
   LeabraNetwork* net = static_cast<LeabraNetwork*>(ctx);
-  const int T = net->netin_rows_;
+  // a send on the calling thread wrote row 0 only (the other rows are clear)
+  const int T = net->netin_sent_threaded ? net->netin_rows_ : std::min(1, net->netin_rows_);
   const int P = net->NetinPerPrjn() ? net->netin_prjns_ : 1;
   for (int p = 0; p < P; ++p) {
     int64_t* __restrict sum = net->netin_sum.data() + (size_t)p * net->netin_units_;
@@ -315,11 +316,12 @@ void LeabraNetwork::FoldNetinRange(void* ctx, int st, int ed, int) {
   }
 }
 
-void LeabraNetwork::FoldNetinRows(bool threaded) {
+void LeabraNetwork::FoldNetinRows(float lvl) {
   const int P = NetinPerPrjn() ? netin_prjns_ : 1;
   netin_sum.resize((size_t)P * netin_units_, 0);
   if (netin_units_ <= 0 || netin_rows_ <= 0 || netin_fix.empty()) return;
-  threads.RunRanges(&LeabraNetwork::FoldNetinRange, this, netin_units_, 512, threaded);
+  const double work = (double)P * netin_units_ * (netin_sent_threaded ? netin_rows_ : 1);
+  threads.RunRangesStep(&LeabraNetwork::FoldNetinRange, this, netin_units_, 512, fold_cost_, work, lvl);
   netin_folded = true;
 }
 
@@ -445,12 +447,12 @@ void LeabraNetwork::Send_NetinDelta() {
   if (netin_units_ != units_flat.size || netin_rows_ != std::max(1, NThreadTasks())) SizeNetinRows();
   sent_flags.assign(units_flat.size > 0 ? units_flat.size : 0, 0);
   const float lvl = (thread_flags & NETIN) ? 1.0f : -1.0f;   // below every threshold: calling thread
-  const bool threaded = threads.UseThreads(lvl, units_flat.size);
-  if (send_flat && send_plan.Send(this, threaded)) {
-    netin_sent_threaded = threaded;
+  bool sent_threaded = false;
+  if (send_flat && send_plan.Send(this, lvl, sent_threaded)) {
+    netin_sent_threaded = sent_threaded;
   } else {
     UnitCallMeth send(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Send_NetinDelta));
-    threads.Run(&send, lvl, false, false);
+    threads.RunStep(&send, lvl, false, false);
     netin_sent_threaded = threads.using_threads;
   }
   // counted on the calling thread from the units' own marks: the same for any thread count
@@ -459,9 +461,9 @@ void LeabraNetwork::Send_NetinDelta() {
     send_pct_tot += f != 0;
     send_pct_n += f == 2;
   }
-  if (netin_fixed) FoldNetinRows(threads.UseThreads(lvl, units_flat.size));
+  if (netin_fixed) FoldNetinRows(lvl);
   UnitCallMeth post(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Send_NetinDelta_Post));
-  threads.Run(&post, lvl, false, false);
+  threads.RunStep(&post, lvl, false, false);
   netin_folded = false;
   if (send_pct_tot > 0) send_pct = (float)send_pct_n / (float)send_pct_tot;
 }
@@ -469,7 +471,7 @@ void LeabraNetwork::Send_NetinDelta() {
 void LeabraNetwork::Compute_NetinInteg() {
   const float lvl = (thread_flags & NETIN_INTEG) ? 1.0f : -1.0f;
   UnitCallMeth m(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Compute_NetinInteg));
-  threads.Run(&m, lvl, false, false);
+  threads.RunStep(&m, lvl, false, false);
   unit_reports.Flush();
 }
 

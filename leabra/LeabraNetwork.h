@@ -371,7 +371,9 @@ class LeabraNetwork : public Network {
   void MarkInitOnSenders();
   void InitOnSenders();
   void ClearInitOnSenders();
-  void FoldNetinRows(bool threaded);
+  // the task rows into netin_sum, split where the work pays at level lvl
+  void FoldNetinRows(float lvl);
+  UnitCallThreadMgr::PassCost fold_cost_;
   static void FoldNetinRange(void* ctx, int st, int ed, int thread_no);
   // a unit step without a thread flag, at its fixed level
   void RunFixedStep(void (Unit::*step)(Network*, int), float level);

@@ -18,7 +18,7 @@ inline float Level(const LeabraNetwork* net, int flag, float lvl) { return (net-
 
 void LeabraNetwork::RunUnitStep(void (LeabraUnit::*step)(Network*, int), int flag, float lvl) {
   UnitCallMeth m(static_cast<void (Unit::*)(Network*, int)>(step));
-  threads.Run(&m, Level(this, flag, lvl), false, false);
+  threads.RunStep(&m, Level(this, flag, lvl), false, false);
 }
 
 void LeabraNetwork::RunDwtStep(void (LeabraUnit::*step)(Network*, int)) {

@@ -15,7 +15,7 @@
 
 void LeabraNetwork::RunFixedStep(void (Unit::*step)(Network*, int), float level) {
   UnitCallMeth m(step);
-  threads.Run(&m, level, false, false);
+  threads.RunStep(&m, level, false, false);
 }
 
 bool LeabraNetwork::NoPlusTesting() const { return no_plus_test && train_mode == TEST; }

@@ -35,6 +35,7 @@ bool LeabraSendPlan::PlainConSend(const ConSpec* cs) { return typeid(*cs) == typ
 
 void LeabraSendPlan::Clear() {
   beg_.clear();
+  ncons_.clear();
   ents_.clear();
   prjns_.clear();
   built_gen_ = -1;
@@ -55,6 +56,7 @@ void LeabraSendPlan::Build(LeabraNetwork* net) {
   const int n_flat = std::max(0, net->units_flat.size);
   Unit* const* flat = net->units_flat.Els();
   beg_.assign(n_flat + 1, 0);
+  ncons_.assign(n_flat + 1, 0);
   std::vector<Projection*> seen;   // projections in first-met order, small
   for (int fi = 1; fi < n_flat; ++fi) {
     beg_[fi] = (int)ents_.size();
@@ -82,6 +84,7 @@ void LeabraSendPlan::Build(LeabraNetwork* net) {
       e.prjn = pi;
       e.own = own;
       ents_.push_back(e);
+      ncons_[fi] += e.n;
     }
   }
   beg_[n_flat] = (int)ents_.size();
@@ -96,19 +99,17 @@ void LeabraSendPlan::RefreshScales() {
   }
 }
 
-void LeabraSendPlan::SendRange(void* ctx, int st, int ed, int thread_no) {
+// pass 1: which units send, and what; each unit writes only its own entries
+void LeabraSendPlan::WhoRange(void* ctx, int st, int ed, int) {
   auto* self = static_cast<LeabraSendPlan*>(ctx);
   LeabraNetwork* net = self->net_;
-  const bool per_prjn = net->NetinPerPrjn();
-  const int t = thread_no < 0 ? 0 : thread_no;
-  const Entry* ents = self->ents_.data();
-  const int* beg = self->beg_.data();
-  const Prjn* prjns = self->prjns_.data();
   Unit* const* flat = net->units_flat.Els();
+  uint8_t* kind = self->kind_.data();
+  float* dd = self->d_.data();
   const LeabraUnitSpec* last = nullptr;
   bool last_plain = false;
   for (int fi = st; fi < ed; ++fi) {
-    // who sends, and what: the unit's own decision, one look at the unit
+    kind[fi] = 0;
     Unit* u = flat[fi];
     if (fi == 0 || u->skips_unit_calls()) continue;
     LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(u->GetUnitSpec());
@@ -117,15 +118,39 @@ void LeabraSendPlan::SendRange(void* ctx, int st, int ed, int thread_no) {
       last = us;
       last_plain = PlainUnitSend(us);
     }
-    LeabraUnit* lu = static_cast<LeabraUnit*>(u);
     if (!last_plain) {
-      lu->Send_NetinDelta(net, thread_no);
+      kind[fi] = 2;
       continue;
     }
     float d;
-    const bool sent = us->TakeSendDelta(lu, d);
+    const bool sent = us->TakeSendDelta(static_cast<LeabraUnit*>(u), d);
     net->NoteSent(fi, sent);
     if (!sent) continue;
+    kind[fi] = 1;
+    dd[fi] = d;
+  }
+}
+
+// pass 2: the senders of pieces st .. ed - 1
+void LeabraSendPlan::SendPieces(void* ctx, int st, int ed, int thread_no) {
+  auto* self = static_cast<LeabraSendPlan*>(ctx);
+  LeabraNetwork* net = self->net_;
+  const bool per_prjn = net->NetinPerPrjn();
+  const int t = thread_no < 0 ? 0 : thread_no;
+  const Entry* ents = self->ents_.data();
+  const int* beg = self->beg_.data();
+  const Prjn* prjns = self->prjns_.data();
+  const int* senders = self->senders_.data();
+  const uint8_t* kind = self->kind_.data();
+  const float* dd = self->d_.data();
+  Unit* const* flat = net->units_flat.Els();
+  for (int si = self->piece_beg_[st], se = self->piece_beg_[ed]; si < se; ++si) {
+    const int fi = senders[si];
+    if (kind[fi] == 2) {
+      static_cast<LeabraUnit*>(flat[fi])->Send_NetinDelta(net, thread_no);
+      continue;
+    }
+    const float d = dd[fi];
     for (int k = beg[fi], ke = beg[fi + 1]; k < ke; ++k) {
       const Entry& e = ents[k];
       const uint8_t mode = prjns[e.prjn].mode;
@@ -144,7 +169,18 @@ void LeabraSendPlan::SendRange(void* ctx, int st, int ed, int thread_no) {
   }
 }
 
-bool LeabraSendPlan::Send(LeabraNetwork* net, bool threaded) {
+namespace {
+// connections per piece of the send: a few microseconds of work, so that the tasks share
+// the senders evenly however their connection counts differ
+constexpr int kPieceCons = 16384;
+// the work of a sender beyond its connections, in connections
+constexpr int kSenderWork = 32;
+// units per piece of the first pass
+constexpr int kWhoChunk = 256;
+}  // namespace
+
+bool LeabraSendPlan::Send(LeabraNetwork* net, float lvl, bool& sent_threaded) {
+  sent_threaded = false;
   if (!net || !net->netin_fixed) return false;
   if (!Current(net)) Build(net);
   if (scales_changed_.exchange(false, std::memory_order_relaxed)) RefreshScales();
@@ -160,8 +196,31 @@ bool LeabraSendPlan::Send(LeabraNetwork* net, bool threaded) {
     pr.mode = !takes ? 0 : (cs && cs->inhib && !per_prjn) ? 2 : 1;
   }
   net_ = net;
-  const int chunk = std::max(1, net->threads.nibble_chunk);
-  net->threads.RunRanges(&LeabraSendPlan::SendRange, this, n_flat_, chunk, threaded);
+  UnitCallThreadMgr& th = net->threads;
+  kind_.resize(n_flat_);
+  d_.resize(n_flat_);
+  th.RunRangesStep(&LeabraSendPlan::WhoRange, this, n_flat_, kWhoChunk, who_cost_, n_flat_, lvl);
+  // the senders in flat order, cut into pieces of about kPieceCons connections
+  senders_.clear();
+  piece_beg_.assign(1, 0);
+  double work = 0.0;
+  int acc = 0;
+  const uint8_t* kind = kind_.data();
+  for (int fi = 1; fi < n_flat_; ++fi) {
+    if (!kind[fi]) continue;
+    senders_.push_back(fi);
+    const int w = ncons_[fi] + kSenderWork;
+    acc += w;
+    work += w;
+    if (acc >= kPieceCons) {
+      piece_beg_.push_back((int)senders_.size());
+      acc = 0;
+    }
+  }
+  if (acc > 0) piece_beg_.push_back((int)senders_.size());
+  const int n_pieces = (int)piece_beg_.size() - 1;
+  if (n_pieces > 0)
+    sent_threaded = th.RunRangesStep(&LeabraSendPlan::SendPieces, this, n_pieces, 1, send_cost_, work, lvl);
   net_ = nullptr;
   return true;
 }

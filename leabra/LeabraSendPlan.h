@@ -10,6 +10,11 @@
 // the table. A sum is the same integers as the units' own step in any order, so the totals
 // are the same bits for any thread count.
 //
+// A send is two passes: every unit decides whether it sends (one look at each unit), then
+// the senders' connections are sent in pieces of about equal connection counts. Each pass is
+// split over the tasks only when its own work pays for the dispatch: a settle where few
+// senders change sends on the calling thread, a cycle where all do is split.
+//
 // Taken only for fixed-point sums (LeabraNetwork::netin_fixed). A unit whose spec overrides
 // Send_NetinDelta, or a group whose spec overrides the connection send (or differs from its
 // projection's), is sent through its own step from within the second pass.
@@ -17,6 +22,8 @@
 #include <atomic>
 #include <cstdint>
 #include <vector>
+
+#include "UnitCallThreadMgr.h"
 
 class LeabraNetwork;
 class LeabraSendCons;
@@ -33,9 +40,10 @@ class LeabraSendPlan {
     Clear();
     return *this;
   }
-  // one send of every unit's activation change into the network's fixed-point rows, threaded
-  // when `threaded`; false (nothing done) when the network cannot take the plan
-  bool Send(LeabraNetwork* net, bool threaded);
+  // one send of every unit's activation change into the network's fixed-point rows, split
+  // where the work pays at compute level lvl; false (nothing done) when the network cannot
+  // take the plan. sent_threaded: whether any sends ran on the tasks (their rows hold sums).
+  bool Send(LeabraNetwork* net, float lvl, bool& sent_threaded);
   // forgets the tables (the next Send builds them)
   void Clear();
   // scales of the sending groups changed: copied into the table at the next Send. Called by
@@ -70,6 +78,15 @@ class LeabraSendPlan {
   };
 
   std::vector<int> beg_;          // per flat index: first entry (n_flat + 1 of them)
+  std::vector<int> ncons_;        // per flat index: connections of its entries
+  // the current send: per flat index the change to send and what the unit does (0 nothing,
+  // 1 sends through the table, 2 through its own step); the senders in flat order and where
+  // each piece of them starts
+  std::vector<float> d_;
+  std::vector<uint8_t> kind_;
+  std::vector<int> senders_;
+  std::vector<int> piece_beg_;
+  UnitCallThreadMgr::PassCost who_cost_, send_cost_;
   std::vector<Entry> ents_;
   std::vector<Prjn> prjns_;
   int built_gen_ = -1;            // net->struct_gen the table was built at
@@ -79,6 +96,7 @@ class LeabraSendPlan {
   bool Current(LeabraNetwork* net) const;
   void Build(LeabraNetwork* net);
   void RefreshScales();
-  static void SendRange(void* ctx, int st, int ed, int thread_no);
+  static void WhoRange(void* ctx, int st, int ed, int thread_no);
+  static void SendPieces(void* ctx, int st, int ed, int thread_no);
   LeabraNetwork* net_ = nullptr;   // the network of the current Send
 };

@@ -8,6 +8,7 @@
 #include "taMisc.h"
 
 #include <algorithm>
+#include <chrono>
 
 TA_TYPE_REG(UnitCallThreadMgr, taThreadMgr,
             "thread manager for UnitCall tasks -- manages threads and tasks, and coordinates threads running the tasks",
@@ -53,6 +54,8 @@ void UnitCallThreadMgr::InitAll() {
   if (threads.size == n_threads - 1 && tasks.size == n_threads) return;
   n_threads_prev = n_threads;
   inherited::InitAll();
+  dispatch_s_ = -1.0;
+  step_costs_.clear();
   Network* net = network();
   for (int i = 0; i < tasks.size; ++i)
     if (auto* tk = dynamic_cast<UnitCallTask*>(tasks.FastEl(i))) tk->network = net;
@@ -146,6 +149,114 @@ void UnitCallThreadMgr::StartAndSync_(const UnitCallMeth* meth_call, int nibble_
   RunThreads();
   RunTask0();
   SyncThreads();
+}
+
+double UnitCallThreadMgr::NowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+// a split pays when one task's cost is this many dispatches: with two tasks the split run
+// takes about a dispatch plus half the work
+constexpr double kPayDispatches = 4.0;
+// runs a step stays on the calling thread after a split run of it did not pay
+constexpr int kHoldRuns = 32;
+// split runs between two measurements of a step's cost on the calling thread
+constexpr int kProbeEvery = 256;
+}  // namespace
+
+double UnitCallThreadMgr::DispatchCost() {
+  if (dispatch_s_ >= 0.0) return dispatch_s_;
+  if (tasks.size < 2 || InOwnTask_()) return 0.0;
+  auto nop = [](void*, int, int, int) {};
+  double t[9];
+  for (int i = 0; i < 3; ++i) RunRanges(nop, nullptr, tasks.size, 1, true);
+  for (double& ti : t) {
+    const double t0 = NowSeconds();
+    RunRanges(nop, nullptr, tasks.size, 1, true);
+    ti = NowSeconds() - t0;
+  }
+  std::sort(t, t + 9);
+  dispatch_s_ = t[4];
+  return dispatch_s_;
+}
+
+bool UnitCallThreadMgr::Pays(PassCost& pc, double work, float comp_level, int n_units) {
+  if (!UseThreads(comp_level, n_units) || InOwnTask_()) return false;
+  if (min_units <= 1) return true;
+  if (pc.hold > 0) {
+    --pc.hold;
+    return false;
+  }
+  // unknown: measured on the calling thread first
+  if (pc.s_per_work < 0.0 || work <= 0.0) return false;
+  if (pc.s_per_work * work <= kPayDispatches * DispatchCost()) return false;
+  if (++pc.since_probe >= kProbeEvery) {
+    pc.since_probe = 0;
+    return false;
+  }
+  return true;
+}
+
+void UnitCallThreadMgr::Paid(PassCost& pc, double work, bool threaded, double wall_s) {
+  if (work <= 0.0) return;
+  if (threaded) {
+    if (pc.s_per_work >= 0.0 && wall_s > pc.s_per_work * work && min_units > 1) pc.hold = kHoldRuns;
+    return;
+  }
+  const double x = wall_s / work;
+  pc.s_per_work = pc.s_per_work < 0.0 ? x : 0.75 * pc.s_per_work + 0.25 * x;
+}
+
+void UnitCallThreadMgr::RunStep(const UnitCallMeth* meth_call, float comp_level, bool backwards, bool layer_sync) {
+  Network* net;
+  if (BadCall_(meth_call, "RunStep", net)) return;
+  PassCost* pc = nullptr;
+  for (auto& e : step_costs_)
+    if (e.first.meth == meth_call->meth && e.first.backwards == backwards && e.first.layer_sync == layer_sync) {
+      pc = &e.second;
+      break;
+    }
+  if (!pc) {
+    step_costs_.push_back({StepKey{meth_call->meth, backwards, layer_sync}, PassCost{}});
+    pc = &step_costs_.back().second;
+  }
+  const int n = net->units_flat.size;
+  const double t0 = NowSeconds();
+  if (!Pays(*pc, n, comp_level, n)) {
+    const bool time_it = get_timing && n_threads == 1 && !(compute_thr > comp_level || n < min_units);
+    if (time_it) StartTimers(false);
+    RunThread0(meth_call, backwards);
+    if (time_it) EndTimers();
+  } else if (backwards || (layer_sync && !ignore_lay_sync)) {
+    Run(meth_call, comp_level, backwards, layer_sync);
+  } else {
+    // pieces of about eight per task: few enough that taking them costs little against their
+    // work, enough that the tasks share the units evenly
+    StepRun run{meth_call, net};
+    const int chunk = std::max(nibble_chunk, (n - 1) / (8 * tasks.size) + 1);
+    using_threads = RunRanges(&UnitCallThreadMgr::StepRange_, &run, n - 1, chunk, true);
+  }
+  Paid(*pc, n, using_threads, NowSeconds() - t0);
+}
+
+void UnitCallThreadMgr::StepRange_(void* ctx, int st, int ed, int thread_no) {
+  auto* run = static_cast<StepRun*>(ctx);
+  Unit* const* flat = run->net->units_flat.Els();
+  const UnitCallMeth& mc = *run->meth_call;
+  for (int i = st + 1; i <= ed; ++i)
+    if (!flat[i]->skips_unit_calls()) mc.call(flat[i], run->net, thread_no);
+}
+
+bool UnitCallThreadMgr::RunRangesStep(RangeFun fun, void* ctx, int n, int chunk, PassCost& pc, double work,
+                                      float comp_level) {
+  Network* net = network();
+  const int n_units = net ? net->units_flat.size : 0;
+  const bool thr = n > std::max(1, chunk) && Pays(pc, work, comp_level, n_units);
+  const double t0 = NowSeconds();
+  const bool ran = RunRanges(fun, ctx, n, chunk, thr);
+  Paid(pc, work, ran, NowSeconds() - t0);
+  return ran;
 }
 
 static void SetTaskRange(taTask_List& tasks, int i, int st, int ed, int inc) {
@@ -266,12 +377,12 @@ void UnitCallThreadMgr::RunLayer(const UnitCallMeth* meth_call, Layer* lay, floa
   RunLayerThreads_(meth_call, net, st, n, backwards, false);
 }
 
-void UnitCallThreadMgr::RunRanges(RangeFun fun, void* ctx, int n, int chunk, bool threaded) {
-  if (!fun || n <= 0) return;
+bool UnitCallThreadMgr::RunRanges(RangeFun fun, void* ctx, int n, int chunk, bool threaded) {
+  if (!fun || n <= 0) return false;
   if (chunk < 1) chunk = 1;
   if (!threaded || tasks.size < 2 || n <= chunk || InOwnTask_()) {
     for (int st = 0; st < n; st += chunk) fun(ctx, st, std::min(st + chunk, n), -1);
-    return;
+    return false;
   }
   range_fun = fun;
   range_ctx = ctx;
@@ -283,6 +394,7 @@ void UnitCallThreadMgr::RunRanges(RangeFun fun, void* ctx, int n, int chunk, boo
   SyncThreads();
   range_fun = nullptr;
   range_ctx = nullptr;
+  return true;
 }
 
 void UnitCallThreadMgr::RunRangesTask_(int thread_no) {

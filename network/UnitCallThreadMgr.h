@@ -20,6 +20,9 @@
 #include "taAtomicInt.h"
 #include "taTaskMethCall2.h"
 
+#include <utility>
+#include <vector>
+
 class Network;
 class Unit;
 class Layer;
@@ -65,9 +68,34 @@ class UnitCallThreadMgr : public taThreadMgr {
   // runs on the calling thread with thread number -1. fun must write only what its chunk
   // owns, so the result does not depend on which task ran which chunk.
   using RangeFun = void (*)(void* ctx, int st, int ed, int thread_no);
-  void RunRanges(RangeFun fun, void* ctx, int n, int chunk, bool threaded);
+  // Returns whether the tasks ran.
+  bool RunRanges(RangeFun fun, void* ctx, int n, int chunk, bool threaded);
   // whether a call of this level over this many units would use the tasks (Run's thresholds)
   bool UseThreads(float comp_level, int n_units) const;
+
+  // The thread choice of a compute step from its own cost. Each step keeps a PassCost; Pays
+  // says before a run whether splitting `work` (in the step's own measure: connections sent,
+  // units called) pays for starting and waiting for the tasks, Paid records after it what the
+  // run cost. A step is split when its cost on the calling thread (measured on its own runs
+  // there, and again now and then) is well above the dispatch (measured once after the tasks
+  // are made), and kept on the calling thread for a while when a split run took longer than
+  // the calling thread would have. Results never depend on the choice. With min_units at 1,
+  // every step that Run's thresholds allow is split (to compare thread counts).
+  struct PassCost {
+    double s_per_work = -1.0;   // seconds per unit of work on the calling thread (running mean; < 0 unknown)
+    int hold = 0;               // runs left on the calling thread after threads did not pay
+    int since_probe = 0;        // split runs since the cost was last measured on the calling thread
+  };
+  bool Pays(PassCost& pc, double work, float comp_level, int n_units);
+  void Paid(PassCost& pc, double work, bool threaded, double wall_s);
+  // seconds to start the tasks on nothing and wait for them (measured on first use)
+  double DispatchCost();
+  // Run, split only where Pays says so (the cost kept per method and direction); a split
+  // forward whole-network run takes the units in pieces sized to the tasks, not nibble_chunk
+  void RunStep(const UnitCallMeth* meth_call, float comp_level, bool backwards = false, bool layer_sync = false);
+  // RunRanges, split only where Pays says so for `work`; returns whether the tasks ran
+  bool RunRangesStep(RangeFun fun, void* ctx, int n, int chunk, PassCost& pc, double work, float comp_level);
+  static double NowSeconds();
 
   // units pre-assigned for a run over n_units with n_tasks tasks (a multiple of n_tasks, at
   // most n_units); per_task receives the share of each task
@@ -104,4 +132,17 @@ class UnitCallThreadMgr : public taThreadMgr {
 
   void Initialize();
   void Destroy() {}
+
+  double dispatch_s_ = -1.0;
+  struct StepKey {
+    UnitCallMeth::Meth meth;
+    bool backwards, layer_sync;
+  };
+  std::vector<std::pair<StepKey, PassCost>> step_costs_;
+  // a split forward RunStep: units st + 1 .. ed (flat indices) of each piece
+  struct StepRun {
+    const UnitCallMeth* meth_call;
+    Network* net;
+  };
+  static void StepRange_(void* ctx, int st, int ed, int thread_no);
 };

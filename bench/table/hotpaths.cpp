@@ -95,6 +95,16 @@ long HeapBytes() {
   return (long)(mi.uordblks + mi.hblkhd);
 }
 
+// the one-minute load average of the machine
+double LoadAvg() {
+  double load = 0.0;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0.0;
+    std::fclose(f);
+  }
+  return load;
+}
+
 // ------------------------------------------------------------------ table
 struct Row {
   std::string what, ours, peer, ratio, goal;
@@ -233,11 +243,7 @@ void DispatchRows() {
       one[i] = Now() - t0;
     }
     std::sort(one.begin(), one.end());
-    double load = 0.0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-      if (std::fscanf(f, "%lf", &load) != 1) load = 0.0;
-      std::fclose(f);
-    }
+    const double load = LoadAvg();
     Add("threaded step dispatch, " + std::to_string(thr) + " thr: median / 99th pct / max (us), load " + Fmt("%.0f", load),
         Fmt("%.1f", one[reps / 2] * 1e6) + " / " + Fmt("%.1f", one[reps * 99 / 100] * 1e6) + " / " +
             Fmt("%.0f", one.back() * 1e6),
@@ -561,11 +567,43 @@ double LeabraDemoEpoch(int n_thr) {
   return t;
 }
 
+// the floor of the sender pass: every sender of the three full projections adds its weight
+// row times one change to a float row of its receivers, weights as three matrices
+double SenderFloor(int N) {
+  std::vector<std::vector<float>> W(3, std::vector<float>((size_t)N * N, 0.3f));
+  std::vector<std::vector<float>> y(3, std::vector<float>(N, 0.0f));
+  return Best([&] {
+    for (int k = 0; k < 3; ++k) {
+      float* __restrict yr = y[k].data();
+      for (int s = 0; s < N; ++s) {
+        const float* __restrict w = W[k].data() + (size_t)s * N;
+        const float d = 0.1f + 1e-3f * (float)(s & 7);
+        for (int r = 0; r < N; ++r) yr[r] += w[r] * d;
+      }
+    }
+  });
+}
+
+// a 50-cycle settle from its start (not timed), best of three, per cycle: few senders change
+// after the first cycles
+double NaturalSettle(LeabraChainNet& c) {
+  double best = 1e30;
+  for (int r = 0; r < 4; ++r) {
+    c.Start();
+    const double t0 = Now();
+    for (c.net->cycle = 0; c.net->cycle < 50; ++c.net->cycle) c.net->Cycle_Run();
+    if (r > 0) best = std::min(best, Now() - t0);
+  }
+  return best / 50.0;
+}
+
 void LeabraRows(double triad_all) {
-  const int N = g_quick ? 1024 : 2048;
-  const int side = g_quick ? 32 : 64;
+  const int side = g_quick ? 32 : 50;
+  const int N = g_quick ? 1024 : 2500;
   const double n_cons = 3.0 * N * N;
   int it = 0;
+  std::vector<int> counts = {1, 2, 4, 8};
+  if (g_all != 1 && g_all != 2 && g_all != 4 && g_all != 8) counts.push_back(g_all);
   {
     LeabraChainNet c({N, N, N, N}, side);
     // three matrices of their own, as the network's three projections: no cache reuse
@@ -574,6 +612,11 @@ void LeabraRows(double triad_all) {
     c.Threads(1, true);
     c.Start();
     const double one = Best([&] { c.FullCycle(3 * N, it); });
+    const double send = Best([&] {
+      c.ChangeSenders(3 * N, it);
+      c.net->Send_Netin();
+    });
+    const double floor = SenderFloor(N);
     openblas_set_num_threads(1);
     const double blas = Best([&] {
       for (int k = 0; k < 3; ++k)
@@ -582,22 +625,58 @@ void LeabraRows(double triad_all) {
     const std::string nm = "Leabra cycle 4 x " + std::to_string(N) + " units";
     Add(nm + " (ns/con vs sgemv), 1 thr", Fmt("%.3f", one / n_cons * 1e9), Fmt("%.3f", blas / n_cons * 1e9),
         Fmt("%.2fx", one / blas), "<= 2x");
-    // thread scaling of the same cycle
-    std::vector<int> counts = {1, 2, 4, 8};
-    if (g_all != 1 && g_all != 2 && g_all != 4 && g_all != 8) counts.push_back(g_all);
+    Add(nm + ": sender pass (ns/con) vs float sender loop, 1 thr", Fmt("%.3f", send / n_cons * 1e9),
+        Fmt("%.3f", floor / n_cons * 1e9), Fmt("%.2fx", send / floor), "<= 1.3x");
+    Add(nm + ": whole cycle (ns/con) vs float sender loop, 1 thr", Fmt("%.3f", one / n_cons * 1e9),
+        Fmt("%.3f", floor / n_cons * 1e9), Fmt("%.2fx", one / floor), "-");
+    // thread scaling of the same cycle, every pass split; then the manager's own choice
     double t_all = one;
     for (int thr : counts) {
-      if (thr > g_all) continue;
+      if (thr > g_all || thr == 1) continue;
       c.Threads(thr, true);
       c.Start();
-      const double t = thr == 1 ? one : Best([&] { c.FullCycle(3 * N, it); });
+      const double l0 = LoadAvg();
+      const double t = Best([&] { c.FullCycle(3 * N, it); });
       if (thr == g_all) t_all = t;
-      Add(nm + " (ms/cycle), " + std::to_string(thr) + " vs 1 thr", Fmt("%.2f", t * 1e3), Fmt("%.2f", one * 1e3),
-          Fmt("%.2fx speed-up", one / t), "faster with threads");
+      Add(nm + " (ms/cycle), " + std::to_string(thr) + " thr split vs 1, load " + Fmt("%.0f", std::max(l0, LoadAvg())),
+          Fmt("%.2f", t * 1e3), Fmt("%.2f", one * 1e3), Fmt("%.2fx speed-up", one / t), ">= 4x (all, idle)");
     }
+    c.Threads(g_all, false);
+    c.Start();
+    const double l0 = LoadAvg();
+    const double t_auto = Best([&] { c.FullCycle(3 * N, it); });
+    Add(nm + " (ms/cycle), automatic choice of " + std::to_string(g_all) + " thr vs 1, load " +
+            Fmt("%.0f", std::max(l0, LoadAvg())),
+        Fmt("%.2f", t_auto * 1e3), Fmt("%.2f", one * 1e3), Fmt("%.2fx speed-up", one / t_auto), ">= 1x");
+    t_all = std::min(t_all, t_auto);
     const double gbs = n_cons * 4.0 / t_all / 1e9;
     Add(nm + " weight GB/s vs triad, " + std::to_string(g_all) + " thr", Fmt("%.1f", gbs), Fmt("%.1f", triad_all),
-        triad_all > 0 ? Fmt("%.0f%%", 100.0 * gbs / triad_all) : std::string("-"), ">= 30%");
+        triad_all > 0 ? Fmt("%.0f%%", 100.0 * gbs / triad_all) : std::string("-"), ">= 50%");
+    // a natural settle: after the first cycles few senders change
+    c.Threads(1, true);
+    const double nat1 = NaturalSettle(c);
+    for (int thr : counts) {
+      if (thr > g_all || thr == 1) continue;
+      c.Threads(thr, true);
+      const double t = NaturalSettle(c);
+      Add(nm + " natural settle (ms/cycle), " + std::to_string(thr) + " thr split vs 1", Fmt("%.3f", t * 1e3),
+          Fmt("%.3f", nat1 * 1e3), Fmt("%.2fx speed-up", nat1 / t), "-");
+    }
+    c.Threads(g_all, false);
+    const double nat_auto = NaturalSettle(c);
+    Add(nm + " natural settle (ms/cycle), automatic choice of " + std::to_string(g_all) + " thr vs 1",
+        Fmt("%.3f", nat_auto * 1e3), Fmt("%.3f", nat1 * 1e3), Fmt("%.2fx speed-up", nat1 / nat_auto), ">= 1x");
+  }
+  {
+    // a large sparse network: many units, few connections each
+    LeabraChainNet c({N, N, N, N}, side, 0.02f);
+    c.Threads(1, true);
+    const double one = NaturalSettle(c);
+    c.Threads(g_all, false);
+    const double aut = NaturalSettle(c);
+    Add("Leabra sparse 4 x " + std::to_string(N) + " units, 2% projections, settle (ms/cycle), automatic choice of " +
+            std::to_string(g_all) + " thr vs 1",
+        Fmt("%.3f", aut * 1e3), Fmt("%.3f", one * 1e3), Fmt("%.2fx speed-up", one / aut), ">= 1x");
   }
   {
     // the small network: a 50-cycle settle from its start, against sgemv over its weights
@@ -617,7 +696,7 @@ void LeabraRows(double triad_all) {
         cblas_sgemv(CblasRowMajor, CblasNoTrans, rows[i], cols[i], 1.0f, ws[i].data(), cols[i], x.data(), 1, 0.0f, y.data(), 1);
     });
     Add("Leabra small 25-100-100-25 (cycles/s vs sgemv passes/s), 1 thr", Fmt("%.0f", 1.0 / t), Fmt("%.0f", 1.0 / tb),
-        Fmt("%.1fx slower", t / tb), ">= 20k cycles/s");
+        Fmt("%.1fx slower", t / tb), ">= 50k cycles/s");
   }
   {
     const double one = LeabraDemoEpoch(1);

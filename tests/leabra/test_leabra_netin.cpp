@@ -272,3 +272,47 @@ TEST(LeabraNetin, NoisyIntegrationBitIdenticalForAnyThreadCount) {
   }
   EXPECT_EQ(RunNoisyNetin(4), RunNoisyNetin(4));
 }
+
+namespace {
+
+// a network above the manager's default unit minimum, settled with its own thread choice: each
+// step starts on the calling thread and is split once its measured cost pays, so the cycles
+// mix split and unsplit sends, folds and unit steps; returns every unit's act and net
+std::vector<float> SettleWithOwnChoice(int n_threads) {
+  LeabraFixture f(n_threads);
+  UnitCallThreadMgr defaults;
+  f.net->threads.min_units = defaults.min_units;
+  f.net->threads.compute_thr = defaults.compute_thr;
+  Layer* l[3];
+  for (int i = 0; i < 3; ++i) l[i] = f.AddLayer(taString::format("l%d", i).chars(), 40, 26);
+  f.AddLPrjn(l[1], l[0]);
+  f.AddLPrjn(l[2], l[1]);
+  f.BuildAll(9);
+  std::vector<float> in(l[0]->units.leaves);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = (i * 7) % 5 == 0 ? 1.0f : 0.0f;
+  f.SetInput(l[0], in);
+  f.net->Trial_Init();
+  f.net->Settle_Init();
+  std::vector<float> out;
+  for (f.net->cycle = 0; f.net->cycle < 12; ++f.net->cycle) {
+    f.net->Cycle_Run();
+    for (int i = 1; i < f.net->units_flat.size; ++i) {
+      out.push_back(f.net->units_flat.FastEl(i)->act);
+      out.push_back(f.net->units_flat.FastEl(i)->net);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(LeabraNetin, OwnThreadChoiceGivesTheSameBitsAsOneThread) {
+  const std::vector<float> ref = SettleWithOwnChoice(1);
+  ASSERT_GT(ref.size(), 2u * 3000u);
+  const int all = (int)std::max(1u, std::thread::hardware_concurrency());
+  for (int n : {2, 4, 8, all}) {
+    const std::vector<float> got = SettleWithOwnChoice(n);
+    ASSERT_EQ(got.size(), ref.size());
+    EXPECT_EQ(std::memcmp(got.data(), ref.data(), ref.size() * sizeof(float)), 0) << n << " threads";
+  }
+}

@@ -287,6 +287,67 @@ TEST(UcallMgr, LesionedUnitsAreNeverCalled) {
   }
 }
 
+TEST(UcallMgr, StepsAreSplitOnlyWhenTheirMeasuredCostPaysForTheDispatch) {
+  RecNet rn({4000}, 4);
+  UnitCallThreadMgr& m = rn.mgr();
+  m.min_units = 3000;
+  const double d = m.DispatchCost();
+  ASSERT_GT(d, 0.0);
+  const double work = 4000.0;
+  struct Case { const char* what; double one_task_s; int hold; int min_units; float comp; bool pays; };
+  const Case cases[] = {
+      {"cost unknown: measured on the calling thread first", -1.0, 0, 3000, 1.0f, false},
+      {"cheap step", 0.5 * d, 0, 3000, 1.0f, false},
+      {"costly step", 1000.0 * d, 0, 3000, 1.0f, true},
+      {"costly step held after a split that did not pay", 1000.0 * d, 2, 3000, 1.0f, false},
+      {"costly step below the compute threshold", 1000.0 * d, 0, 3000, 0.2f, false},
+      {"min_units 1 splits whatever the cost", -1.0, 0, 1, 1.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.min_units = c.min_units;
+    UnitCallThreadMgr::PassCost pc;
+    pc.s_per_work = c.one_task_s < 0.0 ? -1.0 : c.one_task_s / work;
+    pc.hold = c.hold;
+    EXPECT_EQ(m.Pays(pc, work, c.comp, 4001), c.pays);
+    if (c.hold > 0) EXPECT_EQ(pc.hold, c.hold - 1);
+  }
+  m.min_units = 3000;
+  // a split run slower than the calling thread keeps the step there for a while; runs on the
+  // calling thread update its cost
+  UnitCallThreadMgr::PassCost pc;
+  m.Paid(pc, work, false, 1000.0 * d);
+  EXPECT_DOUBLE_EQ(pc.s_per_work, 1000.0 * d / work);
+  m.Paid(pc, work, true, 2000.0 * d);
+  EXPECT_GT(pc.hold, 0);
+  EXPECT_FALSE(m.Pays(pc, work, 1.0f, 4001));
+  // RunStep: a first run on the calling thread in order, then every unit once either way
+  for (int run = 0; run < 3; ++run) {
+    g_log.Reset(rn.f.net->units_flat.size);
+    m.RunStep(&kRec, 1.0f);
+    bool all_once = true, in_order = true;
+    for (int fi = 1; fi <= 4000; ++fi) {
+      all_once &= g_log.calls[fi] == 1;
+      if (fi > 1) in_order &= g_log.seq[fi] > g_log.seq[fi - 1];
+    }
+    EXPECT_TRUE(all_once) << run;
+    if (run == 0) {
+      EXPECT_FALSE(m.using_threads);
+      EXPECT_TRUE(in_order);
+    }
+  }
+  m.min_units = 1;
+  g_log.Reset(rn.f.net->units_flat.size);
+  m.RunStep(&kRec, 1.0f);
+  EXPECT_TRUE(m.using_threads);
+  int on_tasks = 0;
+  for (int fi = 1; fi <= 4000; ++fi) {
+    EXPECT_EQ(g_log.calls[fi], 1) << fi;
+    on_tasks += g_log.thr[fi] >= 0 && g_log.thr[fi] < 4;
+  }
+  EXPECT_EQ(on_tasks, 4000);
+}
+
 TEST(UcallMgr, BadCallsAreReported) {
   RecNet rn({20}, 4);
   taMsgCapture cap;
