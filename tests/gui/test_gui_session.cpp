@@ -196,7 +196,9 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
   ASSERT_NE(train, nullptr);
   train->SetVar("max_epoch", Variant(3));
   if (QPushButton* b = Button(train, "Init")) b->click();
+  taMisc::interactive = true;   // as in the window a user sits at (Init above would ask)
   if (QPushButton* b = Button(train, "Run")) b->click();
+  taMisc::interactive = false;
   EXPECT_EQ(net->epoch, 3);
   EXPECT_EQ(epochs->rows, 3);
   // three epochs do not reach the criterion: the run's one warning says so, and the window
