@@ -1033,5 +1033,5 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
              "record individual frames of the netview display from current position through to the end of the history buffer, as movie frames (nothing without a view)",
              {"x_size", "y_size", "fname_stub"}, {"640", "480", "\"movie_img_\""});
   reg.Method(&Network::AssignVoxels, "AssignVoxels", "MENU MENU_ON_NetView CAT_Display",
-             "assign voxels of the brain atlas to the units of the network (nothing without a brain view)");
+             "assign voxel coordinates to units in the network according to current atlas_name on the Network and brain_area specifications on the Layers");
 }

@@ -280,6 +280,8 @@ class Network : public taFBase {
   virtual bool SetViewSrcU(Unit* src_u);
   virtual void PlaceNetText(NetTextLoc net_text_loc, float scale = 1.0f);
   virtual void HistMovie(int x_size = 640, int y_size = 480, const taString& fname_stub = "movie_img_");
+  // assigns the atlas voxels to the layers' units, then opens a brain view (null without
+  // the GUI library, or when none was made)
   virtual BrainView* NewBrainView(T3Panel* fr = nullptr);
   virtual void AssignVoxels();
   // the network's views show the current values (and record them in their history)
@@ -292,6 +294,7 @@ class Network : public taFBase {
     void (*set_src)(NetView* nv, Unit* u) = nullptr;
     void (*hist_movie)(NetView* nv, int x, int y, const taString& stub) = nullptr;
     void (*place_net_text)(NetView* nv, int loc, float scale) = nullptr;
+    BrainView* (*new_brain_view)(Network* net, T3Panel* fr) = nullptr;
   };
   static ViewHooks view_hooks;
 

@@ -302,7 +302,7 @@ void Network::HistMovie(int x_size, int y_size, const taString& fname_stub) {
 }
 BrainView* Network::NewBrainView(T3Panel* fr) {
   AssignVoxels();
-  return nullptr;
+  return view_hooks.new_brain_view ? view_hooks.new_brain_view(this, fr) : nullptr;
 }
 // gives the units of the layers that name a brain_area voxels of that atlas area
 void Network::AssignVoxels() { NetworkVoxelMapper(this).AssignVoxels(); }

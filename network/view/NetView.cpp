@@ -716,24 +716,32 @@ void NetView::Render_impl() {
 
 void NetView::Render_net_text() {
   T3NetNode* node = node_so();
-  SoSeparator* sep = node ? node->netText() : nullptr;
   Network* nt = net();
-  if (!sep || !nt) return;
+  if (!node || !node->netText() || !nt) return;
   // the items: the counters of the history's order
-  struct Item {
-    MemberDef* md;
-    bool whole_row;
-  };
-  std::vector<Item> items;
+  std::vector<NetTextItem> items;
+  const int col = histColumn();
   for (const taString& nm : ctr_names_) {
     MemberDef* md = nt->GetTypeDef()->FindMemberName(nm);
-    if (md) items.push_back({md, md->type->IsString()});
+    if (!md) continue;
+    const int i = (int)items.size();
+    taString val = md->GetValStr(nt);
+    if (col >= 0 && col < (int)ctr_hist_.size() && i < (int)ctr_hist_[col].size()) val = ctr_hist_[col][i];
+    items.push_back({md->name + ": " + val, md->type->IsString()});
   }
+  T3Panel* fr = GetFrame();
+  RenderNetTextItems(node, items, net_text_rot, font_sizes.net_vals, fr ? fr->GetTextColor() : iColor(0, 0, 0));
+}
+
+void NetView::RenderNetTextItems(T3NetNode* node, const std::vector<NetTextItem>& items, float rot, float font_size,
+                                 const iColor& text_color) {
+  SoSeparator* sep = node ? node->netText() : nullptr;
+  if (!sep) return;
   const int k = (int)items.size();
   // R counts completed rows only: a last row the numeric counters leave half filled is not one
   // (the rows are spread over R + 2 places, which leaves it room)
   int R = 0, c = 0;
-  for (const Item& it : items) {
+  for (const NetTextItem& it : items) {
     if (it.whole_row) {
       R += 1 + (c > 0 ? 1 : 0);
       c = 0;
@@ -745,14 +753,12 @@ void NetView::Render_net_text() {
   const int b = NetTextFixedChildren(node);
   bool rebuild = false;
   if (sep->getNumChildren() < b) {
-    T3Panel* fr = GetFrame();
-    iColor tc = fr ? fr->GetTextColor() : iColor(0, 0, 0);
     auto* bc = new SoBaseColor;
-    bc->rgb.setValue(tc.redf(), tc.greenf(), tc.bluef());
+    bc->rgb.setValue(text_color.redf(), text_color.greenf(), text_color.bluef());
     auto* cx = new SoComplexity;
     cx->value = 0.3f;
     auto* fnt = new SoFont;
-    fnt->size = font_sizes.net_vals;
+    fnt->size = font_size;
     sep->addChild(bc);
     sep->addChild(cx);
     sep->addChild(fnt);
@@ -761,11 +767,10 @@ void NetView::Render_net_text() {
     while (sep->getNumChildren() > b) sep->removeChild(sep->getNumChildren() - 1);
     rebuild = true;
   }
-  const int col = histColumn();
   c = 0;
   int r = 0;
   for (int i = 0; i < k; ++i) {
-    const Item& it = items[i];
+    const NetTextItem& it = items[i];
     if (rebuild) {
       if (it.whole_row && c > 0) {
         c = 0;
@@ -774,7 +779,7 @@ void NetView::Render_net_text() {
       auto* isep = new SoSeparator;
       auto* xf = new SoTransform;
       xf->translation.setValue(c * 0.5f + 0.05f, 0.0f, -(r + 1.0f) / (R + 2.0f));
-      xf->rotation.setValue(SbVec3f(1, 0, 0), net_text_rot * (float)M_PI / 180.0f);
+      xf->rotation.setValue(SbVec3f(1, 0, 0), rot * (float)M_PI / 180.0f);
       auto* txt = new SoAsciiText;
       txt->justification = SoAsciiText::LEFT;
       isep->addChild(xf);
@@ -788,10 +793,8 @@ void NetView::Render_net_text() {
         ++r;
       }
     }
-    taString val = it.md->GetValStr(nt);
-    if (col >= 0 && col < (int)ctr_hist_.size() && i < (int)ctr_hist_[col].size()) val = ctr_hist_[col][i];
     auto* isep = static_cast<SoSeparator*>(sep->getChild(b + i));
-    static_cast<SoAsciiText*>(isep->getChild(1))->string.setValue((it.md->name + ": " + val).chars());
+    static_cast<SoAsciiText*>(isep->getChild(1))->string.setValue(it.text.chars());
   }
 }
 

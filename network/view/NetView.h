@@ -190,6 +190,14 @@ class NetView : public T3DataViewMain {
   int wtLineCount() const { return wt_line_count_; }
   T3NetNode* node_so() const;
   static int NetTextFixedChildren(T3NetNode* node);   // net text children before the items
+  // the net text block's items ("name: value"), two to a row but for whole-row ones: built
+  // under the node's net text group when their number changed, else only their texts set
+  struct NetTextItem {
+    taString text;
+    bool whole_row;
+  };
+  static void RenderNetTextItems(T3NetNode* node, const std::vector<NetTextItem>& items, float rot, float font_size,
+                                 const iColor& text_color);
   void BuildAll() override;
   bool hasViewProperties() const override { return false; }
   iColor bgColor(bool& ok) const override;

@@ -1,0 +1,809 @@
+// The brain view: unit values as squares on the slices of a brain volume, atlas tints and
+// atlas squares, the slice settings, the panel, and the view across a rebuild of its
+// network and a save and load, on volumes and an atlas the tests write themselves.
+#include "gui_fixture.h"
+#include "brain_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <Inventor/nodes/SoIndexedFaceSet.h>
+#include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoVertexProperty.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "BrainView.h"
+#include "BrainVolumeView.h"
+#include "BrainAtlasUtils.h"
+#include "DumpFile.h"
+#include "Layer.h"
+#include "Network.h"
+#include "NiftiReader.h"
+#include "T3BrainNode.h"
+#include "T3Misc.h"
+#include "T3Panel.h"
+#include "Unit.h"
+#include "Voxel_List.h"
+#include "iT3Panel.h"
+#include "iViewPanelOfBrain.h"
+#include "taBrainAtlas.h"
+#include "taBrainAtlas_List.h"
+#include "taMsgSink.h"
+#include "taiWidgetFieldRegexp.h"
+
+namespace {
+
+const char* kLeft = "Left Cerebrum/Frontal Lobe/Precentral Gyrus/Gray Matter/Brodmann area 4";
+const char* kRight = "Right Cerebrum/Temporal Lobe/Fusiform Gyrus/Gray Matter/Brodmann area 37";
+
+struct Box {
+  int x0, x1, y0, y1, z0, z1;   // half-open
+  bool Has(int x, int y, int z) const { return x >= x0 && x < x1 && y >= y0 && y < y1 && z >= z0 && z < z1; }
+};
+// the two labelled areas: left and right of the midline, each over the given slices
+Box LeftBox(int z0, int z1) { return {6, 14, 16, 32, z0, z1}; }
+Box RightBox(int z0, int z1) { return {26, 34, 16, 32, z0, z1}; }
+const Box kHole = {18, 22, 4, 8, 0, 1 << 20};   // no brain there
+
+constexpr int kX = 40, kY = 48;
+constexpr int kBrainValue = 640;   // with the calibration 0..1000: intensity 163
+
+// a 16-bit volume with the header's display calibration
+void WriteVolume(const QString& path, int nx, int ny, int nz, const std::function<int(int, int, int)>& val,
+                 float cal_min, float cal_max) {
+  std::vector<std::int16_t> v(std::size_t(nx) * ny * nz);
+  for (int z = 0; z < nz; ++z)
+    for (int y = 0; y < ny; ++y)
+      for (int x = 0; x < nx; ++x) v[x + nx * (y + ny * z)] = std::int16_t(val(x, y, z));
+  brain_test::WriteNifti<std::int16_t>(path, nx, ny, nz, 4, v);
+  // cal_max and cal_min sit at bytes 124 and 128 of the NIfTI-1 header
+  std::fstream f(path.toStdString(), std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(124);
+  f.write(reinterpret_cast<const char*>(&cal_max), 4);
+  f.write(reinterpret_cast<const char*>(&cal_min), 4);
+}
+
+int Brain(int x, int y, int z) { return kHole.Has(x, y, z) ? 0 : kBrainValue; }
+
+struct BrainViewTest : guitest::RootFixture {
+  QTemporaryDir dir;
+  taString old_app_dir = taMisc::app_dir;
+  taBrainAtlas_List atlases;
+  taBrainAtlas* atlas = nullptr;
+  Network* net = nullptr;
+  Layer *left = nullptr, *right = nullptr;
+  int nz = 1;
+
+  void SetUp() override {
+    RootFixture::SetUp();
+    taMisc::gui_active = false;   // frames without the main window
+    taMisc::app_dir = taString(dir.path().toStdString());
+    QDir(dir.path()).mkpath("data/standard");
+  }
+  void TearDown() override {
+    if (net) net->brain_atlas = nullptr;
+    taMisc::app_dir = old_app_dir;
+    RootFixture::TearDown();
+  }
+  taString DefaultPath() const { return BrainView::DefaultDataName(); }
+  // the default volume, the label volume and the atlas, nz slices deep; the left area over
+  // the lower half of the slices, the right one over the upper half (both over all with 1)
+  void MakeVolumes(int slices, int label_nx = kX) {
+    nz = slices;
+    const Box l = LeftBox(0, nz == 1 ? 1 : nz / 2), r = RightBox(nz == 1 ? 0 : nz / 2, nz);
+    WriteVolume(QString::fromStdString(DefaultPath().str()), kX, kY, nz, Brain, 0, 1000);
+    WriteVolume(dir.filePath("lab_1mm.nii"), label_nx, kY, nz,
+                [&](int x, int y, int z) { return l.Has(x, y, z) ? 1 : r.Has(x, y, z) ? 2 : 0; }, 0, 0);
+    brain_test::WriteText(dir.filePath("t.xml"),
+                          brain_test::AtlasXml("Test Atlas", {"/lab_1mm.nii"},
+                                               {{kLeft, 1, "#00ff00", 10, 24, 0}, {kRight, 2, "#ffff00", 30, 24, 0}}));
+    atlas = new taBrainAtlas(BrainAtlasUtils::ParseAtlasHeader(dir.filePath("t.xml")));
+    atlases.Add(atlas);
+  }
+  Layer* AddLayer(const char* nm, const char* area) {
+    Layer* lay = net->layers.New(1, Layer::StatTypeDef());
+    lay->SetName(nm);
+    lay->un_geom.x = 2;
+    lay->un_geom.y = 2;
+    lay->brain_area = area;
+    lay->UpdateAfterEdit();
+    return lay;
+  }
+  void MakeNet() {
+    net = static_cast<Network*>(prj->networks.New(1, Network::StatTypeDef()));
+    net->SetName("Net");
+    net->brain_atlas = atlas;
+    left = AddLayer("Left", kLeft);
+    right = AddLayer("Right", kRight);
+    net->Build();
+  }
+  static void SetActs(Layer* lay, float v) {
+    for (int i = 0; i < lay->units.leaves; ++i) lay->units.Leaf(i)->act = v;
+  }
+  // a view looking straight down the viewing axis, without draggers, in BlueBlackRed
+  BrainView* View() {
+    BrainView* bv = net->NewBrainView();
+    if (!bv) return nullptr;
+    bv->lay_mv = false;
+    bv->view_params.net_name = 1e-4f;   // no caption over the pixels checked
+    bv->main_xform.rotate.SetXYZR(1, 0, 0, 0);
+    bv->scale.SetColorSpecName("BlueBlackRed");
+    bv->GetFrame()->RenderFrame();
+    return bv;
+  }
+  std::string Shot(const std::string& nm) const { return guitest::shot_dir + "/" + nm; }
+};
+
+// where the voxels of the single slice land in an image: the bounding box of the brain's
+// grey pixels (the labelled areas lie inside it), one cell per voxel
+struct SliceImage {
+  QImage img;
+  int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+  bool Brainish(int x, int y) const {
+    QRgb p = img.pixel(x, y);
+    const int mx = std::max({qRed(p), qGreen(p), qBlue(p)}), mn = std::min({qRed(p), qGreen(p), qBlue(p)});
+    return mx >= 60 && mx <= 185 && mx - mn <= 15;
+  }
+  explicit SliceImage(const QImage& im) : img(im) {
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (Brainish(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    if (right < left) return;
+    // the edges again along a row and a column away from the reference widget, which runs
+    // along the bottom and left edges from the corner
+    const int row = (top + bottom) / 2, col = left + 3 * (right - left) / 4;
+    int l = right, r = left, t = bottom, b = top;
+    for (int x = left; x <= right; ++x)
+      if (Brainish(x, row)) l = std::min(l, x), r = std::max(r, x);
+    for (int y = top; y <= bottom; ++y)
+      if (Brainish(col, y)) t = std::min(t, y), b = std::max(b, y);
+    left = l, right = r, top = t, bottom = b;
+  }
+  // the brain fills the slice but for the hole, which lies inside: the box is the slice's
+  QRgb Voxel(int vx, int vy) const {
+    const float cw = float(right - left + 1) / kX, ch = float(bottom - top + 1) / kY;
+    return img.pixel(int(left + (vx + 0.5f) * cw), int(bottom - (vy + 0.5f) * ch));
+  }
+};
+bool Dominant(QRgb p, char c) {
+  const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+  if (c == 'r') return r > 120 && g < 60 && b < 60;
+  if (c == 'b') return b > 120 && r < 60 && g < 60;
+  if (c == 'g') return g > 100 && r < 40 && b < 40;
+  return false;
+}
+bool Grey(QRgb p, int level, int tol = 20) {
+  const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+  return std::abs(r - level) < tol && std::abs(g - r) < 8 && std::abs(b - r) < 8;
+}
+// the area of a voxel of the single slice: 1 left, 2 right, 3 the hole, 0 the rest
+int Area(int x, int y) {
+  return LeftBox(0, 1).Has(x, y, 0) ? 1 : RightBox(0, 1).Has(x, y, 0) ? 2 : kHole.Has(x, y, 0) ? 3 : 0;
+}
+// checks every voxel of the slice away from the reference widget's corner and edges; the
+// slice image is filtered, so a voxel beside another area takes some of its colour and is
+// left out (the textures themselves are checked voxel by voxel)
+void ExpectVoxels(const SliceImage& si, const std::function<bool(int, int, QRgb, std::string&)>& ok) {
+  ASSERT_GT(si.right, si.left);
+  int bad = 0;
+  for (int y = 4; y < kY; ++y)
+    for (int x = 4; x < kX; ++x) {
+      bool edge = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) edge = edge || Area(x + dx, y + dy) != Area(x, y);
+      if (edge) continue;
+      std::string what;
+      QRgb p = si.Voxel(x, y);
+      if (!ok(x, y, p, what) && bad++ < 5)
+        ADD_FAILURE() << "voxel (" << x << ", " << y << ") is rgb(" << qRed(p) << ", " << qGreen(p) << ", " << qBlue(p)
+                      << "), expected " << what;
+    }
+  EXPECT_EQ(bad, 0);
+}
+
+TEST_F(BrainViewTest, UnitSquaresTakeTheirValuesColourAndFollowItOnTheBrain) {
+  MakeVolumes(1);
+  MakeNet();
+  SetActs(left, 1.0f);
+  SetActs(right, -1.0f);
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  EXPECT_TRUE(bv->IsValid());
+  EXPECT_EQ(bv->DataName(), DefaultPath());
+  EXPECT_EQ(bv->MaxSlices(), 1);
+  EXPECT_EQ(bv->unitDispVar(), "act");   // the default variable
+  ASSERT_TRUE(bv->volumeView());
+  ASSERT_TRUE(bv->volumeView()->node_so());
+
+  auto check = [&](const std::string& shot, char lc, char rc) {
+    ASSERT_TRUE(bv->GetFrame()->SaveImageAs(Shot(shot), 800, 600));
+    SliceImage si(QImage(QString::fromStdString(Shot(shot))));
+    const Box l = LeftBox(0, 1), r = RightBox(0, 1);
+    ExpectVoxels(si, [&](int x, int y, QRgb p, std::string& what) {
+      if (l.Has(x, y, 0)) return what = std::string("the left area's colour ") + lc, Dominant(p, lc);
+      if (r.Has(x, y, 0)) return what = std::string("the right area's colour ") + rc, Dominant(p, rc);
+      if (kHole.Has(x, y, 0)) return what = "the background", qRed(p) < 30 && qGreen(p) < 30 && qBlue(p) < 30;
+      return what = "the brain's grey 163", Grey(p, 163);
+    });
+  };
+  check("brain_view_values.png", 'r', 'b');
+  // new values after a trial: the squares follow without a new render
+  T3BrainNode* node = bv->volumeView()->node_so();
+  SetActs(left, -1.0f);
+  SetActs(right, 1.0f);
+  net->UpdateAllViews();
+  EXPECT_EQ(bv->volumeView()->node_so(), node);
+  check("brain_view_values_changed.png", 'b', 'r');
+}
+
+TEST_F(BrainViewTest, AnAtlasTintColoursExactlyTheLabelledVoxels) {
+  MakeVolumes(1);
+  MakeNet();
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  bv->view_params.unit_trans = 1;   // squares of value 0 vanish: the tint alone
+  bv->SetColorBrain(2);
+  bv->SetColorBrainRegexp("Precentral");   // the left label only; the right one stays white
+  bv->GetFrame()->RenderFrame();
+  ASSERT_TRUE(bv->GetFrame()->SaveImageAs(Shot("brain_view_tint.png"), 800, 600));
+  // the texture, voxel by voxel: the label's green at the brain's intensity, white at half
+  // alpha elsewhere, nothing in the hole
+  {
+    NiftiReader brain(DefaultPath()), labels(taString(dir.filePath("lab_1mm.nii").toStdString()));
+    const std::vector<std::uint8_t> px =
+        BrainVolumeView::SliceTexture(brain, &labels, &bv->volumeView()->label_colors, BrainView::AXIAL, 1);
+    ASSERT_EQ(px.size(), std::size_t(4) * kX * kY);
+    int bad = 0;
+    for (int y = 0; y < kY; ++y)
+      for (int x = 0; x < kX; ++x) {
+        const std::uint8_t* p = &px[4 * (x + kX * y)];
+        const int a = Area(x, y);
+        const std::vector<int> want = a == 1 ? std::vector<int>{0, 255, 0, 163}
+                                      : a == 3 ? std::vector<int>{0, 0, 0, 0}
+                                               : std::vector<int>{163, 163, 163, 128};
+        bad += std::vector<int>{p[0], p[1], p[2], p[3]} != want;
+      }
+    EXPECT_EQ(bad, 0);
+  }
+  SliceImage si(QImage(QString::fromStdString(Shot("brain_view_tint.png"))));
+  const Box l = LeftBox(0, 1);
+  ExpectVoxels(si, [&](int x, int y, QRgb p, std::string& what) {
+    if (l.Has(x, y, 0)) return what = "the label's green", Dominant(p, 'g');
+    if (kHole.Has(x, y, 0)) return what = "the background", qRed(p) < 30 && qGreen(p) < 30 && qBlue(p) < 30;
+    // white at half alpha: the brain's grey, dimmed
+    return what = "a dimmed grey", Grey(p, 100, 40);
+  });
+}
+
+TEST_F(BrainViewTest, AtlasSquaresTakeTheLowestMatchingLabelsColourEveryTime) {
+  MakeVolumes(1);
+  MakeNet();
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  bv->SetViewAtlas(2);
+  bv->SetViewAtlasRegexp("Gray Matter");   // both labels: 1 (green) and 2 (yellow)
+  const uint32_t green = T3Misc::makePackedRGBA(0.0f, 1.0f, 0.0f, 0.8f);
+  // whatever order the set of matching indexes iterates in
+  for (int seed : {0, 1, 2, 3, 5, 8}) {
+    SCOPED_TRACE(seed);
+    qSetGlobalQHashSeed(seed);   // (Qt notes that a seed other than 0 is not stable: the point)
+    bv->GetFrame()->RenderFrame();
+    T3BrainNode* node = bv->volumeView()->node_so();
+    ASSERT_TRUE(node);
+    SoVertexProperty* vp = node->atlas_vertex_props[0];
+    ASSERT_EQ(vp->orderedRGBA.getNum(), 2 * 8 * 16);   // every voxel of both labels
+    for (int k = 0; k < vp->orderedRGBA.getNum(); ++k) ASSERT_EQ(vp->orderedRGBA[k], green) << k;
+  }
+  qSetGlobalQHashSeed(-1);
+}
+
+TEST_F(BrainViewTest, SquaresLieOnlyOnTheSlicesThatHoldTheirVoxelsAndTheRangeHidesThem) {
+  MakeVolumes(4);
+  MakeNet();
+  SetActs(left, 1.0f);
+  SetActs(right, 1.0f);
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  EXPECT_EQ(bv->SliceStart(), 1);
+  EXPECT_EQ(bv->SliceEnd(), 4);
+  BrainVolumeView* bvv = bv->volumeView();
+  T3BrainNode* node = bvv->node_so();
+  ASSERT_TRUE(node);
+  ASSERT_EQ(node->unit_face_sets.size(), 4u);
+  // left voxels on slices 1-2, right ones on 3-4; one square (five indexes) per voxel
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(node->unit_face_sets[s]->coordIndex.getNum(), 5 * 8 * 16);
+    ASSERT_EQ((int)bvv->sliceSquares()[s].size(), 8 * 16);
+    for (const auto& sq : bvv->sliceSquares()[s]) EXPECT_EQ(sq.unit->own_lay(), s < 2 ? left : right);
+  }
+  // a slice range (a MINOR change) hides the squares outside it and the slices holding them,
+  // and rebuilds nothing
+  const std::size_t tex = bvv->textureBytes();
+  EXPECT_EQ(tex, std::size_t(4) * kX * kY * 2);
+  SoMaterial* m0 = node->slice_materials[0];
+  const float built = m0->transparency[0];
+  bv->SetSliceStart(3);
+  bv->AsyncRenderUpdate();
+  EXPECT_EQ(bvv->node_so(), node);
+  EXPECT_FLOAT_EQ(node->slice_materials[0]->transparency[0], 1.0f);
+  EXPECT_FLOAT_EQ(node->slice_materials[3]->transparency[0], built);
+  auto alpha = [&](int s) { return node->unit_vertex_props[s]->orderedRGBA[0] & 0xff; };
+  EXPECT_EQ(alpha(0), 0u);
+  EXPECT_EQ(alpha(1), 0u);
+  EXPECT_EQ(alpha(3), 255u);
+}
+
+TEST_F(BrainViewTest, AWholeBrainShowsTheLayersAreasLitUp) {
+  // a brain-shaped volume (an ellipsoid with a darker core), two areas in its hemispheres
+  const int X = 60, Y = 72, Z = 60;
+  auto inside = [&](int x, int y, int z, float s) {
+    const float dx = (x - X / 2.0f) / (X * 0.45f), dy = (y - Y / 2.0f) / (Y * 0.47f), dz = (z - Z / 2.0f) / (Z * 0.42f);
+    return dx * dx + dy * dy + dz * dz < s * s;
+  };
+  WriteVolume(QString::fromStdString(DefaultPath().str()), X, Y, Z,
+              [&](int x, int y, int z) { return !inside(x, y, z, 1) ? 0 : inside(x, y, z, 0.6f) ? 450 : 800 + (x * 7 + y * 3) % 150; }, 0, 1000);
+  auto blob = [&](int x, int y, int z, int cx) {
+    return std::abs(x - cx) < 6 && std::abs(y - 40) < 9 && std::abs(z - 34) < 6;
+  };
+  WriteVolume(dir.filePath("lab_1mm.nii"), X, Y, Z,
+              [&](int x, int y, int z) { return blob(x, y, z, 17) ? 1 : blob(x, y, z, 43) ? 2 : 0; }, 0, 0);
+  brain_test::WriteText(dir.filePath("t.xml"),
+                        brain_test::AtlasXml("Test Atlas", {"/lab_1mm.nii"},
+                                             {{kLeft, 1, "#00ff00", 17, 40, 34}, {kRight, 2, "#ffff00", 43, 40, 34}}));
+  atlas = new taBrainAtlas(BrainAtlasUtils::ParseAtlasHeader(dir.filePath("t.xml")));
+  atlases.Add(atlas);
+  MakeNet();
+  SetActs(left, 0.9f);
+  SetActs(right, -0.8f);
+  BrainView* bv = net->NewBrainView();
+  ASSERT_TRUE(bv);
+  bv->scale.SetColorSpecName("BlueBlackRed");
+  bv->GetFrame()->RenderFrame();
+  ASSERT_TRUE(bv->GetFrame()->SaveImageAs(Shot("brain_view_brain.png"), 800, 600));
+  QImage img(QString::fromStdString(Shot("brain_view_brain.png")));
+  int red = 0, blue = 0, grey = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      QRgb p = img.pixel(x, y);
+      red += Dominant(p, 'r');
+      blue += Dominant(p, 'b');
+      grey += Grey(p, 110, 70);
+    }
+  EXPECT_GT(red, 500);     // the left area's units
+  EXPECT_GT(blue, 500);    // the right area's
+  EXPECT_GT(grey, 20000);  // the brain around them
+}
+
+// ---------------------------------------------------------------- slice state
+
+struct StateCase {
+  const char* what;
+  int start, end;
+  bool lock;
+  std::function<void(BrainView*)> act;
+  int want_start, want_end;
+};
+
+TEST(BrainViewState, SliceSettingsFollowTheLockAndThePlane) {
+  const StateCase cases[] = {
+      {"start 0 refused", 1, 182, false, [](BrainView* b) { b->SetSliceStart(0); }, 1, 182},
+      {"end 0 refused", 1, 182, false, [](BrainView* b) { b->SetSliceEnd(0); }, 1, 182},
+      {"start past the plane refused", 1, 182, false, [](BrainView* b) { b->SetSliceStart(183); }, 1, 182},
+      {"start past the end moves the end", 30, 50, false, [](BrainView* b) { b->SetSliceStart(100); }, 100, 100},
+      {"end before the start moves the start", 30, 50, false, [](BrainView* b) { b->SetSliceEnd(20); }, 20, 20},
+      {"locked start moves the end", 10, 30, true, [](BrainView* b) { b->SetSliceStart(15); }, 15, 35},
+      {"locked start past the plane refused", 10, 30, true, [](BrainView* b) { b->SetSliceStart(182 - 19); }, 10, 30},
+      {"locked end below the distance refused", 10, 30, true, [](BrainView* b) { b->SetSliceEnd(20); }, 10, 30},
+      {"locked end moves the start", 10, 30, true, [](BrainView* b) { b->SetSliceEnd(40); }, 20, 40},
+      {"a partly checked box unlocks", 10, 30, true,
+       [](BrainView* b) {
+         b->SetLockSlices(1);
+         b->SetSliceStart(100);
+       },
+       100, 100},
+      {"to coronal keeps the range", 150, 200 - 18, false, [](BrainView* b) { b->SetViewPlane(BrainView::CORONAL); }, 150, 182},
+      {"back to axial clamps the end", 150, 182, false,
+       [](BrainView* b) {
+         b->SetViewPlane(BrainView::CORONAL);
+         b->SetSliceEnd(200);
+         b->SetViewPlane(BrainView::AXIAL);
+       },
+       150, 182},
+      {"sagittal clamps to its x dimension", 1, 182, false,
+       [](BrainView* b) {
+         b->SetDimensions(taVector3i(150, 218, 182));
+         b->SetViewPlane(BrainView::SAGITTAL);
+       },
+       1, 150},
+  };
+  for (const StateCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* bv = new BrainView;
+    taBase::Ref(bv);
+    bv->SetDimensions(taVector3i(182, 218, 182));
+    bv->SetSliceEnd(c.end);
+    bv->SetSliceStart(c.start);
+    bv->SetLockSlices(c.lock ? 2 : 0);
+    EXPECT_EQ(bv->NumSlicesAreLocked(), c.lock);
+    c.act(bv);
+    EXPECT_EQ(bv->SliceStart(), c.want_start);
+    EXPECT_EQ(bv->SliceEnd(), c.want_end);
+    EXPECT_EQ(bv->last_state_change, 0);   // sent (or dropped without a panel) when each setter ends
+    taBase::unRefDone(bv);
+  }
+}
+
+TEST(BrainViewState, DerivedValues) {
+  auto* bv = new BrainView;
+  taBase::Ref(bv);
+  bv->SetDimensions(taVector3i(182, 218, 182));
+  EXPECT_NEAR(bv->SliceTransparencyXformed(), std::log(190.0) / std::log(200.0), 1e-6);
+  bv->SetSliceTransparency(1);
+  EXPECT_NEAR(bv->SliceTransparencyXformed(), 0.871, 1e-3);
+  bv->SetSliceEnd(5);
+  bv->SetSliceStart(5);
+  EXPECT_EQ(bv->SliceTransparencyXformed(), 0.0f);   // one slice: opaque
+  EXPECT_EQ(bv->NetworkBrainAreas(), "");            // no network
+  taBase::unRefDone(bv);
+}
+
+// ---------------------------------------------------------------- faults
+
+TEST_F(BrainViewTest, ARebuildOfTheNetworkDropsTheOldUnitsAndTheNewOnesShow) {
+  MakeVolumes(1);
+  MakeNet();
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  BrainVolumeView* bvv = bv->volumeView();
+  ASSERT_FALSE(bvv->unit_rows.empty());
+  // every unit goes and new ones are made (under the address sanitizer: no read of the old)
+  net->RemoveUnits();
+  net->Build();
+  EXPECT_TRUE(bvv->unit_rows.empty());
+  EXPECT_EQ(bvv->uvd_bases.size, 0);
+  net->UpdateAllViews();   // a trial's update before the view is drawn again
+  net->AssignVoxels();
+  SetActs(left, 1.0f);
+  SetActs(right, -1.0f);
+  bv->GetFrame()->ProcessPending();
+  bvv = bv->volumeView();
+  ASSERT_TRUE(bvv && bvv->node_so());
+  // the addresses are those of the new units' values
+  const int act = bv->unit_disp_idx;
+  ASSERT_GE(act, 0);
+  int n = 0;
+  for (Layer* lay : {left, right})
+    for (int i = 0; i < lay->units.leaves; ++i, ++n) {
+      Unit* u = lay->units.Leaf(i);
+      ASSERT_EQ(bvv->unit_rows.count(u), 1u);
+      EXPECT_EQ(bvv->uvd_bases.FastEl2d(bvv->unit_rows[u], act), (void*)&u->act);
+      void* base = nullptr;
+      EXPECT_EQ(bvv->GetUnitDisplayVal(u, base), lay == left ? 1.0f : -1.0f);
+    }
+  EXPECT_EQ((int)bvv->unit_rows.size(), n);
+}
+
+TEST_F(BrainViewTest, AUnitWithoutARowShowsNoValue) {
+  MakeVolumes(1);
+  MakeNet();
+  Layer* other = AddLayer("Other", "");   // not mapped: its units have no row
+  net->Build();
+  SetActs(left, 0.5f);
+  SetActs(other, 7.0f);
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  BrainVolumeView* bvv = bv->volumeView();
+  void* base = &bvv;
+  EXPECT_EQ(bvv->GetUnitDisplayVal(left->units.Leaf(0), base), 0.5f);
+  EXPECT_EQ(bvv->GetUnitDisplayVal(other->units.Leaf(0), base), bv->scaleRefValue());
+  EXPECT_EQ(base, nullptr);
+  EXPECT_EQ(bvv->GetUnitDisplayVal(nullptr, base), bv->scaleRefValue());
+}
+
+TEST_F(BrainViewTest, ALabelVolumeOfOtherDimensionsIsRefusedAndTheSlicesDrawnGrey) {
+  MakeVolumes(1, kX - 4);
+  MakeNet();
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  taMsgCapture cap;
+  bv->SetColorBrain(2);
+  bv->GetFrame()->RenderFrame();
+  EXPECT_EQ(cap.warnings(), 1);
+  EXPECT_NE(cap.Last(1).index("does not fit the brain volume"), -1) << cap.Last(1);
+  EXPECT_NE(cap.Last(1).index("lab_1mm.nii"), -1);
+  BrainVolumeView* bvv = bv->volumeView();
+  ASSERT_TRUE(bvv->node_so());
+  EXPECT_EQ(bvv->textureBytes(), std::size_t(kX) * kY * 2);   // grey textures
+  EXPECT_EQ(bvv->node_so()->slice_materials.size(), 1u);
+}
+
+TEST_F(BrainViewTest, SliceTexturesScaleByTheCalibrationOrTheStoredRange) {
+  struct Case {
+    const char* what;
+    float cal_min, cal_max;
+    int value;
+    int want;   // grey intensity
+  };
+  const Case cases[] = {
+      {"middle of 0..8000", 0, 8000, 4000, 127},
+      {"above the calibration", 0, 8000, 9000, 255},
+      {"no calibration: the stored maximum", 0, 0, 300, 255},
+      {"no calibration: the stored middle", 0, 0, 200, 127},
+      {"a reversed calibration: the stored minimum", 50, 10, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString p = dir.filePath("cal.nii");
+    // voxel 0 is 0 (outside), 1 the tested value, 2 and 3 the stored range 100..300
+    WriteVolume(p, 4, 1, 1, [&](int x, int, int) { return x == 0 ? 0 : x == 1 ? c.value : x == 2 ? 100 : 300; }, c.cal_min, c.cal_max);
+    NiftiReader r(taString(p.toStdString()));
+    ASSERT_TRUE(r.IsValid());
+    const std::vector<std::uint8_t> px = BrainVolumeView::SliceTexture(r, nullptr, nullptr, BrainView::AXIAL, 1);
+    ASSERT_EQ(px.size(), 8u);
+    EXPECT_EQ(px[0], 0);   // outside the brain: transparent
+    EXPECT_EQ(px[1], 0);
+    EXPECT_EQ(px[2], c.want);
+    EXPECT_EQ(px[3], 255);
+  }
+  // an index past the label colours tints as white: grey intensity at alpha 128
+  const QString b = dir.filePath("b.nii"), a = dir.filePath("a.nii");
+  WriteVolume(b, 2, 1, 1, [](int, int, int) { return 500; }, 0, 1000);
+  WriteVolume(a, 2, 1, 1, [](int x, int, int) { return x == 0 ? 1 : 9; }, 0, 0);
+  NiftiReader rb(taString(b.toStdString())), ra(taString(a.toStdString()));
+  const QList<QColor> colors = {QColor("#ffffff"), QColor("#ff0000")};
+  const std::vector<std::uint8_t> px = BrainVolumeView::SliceTexture(rb, &ra, &colors, BrainView::AXIAL, 1);
+  const std::vector<std::uint8_t> want = {255, 0, 0, 127, 127, 127, 127, 128};
+  EXPECT_EQ(px, want);
+}
+
+// ---------------------------------------------------------------- volume files
+
+TEST_F(BrainViewTest, OnlyReadableVolumeFilesAreTakenAndEveryRefusalNamesThePath) {
+  MakeVolumes(1);
+  MakeNet();
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  const QString fifo = dir.filePath("pipe.nii"), junk = dir.filePath("junk.nii");
+  ASSERT_EQ(::mkfifo(fifo.toStdString().c_str(), 0600), 0);
+  brain_test::WriteText(junk, "not a volume");
+  struct Case {
+    QString path;
+    const char* msg;
+  };
+  const Case cases[] = {{dir.filePath("missing.nii"), "File does not exist:"},
+                        {dir.path(), "Not a regular file"},
+                        {fifo, "Not a regular file"},   // would block a reader: never opened
+                        {junk, "NiftiReader could not read:"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    taMsgCapture cap;
+    bv->SetDataName(taString(c.path.toStdString()));
+    EXPECT_EQ(bv->DataName(), DefaultPath());   // unchanged
+    EXPECT_TRUE(bv->IsValid());
+    ASSERT_FALSE(cap.msgs.empty());
+    const taString& text = cap.msgs.back().text;
+    EXPECT_NE(text.index(c.msg), -1) << text;
+    EXPECT_NE(text.index(taString(c.path.toStdString())), -1) << text;
+  }
+}
+
+TEST_F(BrainViewTest, WithoutAVolumeTheViewSaysOnceWhichFileIsMissingAndWhere) {
+  MakeVolumes(1);
+  QFile::remove(QString::fromStdString(DefaultPath().str()));
+  MakeNet();
+  taMsgCapture cap;
+  BrainView* bv = net->NewBrainView();
+  ASSERT_TRUE(bv);
+  EXPECT_FALSE(bv->IsValid());
+  EXPECT_EQ(bv->children.size, 0);
+  ASSERT_EQ(cap.msgs.size(), 1u);
+  const taString& text = cap.msgs[0].text;
+  EXPECT_NE(text.index("Invalid brain view data"), -1) << text;
+  EXPECT_NE(text.index(DefaultPath()), -1) << text;
+  EXPECT_NE(text.index("File does not exist:"), -1) << text;
+}
+
+TEST_F(BrainViewTest, TheChosenVolumeSurvivesARebuildAndOnlyDisplayIsSaved) {
+  MakeVolumes(1);
+  MakeNet();
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  const QString other = dir.filePath("other.nii");
+  WriteVolume(other, kX, kY, 3, Brain, 0, 1000);
+  bv->SetDataName(taString(other.toStdString()));
+  EXPECT_EQ(bv->Dimensions().z, 3);
+  bv->BuildAll();
+  bv->Render();
+  EXPECT_EQ(bv->DataName(), taString(other.toStdString()));
+  EXPECT_EQ(bv->volumeView()->node_so()->slice_materials.size(), 3u);
+
+  // saved: display (and the toolkit's view members), never the child view or the state
+  bv->display = false;
+  bv->SetSliceStart(2);
+  std::ostringstream out;
+  ASSERT_TRUE(DumpFile::Save(out, bv));
+  const taString text = out.str();
+  EXPECT_NE(text.index("display = false"), -1) << text;
+  for (const char* m : {"children", "slice_start", "brain_data_name", "scale_ranges", "BrainVolumeView"})
+    EXPECT_EQ(text.index(m), -1) << m;
+  // loaded into a view of the same network: the saved display, a view drawn again
+  T3Panel* fr = bv->GetFrame();
+  auto* bv2 = new BrainView;
+  bv2->SetData(net);
+  fr->AddView(bv2);
+  ASSERT_TRUE(DumpFile::LoadText(text, bv2));
+  EXPECT_FALSE(bv2->display);
+  EXPECT_EQ(bv2->SliceStart(), 1);
+  ASSERT_TRUE(bv2->volumeView());
+  EXPECT_TRUE(bv2->volumeView()->node_so());
+  // an undo step's load leaves the view as it is
+  auto* bv3 = new BrainView;
+  bv3->SetData(net);
+  fr->AddView(bv3);
+  taMisc::is_undo_loading = true;
+  EXPECT_TRUE(DumpFile::LoadText(text, bv3));
+  taMisc::is_undo_loading = false;
+  EXPECT_FALSE(bv3->display);
+  EXPECT_EQ(bv3->children.size, 0);
+}
+
+TEST_F(BrainViewTest, DisplayVariablesAndBrainAreasComeFromTheMappedLayers) {
+  MakeVolumes(1);
+  MakeNet();
+  Layer* dup = AddLayer("Left2", kLeft);
+  Layer* gone = AddLayer("Gone", kRight);
+  gone->SetLayerFlag(Layer::LESIONED);
+  net->Build();
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  // an area repeats once per layer naming it; a lesioned layer's does not count
+  EXPECT_EQ(bv->NetworkBrainAreas(), taString("(") + kLeft + "|" + kRight + "|" + kLeft + ")");
+  (void)dup;
+  bool act = false;
+  for (int i = 0; i < bv->membs.size; ++i) {
+    MemberDef* md = bv->membs.FastEl(i);
+    EXPECT_TRUE(md->type->kind == TypeDef::TK_FLOAT || md->type->kind == TypeDef::TK_DOUBLE) << md->name;
+    act = act || md->name == "act";
+  }
+  EXPECT_TRUE(act);
+  bv->SelectVar("no_such_var");
+  EXPECT_EQ(bv->unit_disp_md, nullptr);
+  EXPECT_EQ(bv->cur_unit_vals.size, 0);
+  // units without voxels: nothing to show
+  for (Layer* lay : {left, right, dup}) lay->brain_area = "";
+  bv->GetMembs();
+  EXPECT_EQ(bv->membs.size, 0);
+}
+
+// ---------------------------------------------------------------- the panel
+
+struct BrainPanelTest : BrainViewTest {
+  iT3Panel* win = nullptr;
+  BrainView* bv = nullptr;
+  iViewPanelOfBrain* pan = nullptr;
+  void SetUp() override {
+    BrainViewTest::SetUp();
+    MakeVolumes(8);
+    MakeNet();
+    bv = View();
+    ASSERT_TRUE(bv);
+    win = new iT3Panel(bv->GetFrame());
+    win->resize(1400, 900);
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    pan = bv->panel;
+    ASSERT_TRUE(pan);
+    QTest::qWait(30);
+  }
+  void TearDown() override {
+    delete win;
+    BrainViewTest::TearDown();
+  }
+};
+
+TEST_F(BrainPanelTest, ControlsSetTheViewAndTheViewsChangesComeBack) {
+  EXPECT_EQ(win->panelTabs()->count(), 1);
+  EXPECT_EQ(pan->lvDisplayValues->topLevelItemCount(), bv->membs.size);
+  // the view pushed its state when the panel was made
+  EXPECT_EQ(pan->sbSliceEnd->value(), 8);
+  EXPECT_EQ(pan->sbSliceTrans->value(), 90);
+  // controls -> view
+  pan->sbSliceStart->setValue(3);
+  EXPECT_EQ(bv->SliceStart(), 3);
+  EXPECT_EQ(pan->slSliceStart->value(), 3);   // and back to the twin control
+  pan->slSliceEnd->setValue(6);
+  EXPECT_EQ(bv->SliceEnd(), 6);
+  pan->sbSliceTrans->setValue(40);
+  EXPECT_EQ(bv->SliceTransparency(), 40);
+  pan->chkLockSlices->setChecked(true);
+  EXPECT_TRUE(bv->NumSlicesAreLocked());
+  EXPECT_EQ(bv->NumSlices(), 3);
+  pan->cmbViewPlane->setCurrentIndex(BrainView::CORONAL);
+  EXPECT_EQ(bv->ViewPlane(), BrainView::CORONAL);
+  // view -> controls
+  bv->SetViewPlane(BrainView::AXIAL);
+  EXPECT_EQ(pan->cmbViewPlane->currentIndex(), BrainView::AXIAL);
+  pan->chkLockSlices->setChecked(false);
+  bv->SetSliceEnd(7);
+  EXPECT_EQ(pan->sbSliceEnd->value(), 7);
+  bv->SetUnitValuesTransparency(25);
+  EXPECT_EQ(pan->sbUnitTrans->value(), 25);
+  // an apply: the lock's limits and the unit transparency in percent
+  bv->SetSliceStart(2);
+  bv->SetSliceEnd(5);
+  pan->chkLockSlices->setChecked(true);
+  pan->sbUnitTrans->setValue(45);
+  pan->Apply();
+  EXPECT_FLOAT_EQ(bv->view_params.unit_trans, 0.45f);
+  EXPECT_EQ(pan->sbSliceStart->maximum(), 8 - 3);
+  EXPECT_EQ(pan->sbSliceEnd->minimum(), 3 + 1);
+  // the variable list chooses what the squares show
+  for (int i = 0; i < pan->lvDisplayValues->topLevelItemCount(); ++i)
+    if (pan->lvDisplayValues->topLevelItem(i)->text(0) == "net")
+      pan->lvDisplayValues->setCurrentItem(pan->lvDisplayValues->topLevelItem(i));
+  EXPECT_EQ(bv->unitDispVar(), "net");
+  ASSERT_EQ(bv->cur_unit_vals.size, 1);
+  EXPECT_EQ(bv->cur_unit_vals[0], "net");
+}
+
+TEST_F(BrainPanelTest, AtlasControlsRefuseTheMatchAllAndInvalidExpressions) {
+  EXPECT_TRUE(pan->chkColorBrain->isEnabled());   // the network has an atlas
+  EXPECT_TRUE(pan->chkViewAtlas->isEnabled());
+  const taString before = bv->ViewAtlasRegexp();
+  {
+    taMsgCapture cap;
+    pan->fldViewAtlasRegexp->rep()->setText(".*/.*/.*/.*/.*");
+    emit pan->fldViewAtlasRegexp->rep()->returnPressed();
+    EXPECT_EQ(cap.warnings(), 1);
+    EXPECT_EQ(cap.Last(1),
+              "You cannot set the match-all regular expression .*/.*/.*/.*/.* -- fills in the whole brain with squares and takes forever.");
+    EXPECT_EQ(bv->ViewAtlasRegexp(), before);
+    EXPECT_FALSE(pan->chkViewAtlas->isCheckable());
+  }
+  {
+    taMsgCapture cap;
+    pan->fldViewAtlasRegexp->rep()->setText("Gyrus(");
+    emit pan->fldViewAtlasRegexp->rep()->returnPressed();
+    EXPECT_TRUE(cap.msgs.empty());
+    EXPECT_FALSE(pan->chkViewAtlas->isCheckable());
+    EXPECT_EQ(bv->ViewAtlasRegexp(), before);
+  }
+  pan->fldViewAtlasRegexp->rep()->setText("Fusiform");
+  emit pan->fldViewAtlasRegexp->rep()->returnPressed();
+  EXPECT_EQ(bv->ViewAtlasRegexp(), "Fusiform");
+  EXPECT_TRUE(pan->chkViewAtlas->isCheckable());
+  // checking a box is a MAJOR change: the view is drawn anew with the atlas squares
+  T3BrainNode* before_node = bv->volumeView()->node_so();
+  pan->chkViewAtlas->setChecked(true);
+  EXPECT_TRUE(bv->ViewAtlas());
+  QTest::qWait(50);
+  ASSERT_TRUE(bv->volumeView() && bv->volumeView()->node_so());
+  EXPECT_NE(bv->volumeView()->node_so(), before_node);
+  int squares = 0;
+  for (SoVertexProperty* vp : bv->volumeView()->node_so()->atlas_vertex_props) squares += vp->orderedRGBA.getNum();
+  EXPECT_EQ(squares, 8 * 16 * 4);   // the right label's voxels, over its four slices
+
+  // without an atlas both boxes are off and the fields hidden
+  net->brain_atlas = nullptr;
+  pan->UpdatePanel();
+  EXPECT_FALSE(pan->chkColorBrain->isEnabled());
+  EXPECT_FALSE(pan->chkViewAtlas->isChecked());
+  EXPECT_FALSE(pan->fldViewAtlasRegexp->GetRep()->isVisible());
+}
+
+}  // namespace
