@@ -20,7 +20,7 @@ ScaleRange* ScaleRange_List::FindVar(const taString& var) const {
 }
 
 TA_TYPE_REG(ScaleRange, taOBase, "saves scale ranges for different variables viewed in netview", "CAT_Display") {
-  reg.Member(&ScaleRange::var_name, "var_name", "AKA_name", "name of the variable");
+  reg.Member(&ScaleRange::var_name, "var_name", "AKA_name", "name of variable -- not name of object");
   reg.Member(&ScaleRange::auto_scale, "auto_scale", "", "the range follows the values shown");
   reg.Member(&ScaleRange::min, "min", "", "lowest value of the range");
   reg.Member(&ScaleRange::max, "max", "", "highest value of the range");

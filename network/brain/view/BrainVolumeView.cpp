@@ -273,12 +273,16 @@ void BrainVolumeView::RenderBrain() {
   if (!label_colors.isEmpty() && nt && nt->brain_atlas.ptr()) {
     atlas_data = OpenVolume(nt->brain_atlas->image_filepath);
     if (!atlas_data) return;   // no label volume: nothing is built
-    if (!SameDims(atlas_data->Dimensions(), brain_data->Dimensions()) || !atlas_data->Data()) {
-      const taVector3i a = atlas_data->Dimensions(), b = brain_data->Dimensions();
-      taMisc::Warning("BrainView: the label volume", nt->brain_atlas->image_filepath, "of",
-                      taString(a.x) + " x " + taString(a.y) + " x " + taString(a.z), "voxels does not fit the brain volume",
-                      bv->brain_data_name, "of", taString(b.x) + " x " + taString(b.y) + " x " + taString(b.z),
-                      "-- the slices are drawn grey");
+    const taVector3i a = atlas_data->Dimensions(), b = brain_data->Dimensions();
+    if (!SameDims(a, b) || !atlas_data->Data()) {
+      if (!SameDims(a, b))
+        taMisc::Warning("BrainView: the label volume", nt->brain_atlas->image_filepath, "of",
+                        taString(a.x) + " x " + taString(a.y) + " x " + taString(a.z), "voxels does not fit the brain volume",
+                        bv->brain_data_name, "of", taString(b.x) + " x " + taString(b.y) + " x " + taString(b.z),
+                        "-- the slices are drawn grey");
+      else
+        taMisc::Warning("BrainView: the label volume", nt->brain_atlas->image_filepath,
+                        "holds label values beyond 16 bits, which slices cannot show -- the slices are drawn grey");
       delete atlas_data;
       atlas_data = nullptr;
     } else {
