@@ -108,7 +108,8 @@ const taGuiDialog::Element* taGuiDialog::FindElement(const taString& name) const
 }
 
 int taGuiDialog::PostDialog(bool modal) {
-  if (taMisc::gui_active && gui_hooks.post) return gui_hooks.post(this, modal);
+  // without windows (-nowin) nobody can answer a dialog: take the batch run's answer
+  if (taMisc::gui_active && !taMisc::gui_no_win && gui_hooks.post) return gui_hooks.post(this, modal);
   const taString q = win_title.empty() ? prompt : win_title + ": " + prompt;
   return taMisc::Choice(q, "OK", "Cancel") == 0 ? 1 : 0;
 }

@@ -24,7 +24,7 @@ void CalvetraRoot::About() {
 }
 
 taBase* CalvetraRoot::Browse(const char* init_path) {
-  if (!taMisc::gui_active || !obj_chooser) return nullptr;
+  if (!taMisc::gui_active || taMisc::gui_no_win || !obj_chooser) return nullptr;
   taBase* start = this;
   if (init_path && *init_path) {
     MemberDef* md = nullptr;
