@@ -310,7 +310,9 @@ TEST(UcallMgr, StepsAreSplitOnlyWhenTheirMeasuredCostPaysForTheDispatch) {
     pc.s_per_work = c.one_task_s < 0.0 ? -1.0 : c.one_task_s / work;
     pc.hold = c.hold;
     EXPECT_EQ(m.Pays(pc, work, c.comp, 4001), c.pays);
-    if (c.hold > 0) EXPECT_EQ(pc.hold, c.hold - 1);
+    if (c.hold > 0) {
+      EXPECT_EQ(pc.hold, c.hold - 1);
+    }
   }
   m.min_units = 3000;
   // a split run slower than the calling thread keeps the step there for a while; runs on the
