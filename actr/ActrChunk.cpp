@@ -64,7 +64,7 @@ void ActrSlot::UpdateAfterEdit_impl() {
 }
 
 bool ActrSlot::IsEmpty() const { return val_type == CHUNK ? !val_chunk.ptr() : val.empty(); }
-bool ActrSlot::IsNil() const { return val_type == LITERAL && val == "nil"; }
+bool ActrSlot::IsNil() const { return val_type == LITERAL && val.length() == 3 && val == "nil"; }
 
 taString ActrSlot::GetVarName() const {
   if (!val.startsWith("=")) return taString();
@@ -420,7 +420,11 @@ bool ActrChunk::MatchesMem(ActrChunk* other, bool exact, bool why_not) {
   bool ok = true;
   for (int i = 0; i < ct->slots.size && ok; ++i) {
     if (i >= slots.size) { ok = false; break; }
-    ok = slots.FastEl(i)->MatchesMem(i < other->slots.size ? other->slots.FastEl(i) : nullptr, exact, why_not);
+    ActrSlot* os = i < other->slots.size ? other->slots.FastEl(i) : nullptr;
+    ActrSlot* ms = slots.FastEl(i);
+    // an empty slot (not nil) takes any value when not exact: the other slot need not be read
+    if (!exact && os && ms->IsEmpty()) continue;
+    ok = ms->MatchesMem(os, exact, why_not);
   }
   mem_cmp_stack.pop_back();
   return ok;
@@ -496,7 +500,8 @@ void ActrChunk::ResetChunk() {
 }
 
 float ActrChunk::ComputeBaseAct(float tm, float decay) {
-  if (TestError_impl(decay >= 1.0f, "ComputeBaseAct", "decay of", taString(decay),
+  // the test first: the message's arguments are made only for a refusal
+  if (decay >= 1.0f && TestError_impl(true, "ComputeBaseAct", "decay of", taString(decay),
                      "refused -- base-level decay must be below 1; the base level stays as it was"))
     return act.base;
   if (time.n_act == 0.0f) {
@@ -614,6 +619,32 @@ TA_TYPE_REG(ActrChunk, taNBase, "a single chunk of memory in ActR",
              {"other"});
   reg.Method(&ActrChunk::ComputeBaseAct, "ComputeBaseAct", "CAT_ActR", "compute the base-level activation",
              {"tm", "decay"});
+}
+
+void ActrChunk_List::LinkAll(ActrChunk* const* cks, int n) {
+  if (n <= 0) return;
+  StructUpdate(true);
+  el_.insert(el_.end(), cks, cks + n);
+  size = (int)el_.size();
+  for (int i = 0; i < n; ++i) taBase::Ref(cks[i]);
+  StructUpdate(false);
+}
+
+void ActrChunk_List::ResetLinks() {
+  if (size == 0) return;
+  for (taBase* el : el_)
+    if (el->GetOwner() == this) {
+      Reset();
+      return;
+    }
+  StructUpdate(true);
+  std::vector<taBase*> gone;
+  gone.swap(el_);
+  size = 0;
+  for (taBase* el : gone) taBase::unRefDone(el);
+  gone.clear();
+  gone.swap(el_);   // the storage stays for the next links
+  StructUpdate(false);
 }
 
 TA_TYPE_REG(ActrChunk_List, taList<ActrChunk>, "list of ActR chunks",

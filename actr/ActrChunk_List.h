@@ -20,6 +20,11 @@ class ActrChunk_List : public taList<ActrChunk> {
     }
     return old;
   }
+  // Links n chunks at the end, and removes every link, each as one change of the list (one
+  // structure update, not a signal per chunk): a retrieval relists all its candidates.
+  // ResetLinks is Reset when the list owns any of its chunks.
+  void LinkAll(ActrChunk* const* cks, int n);
+  void ResetLinks();
   taString GetTypeDecoKey() const override { return "ProgVar"; }
   TA_BASEFUNS_NOCOPY(ActrChunk_List, taList<ActrChunk>);
  private:

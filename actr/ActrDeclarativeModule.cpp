@@ -149,7 +149,8 @@ void ActrDeclarativeModule::Candidates(ActrChunk* probe, std::vector<ActrChunk*>
   out.clear();
   if (!probe || !probe->chunk_type.ptr()) return;
   SyncIndex();
-  std::vector<int> pos;
+  thread_local std::vector<int> pos;
+  pos.clear();
   for (auto& tp : idx_.by_type) {
     ActrChunkType* ct = probe->chunk_type->CommonChunkType(tp.first);
     if (!ct) continue;
@@ -283,16 +284,17 @@ void ActrDeclarativeModule::ClearLastFlags() {
 
 bool ActrDeclarativeModule::FindMatchingRetrieval(ActrChunk* probe, Recency recency) {
   ClearLastFlags();
-  eligible.Reset();
+  eligible.ResetLinks();
   if (!probe) return false;
-  std::vector<ActrChunk*> cands;
+  // the lists of a retrieval keep their storage from one retrieval to the next
+  thread_local std::vector<ActrChunk*> cands, matched;
   if (recency == RECENT) {
+    cands.clear();
     for (ActrChunk* ck : finsts) cands.push_back(ck);
   } else {
     Candidates(probe, cands);
   }
-  std::vector<ActrChunk*> matched;
-  matched.reserve(cands.size());
+  matched.clear();
   for (ActrChunk* ck : cands) {
     if (recency == NOT_RECENT && ck->HasChunkFlag(ActrChunk::RECENT)) continue;
     if (probe->MatchesMem(ck, false, false)) matched.push_back(ck);
@@ -300,11 +302,13 @@ bool ActrDeclarativeModule::FindMatchingRetrieval(ActrChunk* probe, Recency rece
   // activations of the matching chunks only (one noise draw each, in memory order)
   ComputeActFor(matched);
   const bool sub = SubSymbolic();
+  size_t n = 0;
   for (ActrChunk* ck : matched) {
     if (sub && ret.thresh > ck->act.act) continue;   // a chunk exactly at the threshold stays
-    eligible.Link(ck);
     ck->SetChunkFlag(ActrChunk::ELIGIBLE);
+    matched[n++] = ck;
   }
+  eligible.LinkAll(matched.data(), (int)n);
   return eligible.size > 0;
 }
 

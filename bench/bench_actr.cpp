@@ -164,13 +164,13 @@ BENCHMARK(BM_ActrConflictResolution)->Arg(10)->Arg(100)->Arg(1000);
 
 constexpr int kHits = 5;   // chunks the probe matches, whatever the memory's size
 
-// n chunks of ten types t0..t9 with slots s0 (unique), s1 and s2; kHits chunks of t3 hold
+// n chunks of ten types t0..t9 with slots s0 (unique), s1 and s2; n_hits chunks of t3 hold
 // "hit" in s1, none other does
 struct MemoryModel {
   ActrModel* model;
   ActrDeclarativeModule* dm;
   std::vector<ActrChunkType*> types;
-  explicit MemoryModel(int n) {
+  explicit MemoryModel(int n, int n_hits = kHits) {
     model = new ActrModel;
     taBase::Ref(model);
     model->UpdateAfterEdit();
@@ -186,7 +186,7 @@ struct MemoryModel {
       ActrChunk* ck = dm->init_chunks.New(1);
       ck->SetChunkType(types[i % 10]);
       ck->SetSlotVal("s0", "v" + taString(i));
-      const bool hit = i % 10 == 3 && hits < kHits && i >= n / 2;
+      const bool hit = i % 10 == 3 && hits < n_hits && i >= n / 2;
       hits += hit;
       ck->SetSlotVal("s1", hit ? taString("hit") : "g" + taString(i % 7));
       ck->SetSlotVal("s2", "k" + taString(i % 3));
@@ -216,6 +216,32 @@ void BM_ActrRetrieval(benchmark::State& state) {
   state.SetLabel(std::to_string(state.range(0)) + " chunks");
 }
 BENCHMARK(BM_ActrRetrieval)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// the cost per matching chunk: range(0) chunks of 20000 match the probe (each retrieval
+// computes their activations and lists them as eligible); ns_per_match is the time per
+// retrieval over the matches, which the 1-match row shows is not the fixed part
+void BM_ActrRetrievalPerMatch(benchmark::State& state) {
+  const int hits = (int)state.range(0);
+  MemoryModel m(20000, hits);
+  ActrChunk* probe = new ActrChunk;
+  probe->SetChunkType(m.types[3]);
+  probe->SetSlotVal("s1", "hit");
+  ActrEvent* req = ActrEvent::NewEvent(0, 0, nullptr, m.dm, m.dm->buffer.ptr(), "MODULE_REQUEST", "", nullptr, probe);
+  taBase::Ref(req);
+  long found = 0;
+  for (auto _ : state) {
+    m.model->cur_time += 1.0f;
+    m.dm->ProcessEvent(*req);
+    while (m.model->cur_event_idx < m.model->events.size) m.model->RunNextEvent();
+    found += m.dm->eligible.size;
+  }
+  if (found != (long)state.iterations() * hits) state.SkipWithError("the probe did not find its chunks");
+  taBase::unRefDone(req);
+  state.counters["ns_per_match"] =
+      benchmark::Counter((double)state.iterations() * hits, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel(std::to_string(hits) + " of 20000 chunks match");
+}
+BENCHMARK(BM_ActrRetrievalPerMatch)->Arg(1)->Arg(100)->Arg(1000);
 
 void BM_ActrMerge(benchmark::State& state) {
   MemoryModel m((int)state.range(0));

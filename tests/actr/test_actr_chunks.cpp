@@ -258,3 +258,24 @@ TEST(ActrChunks, MergeValsAndCopies) {
   x->time.n_act = 0;
   EXPECT_FLOAT_EQ(x->ComputeBaseAct(5.0f, 0.5f), 0.0f);
 }
+
+TEST(ActrChunks, MemoryMatchOfAChunkIsTheMatchOfItsSlots) {
+  // every probe slot state against every memory slot state, as chunks and slot by slot (an
+  // empty probe slot is passed over without reading the memory's slot when not exact)
+  ActrFixture f;
+  ActrChunkType* ct = f.model->DefineChunkType("one", "", "v");
+  const char* states[] = {nullptr, "nil", "x", "y"};
+  for (const char* pv : states) {
+    for (const char* mv : states) {
+      for (bool exact : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (pv ? pv : "-") << " vs " << (mv ? mv : "-") << (exact ? " exact" : ""));
+        ActrChunk probe, mem;
+        probe.SetChunkType(ct);
+        mem.SetChunkType(ct);
+        if (pv) probe.SetSlotVal("v", pv);
+        if (mv) mem.SetSlotVal("v", mv);
+        EXPECT_EQ(probe.MatchesMem(&mem, exact, false), probe.slots.FastEl(0)->MatchesMem(mem.slots.FastEl(0), exact, false));
+      }
+    }
+  }
+}

@@ -300,3 +300,27 @@ TEST(ActrDeclarative, TheIndexFindsWhatAFullScanFinds) {
   f.dm->FindMatchingRetrieval(&probe, ActrDeclarativeModule::NO_RECENCY);
   EXPECT_EQ(f.dm->eligible.size, scan.size);
 }
+
+TEST(ActrDeclarative, EligibleListsHoldTheirChunksOnlyUntilTheNextRetrieval) {
+  DmFixture f;
+  f.Init("a", "one", "1");
+  f.Init("b", "one", "2");
+  f.Init("c", "two", "3");
+  f.model->Init();
+  std::vector<int> refs;
+  for (ActrChunk* ck : f.dm->active) refs.push_back(ck->GetRefn());
+  ActrChunk probe;
+  probe.SetChunkType(f.pair);
+  ASSERT_TRUE(f.dm->FindMatchingRetrieval(&probe, ActrDeclarativeModule::NO_RECENCY));
+  ASSERT_EQ(f.dm->eligible.size, 3);
+  for (ActrChunk* ck : f.dm->eligible) EXPECT_TRUE(ck->HasChunkFlag(ActrChunk::ELIGIBLE));
+  ActrChunk none;
+  none.SetChunkType(f.pair);
+  none.SetSlotVal("cue", "no-such-value");
+  EXPECT_FALSE(f.dm->FindMatchingRetrieval(&none, ActrDeclarativeModule::NO_RECENCY));
+  EXPECT_EQ(f.dm->eligible.size, 0);
+  for (int i = 0; i < f.dm->active.size; ++i) {
+    EXPECT_EQ(f.dm->active.FastEl(i)->GetRefn(), refs[i]) << i;
+    EXPECT_FALSE(f.dm->active.FastEl(i)->HasChunkFlag(ActrChunk::ELIGIBLE)) << i;
+  }
+}
