@@ -196,8 +196,9 @@ struct MemoryModel {
   ~MemoryModel() { taBase::unRefDone(model); }
 };
 
-void BM_ActrRetrieval(benchmark::State& state) {
-  MemoryModel m((int)state.range(0));
+// retrievals of the probe (t3, s1 "hit") for every iteration; false when one did not list
+// exactly n_hits eligible chunks
+bool RunRetrievals(benchmark::State& state, MemoryModel& m, int n_hits) {
   ActrChunk* probe = new ActrChunk;
   probe->SetChunkType(m.types[3]);
   probe->SetSlotVal("s1", "hit");
@@ -210,8 +211,13 @@ void BM_ActrRetrieval(benchmark::State& state) {
     while (m.model->cur_event_idx < m.model->events.size) m.model->RunNextEvent();
     found += m.dm->eligible.size;
   }
-  if (found != (long)state.iterations() * kHits) state.SkipWithError("the probe did not find its handful");
   taBase::unRefDone(req);
+  return found == (long)state.iterations() * n_hits;
+}
+
+void BM_ActrRetrieval(benchmark::State& state) {
+  MemoryModel m((int)state.range(0));
+  if (!RunRetrievals(state, m, kHits)) state.SkipWithError("the probe did not find its handful");
   state.SetItemsProcessed(state.iterations());
   state.SetLabel(std::to_string(state.range(0)) + " chunks");
 }
@@ -223,20 +229,7 @@ BENCHMARK(BM_ActrRetrieval)->Arg(1000)->Arg(10000)->Arg(100000);
 void BM_ActrRetrievalPerMatch(benchmark::State& state) {
   const int hits = (int)state.range(0);
   MemoryModel m(20000, hits);
-  ActrChunk* probe = new ActrChunk;
-  probe->SetChunkType(m.types[3]);
-  probe->SetSlotVal("s1", "hit");
-  ActrEvent* req = ActrEvent::NewEvent(0, 0, nullptr, m.dm, m.dm->buffer.ptr(), "MODULE_REQUEST", "", nullptr, probe);
-  taBase::Ref(req);
-  long found = 0;
-  for (auto _ : state) {
-    m.model->cur_time += 1.0f;
-    m.dm->ProcessEvent(*req);
-    while (m.model->cur_event_idx < m.model->events.size) m.model->RunNextEvent();
-    found += m.dm->eligible.size;
-  }
-  if (found != (long)state.iterations() * hits) state.SkipWithError("the probe did not find its chunks");
-  taBase::unRefDone(req);
+  if (!RunRetrievals(state, m, hits)) state.SkipWithError("the probe did not find its chunks");
   state.counters["ns_per_match"] =
       benchmark::Counter((double)state.iterations() * hits, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetLabel(std::to_string(hits) + " of 20000 chunks match");
