@@ -774,7 +774,7 @@ void BrainView::Render_net_text() {
   }
   T3Panel* fr = GetFrame();
   NetView::RenderNetTextItems(node, items, net_text_rot, view_params.net_vals,
-                              fr ? fr->GetTextColor() : iColor(0.8f, 0.8f, 0.8f));
+                              fr ? fr->GetTextColor() : iColor(204, 204, 204));
 }
 
 TA_TYPE_REG(BrainViewParams, taOBase, "parameters of the brain view display", "CAT_Display") {
