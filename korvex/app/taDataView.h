@@ -55,6 +55,9 @@ class taDataView : public taNBase, public ISigLinkClient {
   void Unbind() { DoActions(UNBIND_IMPL); }
   // builds the child views for the data (structure), then renders
   virtual void BuildAll() {}
+  // once the project that holds a loaded view has loaded: bind it to its data again and
+  // build it (a frame does this for its views and shows itself in the GUI)
+  virtual void RebuildAfterLoad() {}
   virtual bool isMapped() const { return false; }   // the view has built its display
   // signals of the data are ignored while this is set (the view changes the data itself;
   // a view kind may ignore them for good reasons of its own)

@@ -85,6 +85,11 @@ bool taProject::RunStartupProgs() {
 
 bool taProject::OpenProjectLog() { return taMisc::gui_active; }
 
+void taProject::RebuildViews() {
+  for (int i = 0; i < viewers.size; ++i)
+    if (auto* v = dynamic_cast<taDataView*>(viewers.FastEl_(i))) v->RebuildAfterLoad();
+}
+
 bool taProject::DoView() { return taMisc::gui_active && !taMisc::gui_no_win; }
 
 TA_TYPE_REG(taProject, taFBase, "a project: data tables, control programs and wizards",
@@ -95,7 +100,7 @@ TA_TYPE_REG(taProject, taFBase, "a project: data tables, control programs and wi
   reg.Member(&taProject::data, "data", "", "data tables");
   reg.Member(&taProject::programs, "programs", "", "control programs");
   reg.Member(&taProject::ctrl_panels, "ctrl_panels", "", "panels of the members that matter for a run");
-  reg.Member(&taProject::viewers, "viewers", "NO_SAVE", "the 3D frames showing the project's objects");
+  reg.Member(&taProject::viewers, "viewers", "", "the 3D frames showing the project's objects (saved with their views, built again on load)");
   reg.Method(&taProject::GetNewInputDataTable, "GetNewInputDataTable", "",
              "a new table in the InputData group", {"nw_nm", "select"}, {"\"\"", "false"});
   reg.Method(&taProject::GetNewOutputDataTable, "GetNewOutputDataTable", "",

@@ -52,6 +52,8 @@ class taProject : public taFBase {
   virtual bool OpenProjectLog();
   // opens the project's views in the GUI; false without a GUI
   virtual bool DoView();
+  // the saved views bound to their data and built again (after a load)
+  void RebuildViews();
   // a background run of this project was killed
   virtual void BgRunKilled() {}
   void setDirty(bool dirty) { dirty_ = dirty; }

@@ -7,6 +7,8 @@
 #include "T3Panel.h"
 #include "iT3Panel.h"
 #include "T3Misc.h"
+#include "taProject.h"
+#include "taMisc.h"
 
 #include <Inventor/nodes/SoTransform.h>
 
@@ -119,6 +121,22 @@ T3DataView* T3DataViewPar::FindChildViewOf(taBase* obj) const {
   return nullptr;
 }
 
+taBase* T3DataView::DataPathTop() const {
+  if (taBase* prj = GetOwner(taProject::StatTypeDef())) return prj;
+  return tabMisc::root;
+}
+
+int T3DataView::Dump_Save_Value(std::ostream& strm, int indent) {
+  taBase* top = DataPathTop();
+  data_path = data() && top ? data()->GetPath(top) : taString();
+  return inherited::Dump_Save_Value(strm, indent);
+}
+
+bool T3DataViewPar::Dump_QuerySaveMember(MemberDef* md) {
+  if (md && md->name == "children") return dynamic_cast<T3DataViewRoot*>(this) != nullptr;
+  return inherited::Dump_QuerySaveMember(md);
+}
+
 void T3DataViewPar::DoActionChildren_impl(int acts) {
   for (int i = 0; i < children.size; ++i) children.FastEl(i)->DoActions(acts);
 }
@@ -131,10 +149,11 @@ void T3DataViewRoot::Render_pre() {
 }
 
 TA_TYPE_REG(T3DataView, taDataView, "a view shown as a 3D node in a frame", "") {
+  reg.Member(&T3DataView::data_path, "data_path", "HIDDEN", "where the view's data is, from its project: written on save, followed after a load");
   reg.Method(&T3DataView::GetFrame, "GetFrame", "", "the frame the view is in");
 }
 TA_TYPE_REG(T3DataView_List, taList_impl, "child views", "") {}
 TA_TYPE_REG(T3DataViewPar, T3DataView, "a 3D view with child views", "") {
-  reg.Member(&T3DataViewPar::children, "children", "HIDDEN NO_SAVE", "the child views");
+  reg.Member(&T3DataViewPar::children, "children", "HIDDEN", "the child views (saved only for a frame's top view)");
 }
 TA_TYPE_REG(T3DataViewRoot, T3DataViewPar, "the top view of a frame", "") {}

@@ -17,6 +17,9 @@ class iT3Panel;
 
 class T3DataView : public taDataView {
  public:
+  // the path of the data from its project (or the root), written when the view is saved;
+  // the frame binds the view to it again once its project has loaded (T3Panel::RebuildAfterLoad)
+  taString data_path;
   T3Node* node_so() const { return node_so_; }
   // the view's own transform (relative to its parent), made on first use when asked
   taTransform* transform(bool auto_create = false);
@@ -35,6 +38,9 @@ class T3DataView : public taDataView {
 
   // the node leaves the scene before the view goes (a pick must not find a dead view)
   void CutLinks() override;
+  int Dump_Save_Value(std::ostream& strm, int indent) override;
+  // the project (or the root) whose path data_path is
+  taBase* DataPathTop() const;
   TA_BASEFUNS(T3DataView, taDataView);
  public:
   void Copy_(const T3DataView& cp);

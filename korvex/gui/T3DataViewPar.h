@@ -14,6 +14,8 @@ class T3DataViewPar : public T3DataView {
   virtual void RemoveChildView(T3DataView* v);
   // the first child showing obj, or null
   T3DataView* FindChildViewOf(taBase* obj) const;
+  // a frame's top view saves its views; the others make their children from their data
+  bool Dump_QuerySaveMember(MemberDef* md) override;
 
   TA_BASEFUNS_NOCOPY(T3DataViewPar, T3DataView);
  protected:

@@ -177,6 +177,27 @@ void T3Panel::ShowFrame() {
   }
 }
 
+void T3Panel::RebuildAfterLoad() {
+  for (int i = ViewCount() - 1; i >= 0; --i) {
+    T3DataView* v = View(i);
+    taBase* top = v->DataPathTop();
+    MemberDef* md = nullptr;
+    taBase* d = v->data_path.empty() || !top ? nullptr : top->FindFromPath(v->data_path, md);
+    if (!d || (v->GetDataTypeDef() && !d->InheritsFrom(v->GetDataTypeDef()))) {
+      taMisc::Warning("frame", name + ":", "the", v->GetTypeDef()->name, "of", v->data_path.quoted(),
+                      "was dropped: its data is not in the project");
+      RemoveView(v);
+      continue;
+    }
+    v->SetData(d);
+    v->Reset();
+    v->BuildAll();
+  }
+  root_view.Render();
+  if (taMisc::gui_active && taiMisc::main_window) ShowFrame();
+  else RenderFrame();
+}
+
 void T3Panel::setWidget(iT3Panel* w) {
   widget_ = w;
   root_view.OnWindowBind(w);
@@ -305,7 +326,7 @@ bool T3Panel::SaveImageAs(const taString& fname, int w, int h) {
 }
 
 TA_TYPE_REG(T3Panel, taDataView, "a 3D frame: views shown together, with colours and a camera", "") {
-  reg.Member(&T3Panel::root_view, "root_view", "HIDDEN NO_SAVE", "the top view; the frame's views are its children");
+  reg.Member(&T3Panel::root_view, "root_view", "HIDDEN", "the top view; the frame's views are its children");
   reg.Member(&T3Panel::bg_color, "bg_color", "", "background colour of the scene");
   reg.Member(&T3Panel::text_color, "text_color", "", "colour of texts the views draw");
   reg.Member(&T3Panel::ortho_camera, "ortho_camera", "", "a flat (orthographic) camera");

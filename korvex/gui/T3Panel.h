@@ -57,6 +57,9 @@ class T3Panel : public taDataView {
   // shows the frame in the main window (a tab) when there is a GUI; renders either way
   void ShowFrame();
   void ViewAll();   // frames the whole scene with the camera
+  // each saved view bound to the object its data_path names (a view whose data is gone is
+  // dropped, with a warning), built and rendered; shown as a tab in the GUI
+  void RebuildAfterLoad() override;
   QSize framedSize() const { return framed_size_; }   // the window size of the last ViewAll
   // queues a redraw of v (the whole rebuild when asked), done once the GUI is idle or before
   // an image is taken

@@ -6,6 +6,8 @@
 #include "iObjectBrowser.h"
 #include "iProgramEditor.h"
 #include "iProgramPanel.h"
+#include "T3Panel.h"
+#include "iT3Panel.h"
 #include "iPropertyEditor.h"
 #include "iToolBoxDock.h"
 #include "taFiler.h"
@@ -175,6 +177,24 @@ void iMainWindow::EditObject(taBase* obj) {
     panel_editor_->SetPanel(nullptr);
   }
   status_obj_->setText(obj ? toQ(obj->GetPathNames()) : QString());
+  // a frame picked in the browser (or one of its views) comes to the front
+  if (auto* dv = dynamic_cast<taDataView*>(obj)) {
+    if (auto* fr = dynamic_cast<T3Panel*>(dv->GetFrameView())) {
+      if (!fr->widget()) fr->ShowFrame();
+      if (fr->widget() && tabs_->indexOf(fr->widget()) >= 0) tabs_->setCurrentWidget(fr->widget());
+    }
+  }
+}
+
+void iMainWindow::ShowFrames() {
+  std::vector<DataView_List*> lists{T3Panel::FramesOf(nullptr)};
+  for (int i = 0; i < root_->projects.size; ++i)
+    lists.push_back(T3Panel::FramesOf(static_cast<taProject*>(root_->projects.FastEl(i))));
+  QWidget* cur = tabs_->currentWidget();
+  for (DataView_List* l : lists)
+    for (int i = 0; i < l->size; ++i)
+      if (auto* fr = dynamic_cast<T3Panel*>(l->FastEl_(i)); fr && !fr->widget()) fr->ShowFrame();
+  if (cur) tabs_->setCurrentWidget(cur);
 }
 
 bool iMainWindow::SelectObject(taBase* obj) {
@@ -202,6 +222,7 @@ bool iMainWindow::OpenProject(const taString& fname) {
   taProject* prj = root_->LoadProject(fname);
   taMisc::Busy(false);
   if (!prj) return false;
+  ShowFrames();
   SelectObject(prj);
   statusBar()->showMessage(toQ("Opened " + fname), 5000);
   return true;

@@ -51,6 +51,9 @@ class iMainWindow : public QMainWindow {
   // a new project of type td; std_setup: its wizard's standard network, tables and
   // programs with their defaults. Selected in the browser; null after a report.
   taProject* NewProject(TypeDef* td, const taString& name, bool std_setup);
+  // shows every frame that has no tab yet (views made by scripts before the window opened,
+  // the frames of a project just opened) as a tab
+  void ShowFrames();
   // the folder of the script reference pages (empty when there is none)
   static taString ReferenceDir();
   // true when the project differs from its file (or has none): what a close or quit loses

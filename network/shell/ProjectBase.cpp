@@ -77,6 +77,7 @@ void ProjectBase::Dump_Load_post() {
     }
   }
   AutoBuildNets();
+  RebuildViews();   // after the networks are built: the views show what is there
   setDirty(false);
   if (!taMisc::interactive) {
     if (RunStartupProgs() && !taMisc::gui_active) taiMiscCore::Quit(taiMiscCore::CO_NO_PROMPT);
