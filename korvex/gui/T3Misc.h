@@ -13,4 +13,7 @@ class T3Misc {
   static uint32_t makePackedRGBA(int r, int g, int b, int a = 255);
   // width of a character per unit of font height (the 3D text font)
   static constexpr float char_ht_to_wd_pts = 0.67f;
+  // the name of scene nodes that only help a drag in the window (a box that shows what the
+  // handles move): images leave them out, as they leave out the draggers themselves
+  static constexpr const char* kHandleName = "T3DragHandle";
 };

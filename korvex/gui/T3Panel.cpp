@@ -18,10 +18,16 @@
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/draggers/SoDragger.h>
+#include <Inventor/SoPath.h>
 
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
 
 void T3Panel::Initialize() {
   bg_color.Set(1.0f, 1.0f, 1.0f);
@@ -217,15 +223,97 @@ void T3Panel::ViewAll() {
   framed_size_ = QSize(w, h);
 }
 
+namespace {
+// The move and turn handles of the views are for the window: while one of these lives they
+// are out of the scene, so that an image shows the model only and framing fits the model.
+class DraggersOut {
+ public:
+  explicit DraggersOut(SoNode* root) {
+    if (!root) return;
+    Take(root, true);
+    Take(root, false);
+  }
+  ~DraggersOut() {
+    for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) {
+      auto [g, d, idx] = *it;
+      g->insertChild(d, std::min(idx, g->getNumChildren()));
+      d->unref();
+    }
+  }
+  DraggersOut(const DraggersOut&) = delete;
+  DraggersOut& operator=(const DraggersOut&) = delete;
+ private:
+  // by_type: the draggers; else the nodes named as drag helpers
+  void Take(SoNode* root, bool by_type) {
+    SoSearchAction sa;
+    if (by_type) sa.setType(SoDragger::getClassTypeId());
+    else sa.setName(T3Misc::kHandleName);
+    sa.setInterest(SoSearchAction::ALL);
+    sa.setSearchingAll(true);
+    sa.apply(root);
+    const SoPathList& paths = sa.getPaths();
+    for (int i = 0; i < paths.getLength(); ++i) {
+      auto* p = static_cast<SoFullPath*>(paths[i]);
+      if (p->getLength() < 2) continue;
+      SoNode* d = p->getTail();
+      SoNode* par = p->getNodeFromTail(1);
+      if (!par->isOfType(SoGroup::getClassTypeId())) continue;
+      auto* g = static_cast<SoGroup*>(par);
+      const int idx = g->findChild(d);
+      if (idx < 0) continue;
+      d->ref();
+      g->removeChild(idx);
+      taken_.emplace_back(g, d, idx);
+    }
+  }
+  std::vector<std::tuple<SoGroup*, SoNode*, int>> taken_;
+};
+
+// a perspective camera, kept looking the way it looks, moved so that box fills the view
+void FitPerspective(SoPerspectiveCamera* pc, const SbBox3f& box, float aspect) {
+  SbVec3f dir, up, right;
+  const SbRotation q = pc->orientation.getValue();
+  q.multVec(SbVec3f(0, 0, -1), dir);
+  q.multVec(SbVec3f(0, 1, 0), up);
+  q.multVec(SbVec3f(1, 0, 0), right);
+  // Coin's heightAngle spans the smaller side of the viewport
+  const float t = std::tan(pc->heightAngle.getValue() / 2.0f);
+  const float tan_v = aspect >= 1.0f ? t : t / aspect;
+  const float tan_h = aspect >= 1.0f ? t * aspect : t;
+  const SbVec3f ctr = box.getCenter();
+  const SbVec3f lo = box.getMin(), hi = box.getMax();
+  float dist = 0.0f, radius = 0.0f;
+  for (int k = 0; k < 8; ++k) {
+    const SbVec3f p((k & 1) ? hi[0] : lo[0], (k & 2) ? hi[1] : lo[1], (k & 4) ? hi[2] : lo[2]);
+    const SbVec3f rel = p - ctr;
+    const float x = std::fabs(rel.dot(right)), y = std::fabs(rel.dot(up)), z = rel.dot(dir);
+    dist = std::max({dist, x / tan_h - z, y / tan_v - z});
+    radius = std::max(radius, rel.length());
+  }
+  dist = dist * 1.04f + 1e-4f;   // a small margin round the model
+  pc->position.setValue(ctr - dir * dist);
+  pc->focalDistance = dist;
+  pc->nearDistance = std::max(0.001f * dist, dist - radius * 1.1f);
+  pc->farDistance = dist + radius * 1.1f;
+}
+}  // namespace
+
 void T3Panel::FrameScene(int w, int h) {
   SoCamera* c = camera();
   SbViewportRegion vp((short)std::max(1, w), (short)std::max(1, h));
   auto* oc = dynamic_cast<SoOrthographicCamera*>(c);
+  SoNode* model = root_view.node_so() ? (SoNode*)root_view.node_so() : sceneRoot();
+  DraggersOut no_handles(model);   // the handles do not count in the model's extent
   SoGetBoundingBoxAction ba(vp);
-  ba.apply(root_view.node_so() ? (SoNode*)root_view.node_so() : sceneRoot());
+  ba.apply(model);
   SbBox3f box = ba.getBoundingBox();
-  if (!oc || box.isEmpty()) {
+  if (box.isEmpty()) {
     c->viewAll(sceneRoot(), vp);
+    return;
+  }
+  if (!oc) {
+    if (auto* pc = dynamic_cast<SoPerspectiveCamera*>(c)) FitPerspective(pc, box, (float)std::max(1, w) / (float)std::max(1, h));
+    else c->viewAll(model, vp);
     return;
   }
   // a flat view straight on: the box fills the image, with a small margin
@@ -298,7 +386,11 @@ QImage T3Panel::GetImage(int w, int h) {
   else FrameScene(w, h);
   T3ExaminerViewer::UpdateHeadlight(sceneRoot());
   taString why;
-  QImage img = T3Offscreen::Render(sceneRoot(), w, h, GetBgColor(), why);
+  QImage img;
+  {
+    DraggersOut no_handles(sceneRoot());   // an image shows the model, not the window's handles
+    img = T3Offscreen::Render(sceneRoot(), w, h, GetBgColor(), why);
+  }
   if (img.isNull()) taMisc::Error("T3Panel::GetImage: cannot take an image of frame", name, "--", why);
   if (!camera_set && widget_ && framed_) ViewAll();   // the window keeps its own framing
   return img;

@@ -2,6 +2,7 @@
 #include "NetView.h"
 #include "T3LineBox.h"
 #include "T3TransformBoxDragger.h"
+#include "T3Misc.h"
 
 #include <Inventor/draggers/SoTransformBoxDragger.h>
 #include <Inventor/engines/SoCalculator.h>
@@ -63,6 +64,7 @@ T3NetNode::T3NetNode(T3DataView* view, bool show_drag_, bool show_net_text, bool
     ps->style = SoPickStyle::UNPICKABLE;
     shape_sep_->addChild(ps);
     shape_sep_->addChild(shape_draw_);
+    frame_box_->setName(T3Misc::kHandleName);   // drawn for the drag: not in images
     shape_sep_->addChild(frame_box_);
   }
   if (show_net_text) {

@@ -297,3 +297,56 @@ TEST_F(NetViewTest, TheViewFollowsARebuildOfItsNetwork) {
 }
 
 }  // namespace
+
+namespace {
+
+// the box of the pixels that are not the background (the corner's colour)
+QRect DrawnBox(const QImage& img) {
+  const QRgb bg = img.pixel(0, 0);
+  int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (!Near(img.pixel(x, y), qRed(bg), qGreen(bg), qBlue(bg), 8)) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// View All fits the network to the image and centres it, whatever the image's shape, and the
+// layers' move handles never show in an image
+TEST_F(NetViewTest, ViewAllFitsAndCentresTheNetworkWithoutItsHandles) {
+  SetActs(in, 1.0f);
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  T3Panel* fr = nv->GetFrame();
+  nv->lay_mv = true;   // the handles are on in the scene
+  nv->UpdateDisplay();
+  for (QSize sz : {QSize(400, 300), QSize(300, 400), QSize(640, 240)}) {
+    SCOPED_TRACE(sz.width());
+    QImage img = fr->GetImage(sz.width(), sz.height());
+    ASSERT_FALSE(img.isNull());
+    img.save(QString::fromStdString(Shot("netview_fit_" + std::to_string(sz.width()) + ".png")));
+    const QRect box = DrawnBox(img);
+    ASSERT_FALSE(box.isNull());
+    // most of one side, and the middle in the middle
+    EXPECT_TRUE(box.width() > 0.6 * sz.width() || box.height() > 0.6 * sz.height())
+        << box.width() << " x " << box.height();
+    EXPECT_NEAR(box.center().x(), sz.width() / 2.0, sz.width() * 0.1);
+    EXPECT_NEAR(box.center().y(), sz.height() / 2.0, sz.height() * 0.1);
+  }
+  // the frame the network's box handle moves (cyan) and the handles are left out
+  QImage img = fr->GetImage(400, 300);
+  int cyan = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb p = img.pixel(x, y);
+      cyan += qGreen(p) > 150 && qBlue(p) > 150 && qRed(p) < qGreen(p) - 60;
+    }
+  EXPECT_LT(cyan, 20);
+  img.save(QString::fromStdString(Shot("netview_fit.png")));
+}
+
+}  // namespace
