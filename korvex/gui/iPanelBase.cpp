@@ -1,4 +1,6 @@
 #include "iPanelBase.h"
+
+#include <QScrollArea>
 #include "iViewPanel.h"
 #include "iMethodButtonMgr.h"
 #include "taBase.h"
@@ -19,6 +21,7 @@ iPanelBase::iPanelBase(taBase* obj, QWidget* parent) : QWidget(parent), obj_(obj
   lay_ = new QVBoxLayout(this);
   lay_->setContentsMargins(4, 4, 4, 4);
   title_ = taiMisc::MakeTitleLabel(this);
+  title_->setWordWrap(true);   // a long name goes on a second line rather than off the edge
   lay_->addWidget(title_);
   if (obj_) {
     obj_->AddSigClient(this);
@@ -32,12 +35,19 @@ iPanelBase::~iPanelBase() {
 }
 
 void iPanelBase::setCentralWidget(QWidget* w) {
-  if (central_) {
-    lay_->removeWidget(central_);
-    central_->deleteLater();
+  if (scroll_) {
+    lay_->removeWidget(scroll_);
+    scroll_->deleteLater();   // with the old central widget in it
+    scroll_ = nullptr;
   }
   central_ = w;
-  if (w) lay_->addWidget(w, 1);
+  if (!w) return;
+  // a panel narrower than its rows scrolls: its labels stay whole ("Con Type", not "Co Typ")
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setWidget(w);
+  lay_->addWidget(scroll_, 1);
 }
 
 void iPanelBase::UpdatePanel() {

@@ -34,4 +34,5 @@ class iPanelBase : public QWidget, public ISigLinkClient {
   QVBoxLayout* lay_;
   QLabel* title_;
   QWidget* central_ = nullptr;
+  class QScrollArea* scroll_ = nullptr;   // holds central_
 };

@@ -3,6 +3,7 @@
 // frame picked in the browser comes to the front.
 #include "gui_fixture.h"
 
+#include <QLabel>
 #include <QTabWidget>
 #include <QtTest/QtTest>
 
@@ -80,6 +81,14 @@ TEST_F(SavedViewsTest, ANetworkViewGridAndGraphComeBackWithTheirSettings) {
   for (T3DataView* v : std::vector<T3DataView*>{nv, grid, graph}) EXPECT_TRUE(IsTab(v)) << v->GetTypeDef()->name;
   win->centerTabs()->setCurrentWidget(nv->GetFrame()->widget());
   QTest::qWait(80);
+  // the network view's panel keeps its labels whole (it scrolls when it is narrow)
+  int labels = 0;
+  for (QLabel* l : nv->GetFrame()->widget()->findChildren<QLabel*>()) {
+    if (!l->isVisible() || l->text().isEmpty()) continue;
+    ++labels;
+    EXPECT_GE(l->width(), l->minimumSizeHint().width()) << l->text().toStdString();
+  }
+  EXPECT_GT(labels, 10);
   EXPECT_TRUE(win->grab().save(QString::fromStdString(guitest::shot_dir + "/reopened_views.png")));
 
   // a file whose view names data that is not there: the view is dropped with a warning
