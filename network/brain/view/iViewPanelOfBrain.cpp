@@ -150,6 +150,7 @@ void iViewPanelOfBrain::Build() {
   Network* nt = bv ? bv->net() : nullptr;
   auto regexp_field = [&](QHBoxLayout* row) {
     auto* f = new taiWidgetFieldRegexp(TypeOf<taString>(), nullptr, nullptr, widg, 0, atlas_populator.get(), false);
+    f->setParent(this);   // the panel owns the field (its widget belongs to the panel's layout)
     f->SetFieldOwner(nt);
     f->rep()->setMinimumWidth(f->rep()->fontMetrics().averageCharWidth() * 40);
     row->addWidget(f->GetRep());
