@@ -81,7 +81,7 @@ int DataCol::GetIndex() const {
   return dt ? dt->data.FindEl(this) : -1;
 }
 
-void DataCol::Init(ValType vt, bool matrix, const MatrixGeom& cgeom, int n_rows) {
+bool DataCol::Init(ValType vt, bool matrix, const MatrixGeom& cgeom, int n_rows) {
   valtype = vt;
   is_matrix = matrix && cgeom.dims() > 0;
   cell_geom.Copy(cgeom);
@@ -90,7 +90,10 @@ void DataCol::Init(ValType vt, bool matrix, const MatrixGeom& cgeom, int n_rows)
   MatrixGeom g;
   g.Copy(cell_geom);
   g.AddDim(n_rows);
+  if (ar->SetGeomN(g)) return true;
+  g.Set(g.dims() - 1, 0);
   ar->SetGeomN(g);
+  return false;
 }
 
 bool DataCol::SetCellGeom(const MatrixGeom& cgeom) {

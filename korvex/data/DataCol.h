@@ -33,8 +33,9 @@ class DataCol : public taNBase {
   // the table column index of this column, or -1
   int GetIndex() const override;
 
-  // sets the type and shape and remakes the values with n rows, all zero
-  void Init(ValType vt, bool matrix, const MatrixGeom& cgeom, int n_rows);
+  // sets the type and shape and remakes the values with n rows, all zero; false (reported)
+  // when n rows do not fit in memory: the column is then left with no rows
+  bool Init(ValType vt, bool matrix, const MatrixGeom& cgeom, int n_rows);
   // new cell shape, keeping the rows (cells reset to zero when the size changes)
   bool SetCellGeom(const MatrixGeom& cgeom);
   // the row a possibly negative index names, or -1 when out of range

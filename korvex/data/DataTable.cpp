@@ -83,7 +83,12 @@ DataCol* DataTable::NewColMatrixN(ValType vt, const taString& col_nm, const Matr
   StructUpdate(true);
   auto* dc = new DataCol;
   dc->name = col_nm;
-  dc->Init(vt, cell_geom.dims() > 0, cell_geom, rows);
+  if (!dc->Init(vt, cell_geom.dims() > 0, cell_geom, rows)) {
+    taBase::Ref(dc);
+    taBase::unRefDone(dc);
+    StructUpdate(false);
+    return nullptr;
+  }
   data.Add(dc);
   StructUpdate(false);
   return dc;

@@ -184,6 +184,7 @@ class DataTable : public taFBase {
   DataCol* CellCol_(const char* fun, const Variant& col, int row, int& r) const;
   // replaces columns and rows with those of src (a table read from a file)
   void TakeContents_(DataTable& src);
+  void EmptyAfterFailedInit(int col);
   void Initialize();
   void Destroy() {}
 };

@@ -22,6 +22,11 @@ int To8(float v) {
   if (v >= 1.0f) return 255;
   return (int)std::lround(v * 255.0f);
 }
+bool NoImageMemory(const char* fun, qint64 w, qint64 h) {
+  taMisc::Error(taString("taImage::") + fun + ": not enough memory for an image of", taString(w), "x",
+                taString(h), "pixels");
+  return false;
+}
 }  // namespace
 
 void taImage::SetImage(const QImage& img) {
@@ -44,6 +49,12 @@ bool taImage::LoadImage(const taString& fname) {
     taMisc::Error("taImage::LoadImage: image file", fname, "declares", taString(sz.width()), "x",
                   taString(sz.height()), "pixels -- more than the", taString((long long)kMaxPixels),
                   "an image may have");
+    return false;
+  }
+  // a small file may declare a large image: the decoded pixels (4 bytes each) must fit
+  if (sz.isValid() && !taMisc::FitsInMemory(4.0 * sz.width() * sz.height())) {
+    taMisc::Error("taImage::LoadImage: image file", fname, "declares", taString(sz.width()), "x",
+                  taString(sz.height()), "pixels -- more than the memory limit allows");
     return false;
   }
   QImage img = rd.read();
@@ -163,7 +174,7 @@ bool taImage::ImageToMatrix_grey(float_Matrix& out_img) const {
     return false;
   }
   int w = width(), h = height();
-  out_img.SetGeom(2, w, h);
+  if (!out_img.SetGeom(2, w, h)) return false;   // reported: past the memory limit
   for (int y = 0; y < h; ++y) {
     const int qy = h - 1 - y;
     for (int x = 0; x < w; ++x) out_img.el[y * w + x] = Grey(q_img.pixel(x, qy));
@@ -177,7 +188,7 @@ bool taImage::ImageToMatrix_rgb(float_Matrix& out_img) const {
     return false;
   }
   int w = width(), h = height();
-  out_img.SetGeom(3, w, h, 3);
+  if (!out_img.SetGeom(3, w, h, 3)) return false;
   const size_t plane = (size_t)w * h;
   for (int y = 0; y < h; ++y) {
     const int qy = h - 1 - y;
@@ -200,6 +211,7 @@ bool taImage::ImageFromMatrix_grey(const float_Matrix& in_img) {
   }
   int w = in_img.dim(0), h = in_img.dim(1);
   QImage img(w, h, QImage::Format_RGB32);
+  if (img.isNull()) return NoImageMemory("ImageFromMatrix_grey", w, h);
   for (int y = 0; y < h; ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(h - 1 - y));
     for (int x = 0; x < w; ++x) {
@@ -220,6 +232,7 @@ bool taImage::ImageFromMatrix_rgb(const float_Matrix& in_img) {
   bool alpha = in_img.dim(2) >= 4;
   const size_t plane = (size_t)w * h;
   QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (img.isNull()) return NoImageMemory("ImageFromMatrix_rgb", w, h);
   for (int y = 0; y < h; ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(h - 1 - y));
     for (int x = 0; x < w; ++x) {
@@ -265,7 +278,7 @@ bool taImage::ImageFromDataCell(DataTable* dt, const Variant& col, int row) {
                   "has no 2-d or 3-d image cell at row", taString(row));
     return false;
   }
-  img.SetGeomN(cell->geom);
+  if (!img.SetGeomN(cell->geom)) return false;
   for (int i = 0; i < img.size; ++i) img.el[i] = (float)cell->SafeElAsDouble_Flat(i);
   return da->cell_dims() == 3 ? ImageFromMatrix_rgb(img) : ImageFromMatrix_grey(img);
 }

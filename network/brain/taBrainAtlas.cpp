@@ -140,7 +140,7 @@ void taBrainAtlas::Labels(String_Matrix* labels, const taString& labels_regexp) 
   BrainAtlas* a = Atlas();
   if (!labels || !a) return;
   const QStringList l = BrainAtlasUtils::Labels(*a, Q(labels_regexp));
-  labels->SetGeom(1, l.size());
+  if (!labels->SetGeom(1, l.size())) return;
   for (int i = 0; i < l.size(); ++i) labels->FastEl_Flat(i) = T(l[i]);
 }
 
@@ -148,7 +148,7 @@ void taBrainAtlas::Indexes(int_Matrix* indexes, const taString& labels_regexp) {
   BrainAtlas* a = Atlas();
   if (!indexes || !a) return;
   const QList<int> l = BrainAtlasUtils::IndexList(*a, Q(labels_regexp));
-  indexes->SetGeom(1, l.size());
+  if (!indexes->SetGeom(1, l.size())) return;
   for (int i = 0; i < l.size(); ++i) indexes->FastEl_Flat(i) = l[i];
 }
 
@@ -156,7 +156,7 @@ void taBrainAtlas::VoxelCoordinates(float_Matrix* voxels, const taString& label_
   BrainAtlas* a = Atlas();
   if (!voxels || !a) return;
   const QList<taVector3f> v = a->VoxelCoordinates(Q(label_regexp));
-  voxels->SetGeom(2, 3, v.size());
+  if (!voxels->SetGeom(2, 3, v.size())) return;
   for (int i = 0; i < v.size(); ++i) {
     voxels->FastEl_Flat(3 * i) = v[i].x;
     voxels->FastEl_Flat(3 * i + 1) = v[i].y;

@@ -379,15 +379,15 @@ bool AuditoryProc::LoadSound(taSound* sound) {
   }
   const int snd_ch = sound->ChannelCount();
   if (input.channels > 1) {
-    sound->SoundToMatrix(&sound_full, -1);
+    if (!sound->SoundToMatrix(&sound_full, -1)) return false;
     TestWarning(input.channels > snd_ch, "LoadSound", "processing", taString(input.channels),
                 "channels but the sound has", taString(snd_ch), "-- the missing channels read as zeros");
   } else if (input.channel < snd_ch) {
-    sound->SoundToMatrix(&sound_full, input.channel);
+    if (!sound->SoundToMatrix(&sound_full, input.channel)) return false;
   } else {
     TestWarning(true, "LoadSound", "channel", taString(input.channel), "is not in the sound, which has",
                 taString(snd_ch), "-- it reads as zeros");
-    sound_full.SetGeom(1, sound->FrameCount());
+    if (!sound_full.SetGeom(1, sound->FrameCount())) return false;
     sound_full.InitVals(0.0f);
   }
   StartNewSound();

@@ -147,9 +147,10 @@ inline bool EdgePix(int& x, int& y, int w, int h, taImageProc::EdgeMode edge) {
 }
 
 // output geometry of an operation: 2-D for a greyscale input, 3-D with the input's channels
-void ShapeLike(float_Matrix& out, const float_Matrix& in, int w, int h) {
-  if (in.dims() == 3) out.SetGeom(3, w, h, in.dim(2));
-  else out.SetGeom(2, w, h);
+// false (reported by SetGeom) when the output does not fit in memory
+bool ShapeLike(float_Matrix& out, const float_Matrix& in, int w, int h) {
+  if (in.dims() == 3) return out.SetGeom(3, w, h, in.dim(2));
+  return out.SetGeom(2, w, h);
 }
 
 float BorderMean(const float* p, int w, int h) {
@@ -250,7 +251,7 @@ bool taImageProc::TranslateImagePix_float(float_Matrix& xlated_img, float_Matrix
                                           EdgeMode edge) {
   if (!CheckImage(orig_img, "TranslateImagePix_float")) return false;
   const int w = Width(orig_img), h = Height(orig_img), nc = Chans(orig_img), pl = w * h;
-  ShapeLike(xlated_img, orig_img, w, h);
+  if (!ShapeLike(xlated_img, orig_img, w, h)) return false;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int sx = x - move_x, sy = y - move_y;
@@ -321,7 +322,7 @@ inline void Interp4(const float* img, int w, int h, int nc, float fx, float fy, 
 bool taImageProc::RotateImage_float(float_Matrix& rotated_img, float_Matrix& orig_img, float rotation, EdgeMode edge) {
   if (!CheckImage(orig_img, "RotateImage_float")) return false;
   const int w = Width(orig_img), h = Height(orig_img), nc = Chans(orig_img), pl = w * h;
-  ShapeLike(rotated_img, orig_img, w, h);
+  if (!ShapeLike(rotated_img, orig_img, w, h)) return false;
   const float cx = (float)w / 2.0f, cy = (float)h / 2.0f;
   const float th = rotation * 2.0f * taMath_float::pi;
   const float s = std::sin(th), k = std::cos(th);
@@ -373,7 +374,7 @@ bool taImageProc::ScaleImage_float(float_Matrix& scaled_img, float_Matrix& orig_
   float_Matrix kern;
   const int R = MakeWindowKernel(kern, scale < 1.0f ? 0.5f / scale : 0.5f * scale);
   const int kn = 2 * R + 1;
-  ShapeLike(scaled_img, orig_img, nw, nh);
+  if (!ShapeLike(scaled_img, orig_img, nw, nh)) return false;
   const int npl = nw * nh;
   for (int y = 0; y < nh; ++y)
     for (int x = 0; x < nw; ++x) {
@@ -408,7 +409,7 @@ bool taImageProc::CropImage_float(float_Matrix& crop_img, float_Matrix& orig_img
     ox = w / 2 - cw / 2;
     oy = h / 2 - ch / 2;
   }
-  ShapeLike(crop_img, orig_img, cw, ch);
+  if (!ShapeLike(crop_img, orig_img, cw, ch)) return false;
   const int cpl = cw * ch;
   for (int y = 0; y < ch; ++y)
     for (int x = 0; x < cw; ++x) {
@@ -531,7 +532,7 @@ bool taImageProc::SampleImageWindow_float(float_Matrix& out_img, float_Matrix& i
   taVector2f ic((float)w * ctr_x, (float)h * ctr_y);
   taVector2f wc((float)win_width / 2.0f, (float)win_height / 2.0f);
   if (edge == BORDER) RenderBorder_float(in_img);
-  ShapeLike(out_img, in_img, win_width, win_height);
+  if (!ShapeLike(out_img, in_img, win_width, win_height)) return false;
   const float hw = scale < 1.0f ? 0.5f / scale : 0.5f * scale;
   WindowKernelCache& kc = WinKernel();
   if (kc.h != hw) {
@@ -601,7 +602,7 @@ bool taImageProc::RenderFill(float_Matrix& img_data, float r, float g, float b, 
 bool taImageProc::RGBToGrey(float_Matrix& grey_data, const float_Matrix& rgb_data) {
   if (!CheckImage(rgb_data, "RGBToGrey")) return false;
   const int w = Width(rgb_data), h = Height(rgb_data), nc = Chans(rgb_data), pl = w * h;
-  grey_data.SetGeom(2, w, h);
+  if (!grey_data.SetGeom(2, w, h)) return false;
   for (int i = 0; i < pl; ++i) {
     float s = 0.0f;
     for (int c = 0; c < nc; ++c) s += rgb_data.el[i + c * pl];
@@ -613,7 +614,7 @@ bool taImageProc::RGBToGrey(float_Matrix& grey_data, const float_Matrix& rgb_dat
 bool taImageProc::GreyToRGB(float_Matrix& rgb_data, const float_Matrix& grey_data, bool alpha) {
   if (!CheckImage(grey_data, "GreyToRGB")) return false;
   const int w = Width(grey_data), h = Height(grey_data), pl = w * h;
-  rgb_data.SetGeom(3, w, h, alpha ? 4 : 3);
+  if (!rgb_data.SetGeom(3, w, h, alpha ? 4 : 3)) return false;
   for (int c = 0; c < 3; ++c) std::copy(grey_data.el, grey_data.el + pl, rgb_data.el + c * pl);
   if (alpha) std::fill(rgb_data.el + 3 * pl, rgb_data.el + 4 * pl, 1.0f);
   return true;
