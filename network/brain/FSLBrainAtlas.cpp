@@ -42,7 +42,9 @@ const NiftiReader* FSLBrainAtlas::Volume() const {
   const qint64 mtime = fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : -1;
   if (volume && volume_path == image_filename && volume_size == size && volume_mtime == mtime)
     return volume.get();
-  volume = std::make_shared<NiftiReader>(image_filename.toStdString());
+  // read only from inside the atlas folder, checked again now that the files are opened
+  const QString folder = QFileInfo(atlas_filename).absolutePath();
+  volume = std::make_shared<NiftiReader>(image_filename.toStdString(), folder.toStdString());
   volume_path = image_filename;
   volume_size = size;
   volume_mtime = mtime;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "NiftiReader.h"
 #include "taMisc.h"
 
 FSLBrainAtlasFileParser::FSLBrainAtlasFileParser(const QString& file_name)
@@ -29,6 +30,13 @@ QString ResolveInside(const QString& folder, const QString& ref, QString& why) {
   const QString resolved = fi.exists() ? fi.canonicalFilePath() : QDir::cleanPath(base + ref);
   if (!resolved.startsWith(base + "/")) {
     why = "it leads outside the atlas folder " + base;
+    return QString();
+  }
+  // the files the volume is read from (a name without extension, the ".img" beside a
+  // ".hdr") are checked through their links as well
+  taString out;
+  if (!NiftiReader::FilesInside((folder + ref).toStdString(), base.toStdString(), &out)) {
+    why = QString::fromStdString(out.str());
     return QString();
   }
   return folder + ref;

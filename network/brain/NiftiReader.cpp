@@ -1,10 +1,17 @@
 #include "NiftiReader.h"
 
+#include <fcntl.h>
 #include <nifti1_io.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "taMisc.h"
 
@@ -24,52 +31,239 @@ bool EndsWith(const std::string& s, const char* suf) {
 
 namespace {
 inline nifti_image* Nim(void* p) { return static_cast<nifti_image*>(p); }
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// the header file names looked for, in order
+std::vector<std::string> HeaderCandidates(const std::string& p) {
+  if (EndsWith(p, ".nii") || EndsWith(p, ".nii.gz") || EndsWith(p, ".hdr") || EndsWith(p, ".hdr.gz")) return {p};
+  if (EndsWith(p, ".img")) return {p.substr(0, p.size() - 4) + ".hdr"};
+  if (EndsWith(p, ".img.gz")) return {p.substr(0, p.size() - 7) + ".hdr.gz", p.substr(0, p.size() - 7) + ".hdr"};
+  return {p + ".nii", p + ".hdr", p + ".nii.gz", p + ".hdr.gz"};
+}
+
+// the voxel file beside a ".hdr" header: ".img", else ".img.gz"
+std::string PairedImage(const std::string& hdr) {
+  const std::string base = hdr.substr(0, hdr.size() - (EndsWith(hdr, ".gz") ? 7 : 4));
+  if (Exists(base + ".img") || !Exists(base + ".img.gz")) return base + ".img";
+  return base + ".img.gz";
+}
+
+bool IsPair(const std::string& hdr) { return EndsWith(hdr, ".hdr") || EndsWith(hdr, ".hdr.gz"); }
+
+// the file with every link followed, checked against the folder (empty: no folder); false
+// and why when it is outside or cannot be resolved
+bool Resolve(const std::string& file, const std::string& inside, std::string& real, taString& why) {
+  char* r = ::realpath(file.c_str(), nullptr);
+  if (!r) {
+    why = taString("cannot open ") + file + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  real = r;
+  std::free(r);
+  if (inside.empty()) return true;
+  char* b = ::realpath(inside.c_str(), nullptr);
+  const std::string base = b ? std::string(b) : std::string();
+  std::free(b);
+  if (base.empty() || real.compare(0, base.size() + 1, base + "/") != 0) {
+    why = taString(file) + " leads outside the folder " + inside + " (to " + real + ")";
+    return false;
+  }
+  return true;
+}
+
+// a regular file opened for reading (no FIFO or device to hang on), or -1 and why
+int OpenRegular(const std::string& real, taString& why) {
+  int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = taString("cannot open ") + real + " (" + std::strerror(errno) + ")";
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    why = taString(real) + " is not a regular file";
+    return -1;
+  }
+  return fd;
+}
+
+// reads up to n bytes; the count read, or -1 on a damaged stream
+long long ReadUpTo(gzFile gz, char* dst, std::uint64_t n) {
+  std::uint64_t got = 0;
+  while (got < n) {
+    const unsigned chunk = unsigned(std::min<std::uint64_t>(n - got, 1u << 30));
+    const int r = gzread(gz, dst + got, chunk);
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += std::uint64_t(r);
+  }
+  return (long long)got;
+}
+
+struct GzCloser {
+  gzFile gz = nullptr;
+  ~GzCloser() { if (gz) gzclose_r(gz); }
+};
+
+std::uint64_t MB(std::uint64_t b) { return (b + (1u << 20) - 1) >> 20; }
 }  // namespace
 
-NiftiReader::NiftiReader(const taString& path) {
+NiftiReader::NiftiReader(const taString& path) { Read(path, taString()); }
+
+NiftiReader::NiftiReader(const taString& path, const taString& inside) { Read(path, inside); }
+
+bool NiftiReader::FilesInside(const taString& path, const taString& inside, taString* why) {
+  for (const std::string& h : HeaderCandidates(path.str())) {
+    if (!Exists(h)) continue;
+    std::string real;
+    taString w;
+    bool ok = Resolve(h, inside.str(), real, w);
+    if (ok && IsPair(h) && Exists(PairedImage(h))) ok = Resolve(PairedImage(h), inside.str(), real, w);
+    if (!ok && why) *why = w;
+    return ok;
+  }
+  return true;
+}
+
+void NiftiReader::Read(const taString& path, const taString& inside) {
   nifti_set_debug_level(0);  // our own warnings say what went wrong
+  auto refuse = [&](const taString& why) { taMisc::Warning("Failed to load NIfTI file: ", path, "--", why); };
   const std::string p = path.str();
-  nifti_image* hdr = nifti_image_read(p.c_str(), 0);
-  if (!hdr) {
-    taMisc::Warning("Failed to load NIfTI file: ", path);
-    return;
-  }
-  auto refuse = [&](const taString& why) {
-    taMisc::Warning("Failed to load NIfTI file: ", path, "--", why);
-    nifti_image_free(hdr);
-  };
-  if (hdr->nx < 1 || hdr->ny < 1 || hdr->nz < 1) {
-    refuse("its header gives a grid of " + taString(hdr->nx) + " x " + taString(hdr->ny) + " x " +
-           taString(hdr->nz) + " voxels");
-    return;
-  }
-  const std::uint64_t n3 = std::uint64_t(hdr->nx) * std::uint64_t(hdr->ny) * std::uint64_t(hdr->nz);
-  if (n3 > kMaxVoxels || std::uint64_t(hdr->nvox) > kMaxVoxels || std::uint64_t(hdr->nvox) < n3) {
-    refuse("its header gives more voxels than a brain volume holds (" + taString(double(n3)) + ")");
-    return;
-  }
-  if (!IntegerType(hdr->datatype)) {
-    refuse(taString("its voxel type (") + nifti_datatype_string(hdr->datatype) +
-           ") is not an integer type; label and template volumes of 8, 16 or 32-bit integers are read");
-    return;
-  }
-  if (hdr->nbyper * 8 == 0) {
-    refuse("its voxel size is 0 bytes");
-    return;
-  }
-  const std::uint64_t need = std::uint64_t(hdr->iname_offset) + std::uint64_t(hdr->nvox) * std::uint64_t(hdr->nbyper);
-  const std::string iname = hdr->iname ? hdr->iname : "";
-  if (!EndsWith(iname, ".gz")) {
-    struct stat st;
-    if (::stat(iname.c_str(), &st) != 0 || std::uint64_t(st.st_size) < need) {
-      refuse("the file holds fewer bytes than its header's " + taString(double(need)));
-      return;
+  std::string hname;
+  for (const std::string& h : HeaderCandidates(p))
+    if (Exists(h)) {
+      hname = h;
+      break;
     }
-  }
-  if (nifti_image_load(hdr) != 0 || !hdr->data) {
-    refuse("its voxel data could not be read (the file is shorter than its header says)");
+  if (hname.empty()) {
+    refuse("there is no such file");
     return;
   }
+  const std::string in = inside.str();
+  std::string real;
+  taString why;
+  if (!Resolve(hname, in, real, why)) return refuse(why);
+  int fd = OpenRegular(real, why);
+  if (fd < 0) return refuse(why);
+  struct stat st;
+  ::fstat(fd, &st);
+  GzCloser hf;
+  hf.gz = gzdopen(fd, "rb");
+  if (!hf.gz) {
+    ::close(fd);
+    return refuse("cannot read " + real);
+  }
+
+  nifti_1_header h;
+  if (ReadUpTo(hf.gz, reinterpret_cast<char*>(&h), sizeof h) != (long long)sizeof h)
+    return refuse("the file is shorter than a NIfTI-1 header (348 bytes)");
+  // a header written on a machine of the other byte order reads 348 swapped
+  bool swapped = false;
+  if (h.sizeof_hdr != 348) {
+    int sz = h.sizeof_hdr;
+    nifti_swap_4bytes(1, &sz);
+    if (sz != 348)
+      return refuse("it is not a NIfTI-1 file (the header's size field is " + taString(h.sizeof_hdr) + ", not 348)");
+    swapped = true;
+  }
+  const bool magic_single = std::memcmp(h.magic, "n+1", 4) == 0;
+  const bool magic_pair = std::memcmp(h.magic, "ni1", 4) == 0;
+  if (swapped) swap_nifti_header(&h, magic_single || magic_pair ? 1 : 0);
+  if (!magic_single && !magic_pair && !IsPair(hname))
+    return refuse("it is not a NIfTI-1 file (its header has no \"n+1\" mark)");
+  if (h.dim[0] < 1 || h.dim[0] > 7)
+    return refuse("its header gives " + taString(h.dim[0]) + " dimensions (1 to 7 are possible)");
+  const int nx = h.dim[1], ny = h.dim[0] >= 2 ? h.dim[2] : 1, nz = h.dim[0] >= 3 ? h.dim[3] : 1;
+  if (nx < 1 || ny < 1 || nz < 1)
+    return refuse("its header gives a grid of " + taString(nx) + " x " + taString(ny) + " x " + taString(nz) +
+                  " voxels: every size must be at least 1");
+  std::uint64_t nvox = std::uint64_t(nx) * std::uint64_t(ny) * std::uint64_t(nz);
+  for (int d = 4; d <= h.dim[0] && nvox <= kMaxVoxels; ++d)
+    if (h.dim[d] > 1) nvox *= std::uint64_t(h.dim[d]);
+  if (nvox > kMaxVoxels)
+    return refuse("its header gives more voxels than a brain volume holds (" + taString(double(nvox)) + ", at most " +
+                  taString((unsigned long long)kMaxVoxels) + ")");
+  if (!IntegerType(h.datatype)) {
+    const char* dtn = nifti_datatype_is_valid(h.datatype, 1) ? nifti_datatype_string(h.datatype) : nullptr;
+    return refuse("its voxel type (" + (dtn ? taString(dtn) : "code " + taString(int(h.datatype))) +
+                  ") is not an integer type; label and template volumes of 8, 16 or 32-bit integers are read");
+  }
+  int nbyper = 0, swapsize = 0;
+  nifti_datatype_sizes(h.datatype, &nbyper, &swapsize);
+  // a single file's voxels follow its 352 bytes of header and extension flag at the least
+  const double off_f = h.vox_offset;
+  if (!(off_f >= 0.0) || off_f > double(1u << 30))
+    return refuse("its voxel data offset (" + taString(off_f) + ") is not a place in the file");
+  const std::uint64_t off = std::max<std::uint64_t>(std::uint64_t(off_f), magic_single ? 352 : 0);
+  const std::uint64_t data_bytes = nvox * std::uint64_t(nbyper);
+  if (!taMisc::FitsInMemory(double(data_bytes)))
+    return refuse("its " + taString((unsigned long long)nvox) + " voxels (" + taString((unsigned long long)MB(data_bytes)) +
+                  " MB) are more than the memory limit allows");
+
+  // the voxels: after the header in a single file, in the paired ".img" otherwise
+  GzCloser df;
+  gzFile dgz = hf.gz;
+  std::string dname = real;
+  struct stat dst = st;
+  if (!magic_single) {
+    const std::string iname = PairedImage(hname);
+    if (!Resolve(iname, in, dname, why)) return refuse(why);
+    int ifd = OpenRegular(dname, why);
+    if (ifd < 0) return refuse(why);
+    ::fstat(ifd, &dst);
+    df.gz = gzdopen(ifd, "rb");
+    if (!df.gz) {
+      ::close(ifd);
+      return refuse("cannot read " + dname);
+    }
+    dgz = df.gz;
+  }
+  const std::uint64_t at = magic_single ? sizeof h : 0;
+  if (off > at && gzseek(dgz, z_off_t(off), SEEK_SET) < 0) return refuse("the file ends before its voxel data");
+  // an uncompressed file shows its size: refused before anything is allocated for it
+  const bool plain = gzdirect(dgz) == 1;
+  if (plain && std::uint64_t(dst.st_size) < off + data_bytes)
+    return refuse("the file holds fewer bytes than its header needs (" + taString((long long)dst.st_size) + " of " +
+                  taString((unsigned long long)(off + data_bytes)) + ")");
+  // a compressed one grows its buffer with the data found, up to what the header needs
+  std::uint64_t cap = plain ? data_bytes : std::min<std::uint64_t>(data_bytes, 1u << 20);
+  char* buf = static_cast<char*>(std::malloc(std::max<std::uint64_t>(cap, 1)));
+  std::uint64_t got = 0;
+  while (buf) {
+    const long long r = ReadUpTo(dgz, buf + got, cap - got);
+    if (r < 0) {
+      std::free(buf);
+      return refuse("its compressed data is damaged");
+    }
+    got += std::uint64_t(r);
+    if (got < cap || cap == data_bytes) break;
+    cap = std::min<std::uint64_t>(data_bytes, cap * 2);
+    char* grown = static_cast<char*>(std::realloc(buf, cap));
+    if (!grown) std::free(buf);
+    buf = grown;
+  }
+  if (!buf) return refuse("not enough memory for its " + taString((unsigned long long)MB(data_bytes)) + " MB of voxels");
+  if (got < data_bytes) {
+    std::free(buf);
+    return refuse(taString(plain ? "the file holds" : "its decompressed data hold") +
+                  " fewer bytes than its header needs (" + taString((unsigned long long)(off + got)) + " of " +
+                  taString((unsigned long long)(off + data_bytes)) + ")");
+  }
+  if (swapped && swapsize > 1) nifti_swap_Nbytes(nvox, swapsize, buf);
+
+  // niftilib builds the image description from the checked header; it opens nothing
+  nifti_image* hdr = nifti_convert_nhdr2nim(h, real.c_str());
+  if (!hdr || hdr->nvox != nvox || hdr->nbyper != nbyper) {
+    std::free(buf);
+    if (hdr) nifti_image_free(hdr);
+    return refuse("its header is not consistent");
+  }
+  hdr->data = buf;
+  const std::uint64_t n3 = std::uint64_t(nx) * std::uint64_t(ny) * std::uint64_t(nz);
   image = hdr;
   n_vox = std::size_t(n3);
   if (hdr->datatype == nifti_dt::kInt16) {
@@ -83,6 +277,11 @@ NiftiReader::NiftiReader(const taString& path) {
   if (!fits) {
     taMisc::Warning("NIfTI file", path, "has voxel values beyond 16 bits: it serves label queries,",
                     "but its slices cannot be shown");
+    return;
+  }
+  if (!taMisc::FitsInMemory(2.0 * double(n_vox))) {
+    taMisc::Warning("NIfTI file", path, "serves label queries, but its slices cannot be shown: their 16-bit",
+                    "copy would pass the memory limit");
     return;
   }
   conv.resize(n_vox);

@@ -4,10 +4,17 @@
 // through the sform and single-slice copies in the three anatomical planes.
 //
 // Reading decisions:
-// - The header is read first and checked against the file before any voxel memory is
-//   allocated: three dimensions of at least 1, a voxel count below kMaxVoxels, a known
-//   integer voxel type, and (for an uncompressed file) a file long enough for the data.
-// - niftilib here reads gzip volumes (".nii.gz"), so they are accepted.
+// - The reader opens the files itself and hands niftilib only the checked header: niftilib
+//   never opens a file, so every file read is one the reader has resolved and checked. A name
+//   without an extension is looked for as <name>.nii, .hdr, .nii.gz, .hdr.gz (the first that
+//   exists); a ".hdr" header (or an ".img" name) reads its voxels from the ".img" beside it.
+// - The header is read first and checked before any voxel memory is allocated: three
+//   dimensions of at least 1, a voxel count below kMaxVoxels, a known integer voxel type, data
+//   that fit the memory limit, and a file that holds the bytes the header needs. A gzip volume
+//   is decompressed into memory that grows with the data actually found, so a short one is
+//   refused without first taking what its header claims. Each refusal names its reason.
+// - Given a folder, every file the reader would open (the header and the paired ".img") must
+//   lie inside it once links are followed; an atlas reads its label volume this way.
 // - Voxels keep the volume's own integer type for label queries (Value, ForEachValue), so
 //   label indexes above 32767 in a 16-bit unsigned or 32-bit volume are found.
 // - The reader's display voxel type is signed 16 bits: Data() and CopySlice give int16.
@@ -30,6 +37,12 @@ class NiftiReader {
   static constexpr std::uint64_t kMaxVoxels = std::uint64_t(1) << 30;
 
   explicit NiftiReader(const taString& path);
+  // the same, refusing any file it would open that lies outside the folder `inside` once
+  // every link is followed
+  NiftiReader(const taString& path, const taString& inside);
+  // false (and why) when a file a volume named `path` would be read from lies outside the
+  // folder `inside` once every link is followed (a missing volume is not refused here)
+  static bool FilesInside(const taString& path, const taString& inside, taString* why);
   virtual ~NiftiReader();
   NiftiReader(const NiftiReader&) = delete;
   NiftiReader& operator=(const NiftiReader&) = delete;
@@ -65,6 +78,7 @@ class NiftiReader {
   std::vector<std::int16_t> conv;    // converted voxels when the file's type is not int16
   bool data16 = false;               // Data() is available
   const void* raw() const;
+  void Read(const taString& path, const taString& inside);
 };
 
 #include "NiftiReader_impl.h"

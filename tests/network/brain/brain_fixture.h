@@ -31,7 +31,8 @@ void WriteNifti(const QString& path, int nx, int ny, int nz, int datatype, const
   nim->qform_code = 0;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) nim->sto_xyz.m[r][c] = r < 3 ? s.m[r][c] : (c == 3 ? 1.0f : 0.0f);
-  nim->nifti_type = NIFTI_FTYPE_NIFTI1_1;
+  // a ".hdr" name writes the header and its ".img" beside it
+  nim->nifti_type = path.endsWith(".hdr") ? NIFTI_FTYPE_NIFTI1_2 : NIFTI_FTYPE_NIFTI1_1;
   const std::string p = path.toStdString();
   ASSERT_EQ(nifti_set_filenames(nim, p.c_str(), 0, 1), 0);
   nifti_image_write(nim);

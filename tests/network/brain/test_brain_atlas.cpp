@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QVector>
+#include <functional>
 
 #include "BrainAtlasFactory.h"
 #include "BrainAtlasFileParserFactory.h"
@@ -224,4 +225,66 @@ TEST(BrainAtlas, SaveIntoAMissingFolderFailsAndKeepsTheOldFile) {
     EXPECT_EQ(f.readAll(), "old");
   }
   QFile::setPermissions(a.dir.filePath("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Every file the label volume is read from stays inside the atlas folder once links are
+// followed: the outside volume's label 7 is never read, whichever way the reference leads to it.
+TEST(BrainAtlas, LabelVolumeFilesLeadingOutOfTheFolderAreNeverRead) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath("atlases");
+  QDir(dir.path()).mkpath("outside");
+  const QString folder = dir.filePath("atlases"), out = dir.filePath("outside");
+  const std::vector<Lab> labs = {{"Inside", 1, "#ff0000", 0, 0, 0}, {"Outside", 7, "#00ff00", 0, 0, 0}};
+  WriteNifti(out + "/secret_1mm.nii", 2, 1, 1, DT_INT16, std::vector<std::int16_t>{7, 7});
+  WriteNifti(out + "/secret_1mm.hdr", 2, 1, 1, DT_INT16, std::vector<std::int16_t>{7, 7});
+  ASSERT_TRUE(QFileInfo::exists(out + "/secret_1mm.img"));
+  struct Case {
+    const char* what;
+    const char* ref;
+    bool ok;
+    std::function<void()> setup;
+  } cases[] = {
+      {"a plain image inside", "/in_1mm.nii", true,
+       [&] { WriteNifti(folder + "/in_1mm.nii", 2, 1, 1, DT_INT16, std::vector<std::int16_t>{1, 0}); }},
+      {"a .hdr/.img pair inside", "/pair_in_1mm.hdr", true,
+       [&] { WriteNifti(folder + "/pair_in_1mm.hdr", 2, 1, 1, DT_INT16, std::vector<std::int16_t>{1, 0}); }},
+      {"..", "/../outside/secret_1mm.nii", false, [] {}},
+      {"absolute", nullptr, false, [] {}},
+      {"a link", "/link_1mm.nii", false, [&] { QFile::link(out + "/secret_1mm.nii", folder + "/link_1mm.nii"); }},
+      {"a linked folder", "/sub/secret_1mm.nii", false, [&] { QFile::link(out, folder + "/sub"); }},
+      {"an extension-less name whose .nii is a link", "/bare_1mm", false,
+       [&] { QFile::link(out + "/secret_1mm.nii", folder + "/bare_1mm.nii"); }},
+      {"a .hdr whose .img is a link", "/pair_1mm.hdr", false, [&] {
+         QFile::copy(out + "/secret_1mm.hdr", folder + "/pair_1mm.hdr");
+         QFile::link(out + "/secret_1mm.img", folder + "/pair_1mm.img");
+       }},
+  };
+  const std::string abs_ref = (out + "/secret_1mm.nii").toStdString();
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setup();
+    const QString ref = c.ref ? QString(c.ref) : QString::fromStdString(abs_ref);
+    const QString xml = folder + "/a.xml";
+    WriteText(xml, AtlasXml("A", {ref}, labs));
+    taMsgCapture cap;
+    FSLBrainAtlas atlas(xml);
+    EXPECT_EQ(atlas.VoxelCoordinates("Outside").size(), 0);
+    EXPECT_EQ(atlas.VoxelCoordinates("Inside").size(), c.ok ? 1 : 0);
+    if (!c.ok) {
+      EXPECT_GE(cap.warnings(), 1);
+    }
+    // read directly, bypassing the atlas file's check: the reader refuses the same files
+    NiftiReader direct((folder + ref).toStdString(), folder.toStdString());
+    EXPECT_EQ(direct.IsValid(), c.ok);
+  }
+  // a volume that was inside when the atlas was read and is a link out when it is opened
+  WriteNifti(folder + "/swap_1mm.nii", 2, 1, 1, DT_INT16, std::vector<std::int16_t>{1, 0});
+  WriteText(folder + "/a.xml", AtlasXml("A", {"/swap_1mm.nii"}, labs));
+  FSLBrainAtlas atlas(folder + "/a.xml");
+  ASSERT_FALSE(atlas.ImageFilename().isEmpty());
+  QFile::remove(folder + "/swap_1mm.nii");
+  QFile::link(out + "/secret_1mm.nii", folder + "/swap_1mm.nii");
+  taMsgCapture cap;
+  EXPECT_EQ(atlas.VoxelCoordinates("Outside").size(), 0);
+  EXPECT_TRUE(cap.Contains("outside the folder"));
 }

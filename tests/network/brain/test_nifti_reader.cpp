@@ -1,6 +1,7 @@
 // NiftiReader on volumes the tests write, and against nibabel on those and its sample images.
 
 #include <QProcess>
+#include <zlib.h>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -124,6 +125,110 @@ TEST(NiftiReader, HeaderPromisingMoreDataThanTheFileHoldsIsRefusedBeforeReading)
   NiftiReader big(dir.filePath("big.nii").toStdString());
   EXPECT_FALSE(big.IsValid());
   EXPECT_EQ(cap.warnings(), 2);
+}
+
+namespace {
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return f.readAll();
+}
+// the bytes as a plain file, or gzip-compressed when the name ends in ".gz"
+void WriteBytes(const QString& path, const QByteArray& b) {
+  if (path.endsWith(".gz")) {
+    gzFile gz = gzopen(path.toStdString().c_str(), "wb");
+    ASSERT_NE(gz, nullptr);
+    if (!b.isEmpty()) gzwrite(gz, b.constData(), unsigned(b.size()));
+    gzclose(gz);
+  } else {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+  }
+}
+template <class T>
+void Poke(QByteArray& b, int at, T v) {
+  b.replace(at, int(sizeof v), QByteArray(reinterpret_cast<const char*>(&v), int(sizeof v)));
+}
+}  // namespace
+
+// A file that holds fewer voxel bytes than its header needs is refused, compressed or not, and
+// a compressed one before anything like its claimed size is taken.
+TEST(NiftiReader, ShortFilesAreRefusedPlainOrCompressed) {
+  QTemporaryDir dir;
+  WriteNifti(dir.filePath("full.nii"), 8, 8, 8, DT_INT16, std::vector<std::int16_t>(512, 3));
+  const QByteArray full = ReadAll(dir.filePath("full.nii"));
+  ASSERT_EQ(full.size(), 352 + 1024);
+  struct Case { int voxels_held; bool ok; } cases[] = {{256, false}, {0, false}, {512, true}};
+  for (const char* ext : {".nii", ".nii.gz"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(ext) + " holding " + std::to_string(c.voxels_held) + " of 512 voxels");
+      const QString path = dir.filePath(QString("v%1%2").arg(c.voxels_held).arg(ext));
+      WriteBytes(path, full.left(352 + 2 * c.voxels_held));
+      taMsgCapture cap;
+      NiftiReader r(path.toStdString());
+      EXPECT_EQ(r.IsValid(), c.ok);
+      if (c.ok) {
+        EXPECT_EQ(r.Value(511), 3);
+      } else {
+        EXPECT_TRUE(cap.Last(1).contains("fewer bytes than its header needs (" + taString(352 + 2 * c.voxels_held) +
+                                         " of 1376)")) << cap.Last(1);
+      }
+    }
+  }
+  // 1 KB of gzip claiming 1024^3 32-bit voxels (4 GB): refused on what the data hold
+  QByteArray huge = full;
+  Poke<std::int16_t>(huge, 40 + 2, 1024);
+  Poke<std::int16_t>(huge, 40 + 4, 1024);
+  Poke<std::int16_t>(huge, 40 + 6, 1024);
+  Poke<std::int16_t>(huge, 70, DT_INT32);
+  Poke<std::int16_t>(huge, 72, 32);
+  WriteBytes(dir.filePath("huge.nii.gz"), huge);
+  taMsgCapture cap;
+  NiftiReader r(dir.filePath("huge.nii.gz").toStdString());
+  EXPECT_FALSE(r.IsValid());
+  EXPECT_TRUE(cap.Last(1).contains("decompressed data hold fewer bytes than its header needs (1376 of 4294967648)"))
+      << cap.Last(1);
+}
+
+// Each header refusal names its reason, not only the file.
+TEST(NiftiReader, RefusalsNameTheirReason) {
+  QTemporaryDir dir;
+  WriteNifti(dir.filePath("ok.nii"), 2, 2, 2, DT_INT16, std::vector<std::int16_t>(8, 1));
+  const QByteArray ok = ReadAll(dir.filePath("ok.nii"));
+  struct Case { const char* what; int at; std::int16_t val; const char* says; } cases[] = {
+      {"a negative size", 42, -4, "grid of -4 x 2 x 2"},
+      {"a zero size", 46, 0, "grid of 2 x 2 x 0"},
+      {"no dimensions", 40, 0, "0 dimensions"},
+      {"a bogus voxel type", 70, 12345, "code 12345"},
+      {"a float voxel type", 70, DT_FLOAT32, "not an integer type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray b = ok;
+    Poke(b, c.at, c.val);
+    const QString path = dir.filePath("bad.nii");
+    WriteBytes(path, b);
+    taMsgCapture cap;
+    NiftiReader r(path.toStdString());
+    EXPECT_FALSE(r.IsValid());
+    EXPECT_EQ(cap.warnings(), 1);
+    EXPECT_TRUE(cap.Last(1).contains(c.says)) << cap.Last(1);
+  }
+  // a header of the other byte order reads as the same volume
+  QByteArray sw = ok;
+  {
+    nifti_1_header h;
+    std::memcpy(&h, sw.constData(), sizeof h);
+    swap_nifti_header(&h, 1);
+    sw.replace(0, int(sizeof h), QByteArray(reinterpret_cast<const char*>(&h), int(sizeof h)));
+    for (int i = 352; i + 1 < sw.size(); i += 2) std::swap(sw.data()[i], sw.data()[i + 1]);
+  }
+  WriteBytes(dir.filePath("swapped.nii"), sw);
+  NiftiReader r(dir.filePath("swapped.nii").toStdString());
+  ASSERT_TRUE(r.IsValid());
+  EXPECT_EQ(r.Dimensions(), taVector3i(2, 2, 2));
+  EXPECT_EQ(r.Value(7), 1);
 }
 
 TEST(NiftiReader, ReadsGzipVolumes) {
