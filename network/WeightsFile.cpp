@@ -729,7 +729,9 @@ bool WeightsFile::SaveToFile(const taString& fname, const std::function<bool(std
   taFiler f(".wts", true);
   if (!f.OpenWrite(fname)) return false;
   if (!writer(*f.ostrm())) {
-    f.Cancel();
+    // a write the file refused is reported as such by Close; anything else drops the file
+    if (!f.ostrm()->good()) f.Close();
+    else f.Cancel();
     return false;
   }
   return f.Close();

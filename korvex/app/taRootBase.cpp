@@ -8,6 +8,7 @@
 #include "taMisc.h"
 #include "zscMisc.h"
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -218,6 +219,13 @@ bool taRootBase::Startup_Main(int& argc, const char** argv, TypeDef* root_typ) {
     taMisc::gui_active = true;
     taMisc::interactive = !o.nowin;
   }
+
+  // a write past the file-size limit (ulimit -f, as batch queues set it) fails with EFBIG and
+  // is reported as a failed save, instead of the signal ending the run
+  std::signal(SIGXFSZ, SIG_IGN);
+  // the temporary files that saves killed part way left beside the files of this run
+  taFiler::RemoveStaleTemps(taPreferences::PrefsFile());
+  if (!o.proj_file.empty()) taFiler::RemoveStaleTemps(o.proj_file);
 
   // a bad preferences file is reported by Load and leaves the defaults: no reason to stop
   taPreferences::Load();

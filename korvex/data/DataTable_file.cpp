@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -139,10 +140,11 @@ taString DataTable::GetDataText() const {
 
 bool DataTable::SaveData(const taString& fname) {
   if (TestError(fname.empty(), "SaveData", "no file name given")) return false;
-  std::ostringstream os;
-  if (TestError(!SaveData_strm(os), "SaveData", "forming the text of", fname, "failed")) return false;
+  // streamed to the file: a failed write shows as the commit's error
+  taFiler::AtomicOut out(fname, false);
+  SaveData_strm(out.strm());
   taString err;
-  if (TestError(!taFiler::WriteFileAtomic(fname, os.str(), false, &err), "SaveData", err)) return false;
+  if (TestError(!out.Commit(&err), "SaveData", err)) return false;
   file_name = fname;
   return true;
 }
@@ -222,6 +224,9 @@ bool DataTable::LoadData_strm(std::istream& strm, const taString& src_name) {
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
+    if (line.size() > taString::kMaxLength)
+      return fail("the line holds more than " + taString((long long)taString::kMaxLength) +
+                  " characters, the most a text may have");
     SplitTabs(line, fields);
     if (!have_header) {
       if (fields[0] != "_H:") return fail("expected the header line \"_H:\", found \"" + taString(fields[0]).elidedTo(40) + "\"");
@@ -307,6 +312,15 @@ void DataTable::TakeContents_(DataTable& src) {
 
 // ---------------------------------------------------------------- dump files
 
+// a column whose cells cannot be made for the table's rows is left with none: every column
+// before it gives up its rows too, so that the count and the columns agree
+void DataTable::EmptyAfterFailedInit(int col) {
+  TestError(true, "Load", "table", name, "cannot hold", taString(rows), "rows of column", data.FastEl(col)->name,
+            "in memory -- the table is emptied");
+  rows = 0;
+  for (int k = 0; k < col; ++k) data.FastEl(k)->ar->EnforceFrames(0);
+}
+
 void DataTable::Dump_Load_post() {
   inherited::Dump_Load_post();
   if (TestError(rows < 0, "Load", "table", name, "has a row count of", taString(rows), "-- set to 0")) rows = 0;
@@ -331,7 +345,7 @@ void DataTable::Dump_Load_post() {
     if (!dc->ar || dc->ar->GetDataValType() != dc->valtype) {
       TestError(true, "Load", "column", dc->name, "holds no values of its type",
                 DataCol::ValTypeName(dc->valtype), "-- its cells are reset");
-      dc->Init(dc->valtype, dc->is_matrix, dc->cell_geom, rows);
+      if (!dc->Init(dc->valtype, dc->is_matrix, dc->cell_geom, rows)) EmptyAfterFailedInit(c);
       continue;
     }
     MatrixGeom want;
@@ -351,7 +365,7 @@ void DataTable::Dump_Load_post() {
     } else {
       TestError(true, "Load", "column", dc->name, "holds values of shape", dc->ar->geom.ToString(),
                 "where its cells and rows make", want.ToString(), "-- its cells are reset");
-      dc->Init(dc->valtype, dc->is_matrix, dc->cell_geom, rows);
+      if (!dc->Init(dc->valtype, dc->is_matrix, dc->cell_geom, rows)) EmptyAfterFailedInit(c);
     }
   }
 }
@@ -361,6 +375,9 @@ void DataTable::Dump_Load_post() {
 bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bool headers, char delim) {
   std::string text((std::istreambuf_iterator<char>(strm)), std::istreambuf_iterator<char>());
   if (TestError(strm.bad(), "ImportData", src_name + ":", "the file could not be read")) return false;
+  if (TestError(text.size() > taString::kMaxLength, "ImportData", src_name + ":", "the file holds more than",
+                taString((long long)taString::kMaxLength), "characters, the most a text may have"))
+    return false;
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   if (delim == 0) {
     size_t eol = text.find('\n');
@@ -440,7 +457,7 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
     ValType vt = !all_num ? VT_STRING : all_int ? VT_INT : VT_DOUBLE;
     tmp.NewCol(vt, names[c]);
   }
-  tmp.EnforceRows((int)(recs.size() - first));
+  if (!tmp.EnforceRows((int)(recs.size() - first))) return false;   // reported: past the memory limit
   for (size_t r = first; r < recs.size(); ++r) {
     for (size_t c = 0; c < n_cols; ++c) {
       DataCol* dc = tmp.data.FastEl((int)c);
@@ -456,6 +473,12 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
 bool DataTable::ImportData(const taString& fname, bool headers, Delimiters delim) {
   std::ifstream is(fname.chars(), std::ios::in | std::ios::binary);
   if (TestError(!is, "ImportData", "cannot open file", fname)) return false;
+  // the whole file is read as one text: one past the most a text holds is refused unread
+  std::error_code ec;
+  const auto fsize = std::filesystem::file_size(fname.str(), ec);
+  if (TestError(!ec && fsize > taString::kMaxLength, "ImportData", fname + ":", "the file holds more than",
+                taString((long long)taString::kMaxLength), "characters, the most a text may have"))
+    return false;
   char d = 0;
   switch (delim) {
     case TAB: d = '\t'; break;
@@ -547,10 +570,10 @@ bool DataTable::ExportData(const taString& fname, Delimiters delim) {
       break;
     }
   }
-  std::ostringstream os;
-  ExportData_strm(os, d);
+  taFiler::AtomicOut out(fname, taFiler::IsGzName(fname));
+  ExportData_strm(out.strm(), d);
   taString err;
-  if (!taFiler::WriteFileAtomic(fname, os.str(), taFiler::IsGzName(fname), &err)) {
+  if (!out.Commit(&err)) {
     TestError(true, "ExportData", err);
     return false;
   }

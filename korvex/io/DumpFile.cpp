@@ -1,4 +1,5 @@
 #include "DumpFile.h"
+#include "taFiler.h"
 #include "DumpFileCvtList.h"
 #include "TypeDef.h"
 #include "taArray_impl.h"
@@ -845,7 +846,8 @@ bool DumpFile::Save(std::ostream& strm, const taBase* obj) {
   taMisc::is_saving = prev_saving;
   strm.flush();
   if (!strm.good()) {
-    taMisc::Error("Save: writing the object", obj->GetDisplayName(), "failed");
+    // a file written aside reports its failed write when it is committed
+    if (!taFiler::AtomicOut::OwnsStream(strm)) taMisc::Error("Save: writing the object", obj->GetDisplayName(), "failed");
     return false;
   }
   return true;

@@ -37,11 +37,14 @@ bool taBase::Load_strm(std::istream& strm, const taString& src_name) {
 
 bool taBase::SaveAs(const taString& fname) {
   if (TestError(fname.empty(), "SaveAs", "no file name given (no file chooser without a GUI)")) return false;
-  std::ostringstream os;
-  if (!Save_strm(os)) return false;
-  bool gzip = taFiler::IsGzName(fname) || GetTypeDef()->HasOption("COMPRESS");
+  // streamed to the file as it is formed: memory holds one buffer block, not the file; a
+  // write that fails part way shows as the commit's error
+  const bool gzip = taFiler::IsGzName(fname) || GetTypeDef()->HasOption("COMPRESS");
+  taFiler::AtomicOut out(fname, gzip);
+  // an object that refuses to be saved has said why: its file stays as it was
+  if (!Save_strm(out.strm()) && out.ok()) return false;
   taString err;
-  if (!taFiler::WriteFileAtomic(fname, os.str(), gzip, &err)) {
+  if (!out.Commit(&err)) {
     TestError(true, "SaveAs", err);
     return false;
   }

@@ -4,9 +4,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +42,20 @@ bool taFiler::ReadFile(const taString& fname, std::string& out, taString* err) {
     if (err) *err = "cannot read file: " + fname + " -- it is a directory";
     return false;
   }
+  // a plain file past the most a text may hold is refused before it is read (a gzip one
+  // while it is inflated, below)
+  if ((unsigned long long)st.st_size > taString::kMaxLength) {
+    unsigned char magic[2] = {0, 0};
+    if (FILE* f = std::fopen(fname.chars(), "rb")) {
+      if (std::fread(magic, 1, 2, f) != 2) magic[0] = 0;
+      std::fclose(f);
+    }
+    if (magic[0] != 0x1f || magic[1] != 0x8b) {
+      if (err) *err = "cannot read file: " + fname + " -- it holds more than " + taString((long long)taString::kMaxLength) +
+                      " characters, the most a text may have";
+      return false;
+    }
+  }
   gzFile gz = gzopen(fname.chars(), "rb");
   if (!gz) {
     if (err) *err = "cannot open file: " + fname + " -- " + std::strerror(errno);
@@ -55,6 +73,14 @@ bool taFiler::ReadFile(const taString& fname, std::string& out, taString* err) {
       return false;
     }
     if (n == 0) break;
+    // positions in a text are ints: a file past that is refused, not misread
+    if (out.size() + size_t(n) > taString::kMaxLength) {
+      if (err) *err = "cannot read file: " + fname + " -- it holds more than " + taString((long long)taString::kMaxLength) +
+                      " characters, the most a text may have";
+      gzclose_r(gz);
+      out.clear();
+      return false;
+    }
     out.append(buf, n);
   }
   // a cut gzip stream shows only at the end
@@ -83,72 +109,193 @@ bool write_all(int fd, const char* p, size_t n) {
   }
   return true;
 }
+
+taString dir_of(const taString& fname) {
+  int slash = fname.index('/', -1);
+  return slash > 0 ? fname.before(slash) : slash == 0 ? taString("/") : taString(".");
+}
 }  // namespace
 
-bool taFiler::WriteFileAtomic(const taString& fname, const std::string& data, bool gzip, taString* err) {
-  if (fname.empty()) {
-    if (err) *err = "no file name given";
-    return false;
+// the stream buffer of an AtomicOut: a fixed block, written out to the file (or through
+// gzip) whenever it fills; the first failure is kept and later writes are dropped
+struct taFiler::AtomicOut::Impl : std::streambuf {
+  static constexpr size_t kBlock = size_t(1) << 18;
+  taString fname;
+  std::string tmpl;
+  int fd = -1;
+  gzFile gz = nullptr;
+  taString failed;   // why the file cannot be written, once it cannot
+  bool done = false;
+  std::vector<char> block;
+  std::ostream os;
+
+  Impl(const taString& nm, bool gzip) : fname(nm), block(kBlock), os(this) {
+    setp(block.data(), block.data() + block.size());
+    if (fname.empty()) {
+      failed = "no file name given";
+      return;
+    }
+    taFiler::RemoveStaleTemps(fname);
+    tmpl = fname.str() + ".tmp-" + std::to_string(::getpid()) + "-XXXXXX";
+    fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+      failed = std::strerror(errno);
+      tmpl.clear();
+      return;
+    }
+    // keep the mode of the file being replaced; a new file gets the usual 0666 less umask
+    struct stat st;
+    mode_t mode;
+    if (::stat(fname.chars(), &st) == 0) {
+      mode = st.st_mode & 07777;
+    } else {
+      mode_t um = ::umask(0);
+      ::umask(um);
+      mode = 0666 & ~um;
+    }
+    ::fchmod(fd, mode);
+    if (gzip) {
+      int dfd = ::dup(fd);
+      gz = dfd >= 0 ? gzdopen(dfd, "wb") : nullptr;
+      if (!gz) {
+        if (dfd >= 0) ::close(dfd);
+        failed = "cannot start compression";
+      }
+    }
   }
-  std::string tmpl = fname.str() + ".tmpXXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) {
-    if (err) *err = "cannot write file: " + fname + " -- " + std::strerror(errno);
-    return false;
+  ~Impl() override { Drop(); }
+
+  // writes what the block holds
+  bool Drain() {
+    const size_t n = size_t(pptr() - pbase());
+    setp(block.data(), block.data() + block.size());
+    if (!failed.empty()) return false;
+    if (n == 0) return true;
+    errno = 0;
+    if (gz) {
+      if (gzwrite(gz, block.data(), unsigned(n)) != int(n)) {
+        int zerr = 0;
+        const char* msg = gzerror(gz, &zerr);
+        failed = errno ? taString(std::strerror(errno)) : taString(msg && *msg ? msg : "compression failed");
+        return false;
+      }
+    } else if (!write_all(fd, block.data(), n)) {
+      failed = std::strerror(errno);
+      return false;
+    }
+    return true;
   }
-  auto fail = [&](const taString& why) {
+  int_type overflow(int_type c) override {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::streamsize left = n;
+    while (left > 0) {
+      if (pptr() == epptr() && !Drain()) return n - left;
+      const std::streamsize room = std::min<std::streamsize>(left, epptr() - pptr());
+      std::memcpy(pptr(), s, size_t(room));
+      pbump(int(room));
+      s += room;
+      left -= room;
+    }
+    return n;
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
+  // the temporary file closed and removed (nothing happens once committed)
+  void Drop() {
+    if (gz) {
+      gzclose_w(gz);
+      gz = nullptr;
+    }
     if (fd >= 0) ::close(fd);
-    ::unlink(tmpl.c_str());
+    fd = -1;
+    if (!tmpl.empty() && !done) ::unlink(tmpl.c_str());
+    tmpl.clear();
+  }
+
+  bool Fail(taString* err, const taString& why) {
+    Drop();
     if (err) *err = "cannot write file: " + fname + " -- " + why + "; the previous file is unchanged";
     return false;
-  };
-  // keep the mode of the file being replaced; a new file gets the usual 0666 less umask
-  struct stat st;
-  mode_t mode;
-  if (::stat(fname.chars(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t um = ::umask(0);
-    ::umask(um);
-    mode = 0666 & ~um;
   }
-  ::fchmod(fd, mode);
-  if (gzip) {
-    int dfd = ::dup(fd);
-    gzFile gz = dfd >= 0 ? gzdopen(dfd, "wb") : nullptr;
-    if (!gz) {
-      if (dfd >= 0) ::close(dfd);
-      return fail("cannot start compression");
+
+  bool Commit(taString* err) {
+    if (fname.empty()) {
+      if (err) *err = "no file name given";
+      return false;
     }
-    size_t off = 0;
-    bool ok = true;
-    while (off < data.size()) {
-      unsigned chunk = (unsigned)std::min<size_t>(data.size() - off, 1u << 20);
-      int w = gzwrite(gz, data.data() + off, chunk);
-      if (w <= 0) { ok = false; break; }
-      off += (size_t)w;
+    if (!Drain() || !os.good()) return Fail(err, failed.empty() ? taString("the text could not be formed") : failed);
+    if (gz) {
+      errno = 0;
+      int rc = gzclose_w(gz);
+      gz = nullptr;
+      if (rc != Z_OK) return Fail(err, errno ? std::strerror(errno) : "compression failed");
     }
-    int rc = gzclose_w(gz);
-    if (!ok || rc != Z_OK) return fail(errno ? std::strerror(errno) : "compression failed");
-  } else if (!write_all(fd, data.data(), data.size())) {
-    return fail(std::strerror(errno));
-  }
-  if (::fsync(fd) != 0) return fail(std::strerror(errno));
-  if (::close(fd) != 0) {
+    if (::fsync(fd) != 0) return Fail(err, std::strerror(errno));
+    int rc = ::close(fd);
     fd = -1;
-    return fail(std::strerror(errno));
+    if (rc != 0) return Fail(err, std::strerror(errno));
+    if (::rename(tmpl.c_str(), fname.chars()) != 0) return Fail(err, std::strerror(errno));
+    done = true;
+    tmpl.clear();
+    // the rename itself is made durable through the directory
+    int dfd = ::open(dir_of(fname).chars(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
+    return true;
   }
-  fd = -1;
-  if (::rename(tmpl.c_str(), fname.chars()) != 0) return fail(std::strerror(errno));
-  // the rename itself is made durable through the directory
-  int slash = fname.index('/', -1);
-  taString dir = slash > 0 ? fname.before(slash) : slash == 0 ? taString("/") : taString(".");
-  int dfd = ::open(dir.chars(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+};
+
+taFiler::AtomicOut::AtomicOut(const taString& fname, bool gzip) : p_(std::make_unique<Impl>(fname, gzip)) {}
+taFiler::AtomicOut::~AtomicOut() = default;
+std::ostream& taFiler::AtomicOut::strm() { return p_->os; }
+bool taFiler::AtomicOut::ok() const { return p_->failed.empty() && p_->os.good(); }
+bool taFiler::AtomicOut::Commit(taString* err) { return p_->Commit(err); }
+bool taFiler::AtomicOut::OwnsStream(const std::ostream& s) { return dynamic_cast<const Impl*>(s.rdbuf()) != nullptr; }
+
+int taFiler::RemoveStaleTemps(const taString& fname) {
+  if (fname.empty()) return 0;
+  const taString dir = dir_of(fname);
+  const int slash = fname.index('/', -1);
+  const std::string pre = (slash >= 0 ? fname.after(slash) : fname).str() + ".tmp";
+  DIR* d = ::opendir(dir.chars());
+  if (!d) return 0;
+  int removed = 0;
+  const time_t now = ::time(nullptr);
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string nm = e->d_name;
+    if (nm.size() <= pre.size() || nm.compare(0, pre.size(), pre) != 0) continue;
+    const std::string rest = nm.substr(pre.size());
+    const std::string path = dir.str() + "/" + nm;
+    bool stale = false;
+    if (rest.size() == 6) {
+      // the name of earlier versions, with no process in it: stale once a minute old
+      struct stat st;
+      stale = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 60;
+    } else if (rest.size() > 8 && rest[0] == '-') {
+      char* end = nullptr;
+      const long pid = std::strtol(rest.c_str() + 1, &end, 10);
+      stale = pid > 0 && end && *end == '-' && std::strlen(end) == 7 && pid != long(::getpid()) &&
+              ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    }
+    if (stale && ::unlink(path.c_str()) == 0) ++removed;
   }
-  return true;
+  ::closedir(d);
+  return removed;
+}
+
+bool taFiler::WriteFileAtomic(const taString& fname, const std::string& data, bool gzip, taString* err) {
+  AtomicOut out(fname, gzip);
+  out.strm().write(data.data(), (std::streamsize)data.size());
+  return out.Commit(err);
 }
 
 bool taFiler::OpenRead(const taString& nm) {
@@ -184,8 +331,8 @@ bool taFiler::OpenWrite(const taString& nm) {
     return false;
   }
   fname = AddDefaultExt(nm, ext);
-  out_.clear();
-  out_.str(std::string());
+  // a temporary file that cannot be made is reported by Close, as a failed write
+  out_ = std::make_unique<AtomicOut>(fname, compress && IsGzName(fname));
   mode_ = WRITING;
   return true;
 }
@@ -199,15 +346,14 @@ bool taFiler::Close() {
   if (mode_ != WRITING) return true;
   mode_ = CLOSED;
   taString err;
-  bool ok = out_.good() && WriteFileAtomic(fname, out_.str(), compress && IsGzName(fname), &err);
-  if (!ok && err.empty()) err = "cannot write file: " + fname + " -- the text could not be formed";
-  out_.str(std::string());
+  const bool ok = out_->Commit(&err);
+  out_.reset();
   if (!ok) taMisc::Error("taFiler:", err);
   return ok;
 }
 
 void taFiler::Cancel() {
-  out_.str(std::string());
+  out_.reset();
   in_.str(std::string());
   mode_ = CLOSED;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // taFiler: opens a file by name for reading or writing. Reading takes the whole file into
 // memory and inflates gzip data whatever the name (zlib reads plain files as they are).
-// Writing collects the text in memory; Close() writes it to a temporary file in the same
-// directory (gzip when the name ends in ".gz" and compression is allowed), syncs it to the
-// disk and renames it over the target, so a failed save leaves the previous file whole. On
-// any failure the temporary file is removed and the failure is reported.
+// Writing streams the text to a temporary file in the same directory as it is written (gzip
+// when the name ends in ".gz" and compression is allowed), so a save holds no copy of the
+// file in memory; Close() syncs it to the disk and renames it over the target, so a failed
+// save leaves the previous file whole. On any failure the temporary file is removed and the
+// failure is reported. Temporary files are named <target>.tmp-<pid>-XXXXXX: a save that
+// begins removes those of earlier saves of the same target whose process is gone.
 //
 // Without a GUI an empty file name cannot bring up a chooser: it is reported as an error.
 
@@ -38,7 +40,7 @@ class taFiler {
   bool isOpen() const { return mode_ != CLOSED; }
   Mode mode() const { return mode_; }
   std::istream* istrm() { return mode_ == READING ? &in_ : nullptr; }
-  std::ostream* ostrm() { return mode_ == WRITING ? &out_ : nullptr; }
+  std::ostream* ostrm() { return mode_ == WRITING ? &out_->strm() : nullptr; }
   // writing: commits the text to the file; returns false (and keeps the old file) on failure
   bool Close();
   void Cancel();   // writing: drops the text, the file stays as it was
@@ -48,8 +50,31 @@ class taFiler {
   static bool WriteFileAtomic(const taString& fname, const std::string& data, bool gzip,
                               taString* err);
 
+  // a file written aside and renamed over the target by Commit: what is written to strm()
+  // goes to the temporary file through a fixed buffer. Without a Commit (or when it fails)
+  // the temporary file is removed and the target stays as it was.
+  class AtomicOut {
+   public:
+    AtomicOut(const taString& fname, bool gzip);
+    ~AtomicOut();
+    AtomicOut(const AtomicOut&) = delete;
+    AtomicOut& operator=(const AtomicOut&) = delete;
+    std::ostream& strm();
+    bool ok() const;   // the temporary file was made and every write so far went through
+    bool Commit(taString* err);   // false: err says why ("cannot write file: ...")
+    // the stream is an AtomicOut's: its failed writes are reported by the Commit
+    static bool OwnsStream(const std::ostream& s);
+    struct Impl;
+   private:
+    std::unique_ptr<Impl> p_;
+  };
+
+  // removes the temporary files that interrupted saves of fname left beside it (those whose
+  // process is gone); the number removed
+  static int RemoveStaleTemps(const taString& fname);
+
  private:
   Mode mode_ = CLOSED;
   std::istringstream in_;
-  std::ostringstream out_;
+  std::unique_ptr<AtomicOut> out_;
 };

@@ -161,8 +161,12 @@ TEST(IoFiler, FilersAddTheDefaultExtensionAndCommitOnClose) {
   taFiler* f = d.GetSaveFiler(td.file("w.wts.gz"), ".wts", true);
   ASSERT_NE(f, nullptr);
   *f->ostrm() << "<Fmt TEXT>\n<Name net>\n";
-  EXPECT_EQ(td.entries(), 0);   // nothing on disk before Close
+  // the text streams to a temporary file beside the target, which appears only at Close
+  struct stat st;
+  EXPECT_NE(stat(td.file("w.wts.gz").chars(), &st), 0);
+  EXPECT_EQ(td.entries(), 1);
   EXPECT_TRUE(f->Close());
+  EXPECT_EQ(td.entries(), 1);
   delete f;
   f = d.GetLoadFiler(td.file("w"), ".wts.gz", true);
   ASSERT_NE(f, nullptr);
