@@ -140,10 +140,12 @@ taString& taString::gsub(const taString& pat, const taString& rep) {
   std::string out;
   size_t p = 0, q;
   while ((q = str_.find(pat.str_, p)) != std::string::npos) {
+    CheckLength(double(out.size()) + double(q - p) + double(rep.str_.size()));
     out.append(str_, p, q - p);
     out += rep.str_;
     p = q + pat.str_.size();
   }
+  CheckLength(double(out.size()) + double(str_.size() - p));
   out.append(str_, p, std::string::npos);
   str_.swap(out);
   return *this;
@@ -161,6 +163,7 @@ taString& taString::del(int pos, int len) {
 taString& taString::insert(const taString& s, int pos) {
   if (pos < 0) pos = 0;
   if (pos > length()) pos = length();
+  Grow(s.str_.size());
   str_.insert(pos, s.str_);
   return *this;
 }
@@ -191,8 +194,18 @@ taString taString::capitalize() const {
   return r;
 }
 taString taString::reverse() const { return std::string(str_.rbegin(), str_.rend()); }
+void taString::ThrowTooLong(double n) {
+  char msg[160];
+  std::snprintf(msg, sizeof msg, "the string would have %.0f characters, more than the %zu a string may hold", n,
+                kMaxLength);
+  throw TooLong(msg);
+}
+
 taString taString::repeat(int n) const {
+  if (n <= 0 || str_.empty()) return taString();
+  CheckLength(double(str_.size()) * double(n));
   std::string r;
+  r.reserve(str_.size() * size_t(n));
   for (int i = 0; i < n; ++i) r += str_;
   return r;
 }

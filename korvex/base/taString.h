@@ -2,14 +2,29 @@
 // taString: the toolkit's text type. A thin value wrapper over std::string with the text
 // operations models and scripts use (before/after/between, search, replace, case, trimming,
 // number formatting and parsing). Positions are byte offsets; -1 means "not found".
+// Positions and lengths are ints, so a string holds at most kMaxLength characters: an
+// operation whose result would pass that throws taString::TooLong (a std::length_error, which
+// scripts report as an error of the statement) and leaves the string as it was.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <ostream>
 #include <functional>
+#include <stdexcept>
 
 class taString {
  public:
+  static constexpr size_t kMaxLength = 0x7fffffff;
+  struct TooLong : std::length_error {
+    using std::length_error::length_error;
+  };
+  // throws TooLong when a result of n characters would pass kMaxLength
+  static void CheckLength(double n) {
+    if (n > double(kMaxLength)) ThrowTooLong(n);
+  }
+  [[noreturn]] static void ThrowTooLong(double n);
+
   taString() = default;
   taString(const char* s) : str_(s ? s : "") {}
   taString(const std::string& s) : str_(s) {}
@@ -79,9 +94,9 @@ class taString {
   taString& del(const taString& pat, int start = 0);
   taString& del(int pos, int len);
   taString& insert(const taString& s, int pos);
-  taString& prepend(const taString& s) { str_.insert(0, s.str_); return *this; }
-  taString& cat(const taString& s) { str_ += s.str_; return *this; }
-  taString& cat(char c) { str_ += c; return *this; }
+  taString& prepend(const taString& s) { Grow(s.str_.size()); str_.insert(0, s.str_); return *this; }
+  taString& cat(const taString& s) { Grow(s.str_.size()); str_ += s.str_; return *this; }
+  taString& cat(char c) { Grow(1); str_ += c; return *this; }
   taString& truncate(int len) { if (len >= 0 && len < length()) str_.resize(len); return *this; }
   taString trimr() const;
   taString triml() const;
@@ -105,14 +120,19 @@ class taString {
   bool isBool() const;  // reads as a bool: true/false, yes/no, on/off (any case) or a number
   static taString format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-  taString& operator+=(const taString& s) { str_ += s.str_; return *this; }
-  taString& operator+=(const char* s) { str_ += s; return *this; }
-  taString& operator+=(char c) { str_ += c; return *this; }
+  taString& operator+=(const taString& s) { Grow(s.str_.size()); str_ += s.str_; return *this; }
+  taString& operator+=(const char* s) {
+    const std::string_view v(s ? s : "");
+    Grow(v.size());
+    str_ += v;
+    return *this;
+  }
+  taString& operator+=(char c) { Grow(1); str_ += c; return *this; }
 
-  friend taString operator+(const taString& a, const taString& b) { return taString(a.str_ + b.str_); }
-  friend taString operator+(const taString& a, const char* b) { return taString(a.str_ + b); }
-  friend taString operator+(const char* a, const taString& b) { return taString(a + b.str_); }
-  friend taString operator+(const taString& a, char b) { return taString(a.str_ + b); }
+  friend taString operator+(const taString& a, const taString& b) { return Join(a.str_, b.str_); }
+  friend taString operator+(const taString& a, const char* b) { return Join(a.str_, b ? b : ""); }
+  friend taString operator+(const char* a, const taString& b) { return Join(a ? a : "", b.str_); }
+  friend taString operator+(const taString& a, char b) { return Join(a.str_, std::string_view(&b, 1)); }
   friend bool operator==(const taString& a, const taString& b) { return a.str_ == b.str_; }
   friend bool operator==(const taString& a, const char* b) { return a.str_ == (b ? b : ""); }
   friend auto operator<=>(const taString& a, const taString& b) { return a.str_ <=> b.str_; }
@@ -120,6 +140,16 @@ class taString {
 
  private:
   std::string str_;
+  void Grow(size_t more) const {
+    if (more > kMaxLength - str_.size()) ThrowTooLong(double(str_.size()) + double(more));
+  }
+  static taString Join(std::string_view a, std::string_view b) {
+    if (b.size() > kMaxLength - std::min(a.size(), kMaxLength)) ThrowTooLong(double(a.size()) + double(b.size()));
+    std::string r;
+    r.reserve(a.size() + b.size());
+    r.append(a).append(b);
+    return taString(std::move(r));
+  }
 };
 
 using String = taString;

@@ -47,6 +47,23 @@ taString Nested(int levels) {
   return t;
 }
 
+// a script that must run through (ok) or stop with msg in its error
+struct ScriptCase {
+  const char* what;
+  const char* text;
+  bool ok;
+  const char* msg;
+};
+void ExpectScript(const ScriptCase& c, ZscStandaloneHost& host) {
+  ZscScript s;
+  taMsgCapture cap;
+  ASSERT_TRUE(s.Compile(c.text, &host)) << cap.Last();
+  EXPECT_EQ(s.Run(), c.ok ? ZscScript::RUN_OK : ZscScript::RUN_ERROR) << s.error_msg();
+  if (!c.ok) {
+    EXPECT_TRUE(s.error_msg().contains(c.msg)) << s.error_msg();
+  }
+}
+
 // a larger limit than the tests need, far below this machine's memory
 struct MemLimit {
   int prev = taMisc::max_alloc_mb;
@@ -232,12 +249,7 @@ TEST(HostileScript, ScriptsThatAskForTooMuchMemoryAreRunErrorsWithTheirLine) {
 
 TEST(HostileScript, NumbersAnEnumCannotHoldAreErrorsAndInRangeOnesPass) {
   // DataTable::ValType runs 0..6, so 0..7 is what it can hold
-  struct Case {
-    const char* what;
-    const char* text;
-    bool ok;
-    const char* msg;
-  } cases[] = {
+  const ScriptCase cases[] = {
       {"argument", "dt.NewCol(~DataTable::VT_FLOAT, \"x\");\n", false, "is -3, which is no value of"},
       {"argument past the top", "dt.NewCol(8, \"x\");\n", false, "is 8, which is no value of"},
       {"argument as text", "dt.NewCol(\"-3\", \"x\");\n", false, "got the String \"-3\""},
@@ -246,17 +258,13 @@ TEST(HostileScript, NumbersAnEnumCannotHoldAreErrorsAndInRangeOnesPass) {
       {"unnamed in range", "DataTable::ValType v = 7;\n", true, ""},
       {"huge float into an int", "int i = 1e300;\nint j = -1e300;\n", true, ""},
   };
-  for (const Case& c : cases) {
+  for (const ScriptCase& c : cases) {
     SCOPED_TRACE(c.what);
     DataTable dt;
     ZscStandaloneHost host;
     host.SetGlobalObj("dt", &dt);
-    ZscScript s;
-    taMsgCapture cap;
-    ASSERT_TRUE(s.Compile(c.text, &host)) << cap.Last();
-    EXPECT_EQ(s.Run(), c.ok ? ZscScript::RUN_OK : ZscScript::RUN_ERROR) << s.error_msg();
+    ExpectScript(c, host);
     if (!c.ok) {
-      EXPECT_TRUE(s.error_msg().contains(c.msg)) << s.error_msg();
       EXPECT_EQ(dt.cols(), 0);
     }
   }
@@ -306,4 +314,40 @@ TEST(HostileScript, FirstSignalAsksToStopAndTheSecondEndsTheProcess) {
     ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
     EXPECT_EQ(WEXITSTATUS(st), c.code);
   }
+}
+
+// Strings hold at most 2^31 - 1 characters (their positions are ints): an operation or a file
+// that would pass that is refused with a message before the memory is taken, never made into
+// a string whose length reads negative.
+TEST(HostileStrings, PastTheMostAStringHoldsIsRefusedBeforeItIsMade) {
+  const ScriptCase cases[] = {
+      {"repeat past 2^31", "String s = \"abcd\".repeat(1000000000);\n", false,
+       "would have 4000000000 characters, more than the 2147483647"},
+      {"repeat to exactly 2^31", "String s = \"ab\".repeat(1073741824);\n", false, "2147483648 characters"},
+      {"repeat within the limit", "String s = \"ab\".repeat(1000);\nint n = s.length();\n", true, ""},
+  };
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZscStandaloneHost host;
+    ExpectScript(c, host);
+  }
+  // the C++ calls throw, and leave the string as it was
+  taString t = "ab";
+  EXPECT_THROW(t.repeat(1 << 30), taString::TooLong);
+  EXPECT_EQ(t, "ab");
+
+  // a file past the most a text holds (sparse: no disk or memory is taken) is refused unread
+  const fs::path big = fs::temp_directory_path() / ("calvetra_big_" + std::to_string(::getpid()) + ".csv");
+  { std::ofstream(big) << "a\n1\n"; }
+  fs::resize_file(big, (std::uintmax_t(1) << 31) + 10);
+  taMsgCapture cap;
+  taString text;
+  EXPECT_FALSE(text.LoadFromFile(big.string()));
+  EXPECT_TRUE(cap.Contains("holds more than 2147483647 characters")) << cap.Last();
+  DataTable dt;
+  EXPECT_FALSE(dt.ImportData(big.string(), true, DataTable::COMMA));
+  DataTable_Group grp;
+  EXPECT_FALSE(grp.Load(big.string()));
+  EXPECT_EQ(cap.errors(), 3);
+  fs::remove(big);
 }

@@ -82,7 +82,9 @@ const ZscStringMethod kStringMethods[] = {
   {"reverse", "", "the text backwards", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.reverse()); }},
   {"repeat", "int n", "the text n times over (refused when it would not fit in memory)", 1, 1, false, [](taString& s, std::vector<Variant>& a) {
      const int n = IntArg(a, 0, 0);
-     if (!taMisc::FitsInMemory((double)s.length() * (double)n)) throw std::bad_alloc();   // reported by the run
+     // both reported by the run: past the memory limit, past the most a string holds
+     if (!taMisc::FitsInMemory((double)s.length() * (double)n)) throw std::bad_alloc();
+     if (n > 0) taString::CheckLength((double)s.length() * (double)n);
      return Variant(s.repeat(n));
    }},
   {"quoted", "", "the text in double quotes, its quotes and backslashes escaped", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.quoted()); }},

@@ -996,6 +996,9 @@ Variant ZscRunner::Binary(const ZscNode* n, int op, const Variant& a, const Vari
       return Variant(IsObjLike(a) ? os + b.toString() : a.toString() + os);
     }
     taString as = a.toString(), bs = b.toString();
+    if ((double)as.length() + (double)bs.length() > (double)taString::kMaxLength)
+      Fail(n, "the joined string would have " + taString((double)as.length() + (double)bs.length()) +
+                  " characters, more than the " + taString((long long)taString::kMaxLength) + " a string may hold");
     if (!taMisc::FitsInMemory((double)as.length() + (double)bs.length()))
       Fail(n, "not enough memory to join strings of " + taString(as.length()) + " and " + taString(bs.length()) + " characters");
     return Variant(as + bs);
@@ -1089,6 +1092,9 @@ ZscScript::RunStatus ZscScript::Run() {
     st = RUN_ERROR;
   } catch (const ZscStop&) {
     st = RUN_STOPPED;
+  } catch (const taString::TooLong& e) {
+    Report(r.cur_line_, e.what());
+    st = RUN_ERROR;
   } catch (const std::bad_alloc&) {
     // what the statement made is freed as the exception unwinds; the process goes on
     Report(r.cur_line_, "not enough memory to run the script: the statement asked for more than there is");
