@@ -159,7 +159,9 @@ TEST_F(BpWizFixture, StandardProgramsLearnXorToZeroErrors) {
   EXPECT_EQ(epc->GetValAsFloat("cnt_err", -1), 0.0f);
   EXPECT_GT(epc->GetValAsFloat("cnt_err", 0), 0.0f);
   EXPECT_EQ(epc->GetValAsInt("epoch", -1), epochs - 1);
-  EXPECT_EQ(Table("TrialOutputData")->rows, 4 * epochs);
+  // the trial table holds the last epoch's trials only: a long run keeps its memory flat
+  EXPECT_EQ(Table("TrialOutputData")->rows, 4);
+  EXPECT_EQ(Table("TrialOutputData")->GetValAsInt("epoch", 0), epochs - 1);
 
   // the test program gets every pattern right without changing a weight
   Program* test = Prog("BpTest");

@@ -120,7 +120,7 @@ TEST_F(CsProjFixture, StandardProgramsLearnXor) {
   ASSERT_EQ(epc->rows, net->epoch);
   EXPECT_EQ(epc->GetValAsFloat("cnt_err", -1), 0.0f);
   EXPECT_GT(epc->GetValAsFloat("avg_cycles", -1), 0.0f);
-  EXPECT_EQ(Table("TrialOutputData")->rows, 4 * net->epoch);
+  EXPECT_EQ(Table("TrialOutputData")->rows, 4);   // the last epoch's trials
 
   // three settlings per test trial: still one row per trial, the error of the last sample
   Prog("CsTestTrial")->SetVar("n_samples", 3);

@@ -188,7 +188,9 @@ TEST_F(LeabraWizFixture, StandardProgramsTrainTheWizardNetworkToZeroErrors) {
   EXPECT_EQ(epc->GetValAsFloat("cnt_err", -1), 0.0f);
   EXPECT_GT(epc->GetValAsFloat("avg_cycles", -1), 0.0f);
   DataTable* trl = Table("TrialOutputData");
-  EXPECT_EQ(trl->rows, 4 * epochs);
+  // the last epoch's trials only: a long run keeps its memory flat
+  EXPECT_EQ(trl->rows, 4);
+  EXPECT_EQ(trl->GetValAsInt("epoch", 0), epochs - 1);
   EXPECT_NE(trl->FindColName("minus_cycles"), nullptr);
   // the minus phase runs its ct_time cycles, and the statistics count every one of them
   ASSERT_TRUE(net->ct_time.use);
