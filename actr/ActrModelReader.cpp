@@ -201,7 +201,7 @@ int ActrModelReader::readword(int first) {
   return end;
 }
 
-int ActrModelReader::skip_till_rp(int depth) {
+int ActrModelReader::skip_till_rp(int depth, bool warn) {
   tok_.clear();
   int c = skipwhite();
   const std::string line_then = line_text_;
@@ -218,10 +218,28 @@ int ActrModelReader::skip_till_rp(int depth) {
   }
   // a form still open at the end of the text: the file was cut off
   if (c == -1) cut_off_ = true;
+  if (!warn) return c;
   taString shown(tok_.size() > kMaxSkipShown ? (tok_.substr(0, kMaxSkipShown) + " ...").c_str() : tok_.c_str());
   model_.TestWarning_impl(true, "Skip", "skipping over lisp code that cannot be imported:\n", line_then.c_str(),
                           shown);
   return c;
+}
+
+// the expression quoted whole, with the production it is in and that production's first line
+void ActrModelReader::BangSkipped(const std::string& expr) const {
+  auto cut = [](std::string t) {
+    for (char& ch : t)
+      if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
+    return t.size() > kMaxLineShown ? t.substr(0, kMaxLineShown) + " ..." : t;
+  };
+  std::string where;
+  if (cur_prod_) {
+    const size_t e = std::min(text_.find('\n', prod_line_start_), text_.size());
+    where = " in production \"" + cur_prod_->name.str() + "\", whose first line is \"" +
+            cut(text_.substr(prod_line_start_, e - prod_line_start_)) + "\"";
+  }
+  model_.TestWarning_impl(true, "Skip", "skipping over lisp code that cannot be imported: the !" + bang_name_ +
+                          "! expression \"" + cut(expr) + "\"" + where);
 }
 
 // ---------------------------------------------------------------- tokens
@@ -252,9 +270,10 @@ int ActrModelReader::Lex(ActrYYVal& val) {
     if (bang_) {
       bang_ = false;
       if (c == '(' || c == '=') {
-        skip_till_rp(c == '(' ? 0 : -1);
+        skip_till_rp(c == '(' ? 0 : -1, false);
         const std::string expr = tok_;
         Getc();   // the closing parenthesis
+        BangSkipped(c == '(' ? "(" + expr + ")" : std::string(1, char(c)) + expr);
         val.str = Pool(expr);
         return AP_BANG_EXPR;
       }
@@ -400,6 +419,7 @@ void ActrModelReader::FindMakeProd(int nm, bool pstar, int desc) {
     p->name = name;
   }
   cur_prod_ = p;
+  prod_line_start_ = line_start_;
   cur_cond_ = nullptr;
   cur_act_ = nullptr;
   further_conds_.clear();
@@ -536,6 +556,7 @@ void ActrModelReader::QueryVal(int query, int val, bool neg, bool var) {
 }
 
 void ActrModelReader::CondBang(int nm) {
+  bang_name_ = Str(nm).str();
   ParseErr(("Warning: use of !" + Str(nm) + "! expression not supported for conditions").chars());
   bang_ = true;
 }
@@ -552,6 +573,7 @@ void ActrModelReader::NewAct(int buf_nm, int act_type) {
 
 void ActrModelReader::ActBang(int nm) {
   bang_ = true;
+  bang_name_ = Str(nm).str();
   cur_act_ = nullptr;
   if (!cur_prod_) return;
   ActrAction* a = cur_prod_->acts.New(1);

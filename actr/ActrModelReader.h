@@ -56,7 +56,8 @@ class ActrModelReader {
   int skipwhite_nocr();
   int skipline();
   int readword(int first);
-  int skip_till_rp(int depth);
+  int skip_till_rp(int depth, bool warn = true);   // warn: say what was skipped
+  void BangSkipped(const std::string& expr) const;
   static int KeywordToken(const std::string& word);   // 0 when not a keyword
 
   // --- reports
@@ -123,6 +124,8 @@ class ActrModelReader {
   size_t tok_pos_ = 0;
   std::string tok_;             // token text buffer
   bool bang_ = false;
+  std::string bang_name_;        // the !name! whose expression is read next
+  size_t prod_line_start_ = 0;   // where the line of the current production's start begins
   bool at_eof_ = false;
   bool cut_off_ = false;        // an error at the end of the text: a form was not finished
   int state_ = YYRet_Ok;

@@ -269,6 +269,10 @@ TEST(ActrFiles, WhatTheReaderBuildsFromForms) {
   EXPECT_EQ(c0->cmp_chunk.GetSlotValLiteral("count"), "nil");
   EXPECT_EQ(p->conds.FastEl(1)->cmp_val, "state free; buffer full-");
   EXPECT_TRUE(cap.Contains("Warning: use of !eval! expression not supported for conditions"));
+  // what is skipped is quoted whole, with its production and that production's first line
+  const taString first_line = "in production \"start\", whose first line is \"(p start =goal> isa count-from start =num1 count nil\"";
+  EXPECT_TRUE(cap.Contains("the !eval! expression \"(launch-missiles)\" " + first_line)) << cap.Last();
+  EXPECT_TRUE(cap.Contains("the !eval! expression \"(shell \"rm -rf /\")\" " + first_line)) << cap.Last();
   ASSERT_EQ(p->acts.size, 5);
   EXPECT_EQ(p->acts.FastEl(0)->action, ActrAction::UPDATE);
   EXPECT_EQ(p->acts.FastEl(1)->action, ActrAction::REQUEST);
