@@ -29,3 +29,17 @@ fi
 echo
 echo "Hot paths against their peers and floors (one run; best of several repetitions):"
 "$build"/bin/calvetra_hotpaths --peers-script "$here/table/peers.py"
+
+# the soak of a long Leabra batch run (10^5 trials through the standard programs): resident
+# memory per trial against the floor of a run that holds it flat
+echo
+echo "Soak: a Leabra batch run of 10^5 trials (resident memory per trial; the floor is 0):"
+"$build"/bin/calvetra -nogui -s "$here/soak/leabra_trials.zsc" data="$here/../demos/pattern_assoc.tsv" 2>&1 |
+  grep '^soak:\|soak:' || echo "soak: the run failed"
+
+# the memory of a large save (a 2-million-row table as a dump): the peak resident memory the
+# save adds, per byte written; a save that streams adds a buffer block
+echo
+echo "Save: a 2-million-row table saved as a dump (peak memory the save adds per byte written; floor 0):"
+"$build"/bin/calvetra -nogui -s "$here/soak/save_memory.zsc" out="$(mktemp -d)/big.dtbl" 2>&1 |
+  grep 'save:' || echo "save: the run failed"

@@ -3,7 +3,8 @@
 // <out-dir>/dump: a project (network, program, table), and the network, the program and the
 // table alone; weights: the network's weights as text and binary; table: a typed table file
 // and CSV/TSV text; zsc: the scripts given; prefs: a preferences file; sound: short sounds
-// in each format taSound writes.
+// in each format taSound writes; nifti: small label volumes, plain and gzipped, of each integer
+// voxel type; image: small images in the formats Qt writes (PNG, JPEG, BMP, PPM) and a GIF.
 #include "DataTable.h"
 #include "DumpFile.h"
 #include "FuzzEnv.h"
@@ -13,6 +14,9 @@
 #include "taPreferences.h"
 #include "taMisc.h"
 #include "taSound.h"
+
+#include <QImage>
+#include <nifti1_io.h>
 
 #include <cmath>
 
@@ -31,7 +35,7 @@ int main(int argc, char** argv) {
   fs::path out = fs::absolute(argv[1]);
   std::vector<fs::path> scripts;
   for (int i = 2; i < argc; ++i) scripts.push_back(fs::absolute(argv[i]));
-  for (const char* d : {"dump", "weights", "table", "zsc", "prefs", "sound"}) fs::create_directories(out / d);
+  for (const char* d : {"dump", "weights", "table", "zsc", "prefs", "sound", "nifti", "image"}) fs::create_directories(out / d);
   FuzzEnv::Init();
   Network* net = FuzzEnv::SmallNetwork();
   auto* prj = static_cast<ProjectBase*>(net->GetOwner(ProjectBase::StatTypeDef()));
@@ -84,6 +88,40 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 128; ++i) taSound::WriteFloatAtIdx(0.5f * std::sin(0.3f * i), snd.SampleData(), i, 1, 16);
   for (const char* ext : {"wav", "aiff", "au", "flac"})
     ok &= snd.SaveSound((out / "sound" / (std::string("two.") + ext)).c_str());
+
+  // label volumes: 4 x 3 x 2 voxels of values 0 .. 5, with an sform
+  for (int dt : {DT_UINT8, DT_INT16, DT_INT32, DT_UINT16}) {
+    int dims[8] = {3, 4, 3, 2, 1, 1, 1, 1};
+    nifti_image* nim = nifti_make_new_nim(dims, dt, 1);
+    for (size_t i = 0; i < nim->nvox; ++i) {
+      const int v = int(i % 6);
+      if (dt == DT_UINT8) static_cast<unsigned char*>(nim->data)[i] = (unsigned char)v;
+      else if (dt == DT_INT16) static_cast<short*>(nim->data)[i] = (short)v;
+      else if (dt == DT_UINT16) static_cast<unsigned short*>(nim->data)[i] = (unsigned short)v;
+      else static_cast<int*>(nim->data)[i] = v;
+    }
+    nim->sform_code = 1;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) nim->sto_xyz.m[r][c] = r == c ? 1.0f : 0.0f;
+    nim->nifti_type = NIFTI_FTYPE_NIFTI1_1;
+    for (const char* ext : {".nii", ".nii.gz"}) {
+      const std::string p = (out / "nifti" / ("dt" + std::to_string(dt) + ext)).string();
+      nifti_set_filenames(nim, p.c_str(), 0, 1);
+      nifti_image_write(nim);
+    }
+    nifti_image_free(nim);
+  }
+
+  QImage img(5, 4, QImage::Format_RGB32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) img.setPixel(x, y, qRgb(40 * x, 60 * y, 100));
+  for (const char* ext : {"png", "jpg", "bmp", "ppm", "pgm"})
+    ok &= img.save(QString::fromStdString((out / "image" / (std::string("small.") + ext)).string()));
+  // a 2 x 2 GIF (Qt reads GIF, it does not write it)
+  static const unsigned char gif[] = {
+      'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255, 0x2c, 0, 0, 0, 0, 2, 0, 2, 0, 0,
+      2, 3, 0x44, 0x34, 0x05, 0, 0x3b};
+  std::ofstream(out / "image" / "small.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
 
   if (!ok) std::cerr << "make_seeds: a save failed\n";
   return ok ? 0 : 1;

@@ -3,20 +3,24 @@
 # The corpus of each target grows in BUILD/corpus/<target>, started from seeds that the
 # project's own save functions write (BUILD/seeds). An input that crashes, leaks or hangs is
 # kept in BUILD/findings/<target>/; copy it into tests/data/crashes/ once it is mended, so that
-# `make test` replays it. Ends non-zero when a target found something.
+# `make test` replays it. Ends non-zero when a target found something. FUZZ_TARGETS (names
+# without "fuzz_", space-separated) runs some of the targets only.
 set -uo pipefail
 build=${1:?build folder}
 secs=${2:-180}
 jobs=${3:-5}
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$build" && pwd)
-targets=(dump weights table zsc prefs sound actr)
+targets=(dump weights table zsc prefs sound actr nifti atlas image)
+[ -n "${FUZZ_TARGETS:-}" ] && read -r -a targets <<<"$FUZZ_TARGETS"
 
 rm -rf "$build/seeds"
 "$build/bin/fuzz_make_seeds" "$build/seeds" "$here"/demos/*.zsc >/dev/null 2>&1 || {
   echo "fuzz: writing the seeds failed"; exit 1; }
 # model files have no writer: the models of the tests are the seeds
 mkdir -p "$build/seeds/actr" && cp "$here"/tests/data/actr/*.actr "$build/seeds/actr/"
+# nor do atlas files: a folder of seed atlases of their own
+mkdir -p "$build/seeds/atlas" && cp "$here"/fuzz/seeds/atlas/*.xml "$build/seeds/atlas/"
 
 run_one() {
   local t=$1 corpus="$build/corpus/$1" found="$build/findings/$1" log="$build/fuzz-$1.log"
