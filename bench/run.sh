@@ -33,13 +33,18 @@ echo "Hot paths against their peers and floors (one run; best of several repetit
 # the soak of a long Leabra batch run (10^5 trials through the standard programs): resident
 # memory per trial against the floor of a run that holds it flat
 echo
-echo "Soak: a Leabra batch run of 10^5 trials (resident memory per trial; the floor is 0):"
-"$build"/bin/calvetra -nogui -s "$here/soak/leabra_trials.zsc" data="$here/../demos/pattern_assoc.tsv" 2>&1 |
-  grep '^soak:\|soak:' || echo "soak: the run failed"
+echo "Soak: a Leabra batch run of 10^5 trials (resident memory per trial; the floor is 0), and the"
+echo "same run with a trial table that keeps every trial:"
+for keep in false true; do
+  "$build"/bin/calvetra -nogui -s "$here/soak/leabra_trials.zsc" data="$here/../demos/pattern_assoc.tsv" \
+    keep_trials=$keep 2>&1 | grep 'soak:' || echo "soak: the run failed"
+done
 
 # the memory of a large save (a 2-million-row table as a dump): the peak resident memory the
 # save adds, per byte written; a save that streams adds a buffer block
 echo
 echo "Save: a 2-million-row table saved as a dump (peak memory the save adds per byte written; floor 0):"
-"$build"/bin/calvetra -nogui -s "$here/soak/save_memory.zsc" out="$(mktemp -d)/big.dtbl" 2>&1 |
+save_dir=$(mktemp -d)
+"$build"/bin/calvetra -nogui -s "$here/soak/save_memory.zsc" out="$save_dir/big.dtbl" 2>&1 |
   grep 'save:' || echo "save: the run failed"
+rm -rf "$save_dir"
