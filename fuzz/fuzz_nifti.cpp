@@ -41,7 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   float w[3];
   r.IndexToWorld(1, 1, 1, w);
-  static volatile long long sink;
-  sink = sum;
+  asm volatile("" : : "r"(sum));   // the walks are kept: their sum is used
   return 0;
 }
