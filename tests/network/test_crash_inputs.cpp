@@ -55,7 +55,10 @@ TEST(CrashInputs, ImagesVolumesAndAtlasesEndWithoutASignal) {
        }},
   };
   int replayed = 0;
-  for (const auto& [kind, read] : readers) {
+  for (const auto& reader : readers) {
+    // a named reference, not a structured binding: clang 14 cannot capture those in a lambda
+    const std::string& kind = reader.first;
+    const auto& read = reader.second;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(crashes / kind, ec)) {
       SCOPED_TRACE(e.path().string());
