@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
+#include "taProject.h"
 
 taBrainAtlas_List* Network::brain_atlases = nullptr;
 
@@ -633,6 +634,12 @@ bool Network::ChangeMyType(TypeDef* new_type) {
     return false;
   // the owner replaces (and thereby deletes) this network: nothing of it may be used after
   return ReplaceByType(new_type, Network::StatTypeDef(), "network");
+}
+
+bool Network::SaveUndoNet(const taString& action) {
+  // a change of the layer list is one that touches the units: the record keeps them
+  taProject* proj = GetMyOwner<taProject>();
+  return proj && proj->undo_mgr.SaveUndo(&layers, action, this);
 }
 
 bool Network::Save_strm(std::ostream& strm) {

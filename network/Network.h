@@ -430,10 +430,19 @@ class Network : public taFBase {
   virtual int NThreadTasks() const { return threads.tasks.size; }
 
   virtual bool ChangeMyType(TypeDef* new_type);
+  // records an undo step of this whole network, its units and connection values included,
+  // in the history of its project (false without one): for operations that remove or
+  // rebuild units, whose undo must bring back units that fit the layers
+  bool SaveUndoNet(const taString& action);
   // saving the network on its own always writes its units
   bool Save_strm(std::ostream& strm) override;
   // a trained network whose units stay out of the file warns that its weights will be lost
   int Dump_Save_Value(std::ostream& strm, int indent) override;
+  // in an undo record: written only when the change concerns this network (see .cpp)
+  int Dump_Save_impl(std::ostream& strm, taBase* par, int indent) override;
+  // an undo record of this network holds its units (and connection values): the change
+  // touched them (a unit, a unit group, or the structure of the layers or of the network's list)
+  bool UndoSavesUnits() const;
   // after loading (Network_dump.cpp): connection blocks put off while loading are read into
   // the network as connected anew; then the unit counts and the flat table are rebuilt and
   // the units get their specs, so a loaded network runs without a Build

@@ -9,6 +9,8 @@
 #include "ProjectionSpec.h"
 #include "RecvCons.h"
 #include "Unit.h"
+#include "Unit_Group.h"
+#include "DumpFile.h"
 #include "taMisc.h"
 
 #include <sstream>
@@ -69,15 +71,51 @@ void Network::Dump_Load_post() {
   // the units' saved connection counts were added to by the connections made while
   // loading: count them again, then the flat table and per-thread buffers
   UpdtAfterNetMod();
-  if (taMisc::is_undo_loading) return;
   // units are saved without their spec pointers: give them their specs now, so that a
-  // network loaded without a build (NO_BUILD, a network file) computes at once
+  // network loaded without a build (NO_BUILD, a network file, units an undo made again)
+  // computes at once
   CheckSpecs();
+  if (taMisc::is_undo_loading) return;
   cons_loaded = n_cons > 0;
   if (cons_loaded) weights_fresh = false;
 }
 
+int Network::Dump_Save_impl(std::ostream& strm, taBase* par, int indent) {
+  if (taMisc::is_undo_saving) {
+    taBase* own = tabMisc::cur_undo_save_owner;
+    taBase* mod = tabMisc::cur_undo_mod_obj;
+    bool concerns = (own && (own == this || IsChildOf(own))) || (mod && (mod == this || mod->IsChildOf(this)));
+    if (!concerns && par) {
+      if (taMisc::undo) taMisc::Info("NOT saving for Undo network named:", GetName());
+      // the loader keeps this network as it is, at its place
+      DumpFile::SaveKeptPlace(strm, this, indent);
+      return 1;
+    }
+    if (taMisc::undo) taMisc::Info("YES saving for Undo network named:", GetName());
+  }
+  return inherited::Dump_Save_impl(strm, par, indent);
+}
+
+bool Network::UndoSavesUnits() const {
+  const taBase* mod = tabMisc::cur_undo_mod_obj;
+  if (!taMisc::is_undo_saving || !mod) return false;
+  // the network itself removed or moved within its list
+  if (mod != this && IsChildOf(mod)) return true;
+  if (!mod->IsChildOf(this)) return false;
+  for (const taBase* o = mod; o && o != this; o = o->GetOwner()) {
+    if (o->InheritsFrom(Unit::StatTypeDef()) || o->InheritsFrom(Unit_Group::StatTypeDef())) return true;
+  }
+  // a layer or projection made, removed or moved changes the connections of other layers too
+  return mod->GetTypeDef()->IsList() && (mod == &layers || mod->IsChildOf(&layers));
+}
+
 int Network::Dump_Save_Value(std::ostream& strm, int indent) {
+  if (UndoSavesUnits() && !HasNetFlag(SAVE_UNITS_FORCE)) {
+    SetNetFlag(SAVE_UNITS_FORCE);
+    int rval = Dump_Save_Value(strm, indent);
+    ClearNetFlag(SAVE_UNITS_FORCE);
+    return rval;
+  }
   if (!taMisc::is_undo_saving && epoch > 0 && !HasNetFlag(SAVE_UNITS_FORCE)) {
     bool lost = false;
     FOREACH_LEAF(Layer, lay, layers) {

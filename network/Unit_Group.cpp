@@ -285,6 +285,9 @@ bool Unit_Group::Dump_QuerySaveChildren() {
   if (!own_lay || !own_lay->own_net) return false;
   Network* net = own_lay->own_net;
   if (net->HasNetFlag(Network::SAVE_UNITS_FORCE)) return true;
+  // an undo record of a change of these units holds them
+  taBase* mod = tabMisc::cur_undo_mod_obj;
+  if (taMisc::is_undo_saving && mod && (mod == this || mod->IsChildOf(this))) return true;
   if (own_lay->HasLayerFlag(Layer::SAVE_UNITS)) return true;
   if (net->HasNetFlag(Network::SAVE_UNITS) && !own_lay->HasLayerFlag(Layer::NO_SAVE_UNITS)) return true;
   return false;

@@ -10,26 +10,25 @@
 std::vector<taPreferences::Entry>& taPreferences::entries() {
   static std::vector<Entry> e = [] {
     std::vector<Entry> v;
-    Entry n;
-    n.key = "n_threads";
-    n.desc = "number of threads for computation (0 = the machine's cores)";
-    n.kind = P_INT;
-    n.addr = &taMisc::thread_defaults_n_threads;
-    n.min_int = 0;
-    v.push_back(n);
-    Entry u;
-    u.key = "undo";
-    u.desc = "diagnostic output about undo records";
-    u.kind = P_BOOL;
-    u.addr = &taMisc::undo;
-    v.push_back(u);
-    Entry m;
-    m.key = "max_alloc_mb";
-    m.desc = "the most memory, in MB, that one object made from a file or a script may take (0 = the machine's memory)";
-    m.kind = P_INT;
-    m.addr = &taMisc::max_alloc_mb;
-    m.min_int = 0;
-    v.push_back(m);
+    auto add = [&v](const char* key, const char* desc, Kind kind, void* addr, int min_int = 0) {
+      Entry x;
+      x.key = key;
+      x.desc = desc;
+      x.kind = kind;
+      x.addr = addr;
+      x.min_int = min_int;
+      v.push_back(x);
+    };
+    add("n_threads", "number of threads for computation (0 = the machine's cores)", P_INT,
+        &taMisc::thread_defaults_n_threads);
+    add("undo", "diagnostic output about undo records", P_BOOL, &taMisc::undo);
+    add("undo_depth", "the most undo steps each project keeps (the oldest go first; 0 = no undo)", P_INT,
+        &taMisc::undo_depth);
+    add("undo_mem_mb", "the most memory, in MB, that each project's undo steps take (the oldest go first)", P_INT,
+        &taMisc::undo_mem_mb, 1);
+    add("max_alloc_mb",
+        "the most memory, in MB, that one object made from a file or a script may take (0 = the machine's memory)",
+        P_INT, &taMisc::max_alloc_mb);
     return v;
   }();
   return e;

@@ -2,8 +2,8 @@
 // taPreferences: the user's settings, a plain "key = value" text file at
 // $XDG_CONFIG_HOME/<taMisc::app_prefs_key>/prefs (~/.config/... when XDG_CONFIG_HOME is unset).
 // Each setting is bound to the variable the core reads (n_threads ->
-// taMisc::thread_defaults_n_threads, undo -> taMisc::undo); other parts bind theirs with
-// Bind*. Lines starting with '#' are comments; keys the running program does not know are
+// taMisc::thread_defaults_n_threads, undo, undo_depth, undo_mem_mb -> taMisc::undo ...); other
+// parts bind theirs with Bind*. Lines starting with '#' are comments; keys the running program does not know are
 // kept and written back, so settings of other versions survive. A malformed line or a bad
 // value is warned about (with its line) and leaves the setting at its current value. The
 // file is written aside and renamed.

@@ -1,9 +1,28 @@
 #include "taProject.h"
 #include "taRootBase.h"
 #include "taMisc.h"
+#include "TypeDef.h"
 
 void taProject::Initialize() {
   wizards.SetBaseType(taWizard::StatTypeDef());
+  undo_mgr.SetOwner(this);
+}
+
+bool taProject::SaveUndoOf(taBase* obj, const String& action) {
+  if (!obj) return false;
+  taProject* proj = obj->InheritsFrom(StatTypeDef()) ? static_cast<taProject*>(obj) : obj->GetMyOwner<taProject>();
+  return proj && proj->undo_mgr.SaveUndo(obj, action);
+}
+
+bool taProject::Dump_QuerySaveMember(MemberDef* md) {
+  if (taMisc::is_undo_saving && md->name == "viewers") return false;
+  return inherited::Dump_QuerySaveMember(md);
+}
+
+void taProject::Dump_Load_post() {
+  inherited::Dump_Load_post();
+  // a project opened (or loaded anew) starts with an empty history; an undo keeps it
+  if (!taMisc::is_undo_loading) undo_mgr.Reset();
 }
 
 void taProject::Copy_(const taProject& cp) {
@@ -28,6 +47,7 @@ void taProject::InitLinks() {
 }
 
 void taProject::CutLinks() {
+  undo_mgr.Reset();
   CutLinks_impl();
   inherited::CutLinks();
 }

@@ -12,6 +12,9 @@
 // Batch start-up: RunStartupProgs applies the command line's name=value settings to the
 // programs' variables, then runs the programs flagged STARTUP_RUN. A derived project's
 // Dump_Load_post may call it as the last step of a load; the root calls it otherwise.
+//
+// Undo: each project has its own history (`undo_mgr`, see taUndoMgr.h); it is not saved or
+// copied, and a load (other than an undo's) starts it empty.
 
 #include "taFBase.h"
 #include "taList.h"
@@ -20,6 +23,7 @@
 #include "Program_Group.h"
 #include "taWizard.h"
 #include "ControlPanel_Group.h"
+#include "taUndoMgr.h"
 
 class taProject : public taFBase {
  public:
@@ -30,6 +34,11 @@ class taProject : public taFBase {
   Program_Group programs;        // control programs
   ControlPanel_Group ctrl_panels;  // panels of the members that matter for a run
   DataView_List viewers;         // the 3D frames showing the project's objects (not saved)
+  taUndoMgr undo_mgr;            // the undo history (not saved)
+
+  // records an undo step for a change of obj in the project that owns it; false (and
+  // nothing done) when obj lies in no project
+  static bool SaveUndoOf(taBase* obj, const String& action);
 
   // the control panel of that name, made when there is none
   ControlPanel* FindMakeControlPanel(const taString& name);
@@ -60,6 +69,9 @@ class taProject : public taFBase {
   bool isDirty() const { return dirty_; }
 
   taString GetDesc() const override { return desc; }
+  void Dump_Load_post() override;
+  // an undo record leaves the views out: undoing an edit closes or changes no view
+  bool Dump_QuerySaveMember(MemberDef* md) override;
   void InitLinks() override;
   void CutLinks() override;
 

@@ -233,6 +233,10 @@ class taBase {
   // writes the items of this object's record body at indent: its saved members, then, for a
   // list, its elements; an override may add a braced block "{ ... };" of its own after them
   virtual int Dump_Save_Value(std::ostream& strm, int indent);
+  // writes this object's whole record (par: the list it is an element of, null for the top
+  // of the save); an element may write a kept place instead (DumpFile::SaveKeptPlace) to
+  // leave itself out of an undo record
+  virtual int Dump_Save_impl(std::ostream& strm, taBase* par, int indent);
   // reads one braced block that this object's Dump_Save_Value added (the stream holds the
   // block, braces included); runs after the whole file is read and references resolved.
   // Returns 1 when read, 0 after a reported error, -1 at a premature end of the stream.

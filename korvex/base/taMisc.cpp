@@ -54,6 +54,8 @@ bool taMisc::is_duplicating = false;
 bool taMisc::is_undo_loading = false;
 bool taMisc::is_undo_saving = false;
 bool taMisc::undo = false;
+int taMisc::undo_depth = 100;
+int taMisc::undo_mem_mb = 256;
 taVersion taMisc::loading_version;
 int taMisc::no_auto_expand = 0;
 int taMisc::dmem_nprocs = 1;
@@ -64,6 +66,8 @@ int taMisc::thread_defaults_n_threads = 0;
 int taMisc::max_alloc_mb = 0;
 taString taMisc::LexBuf;
 taBase* tabMisc::root = nullptr;
+taBase* tabMisc::cur_undo_save_owner = nullptr;
+taBase* tabMisc::cur_undo_mod_obj = nullptr;
 
 namespace {
 std::recursive_mutex& msg_mutex() {

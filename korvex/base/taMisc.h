@@ -53,6 +53,8 @@ class taMisc {
   static bool is_undo_loading;
   static bool is_undo_saving;
   static bool undo;                  // undo diagnostics
+  static int undo_depth;             // the most undo steps a project keeps
+  static int undo_mem_mb;            // the most memory (MB) a project's undo steps take
   static taVersion loading_version;  // version of the file being loaded
   static int no_auto_expand;
   static int dmem_nprocs;
@@ -193,6 +195,10 @@ class taMisc {
 class tabMisc {
  public:
   static taBase* root;
+  // while an undo record is saved (taMisc::is_undo_saving): the object whose contents are
+  // saved in full (null: only what holds cur_undo_mod_obj) and the object the change concerns
+  static taBase* cur_undo_save_owner;
+  static taBase* cur_undo_mod_obj;
   // runs the browser action fun_name ("BrowserSelectMe", "BrowserExpandAll") on obj once the
   // GUI is idle; nothing without a GUI
   static void DelayedFunCall_gui(taBase* obj, const taString& fun_name);

@@ -46,6 +46,16 @@
 
 #include <algorithm>
 #include <sstream>
+namespace {
+iMainWindow* g_undo_window = nullptr;   // the window whose Edit menu follows the histories
+}
+
+iMainWindow::~iMainWindow() {
+  if (g_undo_window == this) {
+    g_undo_window = nullptr;
+    taUndoMgr::changed_hook = nullptr;
+  }
+}
 
 iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent), root_(root) {
   setObjectName("iMainWindow");
@@ -108,6 +118,12 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
   auto* a_ref = new QAction(st->standardIcon(QStyle::SP_DialogHelpButton), "Script &Reference", this);
   a_ref->setShortcut(QKeySequence::HelpContents);
   connect(a_ref, &QAction::triggered, this, &iMainWindow::helpReference);
+  a_undo_ = new QAction(st->standardIcon(QStyle::SP_ArrowBack), "&Undo", this);
+  a_undo_->setShortcut(QKeySequence("Ctrl+Z"));
+  connect(a_undo_, &QAction::triggered, this, &iMainWindow::editUndo);
+  a_redo_ = new QAction(st->standardIcon(QStyle::SP_ArrowForward), "&Redo", this);
+  a_redo_->setShortcut(QKeySequence("Ctrl+Shift+Z"));
+  connect(a_redo_, &QAction::triggered, this, &iMainWindow::editRedo);
   auto* a_about = new QAction("&About", this);
   connect(a_about, &QAction::triggered, this, &iMainWindow::helpAbout);
 
@@ -120,6 +136,9 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
   m_file->addSeparator();
   m_file->addAction(a_quit);
   QMenu* m_edit = menuBar()->addMenu("&Edit");
+  m_edit->addAction(a_undo_);
+  m_edit->addAction(a_redo_);
+  m_edit->addSeparator();
   m_edit->addAction(a_apply);
   m_edit->addAction(a_revert);
   QMenu* m_view = menuBar()->addMenu("&View");
@@ -146,6 +165,42 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
 
   connect(browser_, &iObjectBrowser::objectSelected, this, &iMainWindow::EditObject);
   browser_->SetRoot(root_);
+  g_undo_window = this;
+  taUndoMgr::changed_hook = [](taUndoMgr*) {
+    // after the change has settled: a step may be recorded in the middle of an edit
+    if (g_undo_window) QMetaObject::invokeMethod(g_undo_window, &iMainWindow::UpdateUndoActions, Qt::QueuedConnection);
+  };
+  UpdateUndoActions();
+}
+
+void iMainWindow::UpdateUndoActions() {
+  taProject* prj = CurrentProject();
+  taUndoMgr* um = prj ? &prj->undo_mgr : nullptr;
+  const bool can_undo = um && um->UndoAvailable(), can_redo = um && um->RedoAvailable();
+  a_undo_->setEnabled(can_undo);
+  // an '&' of the step's text is shown, not taken for a shortcut mark
+  a_undo_->setText(can_undo ? "&Undo " + toQ(um->UndoText()).replace('&', "&&") : QString("&Undo"));
+  a_redo_->setEnabled(can_redo);
+  a_redo_->setText(can_redo ? "&Redo " + toQ(um->RedoText()).replace('&', "&&") : QString("&Redo"));
+}
+
+void iMainWindow::editUndo() {
+  if (taProject* prj = CurrentProject()) {
+    // edits not yet applied would be written over the undone state by a later Apply
+    editor_->Revert();
+    prj->undo_mgr.Undo();
+    editor_->Revert();   // the panel's object may lie inside what was loaded: shown anew
+  }
+  UpdateUndoActions();
+}
+
+void iMainWindow::editRedo() {
+  if (taProject* prj = CurrentProject()) {
+    editor_->Revert();
+    prj->undo_mgr.Redo();
+    editor_->Revert();
+  }
+  UpdateUndoActions();
 }
 
 void iMainWindow::EditObject(taBase* obj) {
@@ -184,6 +239,7 @@ void iMainWindow::EditObject(taBase* obj) {
       if (fr->widget() && tabs_->indexOf(fr->widget()) >= 0) tabs_->setCurrentWidget(fr->widget());
     }
   }
+  UpdateUndoActions();   // another project may now be the current one
 }
 
 void iMainWindow::ShowFrames() {

@@ -5,6 +5,7 @@
 // buttons, variables, element tree and script) and
 // a status bar; a control panel shows as its own editor beside its properties. Projects are opened, saved and closed from here.
 // The message pane, docked at the bottom, keeps every report of the session.
+// Edit > Undo / Redo act on the current project's history and name the step they take back.
 
 #include "taString.h"
 
@@ -31,6 +32,7 @@ class iMainWindow : public QMainWindow {
   Q_OBJECT
  public:
   explicit iMainWindow(taRootBase* root, QWidget* parent = nullptr);
+  ~iMainWindow() override;
   iObjectBrowser* browser() const { return browser_; }
   iPropertyEditor* editor() const { return editor_; }
   iProgramEditor* programEditor() const { return prog_editor_; }   // the program panel's tree
@@ -68,6 +70,12 @@ class iMainWindow : public QMainWindow {
   void fileClose();
   void helpAbout();
   void helpReference();
+  void editUndo();
+  void editRedo();
+  void UpdateUndoActions();   // texts and enabled state from the current project's history
+ public:
+  QAction* undoAction() const { return a_undo_; }
+  QAction* redoAction() const { return a_redo_; }
  protected:
   void closeEvent(QCloseEvent* e) override;
  private:
@@ -81,4 +89,6 @@ class iMainWindow : public QMainWindow {
   QTabWidget* tabs_;
   iMessagePane* messages_;
   QLabel* status_obj_;
+  QAction* a_undo_;
+  QAction* a_redo_;
 };

@@ -1,4 +1,5 @@
 #include "iProgramEditor.h"
+#include "taProject.h"
 #include "ProgEl.h"
 #include "ProgEl_List.h"
 #include "Program.h"
@@ -95,6 +96,7 @@ ProgEl* iProgramEditor::AddElement(TypeDef* type, ProgEl_List* list, int idx) {
     taMisc::Error("Program editor:", type ? type->name : taString("(none)"), "is not a program element");
     return nullptr;
   }
+  taProject::SaveUndoOf(list, "New " + type->name);
   taBase* nb = list->New_(1, type);
   auto* el = dynamic_cast<ProgEl*>(nb);
   if (el && idx >= 0 && idx < list->size - 1) list->MoveIdx(list->size - 1, idx);

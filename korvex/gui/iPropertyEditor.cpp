@@ -1,4 +1,5 @@
 #include "iPropertyEditor.h"
+#include "taProject.h"
 #include "iFlowLayout.h"
 #include "iMethodButtonMgr.h"
 #include "TypeDef.h"
@@ -207,6 +208,12 @@ bool iPropertyEditor::Apply() {
   bool first_diff = true;
   int refused = 0;
   taString first_err;
+  // one undo step per Apply, taken before anything is written; dropped again when nothing
+  // changed, and called a rename when only the name did
+  std::vector<taString> was;
+  for (Row& r : rows_) was.push_back(r.md->GetValStr(obj_));
+  taProject* prj = obj_->InheritsFrom(taProject::StatTypeDef()) ? static_cast<taProject*>(obj_) : obj_->GetMyOwner<taProject>();
+  const bool step = dirty_ && prj && prj->undo_mgr.SaveUndo(obj_, "Apply " + obj_->GetTypeDef()->name);
   for (Row& r : rows_) {
     if (r.w->readOnly() || !r.w->GetRep()->isEnabled()) continue;
     taString err;
@@ -215,6 +222,17 @@ bool iPropertyEditor::Apply() {
       r.w->SetRefused(err.empty() ? taString("value refused") : err);
       if (first_err.empty()) first_err = r.md->name + ": " + err;
     }
+  }
+  if (step) {
+    int n_changed = 0;
+    bool name_changed = false;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (rows_[i].md->GetValStr(obj_) == was[i]) continue;
+      ++n_changed;
+      if (rows_[i].md->name == "name") name_changed = true;
+    }
+    if (n_changed == 0) prj->undo_mgr.CancelLastStep();
+    else if (n_changed == 1 && name_changed) prj->undo_mgr.SetLastStepText("Rename");
   }
   obj_->UpdateAfterEdit();
   applying_ = false;

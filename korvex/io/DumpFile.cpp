@@ -28,7 +28,7 @@ thread_local const taBase* g_save_top = nullptr;
 struct DNode;
 
 struct DItem {
-  enum Kind { MEMBER_VAL, MEMBER_OBJ, ELEMENT, LINK, COUNT, EXTRA };
+  enum Kind { MEMBER_VAL, MEMBER_OBJ, ELEMENT, LINK, COUNT, EXTRA, KEPT };
   Kind kind = MEMBER_VAL;
   taString name;    // member name
   taString val;     // value text (unquoted when quoted), link path, extra block text
@@ -238,6 +238,12 @@ class Parser {
         if (!ReadQuoted(it.val)) return false;
         it.name = taString((char)c);
         if (!Expect(';', "after a linked element")) return false;
+      } else if (c == '~') {
+        // an element an undo record leaves as it is: its name
+        Get();
+        it.kind = DItem::KEPT;
+        if (!ReadQuoted(it.val)) return false;
+        if (!Expect(';', "after a kept element")) return false;
       } else if (c == '{') {
         it.kind = DItem::EXTRA;
         if (!ReadBraced(it.val)) return false;
@@ -326,7 +332,7 @@ bool CheckNode(DNode& nd, taString& err) {
     if (it.kind == DItem::COUNT) {
       count = it.count;
       count_line = it.line;
-    } else if (it.kind == DItem::ELEMENT || it.kind == DItem::LINK) {
+    } else if (it.kind == DItem::ELEMENT || it.kind == DItem::LINK || it.kind == DItem::KEPT) {
       ++els;
     }
     if (it.node && !CheckNode(*it.node, err)) return false;
@@ -384,7 +390,8 @@ class Loader {
         case DItem::MEMBER_OBJ: SetObjMember(obj, it); break;
         case DItem::COUNT: count = &it; break;
         case DItem::ELEMENT:
-        case DItem::LINK: els.push_back(&it); break;
+        case DItem::LINK:
+        case DItem::KEPT: els.push_back(&it); break;
         case DItem::EXTRA: extras_.push_back({obj, it.val}); break;
       }
     }
@@ -619,6 +626,19 @@ class Loader {
     Apply(*it.node, cur);
   }
 
+  // moves the owned element named nm (of type td, any type when null) from pos or later to
+  // pos; false when there is none
+  static bool BringNamed(taList_impl* l, int pos, const taString& nm, TypeDef* td) {
+    if (nm.empty()) return false;
+    for (int j = pos; j < l->size; ++j) {
+      taBase* el = l->FastEl_(j);
+      if (!l->IsOwned(el) || el->GetName() != nm || (td && el->GetTypeDef() != td)) continue;
+      if (j != pos) l->MoveIdx(j, pos);
+      return true;
+    }
+    return false;
+  }
+
   void SyncList(taList_impl* l, const std::vector<const DItem*>& els) {
     // linked elements come back from their paths; owned ones are loaded in place when the
     // type matches, else made anew
@@ -626,6 +646,13 @@ class Loader {
       if (!l->IsOwned(l->FastEl_(i))) l->RemoveIdx(i);
     int pos = 0;       // owned elements placed so far
     int n_links = 0;   // links before this element: they are put back at their own places
+    std::vector<taString> names;   // of the record's own elements
+    if (taMisc::is_undo_loading) {
+      for (const DItem* it : els) {
+        if (it->kind == DItem::KEPT) names.push_back(it->val);
+        else if (it->kind == DItem::ELEMENT && !it->node->name.empty()) names.push_back(it->node->name);
+      }
+    }
     for (const DItem* it : els) {
       if (it->kind == DItem::LINK) {
         Fixup f;
@@ -637,7 +664,16 @@ class Loader {
         fixups_.push_back(f);
         continue;
       }
+      if (it->kind == DItem::KEPT) {
+        // the element stays as it is, at this place: found by its name, or (renamed since)
+        // the one at this place; none left there: it is gone since, nothing to keep
+        if (BringNamed(l, pos, it->val, nullptr) || pos < l->size) ++pos;
+        continue;
+      }
       TypeDef* td = it->node->td;
+      // an undo puts the record back into the same objects: an element that moved or lost
+      // a neighbour is found by its name, so references to it from outside stay good
+      if (taMisc::is_undo_loading) BringNamed(l, pos, it->node->name, td);
       if (!l->ElTypeFits(td)) {
         // checked before anything is made: a wrong type here would be taken for the right
         // one by every walk over the list
@@ -647,9 +683,13 @@ class Loader {
       }
       taBase* cur = pos < l->size ? l->FastEl_(pos) : nullptr;
       taBase* el = cur;
-      if (!cur || cur->GetTypeDef() != td) {
+      // an undo does not turn an element the record names elsewhere into this one: this one
+      // is made again (an element renamed since is loaded in place)
+      bool other = cur && taMisc::is_undo_loading && cur->GetName() != it->node->name &&
+                   std::find(names.begin(), names.end(), cur->GetName()) != names.end();
+      if (!cur || cur->GetTypeDef() != td || other) {
         el = td->MakeToken();
-        bool added = cur ? l->ReplaceIdx_(pos, el) : l->Insert_(el, pos);
+        bool added = cur && !other ? l->ReplaceIdx_(pos, el) : l->Insert_(el, pos);
         if (!added) {
           Warn(it->line, "an element of type", td->name, "does not fit the list", l->GetDisplayName(), ": skipped");
           taBase::Ref(el);
@@ -813,7 +853,7 @@ void DumpFile::SaveElements(std::ostream& strm, const taList_impl* list, int ind
   for (int i = 0; i < list->size; ++i) {
     taBase* el = list->FastEl_(i);
     if (list->IsOwned(el)) {
-      SaveRecord(strm, el, indent);
+      el->Dump_Save_impl(strm, const_cast<taList_impl*>(list), indent);
     } else {
       write_indent(strm, indent);
       taString r = RefText(el);
@@ -821,6 +861,11 @@ void DumpFile::SaveElements(std::ostream& strm, const taList_impl* list, int ind
       strm << (r == "NULL" ? taString("&\"(unsaved link)\"") : r) << ";\n";
     }
   }
+}
+
+void DumpFile::SaveKeptPlace(std::ostream& strm, const taBase* obj, int indent) {
+  write_indent(strm, indent);
+  strm << "~" << obj->GetName().quoted() << ";\n";
 }
 
 taString DumpFile::RefText(const taBase* target) {
@@ -841,7 +886,7 @@ bool DumpFile::Save(std::ostream& strm, const taBase* obj) {
   g_save_top = obj;
   taMisc::is_saving = true;
   strm << VersionLine() << "\n";
-  SaveRecord(strm, obj, 0);
+  const_cast<taBase*>(obj)->Dump_Save_impl(strm, nullptr, 0);
   g_save_top = prev_top;
   taMisc::is_saving = prev_saving;
   strm.flush();

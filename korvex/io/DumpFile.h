@@ -13,6 +13,8 @@
 //     ElType "el0" { ... };     an owned element, as a record of its own
 //     &".path";                 a linked (not owned) element
 //     { ... };                  a block an object's Dump_Save_Value override adds
+//     ~"name";                  (undo records only) an element left out: the list's element
+//                               of that name stays as it is, at this place
 //   };
 //
 // Values: numbers as their shortest exact text, enums by name ("A|B" for bit flags), bool
@@ -71,6 +73,8 @@ class DumpFile {
   static void SaveRecord(std::ostream& strm, const taBase* obj, int indent);
   static void SaveMembers(std::ostream& strm, const taBase* obj, int indent);
   static void SaveElements(std::ostream& strm, const taList_impl* list, int indent);
+  // the place of an element that an undo record leaves out (see ~"name" above)
+  static void SaveKeptPlace(std::ostream& strm, const taBase* obj, int indent);
   // the saved text of a reference to target, relative to the object being saved
   static taString RefText(const taBase* target);
   // a type by name, or by an "AKA_<name>" alias of a registered type

@@ -23,6 +23,11 @@ int taBase::Dump_Save_Value(std::ostream& strm, int indent) {
   return 1;
 }
 
+int taBase::Dump_Save_impl(std::ostream& strm, taBase*, int indent) {
+  DumpFile::SaveRecord(strm, this, indent);
+  return 1;
+}
+
 int taBase::Dump_Load_Value(std::istream& strm) {
   TestWarning(true, "Dump_Load_Value", "a data block that type", GetTypeDef()->name,
               "does not read was skipped");

@@ -529,6 +529,7 @@ bool LeabraWizard::PBWM_Remove(LeabraNetwork* net, const taString& prefix) {
   for (const taString& g : gps) what += " layer group " + g + ",";
   if (specs) what += " spec group " + prefix;
   if (taMisc::Choice(what + "?", "Remove", "Cancel") != 0) return false;
+  SaveNetUndo(net, "PBWM_Remove before");
   net->StructUpdate(true);
   net->RemoveUnits();
   for (const taString& g : gps) {
@@ -550,6 +551,7 @@ bool LeabraWizard::PBWM_Remove(LeabraNetwork* net, const taString& prefix) {
   }
   net->CheckSpecs();
   net->StructUpdate(false);
+  SaveNetUndo(net, "PBWM_Remove after");
   return true;
 }
 
@@ -913,6 +915,7 @@ bool LeabraWizard::PBWM(LeabraNetwork* net, int in_stripes, int mnt_stripes, int
         "this one).  The network will not run until this is fixed. In addition, the configuration process may not "
         "be complete, so you should run this function again after you have corrected the source of the error.");
   FOREACH_LEAF(BaseSpec, s, net->specs) s->UpdateAfterEdit();
+  SaveNetUndo(net, "PBWM");
   (void)nw;
   // a circuit whose check failed does not run: say so to the caller too
   return ok;

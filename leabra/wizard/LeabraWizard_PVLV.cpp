@@ -188,6 +188,7 @@ bool LeabraWizard::PVLV_Specs(LeabraNetwork* net) {
 
 bool LeabraWizard::PVLV(LeabraNetwork* net, bool da_mod_all) {
   if (!net && !(net = NewStdNetwork("PVLV"))) return false;
+  SaveNetUndo(net, "PVLV before");
 
   taMisc::Confirm(taString("Configuring PVLV (Primary Value Learned Value) Layers:\n\n There is one thing you will "
                            "need to check manually after this automatic configuration process completes (this note "
@@ -337,6 +338,7 @@ bool LeabraWizard::PVLV(LeabraNetwork* net, bool da_mod_all) {
         "PVLV: An error in the configuration has occurred (it should be the last message you received prior to this "
         "one).  The network will not run until this is fixed. In addition, the configuration process may not be "
         "complete, so you should run this function again after you have corrected the source of the error.");
+  SaveNetUndo(net, "PVLV after");
   return ok;   // a network that will not run is not a success
 }
 
@@ -346,6 +348,7 @@ bool LeabraWizard::PVLV_ConnectLayer(LeabraNetwork* net, LeabraLayer* sending_la
   if (TestError_impl(sending_layer->own_net != net, "PVLV_ConnectLayer", "the sending layer",
                      sending_layer->name, "is not in network", net->name))
     return false;
+  SaveNetUndo(net, "PVLV_ConnectLayer before");
   Layer* pvr = net->FindLayer("PVr");
   Layer* pvi = net->FindLayer("PVi");
   Layer* lve = net->FindLayer("LVe");
@@ -365,6 +368,7 @@ bool LeabraWizard::PVLV_ConnectLayer(LeabraNetwork* net, LeabraLayer* sending_la
     for (const auto& t : to)
       if (t.first) net->FindMakePrjn(t.first, sending_layer, fullprjn, SpecIn<ConSpec>(gp, t.second));
   }
+  SaveNetUndo(net, "PVLV_ConnectLayer after");
   return true;
 }
 
@@ -374,6 +378,7 @@ bool LeabraWizard::PVLV_OutToPVe(LeabraNetwork* net, LeabraLayer* output_layer, 
   if (TestError_impl(output_layer->own_net != net, "PVLV_OutToPVe", "the output layer", output_layer->name,
                      "is not in network", net->name))
     return false;
+  SaveNetUndo(net, "PVLV_OutToPVe before");
   Layer* pve = net->FindLayer("PVe");
   BaseSpec_Group* gp = net->FindMakeSpecGp("PVLV");
   auto* marker = SpecIn<MarkerConSpec>(gp, "PvlvMarker");
@@ -386,5 +391,6 @@ bool LeabraWizard::PVLV_OutToPVe(LeabraNetwork* net, LeabraLayer* output_layer, 
     return false;
   if (disconnect) net->RemovePrjn(pve, output_layer);
   else net->FindMakePrjn(pve, output_layer, onetoone, marker);
+  SaveNetUndo(net, "PVLV_OutToPVe after");
   return true;
 }

@@ -232,5 +232,6 @@ bool LeabraWizard::Hippo(LeabraNetwork* net, int n_ec_slots) {
   net->Build();
   net->LayerPos_Cleanup();
   UpdateAllSpecs(net->specs);
+  SaveNetUndo(net, "Hippo");
   return true;
 }

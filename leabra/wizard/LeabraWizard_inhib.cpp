@@ -137,5 +137,6 @@ bool LeabraWizard::UnitInhib(LeabraNetwork* net, int n_inhib_units) {
     net->AddToControlPanelNm("cycle_max", cp, net->name);
     net->AddToControlPanelNm("min_cycles", cp, net->name);
   }
+  SaveNetUndo(net, "UnitInhib");
   return true;
 }

@@ -119,6 +119,7 @@ bool StdNetWizDlg::DoDialog() {
           tabMisc::DelayedFunCall_gui(net, "BrowserExpandAll");
           tabMisc::DelayedFunCall_gui(net, "BrowserSelectMe");
         }
+        if (GetMyProj()) net->SaveUndoNet("Wizard::StdNetwork after -- actually saves network specifically");
         rval = true;
       }
     }

@@ -22,6 +22,10 @@ void Wizard::CutLinks() {
 
 ProjectBase* Wizard::GetMyProj() const { return GetMyOwner<ProjectBase>(); }
 
+void Wizard::SaveNetUndo(Network* net, const taString& what) {
+  if (net && GetMyProj()) net->SaveUndoNet("Wizard::" + what + " -- actually saves network specifically");
+}
+
 bool Wizard::StdEverything() {
   ProjectBase* proj = GetMyProj();
   if (!proj) return false;

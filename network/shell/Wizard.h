@@ -66,6 +66,9 @@ class Wizard : public taWizard {
   virtual bool FixOldProgs();
 
   ProjectBase* GetMyProj() const;
+  // an undo point of net in the wizard's project (none without one), labelled
+  // "Wizard::<what> -- actually saves network specifically"
+  void SaveNetUndo(Network* net, const taString& what);
 
   // help texts of the family wizards' StdProgs and TestProgs
   static const char* const kStdProgsDesc;

@@ -20,11 +20,13 @@ bool Wizard::RetinaProcNetwork(RetinaProc* retina_proc, Network* net) {
     if (TestError_impl(!net, "RetinaProcNetwork", "network is NULL and could not make a new one -- aborting!"))
       return false;
   }
+  SaveNetUndo(net, "RetinaProcNetwork before");
   net->StructUpdate(true);
   net->StructUpdate(false);
   if (taMisc::gui_active) {
     tabMisc::DelayedFunCall_gui(net, "BrowserExpandAll");
     tabMisc::DelayedFunCall_gui(net, "BrowserSelectMe");
   }
+  SaveNetUndo(net, "RetinaProcNetwork after");
   return true;
 }

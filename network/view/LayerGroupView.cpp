@@ -13,6 +13,7 @@
 #include <Inventor/nodes/SoDrawStyle.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoTransform.h>
+#include "taProject.h"
 
 void LayerGroupView::Initialize() {
   data_base = Layer_Group::StatTypeDef();
@@ -61,10 +62,12 @@ void LayerGroupView::MoveBy(float tx, float ty, bool z_handle) {
   NetView* nv = getNetView();
   Layer_Group* lg = layer_group();
   if (!nv || !lg || root_laygp) return;
-  const taVector3f& m = nv->eff_max_size;
   const bool d3 = nv->lay_layout == NetView::THREE_D;
+  if (z_handle && !d3) return;   // no height in the 2-D layout
+  // the network's positions before the drag, as one step of its project's history
+  if (Network* net = nv->net()) taProject::SaveUndoOf(net, "Layer Group Move");
+  const taVector3f& m = nv->eff_max_size;
   if (z_handle) {
-    if (!d3) return;   // no height in the 2-D layout
     lg->pos.z = std::max(0, lg->pos.z + (int)std::lround(tx * m.z));
   } else if (d3) {
     lg->pos.x = std::max(0, lg->pos.x + (int)std::lround(tx * m.x));

@@ -15,6 +15,7 @@
 #include <Inventor/nodes/SoTransform.h>
 
 #include <cmath>
+#include "taProject.h"
 
 Layer* LayerView::layer() const { return static_cast<Layer*>(m_data); }
 
@@ -110,6 +111,8 @@ void LayerView::MoveBy(float tx, float ty, bool z_handle) {
   NetView* nv = getNetView();
   Layer* lay = layer();
   if (!nv || !lay) return;
+  // the network's positions before the drag, as one step of its project's history
+  if (Network* net = nv->net()) taProject::SaveUndoOf(net, "Layer Move");
   const taVector3f& m = nv->eff_max_size;
   if (z_handle) {
     lay->pos.z += (int)std::lround(tx * m.z);

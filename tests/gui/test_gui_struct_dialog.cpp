@@ -77,6 +77,11 @@ TEST_F(StructDialogTest, BuildsTheNetworkTheUserAsksFor) {
   EXPECT_EQ(static_cast<Layer*>(net->layers.Leaf(1))->projections.size, 1);
   EXPECT_GT(net->n_units, 0);   // built
   EXPECT_EQ(wiz->std_net_dlg->n_layers, 3);   // back to 3 after the dialog
+  // the network as built is an undo point of the project
+  EXPECT_EQ(prj->undo_mgr.UndoText(), taString("Wizard::StdNetwork after -- actually saves network specifically"));
+  in->un_geom.x = 2;
+  ASSERT_TRUE(prj->undo_mgr.Undo());
+  EXPECT_EQ(in->un_geom.x, 7);
 }
 
 TEST_F(StructDialogTest, ButtonsCallTheDialogsOperations) {

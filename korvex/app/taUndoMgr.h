@@ -1,0 +1,97 @@
+#pragma once
+// taUndoMgr: a project's undo history. A step is taken before a change: it keeps the saved
+// text of the object the change concerns (its "save top"), zlib-compressed, with the action
+// text ("Rename", "Layer Move"). Undo loads that text back into the same object in place, so
+// the object, its paths and the references to it from outside stay; the state it replaces
+// becomes the redo step. A new step drops the redo steps.
+//
+// The save top, unless the caller names one: the edited object's nearest owner that is not
+// a list, below the project; a type flagged UNDO_BARRIER stops the search at itself. An
+// object directly in one of the project's lists (a group the change adds to or removes from)
+// is saved as that list; force_proj_save saves the whole project.
+//
+// While a step is saved taMisc::is_undo_saving is set, with tabMisc::cur_undo_save_owner
+// (undo_save_owner, or the save top when that is not the project) and cur_undo_mod_obj (the
+// changed object): types that are costly to save (networks, their units) write only what
+// the change concerns and leave a kept place for the rest. While a step is loaded
+// taMisc::is_undo_loading is set, and the post-load rebuilds of views and projects are not run.
+//
+// Bounds: at most taMisc::undo_depth steps and taMisc::undo_mem_mb of records (both in the
+// preferences), the oldest dropped first. The records hold smart references only: an object
+// deleted since its step makes that step fail with a message, and the step is dropped.
+
+#include "taSmartRef.h"
+#include "taString.h"
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+
+class taProject;
+
+class taUndoMgr {
+ public:
+  taUndoMgr() = default;
+  taUndoMgr(const taUndoMgr&) = delete;
+  taUndoMgr& operator=(const taUndoMgr&) = delete;
+  ~taUndoMgr();
+
+  void SetOwner(taProject* proj) { owner_ = proj; }
+  taProject* owner() const { return owner_; }
+
+  // records a step before the change of mod_obj; false (nothing recorded) without an owner,
+  // for an object outside the project, while an undo or redo is loading, with undo turned
+  // off (undo_depth 0), or when the record is larger than the whole memory limit
+  bool SaveUndo(taBase* mod_obj, const String& action, taBase* save_top = nullptr,
+                bool force_proj_save = false, taBase* undo_save_owner = nullptr);
+  bool Undo();
+  bool Redo();
+  bool UndoAvailable() const { return !undo_.empty(); }
+  bool RedoAvailable() const { return !redo_.empty(); }
+  String UndoText() const;   // the bare action of the step Undo would take back ("" if none)
+  String RedoText() const;
+  void Reset();
+  // for a caller that records a step before it knows what it will do: names the newest
+  // step anew, or takes it back when the change turned out to be none
+  void SetLastStepText(const String& action);
+  void CancelLastStep();
+
+  int n_undo() const { return (int)undo_.size(); }
+  int n_redo() const { return (int)redo_.size(); }
+  size_t mem_used() const { return mem_; }   // bytes held by the records
+
+  // the object a step for a change of mod_obj saves (see above)
+  static taBase* FindSaveTop(taBase* mod_obj);
+  // the running program that keeps an undo from changing objects under it (null: none)
+  static taBase* RunningProgram();
+
+  // told after every change of any project's history (the GUI updates its Edit menu)
+  static void (*changed_hook)(taUndoMgr* mgr);
+
+ private:
+  struct Rec {
+    String action;
+    taSmartRef top;          // the object the text is loaded back into
+    taSmartRef save_owner;   // as when the step was taken, for the matching redo/undo record
+    taSmartRef mod_obj;
+    std::string data;        // the compressed saved text
+    size_t raw_size = 0;
+    size_t Cost() const { return data.size() + action.length() + sizeof(Rec); }
+  };
+  using RecList = std::deque<std::unique_ptr<Rec>>;
+
+  std::unique_ptr<Rec> MakeRec(taBase* top, taBase* save_owner, taBase* mod_obj, const String& action);
+  bool LoadRec(const Rec& r, const char* fun);
+  bool Step(RecList& from, RecList& to, const char* fun);
+  void Push(RecList& l, std::unique_ptr<Rec> r);
+  void DropOldest(RecList& l);
+  void Trim();
+  void Changed();
+
+  taProject* owner_ = nullptr;
+  RecList undo_;
+  RecList redo_;
+  size_t mem_ = 0;
+  bool busy_ = false;   // an undo or redo is loading
+};

@@ -1,0 +1,144 @@
+// Undo of a trained network: its record leaves the connection values out unless the change
+// touched them, a change outside the network leaves the network out, and an undo runs none
+// of the rebuilds of a load.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "BpConSpec.h"
+#include "BpLayer.h"
+#include "BpNetwork.h"
+#include "BpProject.h"
+#include "BpUnitSpec.h"
+#include "BpWizard.h"
+#include "family_project_fixture.h"
+#include "Projection.h"
+
+namespace {
+
+struct BpUndo : FamilyProjectFixture<BpProject, BpWizard, BpNetwork, BpLayer> {
+  Program* test = nullptr;
+  void MakeTrainedNet(int epochs) {
+    NewNet("XorNet");
+    Layer* in = AddLayer("Input", 2, Layer::INPUT);
+    Layer* hid = AddLayer("Hidden", 3, Layer::HIDDEN);
+    Layer* out = AddLayer("Output", 1, Layer::TARGET);
+    net->FindMakePrjn(hid, in);
+    net->FindMakePrjn(out, hid);
+    BuildNet();
+    InputData({"Input", "Output"}, {{{0, 0}, {0}}, {{1, 0}, {1}}, {{0, 1}, {1}}, {{1, 1}, {0}}});
+    StdProgsTrain("BpTrain", epochs, 11);
+    test = Prog("BpTest");
+  }
+  std::string Weights() {
+    std::ostringstream os;
+    net->SaveWeights_strm(os);
+    return os.str();
+  }
+  // the outputs the test program gives on the four patterns
+  std::vector<float> Outputs() {
+    taMsgCapture cap;
+    EXPECT_EQ(test->Init(), Program::RV_OK) << cap.Last();
+    EXPECT_EQ(test->Run(), Program::RV_OK) << cap.Last();
+    DataTable* t = Table("TrialTestOutputData");
+    std::vector<float> o;
+    for (int r = t->rows - 4; r < t->rows; ++r) o.push_back(t->GetValAsFloatM("Output_act", r, 0));
+    return o;
+  }
+  static bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(BpUndo, UndoOfALayerMoveKeepsTheTrainedWeightsBitIdentical) {
+  MakeTrainedNet(40);
+  const std::vector<float> out0 = Outputs();
+  const std::string w0 = Weights();
+  Layer* hid = net->FindLayer("Hidden");
+  Unit* u0 = hid->units.Leaf(0);
+  const int x0 = hid->pos.x;
+  ASSERT_TRUE(prj->undo_mgr.SaveUndo(net, "Layer Move", net));
+  hid->pos.x += 4;
+  net->LayerPos_Cleanup();
+  ASSERT_TRUE(prj->undo_mgr.Undo());
+  EXPECT_EQ(net->FindLayer("Hidden"), hid);
+  EXPECT_EQ(hid->pos.x, x0);
+  EXPECT_EQ(hid->units.Leaf(0), u0);   // units left in place, not made again
+  EXPECT_EQ(Weights(), w0);
+  EXPECT_TRUE(SameBits(Outputs(), out0));
+  ASSERT_TRUE(prj->undo_mgr.Redo());
+  EXPECT_EQ(hid->pos.x, x0 + 4);
+  EXPECT_EQ(Weights(), w0);
+}
+
+TEST_F(BpUndo, UndoOfALayerDeleteBringsBackItsConnectionsAndWeights) {
+  MakeTrainedNet(20);
+  const std::vector<float> out0 = Outputs();
+  const std::string w0 = Weights();
+  Layer* out = net->FindLayer("Output");
+  ASSERT_TRUE(prj->undo_mgr.SaveUndo(&net->layers, "Delete"));
+  net->layers.RemoveEl_(net->FindLayer("Hidden"));
+  net->Build();
+  net->Connect();
+  ASSERT_EQ(net->layers.leaves, 2);
+  ASSERT_TRUE(prj->undo_mgr.Undo());
+  ASSERT_EQ(net->layers.leaves, 3);
+  EXPECT_EQ(net->FindLayer("Output"), out);
+  EXPECT_EQ(Weights(), w0);
+  EXPECT_TRUE(SameBits(Outputs(), out0));
+  ASSERT_TRUE(prj->undo_mgr.Redo());
+  EXPECT_EQ(net->layers.leaves, 2);
+  ASSERT_TRUE(prj->undo_mgr.Undo());
+  EXPECT_EQ(Weights(), w0);
+}
+
+TEST_F(BpUndo, AChangeOutsideTheNetworkLeavesTheNetworkOutOfTheRecord) {
+  MakeTrainedNet(5);
+  bool prev = taMisc::undo;
+  taMisc::undo = true;
+  taMsgCapture cap;
+  ASSERT_TRUE(prj->undo_mgr.SaveUndo(prj, "Apply BpProject"));
+  taMisc::undo = prev;
+  EXPECT_TRUE(cap.Contains("NOT saving for Undo network named: XorNet"));
+  prj->desc = "changed";
+  Layer* hid = net->FindLayer("Hidden");
+  hid->pos.y += 2;   // not part of the step: stays
+  net->SetName("Renamed");   // still the network left out, found at its place
+  const std::string w1 = Weights();
+  ASSERT_TRUE(prj->undo_mgr.Undo());
+  EXPECT_EQ(prj->desc, taString());
+  ASSERT_EQ(prj->networks.leaves, 1);
+  EXPECT_EQ(prj->networks.Leaf(0), net);
+  EXPECT_EQ(net->name, taString("Renamed"));
+  EXPECT_EQ(hid->pos.y, 2);
+  EXPECT_EQ(Weights(), w1);
+  net->SetName("XorNet");
+
+  // a change inside the network saves it
+  cap.Clear();
+  taMisc::undo = true;
+  ASSERT_TRUE(prj->undo_mgr.SaveUndo(hid, "Rename"));
+  taMisc::undo = prev;
+  EXPECT_TRUE(cap.Contains("YES saving for Undo network named: XorNet"));
+}
+
+TEST_F(BpUndo, AnUndoLoadRunsNoneOfTheRebuildsOfALoad) {
+  NewNet("Unbuilt");
+  AddLayer("Input", 2, Layer::INPUT);
+  net->auto_build = Network::AUTO_BUILD;
+  ASSERT_EQ(net->n_units, 0);
+  // the whole project, networks included
+  ASSERT_TRUE(prj->undo_mgr.SaveUndo(prj, "Apply BpProject", nullptr, true, prj));
+  prj->desc = "changed";
+  ASSERT_TRUE(prj->undo_mgr.Undo());
+  EXPECT_EQ(prj->desc, taString());
+  EXPECT_EQ(net->n_units, 0);   // a load of the project would have built it
+  // a load does build it: the test can fail
+  std::stringstream ss;
+  ASSERT_TRUE(DumpFile::Save(ss, prj));
+  ASSERT_TRUE(DumpFile::Load(ss, prj));
+  EXPECT_GT(static_cast<Network*>(prj->networks.Leaf(0))->n_units, 0);
+}
