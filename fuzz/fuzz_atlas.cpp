@@ -1,14 +1,13 @@
 // Atlas files through FSLBrainAtlas: the input is the atlas XML, read in a folder of its own
 // that holds a small label volume (labels_1mm.nii, values 0 .. 5), with a second volume and a
 // link out of the folder beside it, so that references inside and outside are both reached.
-// A volume outside the folder must never be read: its voxels hold 99, and a coordinate found
-// for the label 99 is a finding.
+// A volume outside the folder must never be read: it is 6 voxels wide where those inside are
+// 3, so a voxel coordinate past x = 2 is a finding.
 #include "FSLBrainAtlas.h"
 #include "FuzzEnv.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegExp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,10 +16,13 @@
 #include <unistd.h>
 
 namespace {
-void WriteVolume(const std::string& path, short value_base) {
-  int dims[8] = {3, 3, 2, 2, 1, 1, 1, 1};
+void WriteVolume(const std::string& path, short value_base, int nx = 3) {
+  int dims[8] = {3, nx, nx == 3 ? 2 : 1, nx == 3 ? 2 : 1, 1, 1, 1, 1};
   nifti_image* nim = nifti_make_new_nim(dims, DT_INT16, 1);
   for (size_t i = 0; i < nim->nvox; ++i) static_cast<short*>(nim->data)[i] = short(value_base + short(i % 6));
+  nim->sform_code = 1;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) nim->sto_xyz.m[r][c] = r == c ? 1.0f : 0.0f;
   nim->nifti_type = NIFTI_FTYPE_NIFTI1_1;
   nifti_set_filenames(nim, path.c_str(), 0, 1);
   nifti_image_write(nim);
@@ -40,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::create_directories(top / "outside");
     WriteVolume((folder / "labels_1mm.nii").string(), 0);
     WriteVolume((folder / "other_1mm.nii.gz").string(), 0);
-    // the outside volume's labels read 99 .. 104
-    WriteVolume((top / "outside" / "secret_1mm.nii").string(), 99);
+    // the outside volume: 6 x 1 x 1 voxels, the last three of the labels 0, 1 and 2
+    WriteVolume((top / "outside" / "secret_1mm.nii").string(), -3, 6);
     std::error_code ec;
     fs::create_symlink(top / "outside" / "secret_1mm.nii", folder / "link_1mm.nii", ec);
     fs::create_directory_symlink(top / "outside", folder / "sub", ec);
@@ -53,9 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FSLBrainAtlas atlas(QString::fromStdString(xml.string()));
   atlas.Labels(".*");
-  // a label of index 99 named by the input finds voxels only in the outside volume
-  for (const BrainAtlasLabel& l : atlas.Labels(".*"))
-    if (l.Index() == 99 && !atlas.VoxelCoordinates(QRegExp::escape(l.Text())).isEmpty()) std::abort();
-  atlas.VoxelCoordinates(".*");
+  for (const taVector3f& v : atlas.VoxelCoordinates(".*"))
+    if (v.x > 2.5f) std::abort();   // a voxel of the outside volume
   return 0;
 }
