@@ -430,6 +430,46 @@ bool ActrChunk::MatchesMem(ActrChunk* other, bool exact, bool why_not) {
   return ok;
 }
 
+ActrMemProbe::ActrMemProbe(ActrChunk* probe) : probe_(probe) {
+  if (!probe || !probe->chunk_type.ptr()) return;
+  for (int i = 0; i < probe->slots.size; ++i) {
+    const ActrSlot* ms = probe->slots.FastEl(i);
+    if (ms->IsEmpty()) continue;
+    if (ms->val_type != ActrSlot::LITERAL || ms->IsNil()) return;
+    lits_.emplace_back(i, &ms->val.str());
+  }
+  direct_ = true;
+}
+
+bool ActrMemProbe::Matches(ActrChunk* ck) {
+  if (!direct_) return probe_->MatchesMem(ck, false, false);
+  if (!ck) return false;
+  ActrChunkType* t = ck->chunk_type.ptr();
+  if (!t) return false;
+  if (t != last_type_) {
+    last_type_ = t;
+    last_common_ = probe_->chunk_type->CommonChunkType(t);
+  }
+  if (!last_common_) return false;
+  // every slot of the common type must be present on both sides, then (MatchesMem's cases
+  // for a literal that is not nil) an empty chunk slot takes any value, a nil one none, a
+  // literal must be equal and a chunk value must carry the literal as its name
+  const int n = last_common_->slots.size;
+  if (n > probe_->slots.size || n > ck->slots.size) return false;
+  for (const auto& [i, val] : lits_) {
+    if (i >= n) break;
+    const ActrSlot* os = ck->slots.FastEl(i);
+    if (os->val_type == ActrSlot::LITERAL) {
+      const std::string& ov = os->val.str();
+      if (!ov.empty() && ov != *val) return false;
+    } else {
+      const ActrChunk* oc = os->val_chunk.ptr();
+      if (oc && oc->name.str() != *val) return false;
+    }
+  }
+  return true;
+}
+
 bool ActrChunk::MergeVals(ActrChunk* other) {
   if (!other || !chunk_type.ptr() || !other->chunk_type.ptr()) return false;
   if (TestError_impl(chunk_type.ptr() != other->chunk_type.ptr(), "MergeVals", "chunk type mismatch")) return false;
@@ -509,7 +549,7 @@ float ActrChunk::ComputeBaseAct(float tm, float decay) {
   } else {
     // at least kMinAge old: at the moment of entry the equation would give +inf
     const float age = std::max(tm - time.t_new, kMinAge);
-    act.base = std::log(time.n_act / (1.0f - decay)) - decay * std::log(age);
+    act.base = BaseLevel(std::log(time.n_act / (1.0f - decay)), decay, std::log(age));
   }
   return act.base;
 }

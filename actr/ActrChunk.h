@@ -8,6 +8,8 @@
 #include "ActrSlot_List.h"
 #include "ActrActVals.h"
 #include "ActrActTimeVals.h"
+#include <string>
+#include <utility>
 #include <vector>
 
 class ActrChunk : public taNBase {
@@ -60,6 +62,9 @@ class ActrChunk : public taNBase {
   // ln(n_act / (1 - decay)) - decay * ln(max(tm - t_new, kMinAge)); 0 when n_act is 0;
   // a decay of 1 or more is refused (reported, base unchanged)
   float ComputeBaseAct(float tm, float decay);
+  // the base-level equation from its two logarithms (one expression for every caller, so
+  // each gives the same bits)
+  static float BaseLevel(float log_n, float decay, float log_age) { return log_n - decay * log_age; }
 
   void SetChunkFlag(ChunkFlags f) { flags = (ChunkFlags)(flags | f); }
   void ClearChunkFlag(ChunkFlags f) { flags = (ChunkFlags)(flags & ~f); }
@@ -84,6 +89,22 @@ class ActrChunk : public taNBase {
  private:
   void Initialize();
   void Destroy();
+};
+
+// probe->MatchesMem(chunk, false, false) over many chunks: a probe whose slots hold only
+// literal values other than nil (or nothing) compares them straight with the chunks'
+// values, finding the common type once per chunk type; any other probe (chunk values, nil)
+// takes MatchesMem itself. The probe must outlive the matcher and stay unchanged.
+class ActrMemProbe {
+ public:
+  explicit ActrMemProbe(ActrChunk* probe);
+  bool Matches(ActrChunk* ck);
+ private:
+  ActrChunk* probe_;
+  bool direct_ = false;
+  std::vector<std::pair<int, const std::string*>> lits_;   // slot index, value
+  ActrChunkType* last_type_ = nullptr;
+  ActrChunkType* last_common_ = nullptr;
 };
 
 // the classes referenced above, complete for every user of this header

@@ -149,8 +149,20 @@ void ActrDeclarativeModule::Candidates(ActrChunk* probe, std::vector<ActrChunk*>
   out.clear();
   if (!probe || !probe->chunk_type.ptr()) return;
   SyncIndex();
-  thread_local std::vector<int> pos;
+  // each posting list is in memory order and no position is in two of them: merging the
+  // lists gives memory order without a sort
+  thread_local std::vector<int> pos, merged;
   pos.clear();
+  auto take = [](const std::vector<int>& run) {
+    if (run.empty()) return;
+    if (pos.empty()) {
+      pos.assign(run.begin(), run.end());
+      return;
+    }
+    merged.resize(pos.size() + run.size());
+    std::merge(pos.begin(), pos.end(), run.begin(), run.end(), merged.begin());
+    pos.swap(merged);
+  };
   for (auto& tp : idx_.by_type) {
     ActrChunkType* ct = probe->chunk_type->CommonChunkType(tp.first);
     if (!ct) continue;
@@ -171,10 +183,9 @@ void ActrDeclarativeModule::Candidates(ActrChunk* probe, std::vector<ActrChunk*>
         best_n = v.size() + e.size();
       }
     }
-    pos.insert(pos.end(), best->begin(), best->end());
-    if (best_empty) pos.insert(pos.end(), best_empty->begin(), best_empty->end());
+    take(*best);
+    if (best_empty) take(*best_empty);
   }
-  std::sort(pos.begin(), pos.end());
   out.reserve(pos.size());
   for (int p : pos) out.push_back(active.FastEl(p));
 }
@@ -228,8 +239,28 @@ bool ActrDeclarativeModule::BaseActFor(const std::vector<ActrChunk*>& list) {
   if (TestError_impl(act.decay >= 1.0f, "ComputeBaseAct", "base-level decay (bll) is", taString(act.decay),
                      "-- a decay of 1 or more leaves base levels undefined; set it below 1"))
     return false;
+  // ActrChunk::ComputeBaseAct for each, with each logarithm taken once for a run of chunks
+  // that share its argument (chunks entered together, or used as often)
   const float now = Now();
-  for (ActrChunk* ck : list) ck->ComputeBaseAct(now, act.decay);
+  const float decay = act.decay;
+  float last_n = std::nanf(""), log_n = 0.0f, last_age = std::nanf(""), log_age = 0.0f;
+  for (ActrChunk* ck : list) {
+    const float n_act = ck->time.n_act;
+    if (n_act == 0.0f) {
+      ck->act.base = 0.0f;
+      continue;
+    }
+    const float age = std::max(now - ck->time.t_new, ActrChunk::kMinAge);
+    if (!(n_act == last_n)) {
+      last_n = n_act;
+      log_n = std::log(n_act / (1.0f - decay));
+    }
+    if (!(age == last_age)) {
+      last_age = age;
+      log_age = std::log(age);
+    }
+    ck->act.base = ActrChunk::BaseLevel(log_n, decay, log_age);
+  }
   return true;
 }
 
@@ -295,9 +326,10 @@ bool ActrDeclarativeModule::FindMatchingRetrieval(ActrChunk* probe, Recency rece
     Candidates(probe, cands);
   }
   matched.clear();
+  ActrMemProbe match(probe);
   for (ActrChunk* ck : cands) {
     if (recency == NOT_RECENT && ck->HasChunkFlag(ActrChunk::RECENT)) continue;
-    if (probe->MatchesMem(ck, false, false)) matched.push_back(ck);
+    if (match.Matches(ck)) matched.push_back(ck);
   }
   // activations of the matching chunks only (one noise draw each, in memory order)
   ComputeActFor(matched);

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "AllocCount.h"
 #include "ActrAction.h"
 #include "ActrBuffer.h"
 #include "ActrChunkType.h"
@@ -229,9 +230,12 @@ BENCHMARK(BM_ActrRetrieval)->Arg(1000)->Arg(10000)->Arg(100000);
 void BM_ActrRetrievalPerMatch(benchmark::State& state) {
   const int hits = (int)state.range(0);
   MemoryModel m(20000, hits);
+  const long allocs = g_allocs.load();
   if (!RunRetrievals(state, m, hits)) state.SkipWithError("the probe did not find its chunks");
   state.counters["ns_per_match"] =
       benchmark::Counter((double)state.iterations() * hits, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // allocations per retrieval: the same for 1 and 1000 matches when none is made per candidate
+  state.counters["allocs"] = double(g_allocs.load() - allocs) / double(state.iterations());
   state.SetLabel(std::to_string(hits) + " of 20000 chunks match");
 }
 BENCHMARK(BM_ActrRetrievalPerMatch)->Arg(1)->Arg(100)->Arg(1000);

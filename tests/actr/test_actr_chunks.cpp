@@ -261,21 +261,44 @@ TEST(ActrChunks, MergeValsAndCopies) {
 
 TEST(ActrChunks, MemoryMatchOfAChunkIsTheMatchOfItsSlots) {
   // every probe slot state against every memory slot state, as chunks and slot by slot (an
-  // empty probe slot is passed over without reading the memory's slot when not exact)
+  // empty probe slot is passed over without reading the memory's slot when not exact), and
+  // the retrieval's direct matcher against both
   ActrFixture f;
   ActrChunkType* ct = f.model->DefineChunkType("one", "", "v");
-  const char* states[] = {nullptr, "nil", "x", "y"};
-  for (const char* pv : states) {
-    for (const char* mv : states) {
+  ActrChunk* named_x = f.model->DefineChunk("x", "one");
+  // a literal, or (lit null) a chunk value: named_x or none; neither: an empty literal
+  struct State {
+    const char* lit;
+    bool chunk;
+    ActrChunk* val;
+  };
+  const State states[] = {{nullptr, false, nullptr}, {"nil", false, nullptr}, {"x", false, nullptr},
+                          {"y", false, nullptr},     {nullptr, true, named_x}, {nullptr, true, nullptr}};
+  auto set = [](ActrChunk& ck, const State& st) {
+    if (st.lit) ck.SetSlotVal("v", st.lit);
+    if (!st.chunk) return;
+    ck.slots.FastEl(0)->val_type = ActrSlot::CHUNK;
+    ck.slots.FastEl(0)->val_chunk = st.val;
+  };
+  int direct_hits = 0;
+  for (const State& pv : states) {
+    for (const State& mv : states) {
       for (bool exact : {false, true}) {
-        SCOPED_TRACE(testing::Message() << (pv ? pv : "-") << " vs " << (mv ? mv : "-") << (exact ? " exact" : ""));
+        SCOPED_TRACE(testing::Message() << (pv.lit ? pv.lit : pv.val ? "*x" : "-") << " vs "
+                                        << (mv.lit ? mv.lit : mv.val ? "*x" : "-") << (exact ? " exact" : ""));
         ActrChunk probe, mem;
         probe.SetChunkType(ct);
         mem.SetChunkType(ct);
-        if (pv) probe.SetSlotVal("v", pv);
-        if (mv) mem.SetSlotVal("v", mv);
-        EXPECT_EQ(probe.MatchesMem(&mem, exact, false), probe.slots.FastEl(0)->MatchesMem(mem.slots.FastEl(0), exact, false));
+        set(probe, pv);
+        set(mem, mv);
+        const bool m = probe.MatchesMem(&mem, exact, false);
+        EXPECT_EQ(m, probe.slots.FastEl(0)->MatchesMem(mem.slots.FastEl(0), exact, false));
+        if (exact) continue;
+        EXPECT_EQ(ActrMemProbe(&probe).Matches(&mem), m);
+        direct_hits += m && pv.lit && std::string(pv.lit) != "nil";
       }
     }
   }
+  // x: empty, x, *x and an empty chunk value; y: empty, y and an empty chunk value
+  EXPECT_EQ(direct_hits, 7);
 }

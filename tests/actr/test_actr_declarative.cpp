@@ -7,6 +7,8 @@
 #include "MTRnd.h"
 
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -126,6 +128,35 @@ TEST(ActrDeclarative, BaseLevels) {
   cap.Clear();
   EXPECT_EQ(a->ComputeBaseAct(1.0f, 1.0f), before);
   EXPECT_EQ(cap.errors(), 1);
+}
+
+TEST(ActrDeclarative, EachChunkGetsItsOwnBaseLevel) {
+  // memory computes runs of chunks that share an entry time or a use count together: each
+  // base level must still be the one the chunk's own equation gives, bit for bit
+  DmFixture f;
+  const float entry[][2] = {{1, 0}, {1, 0}, {3, 0}, {3, 0.5f}, {1, 0.5f}, {0, 0.5f}, {1, 0}, {2, 2.99f}, {1, 2.98f}};
+  for (size_t i = 0; i < std::size(entry); ++i) {
+    char nm[16];
+    std::snprintf(nm, sizeof nm, "c%zu", i);
+    f.Init(nm, "q", nullptr);
+  }
+  f.model->SetParam("bll", Variant(0.4));
+  f.model->Init();
+  ASSERT_EQ(f.dm->active.size, (int)std::size(entry));
+  for (size_t i = 0; i < std::size(entry); ++i) {
+    f.dm->active.FastEl((int)i)->time.n_act = entry[i][0];
+    f.dm->active.FastEl((int)i)->time.t_new = entry[i][1];
+  }
+  f.model->cur_time = 3.0f;
+  f.dm->ComputeAct();
+  for (size_t i = 0; i < std::size(entry); ++i) {
+    SCOPED_TRACE(i);
+    ActrChunk* ck = f.dm->active.FastEl((int)i);
+    const float got = ck->act.base;
+    EXPECT_EQ(got, ck->ComputeBaseAct(3.0f, 0.4f));
+  }
+  EXPECT_EQ(f.dm->active.FastEl(5)->act.base, 0.0f);   // never used
+  EXPECT_NE(f.dm->active.FastEl(0)->act.base, f.dm->active.FastEl(3)->act.base);
 }
 
 TEST(ActrDeclarative, LatencyAndThreshold) {
