@@ -32,6 +32,8 @@ iMainWindow* taiMisc::main_window = nullptr;
 void (*taiMisc::app_gui_init)() = nullptr;
 
 namespace {
+bool g_main_loop_runs = false;   // RunGui's event loop is running
+
 taBase* choose_object(taBase* start, const taString& caption) {
   iDialogObjChooser dlg(start ? start : tabMisc::root, nullptr, caption, taiMisc::main_window);
   return dlg.exec() == QDialog::Accepted ? dlg.chosen() : nullptr;
@@ -58,9 +60,12 @@ void taiMisc::Install() {
   taRootBase::obj_chooser = &choose_object;
   tabMisc::delayed_fun_gui = &delayed_browser_call;
   taMisc::process_events_gui = [] { QApplication::processEvents(); };
-  // queued, so that a quit asked for before the event loop runs ends it once it starts
+  // Only a running main loop is told. Qt's quit outside it ends nothing and leaves every
+  // later event loop -- each dialog's -- returning at once, until the main loop starts and
+  // forgets it; so a quit asked for earlier waits for RunGui, which ends on it at once.
   taiMiscCore::gui_quit = [] {
-    if (QApplication::instance()) QTimer::singleShot(0, QApplication::instance(), &QApplication::quit);
+    if (g_main_loop_runs && QApplication::instance())
+      QTimer::singleShot(0, QApplication::instance(), &QApplication::quit);
   };
   iGuiDialog::InstallHooks();
   static bool editors_added = false;
@@ -148,7 +153,11 @@ bool taiMisc::RunGui() {
     if (taInterrupt::Signal()) QApplication::quit();
   });
   sig_watch.start(100);
+  // a quit asked for before the loop ran (a start-up script's last line) ends it once it starts
+  if (taiMiscCore::quitting()) QTimer::singleShot(0, QApplication::instance(), &QApplication::quit);
+  g_main_loop_runs = true;
   QApplication::exec();
+  g_main_loop_runs = false;
   delete main_window;
   main_window = nullptr;
   return true;

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWidget>
 
 #include "CalvetraGui.h"
 #include "gui_fixture.h"
 #include "taMisc.h"
 #include "taiMisc.h"
+#include "taiMiscCore.h"
 
 #include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
 
 namespace guitest {
 std::string shot_dir = ".";
@@ -29,6 +34,23 @@ void KeepGlDriversLoaded() {
 #endif
 #endif
 }
+// One process runs every test, so what a test leaves behind -- a quit asked for, a modal
+// window, a busy count -- makes later tests fail far from it. Each is named with the test that
+// left it, cleared, and fails the run.
+struct LeftBehind : ::testing::EmptyTestEventListener {
+  bool any = false;
+  void OnTestEnd(const ::testing::TestInfo& ti) override {
+    std::string what;
+    if (taiMiscCore::quitting()) what += " a quit request;";
+    if (QWidget* w = QApplication::activeModalWidget()) what += " the modal window \"" + w->windowTitle().toStdString() + "\";";
+    if (taMisc::busy_count() > 0) what += " a busy count of " + std::to_string(taMisc::busy_count()) + ";";
+    if (what.empty()) return;
+    fprintf(stderr, "gui_tests: %s.%s left behind:%s\n", ti.test_suite_name(), ti.name(), what.c_str());
+    any = true;
+    taiMiscCore::ResetQuit();
+    while (taMisc::busy_count() > 0) taMisc::Busy(false);
+  }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,5 +70,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   taMisc::SetMsgSink(nullptr);
-  return RUN_ALL_TESTS();
+  auto* left = new LeftBehind;   // (the listener list owns it)
+  ::testing::UnitTest::GetInstance()->listeners().Append(left);
+  const int rc = RUN_ALL_TESTS();
+  return rc != 0 ? rc : left->any ? 1 : 0;
 }

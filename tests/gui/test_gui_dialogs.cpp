@@ -1,5 +1,6 @@
 // Report dialogs of a GUI run: Confirm and Choice answer from the button pressed, a question
-// closed with Escape or the window's close button is a cancel, Busy shows the busy cursor;
+// closed with Escape or the window's close button is a cancel, and waits for its answer while
+// a quit waits for the window's loop; Busy shows the busy cursor;
 // the object chooser; the scripted dialog's widgets and button URLs.
 #include "gui_fixture.h"
 
@@ -17,6 +18,7 @@
 #include "iDialogObjChooser.h"
 #include "iDialogSink.h"
 #include "taGuiDialog.h"
+#include "taiMiscCore.h"
 
 namespace {
 
@@ -62,6 +64,18 @@ TEST_F(SinkFixture, AQuestionClosedWithoutAnswerIsACancel) {
   EXPECT_FALSE(taMisc::Confirm("Remove the layer?"));
   guitest::WhenModal("", [](QWidget* w) { w->close(); });
   EXPECT_EQ(taMisc::Choice("Init weights?", "Init", "Skip"), 1);
+}
+
+// a quit asked for while the window's event loop does not run (a project loaded as a batch run
+// loads it, a start-up script) waits for that loop: a question asked meanwhile still waits
+// for its answer instead of closing at once
+TEST_F(SinkFixture, AQuitAskedBeforeTheWindowsLoopLeavesQuestionsWaitingForTheirAnswer) {
+  taiMiscCore::Quit(taiMiscCore::CO_NO_PROMPT);
+  QTest::qWait(20);
+  guitest::WhenModal("", [](QWidget* w) { press(w, "Later"); });
+  EXPECT_EQ(taMisc::Choice("Save now?", "Yes", "Later", "Never"), 1);
+  EXPECT_TRUE(taiMiscCore::quitting());
+  taiMiscCore::ResetQuit();
 }
 
 TEST_F(SinkFixture, ErrorsAreMessageBoxesAndBusyShowsTheBusyCursor) {
