@@ -56,21 +56,31 @@ struct RootFixture : ::testing::Test {
   }
 };
 
-// that root in an open main window, known to the system as in a session
+// an open main window over root, known to the system as in a session
+inline iMainWindow* OpenMainWindow(CalvetraRoot* root) {
+  taMisc::gui_active = true;
+  auto* win = new iMainWindow(root);
+  taiMisc::main_window = win;
+  win->resize(1400, 900);
+  win->show();
+  QApplication::processEvents();
+  return win;
+}
+inline void CloseMainWindow(iMainWindow*& win) {
+  taiMisc::main_window = nullptr;
+  delete win;
+  win = nullptr;
+}
+
+// that root in an open main window
 struct WindowFixture : RootFixture {
   iMainWindow* win = nullptr;
   void SetUp() override {
     RootFixture::SetUp();
-    taMisc::gui_active = true;
-    win = new iMainWindow(root);
-    taiMisc::main_window = win;
-    win->resize(1400, 900);
-    win->show();
-    QApplication::processEvents();
+    win = OpenMainWindow(root);
   }
   void TearDown() override {
-    taiMisc::main_window = nullptr;
-    delete win;
+    CloseMainWindow(win);
     RootFixture::TearDown();
   }
 };

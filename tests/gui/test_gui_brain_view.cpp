@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -32,12 +33,14 @@
 #include "DumpFile.h"
 #include "Layer.h"
 #include "Network.h"
+#include "Network_Group.h"
 #include "NiftiReader.h"
 #include "T3BrainNode.h"
 #include "T3Misc.h"
 #include "T3Panel.h"
 #include "Unit.h"
 #include "Voxel_List.h"
+#include "iMainWindow.h"
 #include "iT3Panel.h"
 #include "iViewPanelOfBrain.h"
 #include "taBrainAtlas.h"
@@ -660,6 +663,80 @@ TEST_F(BrainViewTest, TheChosenVolumeSurvivesARebuildAndOnlyDisplayIsSaved) {
   taMisc::is_undo_loading = false;
   EXPECT_FALSE(bv3->display);
   EXPECT_EQ(bv3->children.size, 0);
+}
+
+// a whole project in the window: saved with a brain view, opened again as a user opens it
+struct BrainProjectTest : BrainViewTest {
+  iMainWindow* win = nullptr;
+  void SetUp() override {
+    BrainViewTest::SetUp();
+    win = guitest::OpenMainWindow(root);
+  }
+  void TearDown() override {
+    guitest::CloseMainWindow(win);
+    if (atlas) Network_Group::BrainAtlases().RemoveEl(atlas);
+    BrainViewTest::TearDown();
+  }
+  static BrainView* FindBrainView(taProject* p) {
+    for (int f = 0; f < p->viewers.size; ++f)
+      if (auto* fr = dynamic_cast<T3Panel*>(p->viewers.FastEl_(f)))
+        for (int i = 0; i < fr->ViewCount(); ++i)
+          if (auto* v = dynamic_cast<BrainView*>(fr->View(i))) return v;
+    return nullptr;
+  }
+};
+
+TEST_F(BrainProjectTest, AReopenedProjectShowsTheSavedDisplayAndKeepsAChosenVolume) {
+  MakeVolumes(1);
+  Network_Group::BrainAtlases().Link(atlas);   // found again by name when the project opens
+  MakeNet();
+  net->UpdateAfterEdit();
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  bv->display = false;
+  const taString file = taString(dir.filePath("brain.proj").toStdString());
+  ASSERT_TRUE(win->SaveProject(prj, file));
+  win->EditObject(nullptr);
+  root->projects.RemoveEl(prj);
+  prj = nullptr;
+  net = nullptr;
+  QApplication::processEvents();
+
+  taMsgCapture cap;
+  ASSERT_TRUE(win->OpenProject(file));
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  EXPECT_EQ(cap.warnings(), 0) << cap.Last();
+  auto* again = static_cast<ProjectBase*>(root->projects.FastEl(root->projects.size - 1));
+  net = static_cast<Network*>(again->networks.Leaf(0));
+  bv = FindBrainView(again);
+  ASSERT_TRUE(bv && net);
+  EXPECT_EQ(bv->data(), net);
+  EXPECT_FALSE(bv->display);
+  EXPECT_EQ(bv->DataName(), DefaultPath());   // the other settings start from their defaults
+  ASSERT_TRUE(bv->GetFrame()->widget());
+  EXPECT_GE(win->centerTabs()->indexOf(bv->GetFrame()->widget()), 0);
+  ASSERT_TRUE(bv->volumeView() && bv->volumeView()->node_so());
+  ASSERT_EQ(bv->volumeView()->unit_rows.size(), 8u);   // the layers' units on their voxels again
+  EXPECT_TRUE(bv->panel);
+  // not displaying: a trial's update leaves the squares as they are
+  SetActs(net->layers.Leaf(0), 1.0f);
+  const uint32_t before = bv->volumeView()->node_so()->unit_vertex_props[0]->orderedRGBA[0];
+  net->UpdateAllViews();
+  EXPECT_EQ(bv->volumeView()->node_so()->unit_vertex_props[0]->orderedRGBA[0], before);
+
+  // a volume chosen now stays through a rebuild of the network and so of the view
+  const QString other = dir.filePath("other.nii");
+  WriteVolume(other, kX, kY, 3, Brain, 0, 1000);
+  bv->SetDataName(taString(other.toStdString()));
+  net->RemoveUnits();
+  net->Build();
+  bv->GetFrame()->ProcessPending();
+  EXPECT_EQ(bv->DataName(), taString(other.toStdString()));
+  ASSERT_TRUE(bv->volumeView() && bv->volumeView()->node_so());
+  EXPECT_EQ(bv->volumeView()->node_so()->slice_materials.size(), 3u);
+  win->centerTabs()->setCurrentWidget(bv->GetFrame()->widget());
+  QTest::qWait(50);
+  EXPECT_TRUE(win->grab().save(QString::fromStdString(Shot("brain_view_reopened.png"))));
 }
 
 TEST_F(BrainViewTest, DisplayVariablesAndBrainAreasComeFromTheMappedLayers) {
