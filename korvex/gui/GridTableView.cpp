@@ -127,6 +127,9 @@ void GridTableView::Draw(SoSeparator* sep) {
     }
     x += L.w;
   }
+  // a table without columns yet (a monitor makes them at Init) says so in its header line
+  const taString note = ncols == 0 ? dt->name + ": no columns" : taString();
+  if (ncols == 0) x = note.length() * kCharW + kPad;
   const float total_w = std::max(x, 1.0f);
   row_h_ = mat_h + 0.3f;
   const float bar_h = any_mat ? 1.6f : 0.0f;
@@ -174,6 +177,7 @@ void GridTableView::Draw(SoSeparator* sep) {
   for (int c = 0; c < ncols; ++c)
     T3GraphText::AddText(sep, dt->data.FastEl(c)->name, lay_[c].x + kPad / 2, y_head + 0.35f, 0,
                          kFont, T3GraphText::LEFT, fg);
+  if (ncols == 0) T3GraphText::AddText(sep, note, kPad / 2, y_head + 0.35f, 0, kFont, T3GraphText::LEFT, fg);
   const float y_bot = y_head - nrows * row_h_;
   T3GraphText::AddLines(sep, {0, total_h, 0, total_w, total_h, 0, total_w, y_bot, 0, 0, y_bot, 0}, line_col, 1.0f, true);
   for (int i = 0; i <= nrows; ++i) {

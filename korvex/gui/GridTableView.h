@@ -1,6 +1,7 @@
 #pragma once
-// GridTableView: a data table as a grid in a 3D frame: a header with the column names, then
-// the last rows, one line each; numbers and texts as text, matrix cells as blocks coloured
+// GridTableView: a data table as a grid in a 3D frame: a header with the column names (also
+// while the table has no rows; a table without columns says so there), then the last rows,
+// one line each; numbers and texts as text, matrix cells as blocks coloured
 // by the view's colour scale (an image column in its own grey or colour values), a colour
 // bar under the grid. It redraws as rows are added. User data of the table steer it:
 //   "N_ROWS"                   rows shown (the last ones; default 10)

@@ -49,12 +49,13 @@ void T3GraphText::AddText(SoSeparator* sep, const taString& txt, float x, float 
 }
 
 void T3GraphText::AddLines(SoSeparator* sep, const std::vector<float>& pts, const iColor& col,
-                           float width, bool closed) {
+                           float width, bool closed, unsigned short pattern) {
   if (pts.size() < 6) return;
   auto* s = new SoSeparator;
   s->addChild(Col(col));
   auto* ds = new SoDrawStyle;
   ds->lineWidth = width;
+  ds->linePattern = pattern;
   s->addChild(ds);
   s->addChild(Coords(pts, closed));
   auto* ls = new SoLineSet;

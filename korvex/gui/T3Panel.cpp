@@ -134,6 +134,28 @@ void T3Panel::RestoreCamera() {
                                 camera_orient.rot);
   camera_->focalDistance = camera_focal;
   if (auto* oc = dynamic_cast<SoOrthographicCamera*>(camera_)) oc->height = camera_height;
+  // the clipping planes the last framing left are for where the camera was then: planes that
+  // hold the whole model from where it is now (else a camera set back from it shows nothing)
+  SoNode* model = root_view.node_so() ? (SoNode*)root_view.node_so() : nullptr;
+  if (!model) return;
+  SoGetBoundingBoxAction ba(SbViewportRegion(100, 100));
+  ba.apply(model);
+  const SbBox3f box = ba.getBoundingBox();
+  if (box.isEmpty()) return;
+  SbVec3f dir;
+  camera_->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+  const SbVec3f pos = camera_->position.getValue(), lo = box.getMin(), hi = box.getMax();
+  float dmin = 0.0f, dmax = 0.0f;
+  for (int k = 0; k < 8; ++k) {
+    const SbVec3f p((k & 1) ? hi[0] : lo[0], (k & 2) ? hi[1] : lo[1], (k & 4) ? hi[2] : lo[2]);
+    const float d = (p - pos).dot(dir);
+    dmin = k ? std::min(dmin, d) : d;
+    dmax = k ? std::max(dmax, d) : d;
+  }
+  const float margin = 0.05f * (dmax - dmin) + 0.01f;
+  const bool ortho = camera_->isOfType(SoOrthographicCamera::getClassTypeId());
+  camera_->nearDistance = ortho ? dmin - margin : std::max(0.001f * std::max(dmax, 1.0f), dmin - margin);
+  camera_->farDistance = std::max(dmax + margin, camera_->nearDistance.getValue() + margin);
 }
 
 void T3Panel::RenderFrame() {

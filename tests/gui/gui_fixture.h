@@ -13,6 +13,7 @@
 #include "iMainWindow.h"
 #include "taiMisc.h"
 #include "ProjectBase.h"
+#include "T3Panel.h"
 #include "taMisc.h"
 
 namespace guitest {
@@ -32,6 +33,15 @@ inline void WhenModal(const QString& title, std::function<void(QWidget*)> fn) {
     fn(w);
   });
   t->start();
+}
+
+// the first view of type V in the project's frames
+template <class V> V* FindView(taProject* p) {
+  for (int f = 0; f < p->viewers.size; ++f)
+    if (auto* fr = dynamic_cast<T3Panel*>(p->viewers.FastEl_(f)))
+      for (int i = 0; i < fr->ViewCount(); ++i)
+        if (auto* v = dynamic_cast<V*>(fr->View(i))) return v;
+  return nullptr;
 }
 
 // a root (as tabMisc::root, so paths resolve) with one project

@@ -25,14 +25,9 @@
 
 namespace {
 
+using guitest::FindView;
+
 struct SavedViewsTest : guitest::WindowFixture {
-  template <class V> static V* FindView(taProject* p) {
-    for (int f = 0; f < p->viewers.size; ++f)
-      if (auto* fr = dynamic_cast<T3Panel*>(p->viewers.FastEl_(f)))
-        for (int i = 0; i < fr->ViewCount(); ++i)
-          if (auto* v = dynamic_cast<V*>(fr->View(i))) return v;
-    return nullptr;
-  }
   bool IsTab(T3DataView* v) {
     T3Panel* fr = v ? v->GetFrame() : nullptr;
     return fr && fr->widget() && win->centerTabs()->indexOf(fr->widget()) >= 0;

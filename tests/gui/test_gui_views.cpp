@@ -29,6 +29,7 @@
 #include "iHColorScaleBar.h"
 #include "iT3Panel.h"
 #include "iViewPanel.h"
+#include "iViewPanelOfGraphTable.h"
 #include "iMainWindow.h"
 #include "iPropertyEditor.h"
 #include "taiWidgetField.h"
@@ -474,11 +475,14 @@ TEST_F(ViewTest, InTheMainWindowAFrameIsATabThatRedrawsOnceIdleAsRowsAreAdded) {
   EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "LearnCurve_Graph");
   QTest::qWait(50);
   EXPECT_FLOAT_EQ(gv->DataToViewX(4.0f), gv->width);   // the last epoch at the right end
-  // the graph's settings are a tab of the frame's window; an applied edit redraws
+  // the graph's panel and its other settings are tabs of the frame's window; an applied
+  // edit redraws
   QTabWidget* side = fr->widget()->panelTabs();
-  ASSERT_EQ(side->count(), 1);
+  ASSERT_EQ(side->count(), 2);
   EXPECT_EQ(side->tabText(0), "Graph");
-  auto* ed = qobject_cast<iPropertyEditor*>(side->widget(0));
+  EXPECT_TRUE(qobject_cast<iViewPanelOfGraphTable*>(side->widget(0)));
+  EXPECT_EQ(side->tabText(1), "Graph Properties");
+  auto* ed = qobject_cast<iPropertyEditor*>(side->widget(1));
   ASSERT_TRUE(ed);
   EXPECT_EQ(ed->Base(), gv);
   auto* wf = dynamic_cast<taiWidgetField*>(ed->MemberWidget("width"));
