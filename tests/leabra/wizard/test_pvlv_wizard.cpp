@@ -26,13 +26,12 @@
 #include "LeabraWizard.h"
 #include "MTRnd.h"
 #include "Projection.h"
-#include "family_project_fixture.h"
 #include "taMsgSink.h"
+#include "wizard_fixture.h"
 
 namespace {
 
-struct PVLVWiz : FamilyProjectFixture<LeabraProject, LeabraWizard, LeabraNetwork, LeabraLayer> {
-  LeabraLayer* L(const char* nm) { return static_cast<LeabraLayer*>(net->FindLayer(nm)); }
+struct PVLVWiz : LeabraWizardFixture {
   BaseSpec* Spec(const char* nm) { return net->specs.FindSpecName(nm); }
 };
 
@@ -325,14 +324,7 @@ TEST(PVLVConditioning, SameDopamineAndWeightsForOneAndFourThreads) {
 }
 
 TEST_F(PVLVWiz, GatingCircuitBuildsItsPVLVFirst) {
-  ASSERT_TRUE(wiz->StdNetwork());
-  net = static_cast<LeabraNetwork*>(prj->networks.Leaf(0));
-  L("Input")->SetLayerUnitGeom(4, 1);
-  L("Hidden")->SetLayerUnitGeom(6, 2);
-  L("Output")->SetLayerUnitGeom(4, 1);
-  net->FindMakePrjn(L("Hidden"), L("Input"));
-  net->FindMakePrjn(L("Output"), L("Hidden"));
-  BuildNet();
+  StdNet();
   taMsgCapture cap;
   ASSERT_TRUE(wiz->PBWM(net, 0, 2, 2, false, false, false)) << cap.Last();
   for (const char* nm : {"PVe", "PVr", "PVi", "LVe", "NV", "VTA"}) EXPECT_TRUE(L(nm)) << nm;

@@ -22,23 +22,12 @@
 #include "Projection.h"
 #include "SNrThalLayerSpec.h"
 #include "TopoWtsPrjnSpec.h"
-#include "family_project_fixture.h"
 #include "taMsgSink.h"
+#include "wizard_fixture.h"
 
 namespace {
 
-struct WizPbwm : FamilyProjectFixture<LeabraProject, LeabraWizard, LeabraNetwork, LeabraLayer> {
-  void StdNet() {
-    ASSERT_TRUE(wiz->StdNetwork());
-    net = static_cast<LeabraNetwork*>(prj->networks.Leaf(0));
-    L("Input")->SetLayerUnitGeom(4, 1);
-    L("Hidden")->SetLayerUnitGeom(6, 2);
-    L("Output")->SetLayerUnitGeom(4, 1);
-    net->FindMakePrjn(L("Hidden"), L("Input"));
-    net->FindMakePrjn(L("Output"), L("Hidden"));
-    BuildNet();
-  }
-  LeabraLayer* L(const taString& nm) { return static_cast<LeabraLayer*>(net->FindLayer(nm)); }
+struct WizPbwm : LeabraWizardFixture {
   BaseSpec* S(const char* nm, const char* gp = "PBWM") {
     for (int i = 0; i < net->specs.gp.size; ++i) {
       BaseSpec_Group* g = static_cast<BaseSpec_Group*>(net->specs.gp.FastEl(i));

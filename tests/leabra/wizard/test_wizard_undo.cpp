@@ -11,23 +11,12 @@
 #include "LeabraProject.h"
 #include "LeabraWizard.h"
 #include "RetinaProc.h"
-#include "family_project_fixture.h"
 #include "taMsgSink.h"
+#include "wizard_fixture.h"
 
 namespace {
 
-struct WizUndo : FamilyProjectFixture<LeabraProject, LeabraWizard, LeabraNetwork, LeabraLayer> {
-  void StdNet() {
-    ASSERT_TRUE(wiz->StdNetwork());
-    net = static_cast<LeabraNetwork*>(prj->networks.Leaf(0));
-    L("Input")->SetLayerUnitGeom(4, 1);
-    L("Hidden")->SetLayerUnitGeom(6, 2);
-    L("Output")->SetLayerUnitGeom(4, 1);
-    net->FindMakePrjn(L("Hidden"), L("Input"));
-    net->FindMakePrjn(L("Output"), L("Hidden"));
-    BuildNet();
-  }
-  LeabraLayer* L(const taString& nm) { return static_cast<LeabraLayer*>(net->FindLayer(nm)); }
+struct WizUndo : LeabraWizardFixture {
   // the network's structure, and its units and connection values (the geometry, counts and
   // flags derived from them brought up to date first, as any load does)
   std::string State() {
