@@ -275,7 +275,10 @@ class DraggersOut {
     sa.apply(root);
     const SoPathList& paths = sa.getPaths();
     for (int i = 0; i < paths.getLength(); ++i) {
-      auto* p = static_cast<SoFullPath*>(paths[i]);
+      // the path as a path (a full path is not what the search made): it ends at the
+      // outermost dragger, as the parts of a dragger are hidden, and the helpers lie in
+      // plain groups, so both are taken from the group that holds them
+      const SoPath* p = paths[i];
       if (p->getLength() < 2) continue;
       SoNode* d = p->getTail();
       SoNode* par = p->getNodeFromTail(1);

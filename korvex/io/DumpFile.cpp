@@ -373,10 +373,11 @@ class Loader {
   Loader(taBase* top, const taString& src) : top_(top), src_(src) {}
 
   ~Loader() {
-    // the holds keep objects that a hook removed alive until here
-    for (taBase* o : loaded_) {
-      if (o == top_) taBase::unRef(o);
-      else taBase::unRefDone(o);
+    // the holds keep objects that a hook removed alive until here; let go of the newest
+    // first: an inline object is held after the object it lies in, which takes it along
+    for (auto it = loaded_.rbegin(); it != loaded_.rend(); ++it) {
+      if (*it == top_) taBase::unRef(*it);
+      else taBase::unRefDone(*it);
     }
   }
 

@@ -528,6 +528,34 @@ TEST(IoDump, SaveAndLoadHooks) {
   EXPECT_FALSE(taMisc::is_loading);
 }
 
+// a list that drops, once loaded, the items labelled "drop" (as a window frame drops a view
+// whose data is gone): an item goes with the inline objects the loader also held
+class IoTDropList : public taList<IoTItem> {
+ public:
+  void Dump_Load_post() override {
+    for (int i = size - 1; i >= 0; --i)
+      if (FastEl(i)->label == "drop") RemoveIdx(i);
+  }
+  TA_BASEFUNS_NOCOPY(IoTDropList, taList<IoTItem>);
+ private:
+  void Initialize() {}
+  void Destroy() {}
+};
+TA_TYPE_REG(IoTDropList, taList_impl, "test list that drops items", "") {}
+
+// run under the address sanitizer too: the loader lets go of the inline objects before the
+// objects that hold them, never after a dropped item took them along
+TEST(IoDump, AnItemALoadHookDropsGoesWithItsInlineObjects) {
+  IoTDropList src;
+  src.New(1, nullptr, "kept");
+  src.New(1, nullptr, "dropped")->label = "drop";
+  const taString text = save_text(&src);
+  IoTDropList dst;
+  ASSERT_TRUE(load_text(&dst, text));
+  ASSERT_EQ(dst.size, 1);
+  EXPECT_EQ(dst.FastEl(0)->name, "kept");
+}
+
 TEST(IoDump, LoadingVersionIsSetWhileObjectsAreMade) {
   taList<IoTVersioned> l;
   IoTVersioned::seen = "";
