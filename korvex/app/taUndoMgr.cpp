@@ -104,7 +104,7 @@ std::unique_ptr<taUndoMgr::Rec> taUndoMgr::MakeRec(taBase* top, taBase* save_own
     ok = top->Save_strm(os);
   }
   auto r = std::make_unique<Rec>();
-  std::string text = os.str();
+  std::string text = std::move(os).str();
   if (!ok || !Deflate(text, r->data)) {
     taMisc::Error("Undo: the state of", top->GetDisplayName(), "could not be recorded for the step",
                   action.quoted());

@@ -715,6 +715,9 @@ class Loader {
 };
 
 void write_indent(std::ostream& strm, int indent) {
+  // an undo record is read by the loader only: without the indentation it is a third
+  // smaller and a step is saved and compressed that much faster
+  if (taMisc::is_undo_saving) return;
   for (int i = 0; i < indent; ++i) strm << "  ";
 }
 
