@@ -36,14 +36,21 @@ bool ColRange(const DataCol* c, int rows, double& lo, double& hi) {
 }
 
 // each end of lo..hi: the view's fixed end, else the column's "MIN" / "MAX", else the data;
-// a view range whose min is not below its max fixes nothing
+// a view range whose min is not below its max fixes nothing, nor does an end that is no
+// number (a file may hold anything)
 void FixEnds(const GraphAxisBase& ax, const DataCol* c, double& lo, double& hi, bool& lo_fix, bool& hi_fix) {
-  const bool bad = ax.fix_min && ax.fix_max && !(ax.min < ax.max);
+  const bool fmin = ax.fix_min && std::isfinite(ax.min), fmax = ax.fix_max && std::isfinite(ax.max);
+  const bool bad = fmin && fmax && !(ax.min < ax.max);
   lo_fix = hi_fix = false;
-  if (ax.fix_min && !bad) { lo = ax.min; lo_fix = true; }
-  else if (c && c->HasUserData("MIN")) { lo = c->GetUserData("MIN").toDouble(); lo_fix = true; }
-  if (ax.fix_max && !bad) { hi = ax.max; hi_fix = true; }
-  else if (c && c->HasUserData("MAX")) { hi = c->GetUserData("MAX").toDouble(); hi_fix = true; }
+  auto user = [&](const char* key, double& v, bool& fix) {
+    if (!c || !c->HasUserData(key)) return;
+    const double u = c->GetUserData(key).toDouble();
+    if (std::isfinite(u)) { v = u; fix = true; }
+  };
+  if (fmin && !bad) { lo = ax.min; lo_fix = true; }
+  else user("MIN", lo, lo_fix);
+  if (fmax && !bad) { hi = ax.max; hi_fix = true; }
+  else user("MAX", hi, hi_fix);
 }
 
 // an empty or reversed range opens up, moving the ends that are not fixed

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,9 @@ bool ReadNum(const QLineEdit* f, float& out) {
   out = (float)v;
   return true;
 }
+
+// a colour channel into 0..1 (0 for one that is no number)
+qreal Unit(float v) { return std::isfinite(v) ? std::min(std::max((qreal)v, 0.0), 1.0) : 0.0; }
 
 QLabel* Heading(const char* text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
@@ -234,8 +238,7 @@ void iViewPanelOfGraphTable::UpdatePanel_impl() {
     pr.on->setEnabled(!col.isEmpty());
     shown_col_[i] = pr.col->currentText();
     shown_on_[i] = pr.on->isChecked();
-    pr.rgb = QColor::fromRgbF(std::min(std::max(pv->color.r, 0.0f), 1.0f), std::min(std::max(pv->color.g, 0.0f), 1.0f),
-                              std::min(std::max(pv->color.b, 0.0f), 1.0f));
+    pr.rgb = QColor::fromRgbF(Unit(pv->color.r), Unit(pv->color.g), Unit(pv->color.b));
     ShowColor(i);
     pr.style->setCurrentIndex((int)pv->line_style);
   }

@@ -284,6 +284,14 @@ TEST_F(GraphPanelTest, ARangeFixedInThePanelClipsTheAxisAndBadRangesAreRefused) 
   EXPECT_FLOAT_EQ(gv->y_axis.max, 2.0f);
   EXPECT_TRUE(pan->y_range.fix_max->isChecked());
   EXPECT_FLOAT_EQ(gv->YMax(), 2.0f);
+  // an end that is no number (as a damaged file may hold) fixes nothing
+  gv->y_axis.max = std::nanf("");
+  gv->x_axis.min = INFINITY;
+  gv->UpdateAfterEdit();
+  Settle();
+  ASSERT_FALSE(Shot(gv, "graph_panel_nan_range.png").isNull());
+  EXPECT_FLOAT_EQ(gv->YMax(), 5.0f);
+  EXPECT_FLOAT_EQ(gv->XMin(), 0.0f);
 }
 
 TEST_F(GraphPanelTest, ALinesColourAndStyleAreSetInThePanel) {
