@@ -16,6 +16,11 @@
 //                   filter2D: every pixel, then the same positions taken);
 //   sample/rot_scale: SampleImageWindow_float of a 200 x 200 picture into 144 x 144 with
 //                   rotation and scale.
+//   v1_512/...:     the same Gabor bank on a 512 x 512 image: conv/ours/T against
+//                   conv/filter2D/T (as above), and simple/T, the whole simple-cell stage
+//                   (convolution, neighbour inhibition, k-WTA, polarity invariance and the
+//                   simple and polarity-invariant table columns); kwta/neigh/table: its
+//                   parts on one thread.
 // Items are images, so items_per_second is images per second.
 
 #include <benchmark/benchmark.h>
@@ -240,6 +245,103 @@ void BM_V1Stage(benchmark::State& st) {
 }
 BENCHMARK(BM_V1Stage)->Name("v1stage")->ArgNames({"stage", "threads"})
     ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 4}})->UseRealTime();
+
+// ---- the Gabor bank and its simple-cell stage on a 512 x 512 grey image
+constexpr int kBig = 512;
+
+float_Matrix BigImage() {
+  float_Matrix m;
+  m.SetGeom(2, kBig, kBig);
+  for (int y = 0; y < kBig; ++y)
+    for (int x = 0; x < kBig; ++x)
+      m.FastEl2d(x, y) = 0.5f + 0.5f * std::sin(0.21f * x + 0.13f * y) * std::cos(0.07f * (x - y)) +
+                         0.1f * std::sin(0.011f * x * y);
+  return m;
+}
+
+std::unique_ptr<V1RegionSpec> BigRegion(int threads, bool kwta) {
+  auto sp = std::make_unique<V1RegionSpec>();
+  sp->threads.n_threads = threads;
+  sp->v1s_kwta.on = kwta;
+  sp->input_size.retina_size.SetXY(kBig, kBig);
+  sp->input_size.UpdateAfterEdit();
+  sp->UpdateAfterEdit();
+  sp->Init();
+  sp->threads.InitAll();
+  sp->wrap = true;
+  return sp;
+}
+
+void BM_BigConvOurs(benchmark::State& st) {
+  auto sp = BigRegion(ThreadArg(st), false);
+  float_Matrix img = BigImage();
+  for (auto _ : st) {
+    sp->V1SimpleFilter_Static(&img, &sp->v1s_raw_r, &sp->v1s_out_r, &sp->v1s_adapt_r);
+    benchmark::DoNotOptimize(sp->v1s_out_r.el[0]);
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_BigConvOurs)->Name("v1_512/conv/ours")->Arg(1)->Arg(4)->UseRealTime();
+
+#ifdef CALVETRA_HAVE_OPENCV
+void BM_BigConvFilter2D(benchmark::State& st) {
+  auto sp = BigRegion(1, false);   // only for the kernels
+  cv::setNumThreads(ThreadArg(st));
+  float_Matrix img = BigImage();
+  cv::Mat src(kBig, kBig, CV_32F, img.el);
+  std::vector<cv::Mat> kerns;
+  for (int i = 0; i < 4; ++i) kerns.emplace_back(8, 8, CV_32F, sp->v1s_gabor_filters.el + i * 64);
+  std::vector<cv::Mat> dst(4);
+  float_Matrix out;
+  out.SetGeom(4, 4, 2, kBig, kBig);
+  const float g = sp->v1s_specs.gain;
+  cv::Mat padded;
+  for (auto _ : st) {
+    cv::copyMakeBorder(src, padded, 4, 3, 4, 3, cv::BORDER_WRAP);
+    const cv::Mat roi = padded(cv::Rect(4, 4, kBig, kBig));
+    for (int i = 0; i < 4; ++i)
+      cv::filter2D(roi, dst[i], CV_32F, kerns[i], cv::Point(4, 4), 0.0, cv::BORDER_CONSTANT);
+    for (int y = 0; y < kBig; ++y)
+      for (int x = 0; x < kBig; ++x)
+        for (int i = 0; i < 4; ++i) {
+          const float s = dst[i].at<float>(y, x) * g;
+          out.FastEl4d(i, 0, x, y) = s > 0 ? s : 0;
+          out.FastEl4d(i, 1, x, y) = s < 0 ? -s : 0;
+        }
+    benchmark::DoNotOptimize(out.el[0]);
+  }
+  st.SetItemsProcessed(st.iterations());
+  cv::setNumThreads(-1);
+}
+BENCHMARK(BM_BigConvFilter2D)->Name("v1_512/conv/filter2D")->Arg(1)->Arg(4)->UseRealTime();
+#endif
+
+// the whole simple-cell stage with its table columns (stage 0), or one part on one thread:
+// 1 k-WTA with neighbour inhibition, 2 neighbour inhibition, 3 the table columns
+void BM_BigSimple(benchmark::State& st) {
+  const int part = (int)st.range(1);
+  auto sp = BigRegion(part == 0 ? ThreadArg(st) : 1, true);
+  float_Matrix img = BigImage();
+  DataTable dt;
+  dt.EnforceRows(1);
+  sp->cur_img_r = &img;
+  sp->V1SimpleFilter();
+  sp->V1SOutputToTable(&dt, false);
+  sp->cur_in = &sp->v1s_raw_r;
+  for (auto _ : st) {
+    switch (part) {
+      case 0: sp->V1SimpleFilter(); sp->V1SOutputToTable(&dt, false); break;
+      case 1: sp->v1s_kwta.Compute_Inhib_Extra(sp->v1s_raw_r, sp->v1s_out_r, sp->v1s_gci, sp->v1s_nimax); break;
+      case 2: sp->RunThreads(&V1RegionSpec::V1SimpleFilter_Static_neighinhib_thread); break;
+      default: sp->V1SOutputToTable(&dt, false); break;
+    }
+    benchmark::DoNotOptimize(sp->v1s_out_r.el[0]);
+  }
+  st.counters["kwta_cycles"] = sp->v1s_kwta.cycle;
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_BigSimple)->Name("v1_512/simple")->ArgNames({"threads", "part"})
+    ->Args({1, 0})->Args({4, 0})->Args({1, 1})->Args({1, 2})->Args({1, 3})->UseRealTime();
 
 float_Matrix Grey144() { return TestImage(false); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 TA_TYPE_REG(V1RegionSpec, VisRegionSpecBase, "V1 region: simple, motion and polarity-invariant cells over a retina image",
@@ -63,39 +64,119 @@ TA_TYPE_REG(V1RegionSpec, VisRegionSpecBase, "V1 region: simple, motion and pola
 namespace {
 inline int R(float v) { return (int)std::floor(v + 0.5f); }
 
-// sums of 8 neighbouring positions for na (<= 4) angles: out[a * stride + l] for position l
-// of the block and angle a; the taps of each position are added kernel row by row. Lanes are
-// positions, so every position is the same sequence of single-precision mul-then-add as the
-// one-position loops.
+// The simple-cell convolution works on padded copies of the image rows it needs (each row
+// once per band: wrapped, or zero outside under CLIP), so that every position sums its taps
+// the same way, without edge tests. Lanes are positions; 16 neighbouring positions and up
+// to 4 angles are summed in registers, taps added kernel row by row in the order of the
+// plain sum. Taps whose kernel value is 0 for every angle of the quad (the corners outside
+// the kernel's circle) add a +-0 product to a sum that is never -0, so they are left out
+// whenever the rows they read hold only finite values (0 times an infinity would not be 0).
 typedef float v8f __attribute__((vector_size(32)));
+typedef float v4f __attribute__((vector_size(16)));
+
+// the kernel taps of a quad of angles: per kernel row, the columns [lo, hi) that hold a
+// nonzero value for some angle (all columns for rows that must not skip)
+struct QuadTaps {
+  int lo[64], hi[64];
+};
+
+void MakeQuadTaps(const float* kern, int ss, int s, int na, QuadTaps& q) {
+  for (int fy = 0; fy < s; ++fy) {
+    int lo = s, hi = 0;
+    for (int fx = 0; fx < s; ++fx)
+      for (int i = 0; i < na; ++i)
+        if (kern[i * ss + fy * s + fx] != 0.0f) {
+          lo = std::min(lo, fx);
+          hi = std::max(hi, fx + 1);
+        }
+    q.lo[fy] = lo < hi ? lo : 0;
+    q.hi[fy] = lo < hi ? hi : 0;
+  }
+}
 
 // built for AVX2 and the baseline (chosen at load time); neither uses fused multiply-add,
 // so the bits do not depend on the processor
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+#define V1_CONV_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define V1_CONV_CLONES
 #endif
-void ConvBlock8(const float* const* rows, int xoff, const float* __restrict kern, int ss, int s, int na,
-                float* __restrict out, int stride) {
-  v8f a0 = {}, a1 = {}, a2 = {}, a3 = {};
+
+// positions x0 .. x0 + 15 of one grid row, angles i0 .. i0 + na - 1 (na <= 4): rows[fy] is
+// the padded kernel row fy (null: outside under CLIP), read from column x0 + fx. The sums
+// go to acc in position-major order, acc[(x0 + l) * A + i0 + a].
+V1_CONV_CLONES void ConvBlock16(const float* const* rows, const int* lo, const int* hi, int x0,
+                                const float* __restrict kern, int ss, int s, int na, float* __restrict acc, int A,
+                                int i0) {
+  v8f a0 = {}, a1 = {}, a2 = {}, a3 = {}, b0 = {}, b1 = {}, b2 = {}, b3 = {};
   const float* k1 = kern + (na > 1 ? ss : 0);
   const float* k2 = kern + (na > 2 ? 2 * ss : 0);
   const float* k3 = kern + (na > 3 ? 3 * ss : 0);
   for (int fy = 0; fy < s; ++fy) {
-    if (!rows[fy]) continue;   // a kernel row outside the image under CLIP
-    const float* row = rows[fy] + xoff;
+    if (!rows[fy]) continue;
+    const float* row = rows[fy] + x0;
     const int t0 = fy * s;
-    for (int fx = 0; fx < s; ++fx) {
-      v8f v;
+    for (int fx = lo[fy]; fx < hi[fy]; ++fx) {
+      v8f v, w;
       std::memcpy(&v, row + fx, sizeof(v));
+      std::memcpy(&w, row + fx + 8, sizeof(w));
       const int t = t0 + fx;
-      a0 += kern[t] * v;
-      a1 += k1[t] * v;
-      a2 += k2[t] * v;
-      a3 += k3[t] * v;
+      const float c0 = kern[t], c1 = k1[t], c2 = k2[t], c3 = k3[t];
+      a0 += c0 * v;
+      b0 += c0 * w;
+      a1 += c1 * v;
+      b1 += c1 * w;
+      a2 += c2 * v;
+      b2 += c2 * w;
+      a3 += c3 * v;
+      b3 += c3 * w;
     }
   }
-  const v8f acc[4] = {a0, a1, a2, a3};
-  for (int i = 0; i < na; ++i) std::memcpy(out + i * stride, &acc[i], sizeof(v8f));
+  // 4 x 8 transposes: one quad of angles per position
+  const v8f blk[2][4] = {{a0, a1, a2, a3}, {b0, b1, b2, b3}};
+  for (int h = 0; h < 2; ++h) {
+    const v8f t0 = __builtin_shufflevector(blk[h][0], blk[h][1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const v8f t1 = __builtin_shufflevector(blk[h][0], blk[h][1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const v8f t2 = __builtin_shufflevector(blk[h][2], blk[h][3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const v8f t3 = __builtin_shufflevector(blk[h][2], blk[h][3], 2, 10, 3, 11, 6, 14, 7, 15);
+    const v8f u[4] = {__builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13),
+                      __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15),
+                      __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13),
+                      __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15)};
+    float* o = acc + (x0 + 8 * h) * A + i0;
+    for (int l = 0; l < 4; ++l) {
+      float q[8];
+      std::memcpy(q, &u[l], sizeof q);
+      if (na == 4) {
+        std::memcpy(o + l * A, q, 4 * sizeof(float));            // position l
+        std::memcpy(o + (l + 4) * A, q + 4, 4 * sizeof(float));  // position l + 4
+      } else {
+        for (int a = 0; a < na; ++a) {
+          o[l * A + a] = q[a];
+          o[(l + 4) * A + a] = q[4 + a];
+        }
+      }
+    }
+  }
+}
+
+// gain and polarity split of one grid row without adaptation: on = sum when sum >= 0, off =
+// -sum otherwise, a quad of angles at a time (A is a multiple of 4)
+V1_CONV_CLONES void SplitRow(const float* __restrict acc, int Sx, int A, float g, bool zero, float* __restrict out,
+                             int pos_stride, int off_row) {
+  const v4f gv = g + v4f{}, z = v4f{};
+  for (int x = 0; x < Sx; ++x) {
+    float* o = out + x * pos_stride;
+    for (int q = 0; q < A; q += 4) {
+      v4f v;
+      std::memcpy(&v, acc + x * A + q, sizeof v);
+      const v4f sm = zero ? z : v * gv;
+      const v4f on = sm >= z ? sm : z;
+      const v4f off = sm >= z ? z : -sm;
+      std::memcpy(o + q, &on, sizeof on);
+      std::memcpy(o + off_row + q, &off, sizeof off);
+    }
+  }
 }
 
 }  // namespace
@@ -627,78 +708,100 @@ void V1RegionSpec::V1SimpleFilter_Static_thread(int thr_no) {
   const int ss = s * s;
   int yst, yed;
   ThreadRows(thr_no, Sy, yst, yed);
-  const float* chan_img[3];
+  if (yst >= yed || A <= 0 || Sx <= 0 || s <= 0 || s > 64) return;
   const int nc = n_colors;
+  const float* chan_img[3];
   for (int c = 0; c < nc; ++c) {
     if (rgb_img) chan_img[c] = GetImageForChan((ColorChannel)c) ? GetImageForChan((ColorChannel)c)->el : nullptr;
     else chan_img[c] = c == 0 ? cur_img->el : nullptr;   // a grey image gives no colour response
   }
-  // positions whose kernel lies inside the image horizontally: their sums are computed for
-  // blocks of 8 neighbouring positions and up to 4 angles at once, in registers (the adds of
-  // each position keep the order of the edge path: kernel rows outer, columns inner, so both
-  // give the same bits)
-  int x_lo = stx >= 0 ? 0 : (-stx + sp - 1) / sp;
-  int x_hi = (W - s - stx) >= 0 ? (W - s - stx) / sp + 1 : 0;
-  x_lo = std::min(x_lo, Sx);
-  x_hi = std::clamp(x_hi, x_lo, Sx);
-  thread_local std::vector<float> acc_buf;
-  if ((int)acc_buf.size() < A * Sx) acc_buf.resize(A * Sx);
-  float* __restrict acc_all = acc_buf.data();
-  thread_local std::vector<float> patch_buf;
-  thread_local std::vector<const float*> rows_buf;
-  if ((int)patch_buf.size() < ss) patch_buf.resize(ss);
-  if ((int)rows_buf.size() < s) rows_buf.resize(s);
-  float* patch = patch_buf.data();
-  const float** rowp = rows_buf.data();
+  // padded rows: column j holds the pixel at x = stx + j; 16-position blocks may read up to
+  // 15 + s columns past the last position, which only feed sums that are not kept
+  const int Sx16 = (Sx + 15) / 16 * 16;
+  const int Lp = sp * (Sx16 - 1) + s + 16;
+  const int R = s;   // the s rows of one grid row are s consecutive image rows: distinct slots
+  thread_local std::vector<float> ring_buf, acc_buf;
+  thread_local std::vector<long> ring_tag;
+  thread_local std::vector<char> ring_fin;
+  if ((long)ring_buf.size() < (long)nc * R * Lp) ring_buf.resize((size_t)nc * R * Lp);
+  if ((int)ring_tag.size() < nc * R) ring_tag.resize(nc * R);
+  if ((int)ring_fin.size() < nc * R) ring_fin.resize(nc * R);
+  if ((int)acc_buf.size() < Sx16 * A) acc_buf.resize((size_t)Sx16 * A);
+  std::fill(ring_tag.begin(), ring_tag.begin() + nc * R, std::numeric_limits<long>::min());
+  float* acc = acc_buf.data();
+  // the padded row of image row iy (unwrapped) of channel c, filled on first use; null when
+  // the row is outside under CLIP
+  auto padded_row = [&](int c, int iy, bool& finite) -> const float* {
+    if (iy < 0 || iy >= H) {
+      if (!wrap) { finite = true; return nullptr; }
+    }
+    const int slot = c * R + ((iy % R) + R) % R;
+    float* row = ring_buf.data() + (size_t)slot * Lp;
+    if (ring_tag[slot] != iy) {
+      const float* src = chan_img[c] + (size_t)Wrap(iy, H) * W;
+      const int used = sp * (Sx - 1) + s;   // the columns real positions read
+      const int j0 = std::clamp(-stx, 0, Lp), j1 = std::clamp(W - stx, j0, Lp);
+      for (int j = 0; j < j0; ++j) row[j] = wrap && j < used ? src[Wrap(stx + j, W)] : 0.0f;
+      std::memcpy(row + j0, src + stx + j0, (size_t)(j1 - j0) * sizeof(float));
+      for (int j = j1; j < Lp; ++j) row[j] = wrap && j < used ? src[Wrap(stx + j, W)] : 0.0f;
+      unsigned bad = 0;   // an infinity or NaN: exponent bits all set
+      for (int j = 0; j < Lp; ++j) {
+        unsigned b;
+        std::memcpy(&b, row + j, sizeof b);
+        bad |= (b & 0x7f800000u) == 0x7f800000u;
+      }
+      ring_tag[slot] = iy;
+      ring_fin[slot] = !bad;
+    }
+    finite = ring_fin[slot];
+    return row;
+  };
+  QuadTaps trim[16], full;
+  const int nq = (A + 3) / 4;
+  for (int q = 0; q < nq && q < 16; ++q) MakeQuadTaps(kern + 4 * q * ss, ss, s, std::min(4, A - 4 * q), trim[q]);
+  for (int fy = 0; fy < s; ++fy) { full.lo[fy] = 0; full.hi[fy] = s; }
+  const float* rowp[64];
   for (int y = yst; y < yed; ++y) {
     const int oy = sty + sp * y;
     for (int c = 0; c < nc; ++c) {
       const float* img = chan_img[c];
       const int on_row = cur_filter_row + 2 * c;
       if (img) {
-        // the kernel's rows for this grid row: wrapped, or null when outside under CLIP
+        bool all_fin = true;
         for (int fy = 0; fy < s; ++fy) {
-          int iy = oy + fy;
-          if (iy < 0 || iy >= H) {
-            if (!wrap) { rowp[fy] = nullptr; continue; }
-            iy = Wrap(iy, H);
-          }
-          rowp[fy] = img + iy * W + stx;
+          bool fin;
+          rowp[fy] = padded_row(c, oy + fy, fin);
+          all_fin = all_fin && fin;
         }
-        int x = x_lo;
-        if (sp == 1)
-          for (int i0 = 0; i0 < A; i0 += 4) {
-            const int na = std::min(4, A - i0);
-            for (x = x_lo; x + 8 <= x_hi; x += 8) ConvBlock8(rowp, x, kern + i0 * ss, ss, s, na, acc_all + i0 * Sx + x, Sx);
-          }
-        for (int xx = 0; xx < Sx; ++xx) {
-          if (xx >= x_lo && xx < x) continue;   // done in blocks
-          const int ox = stx + sp * xx;
-          // the position's patch, gathered once for all angles; a pixel that takes no part
-          // (outside under CLIP) is 0: adding its +-0 product leaves every sum's bits as
-          // skipping it would (a sum that starts at +0 never becomes -0)
-          for (int fy = 0; fy < s; ++fy)
-            for (int fx = 0; fx < s; ++fx) {
-              int ix = ox + fx;
-              bool in = rowp[fy] != nullptr;
-              if (in && (ix < 0 || ix >= W)) {
-                if (wrap) ix = Wrap(ix, W);
-                else in = false;
+        for (int q = 0; q < nq; ++q) {
+          const int i0 = 4 * q, na = std::min(4, A - i0);
+          const QuadTaps& tp = all_fin && q < 16 ? trim[q] : full;
+          const float* kq = kern + i0 * ss;
+          if (sp == 1) {
+            for (int x = 0; x < Sx; x += 16) ConvBlock16(rowp, tp.lo, tp.hi, x, kq, ss, s, na, acc, A, i0);
+          } else {
+            for (int x = 0; x < Sx; ++x)
+              for (int i = 0; i < na; ++i) {
+                const float* k = kq + i * ss;
+                float sum = 0.0f;
+                for (int fy = 0; fy < s; ++fy) {
+                  if (!rowp[fy]) continue;
+                  const float* row = rowp[fy] + sp * x;
+                  for (int fx = tp.lo[fy]; fx < tp.hi[fy]; ++fx) sum += k[fy * s + fx] * row[fx];
+                }
+                acc[x * A + i0 + i] = sum;
               }
-              patch[fx + fy * s] = in ? rowp[fy][ix - stx] : 0.0f;
-            }
-          for (int i = 0; i < A; ++i) {
-            const float* k = kern + i * ss;
-            float sum = 0.0f;
-            for (int t = 0; t < ss; ++t) sum += k[t] * patch[t];
-            acc_all[i * Sx + xx] = sum;
           }
         }
       }
-      for (int i = 0; i < A; ++i) {
-        const float* acc = acc_all + i * Sx;
-        for (int x = 0; x < Sx; ++x) {
-          const float sum = img ? acc[x] * g : 0.0f;
+      float* orow = out + (size_t)A * P * Sx * y + A * on_row;
+      if (!adapt_on && A % 4 == 0) {
+        SplitRow(acc, Sx, A, g, !img, orow, A * P, A);
+        continue;
+      }
+      for (int x = 0; x < Sx; ++x)
+        for (int i = 0; i < A; ++i) {
+          const float sum = img ? acc[x * A + i] * g : 0.0f;
           const int on_idx = i + A * (on_row + P * (x + Sx * y));
           const int off_idx = on_idx + A;
           if (sum >= 0.0f) {
@@ -721,7 +824,6 @@ void V1RegionSpec::V1SimpleFilter_Static_thread(int thr_no) {
             out[off_idx] = v;
           }
         }
-      }
     }
   }
 }

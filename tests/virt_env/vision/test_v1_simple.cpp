@@ -161,14 +161,15 @@ TEST(V1Simple, SameBitsForAnyThreadCount) {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x)
         col.FastEl3d(x, y, c) = 0.5f + 0.5f * std::sin(0.3f * x * (c + 1) + 0.17f * y * (3 - c));
-  for (bool color : {false, true}) {
-    SCOPED_TRACE(color ? "colour" : "monochrome");
+  for (int variant = 0; variant < 4; ++variant) {
+    const bool color = variant & 1, adapt = variant < 2;
+    SCOPED_TRACE(testing::Message() << (color ? "colour" : "monochrome") << (adapt ? " adapting" : ""));
     std::vector<float> ref_s, ref_pi, ref_m;
     for (int n : {1, 2, 4, 8}) {
       auto sp = Small();
       sp->threads.n_threads = n;
       sp->motion_frames = 3;
-      sp->v1s_adapt.on = true;
+      sp->v1s_adapt.on = adapt;
       if (color) sp->region.color = VisRegionParams::COLOR;
       sp->UpdateAfterEdit();
       for (int k = 0; k < 3; ++k) {
@@ -187,35 +188,64 @@ TEST(V1Simple, SameBitsForAnyThreadCount) {
   }
 }
 
+// Every position gets the bits of the plain kernel sum (all taps, kernel rows outer), whatever
+// the edge mode, spacing, border and number of angles, and also where the image holds an
+// infinity (the taps outside the kernel's circle then matter: 0 times infinity is NaN).
 TEST(V1Simple, ConvolutionEqualsTheKernelSumAtEveryKindOfPosition) {
-  for (auto em : {VisRegionParams::WRAP, VisRegionParams::CLIP}) {
-    SCOPED_TRACE(em == VisRegionParams::WRAP ? "wrap" : "clip");
+  struct Case {
+    const char* name;
+    VisRegionParams::EdgeMode em;
+    int spacing, border, angles;
+    bool inf;
+  };
+  const Case cases[] = {
+      {"wrap", VisRegionParams::WRAP, 1, 0, 4, false},   {"clip", VisRegionParams::CLIP, 1, 0, 4, false},
+      {"clip border 3", VisRegionParams::CLIP, 1, 3, 4, false},
+      {"wrap spacing 2", VisRegionParams::WRAP, 2, 0, 4, false},
+      {"clip spacing 3 border 2", VisRegionParams::CLIP, 3, 2, 4, false},
+      {"wrap 8 angles", VisRegionParams::WRAP, 1, 0, 8, false},
+      {"wrap infinity", VisRegionParams::WRAP, 1, 0, 4, true},
+      {"clip infinity", VisRegionParams::CLIP, 1, 0, 4, true},
+  };
+  auto same = [](float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     auto sp = Small(40);
     sp->v1s_kwta.on = false;
-    sp->region.edge_mode = em;
+    sp->region.edge_mode = c.em;
+    sp->v1s_specs.spacing = c.spacing;
+    sp->v1s_specs.n_angles = c.angles;
+    sp->input_size.border.SetXY(c.border, c.border);
+    sp->input_size.UpdateAfterEdit();
     sp->UpdateAfterEdit();
     float_Matrix img = Image(40, 40, [](int x, int y) { return 0.5f + 0.5f * std::sin(0.37f * x - 0.23f * y * y); });
+    // a corner pixel of the kernel at grid position (20, 20) only: outside its circle
+    if (c.inf) img.FastEl2d(16 + 0 + c.border, 16 + 0 + c.border) = INFINITY;
     ASSERT_TRUE(sp->FilterImage(&img));
     const float_Matrix& k = sp->v1s_gabor_filters;
-    // corners, edges, interior positions inside and outside the 8-wide blocks
-    for (int y : {0, 2, 5, 20, 37, 39})
-      for (int x : {0, 3, 4, 11, 12, 30, 36, 37, 39})
-        for (int i = 0; i < 4; ++i) {
+    const int Sx = sp->v1s_img_geom.x, Sy = sp->v1s_img_geom.y, st = c.border - 4;
+    ASSERT_GT(Sx, 8);
+    int nan_seen = 0;
+    for (int y = 0; y < Sy; ++y)
+      for (int x = 0; x < Sx; ++x)
+        for (int i = 0; i < c.angles; ++i) {
           float sum = 0.0f;
           for (int fy = 0; fy < 8; ++fy)
             for (int fx = 0; fx < 8; ++fx) {
-              int ix = x - 4 + fx, iy = y - 4 + fy;
+              int ix = st + c.spacing * x + fx, iy = st + c.spacing * y + fy;
               if (ix < 0 || ix >= 40 || iy < 0 || iy >= 40) {
-                if (em == VisRegionParams::CLIP) continue;
+                if (c.em == VisRegionParams::CLIP) continue;
                 ix = (ix + 40) % 40;
                 iy = (iy + 40) % 40;
               }
               sum += k.FastEl3d(fx, fy, i) * img.FastEl2d(ix, iy);
             }
           sum *= 2.0f;
+          nan_seen += std::isnan(sum);
           const float on = sp->v1s_out_r.FastEl4d(i, 0, x, y), off = sp->v1s_out_r.FastEl4d(i, 1, x, y);
-          EXPECT_EQ(on, sum > 0 ? sum : 0.0f) << x << "," << y << " angle " << i;
-          EXPECT_EQ(off, sum < 0 ? -sum : 0.0f) << x << "," << y << " angle " << i;
+          ASSERT_TRUE(same(on, sum >= 0 ? sum : 0.0f)) << x << "," << y << " angle " << i << ": " << on << " vs " << sum;
+          ASSERT_TRUE(same(off, sum >= 0 ? 0.0f : -sum)) << x << "," << y << " angle " << i;
         }
+    if (c.inf) { EXPECT_GT(nan_seen, 0); }
   }
 }
