@@ -9,6 +9,8 @@
 #include "int_Matrix.h"
 #include "voidptr_Matrix.h"
 
+#include <algorithm>
+
 void DataCol::Initialize() {
   valtype = VT_FLOAT;
   is_matrix = false;
@@ -208,6 +210,14 @@ bool DataCol::SetValAsMatrix(const taMatrix* m, int row) {
   if (TestError(m->size != cs, "SetValAsMatrix", "the matrix has", taString(m->size),
                 "elements but a cell of", name, "has", taString(cs)))
     return false;
+  // float into float (image and filter columns): a straight copy, the same values as the
+  // element-wise path gives
+  auto* dst = dynamic_cast<float_Matrix*>(ar);
+  auto* src = dynamic_cast<const float_Matrix*>(m);
+  if (dst && src) {
+    std::copy(src->el, src->el + cs, dst->el + (size_t)r * cs);
+    return true;
+  }
   const bool num = isNumeric() && m->isNumeric();
   for (int i = 0; i < cs; ++i) {
     if (num) ar->SetFmDouble_Flat(m->SafeElAsDouble_Flat(i), r * cs + i);

@@ -1,7 +1,14 @@
 #include "V1KwtaSpec.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 TA_TYPE_REG(V1KwtaSpec, taOBase,
             "k-winners-take-all dynamics for v1 image processing stages -- based on Leabra dynamics with asymptotic "
@@ -150,6 +157,11 @@ bool V1KwtaSpec::Settle_(float_Matrix& inputs, float_Matrix& outputs, float_Matr
   cycle = 0;
   gc_i_mat.SetGeom(3, inputs.dim(2), inputs.dim(3), 4);
   gc_i_mat.InitVals(0.0f);
+  if (SettleFlat_(inputs, outputs, gc_i_mat, extra)) return true;
+  // the flat settle declined (or found a case it does not cover): the plain passes, from zero
+  outputs.InitVals(0.0f);
+  gc_i_mat.InitVals(0.0f);
+  cycle = 0;
   for (int i = 0; i < n_cyc; ++i) {
     Compute_FFFB(inputs, outputs, gc_i_mat);
     if (extra) Compute_Act_Extra(inputs, outputs, gc_i_mat, *extra);
@@ -398,4 +410,369 @@ void V1KwtaSpec::Compute_Act_Extra(float_Matrix& inputs, float_Matrix& outputs, 
     }
   }
   max_da = mda;
+}
+
+// ---- the flat settle
+//
+// The same arithmetic as Compute_FFFB then Compute_Act per cycle, over flat arrays, with two
+// exact shortcuts:
+// - A unit whose activation is 0 and whose g is at or below the lookup's lower end stays at 0
+//   (NXX1 gives 0, and 0 * act_dt + 0 * (1 - act_dt) is 0). Inhibition never falls below its
+//   first-cycle value when the thresholds rise with inhibition (checked on the parameters)
+//   and every later group inhibition is at least the first (checked every cycle: the settle
+//   starts again through the plain passes otherwise). So a unit at or below the lower end in
+//   the first cycle stays at 0 for the whole settle and is never visited. Its 0 adds nothing
+//   to its group's sum (a sum that starts at +0 never becomes -0).
+// - With extra inhibition the unit's g is in * g_bar_e - EThresh(max(group, gi * FFInhib(extra))),
+//   which with rising thresholds is the smaller of the group's and the extra's own g; the
+//   latter is the same in every cycle and computed once.
+// The units that take part are laid out group-parallel: a block of 8 groups is one vector of
+// group values, and its k-th vector of units holds the k-th taking part unit of each of the 8
+// groups (units in their order within a group, so each group's sum adds them in the plain
+// order). Groups run in order, so the layer sums add the groups in the plain order too.
+namespace {
+
+struct FlatWork {
+  std::vector<float> ge, xfe, act;        // per lane: in * g_bar_e, the extra's own g, activation
+  std::vector<int> uidx;                  // per lane: the unit, or -1 for a lane no unit uses
+  std::vector<int> blk;                   // first vector of each block of 8 groups (nb + 1)
+  std::vector<float> ffi, aa, ab, p1;     // per group, padded to 8 (aa, ab: averages in and out)
+  std::vector<int> cnt, first;            // per group: units taking part, first of them in the lists below
+  std::vector<int> cu;                    // the units taking part, group by group
+  std::vector<float> cge, cxf;            // and their in * g_bar_e and extra's own g
+};
+thread_local FlatWork fw;
+
+struct FlatArgs {
+  float fb, fb_dt, omfb, gi, a, b, c, g_bar_e, act_dt, omdt, mn, mx, rinv, gain, inv_nu;
+  const float* d;
+  int n;
+};
+
+// one cycle over blocks [b0, b1): the group inhibition from the last cycle's group averages
+// (aa), then the units. Returns the largest activation change; the new group averages go to
+// ab and are added to sum_act in group order; fail is set when a group average is negative
+// (its inhibition could then fall below the first cycle's).
+// Written once for AVX2 (the table read by gathers, the division past the table's end only
+// when a lane needs it) and once for any processor (lane by lane): the same values either way.
+#define V1_KWTA_FLAT_CYCLE(NAME, TARGET, LOOKUP, ANY)                                                     \
+  TARGET float NAME(const FlatArgs& A, bool extra, float lay_inh, int b0, int b1, int ng, FlatWork& w,     \
+                    float& sum_act, bool& fail) {                                                          \
+    const v8f fb = A.fb + v8f{}, fb_dt = A.fb_dt + v8f{}, omfb = A.omfb + v8f{}, gi = A.gi + v8f{};        \
+    const v8f la = lay_inh + v8f{}, a = A.a + v8f{}, b = A.b + v8f{}, c = A.c + v8f{};                     \
+    const v8f act_dt = A.act_dt + v8f{}, omdt = A.omdt + v8f{}, mn = A.mn + v8f{}, mx = A.mx + v8f{};      \
+    const v8f rinv = A.rinv + v8f{}, gain = A.gain + v8f{}, inv_nu = A.inv_nu + v8f{};                     \
+    const float* __restrict d = A.d;                                                                      \
+    const int n = A.n;                                                                                     \
+    const v8f zero = v8f{}, one = 1.0f + v8f{}, lastf = (float)(n - 1) + v8f{};                            \
+    const v8f dlast = d[n - 1] + v8f{}, d0 = d[0] + v8f{};                                                 \
+    const v8i n1 = (n - 1) + v8i{}, n2 = (n - 2) + v8i{}, absmask = 0x7fffffff + v8i{};                   \
+    v8f mv = zero;                                                                                         \
+    v8i bad = v8i{};                                                                                       \
+    float sa_sum = sum_act;                                                                                \
+    const float* __restrict ge_p = w.ge.data();                                                            \
+    const float* __restrict xfe_p = w.xfe.data();                                                          \
+    float* __restrict act_p = w.act.data();                                                                \
+    const float* __restrict aa_p = w.aa.data();                                                            \
+    float* __restrict ab_p = w.ab.data();                                                                  \
+    float* __restrict p1_p = w.p1.data();                                                                  \
+    const float* __restrict ffi_p = w.ffi.data();                                                          \
+    const int* __restrict blk = w.blk.data();                                                              \
+    for (int bk = b0; bk < b1; ++bk) {                                                                     \
+      const int g8 = bk * 8;                                                                               \
+      v8f aa, ffi, p1;                                                                                     \
+      std::memcpy(&aa, aa_p + g8, sizeof aa);                                                              \
+      std::memcpy(&ffi, ffi_p + g8, sizeof ffi);                                                           \
+      std::memcpy(&p1, p1_p + g8, sizeof p1);                                                              \
+      const v8f fbi = fb * aa;                                                                             \
+      p1 = fb_dt * fbi + omfb * p1;                                                                        \
+      const v8f t = gi * (ffi + fbi);                                                                      \
+      const v8f gg = (t < la) ? la : t;                                                                    \
+      bad |= (aa >= zero) ? v8i{} : (v8i{} - 1);                                                           \
+      const v8f eth = (gg * a + b) / c;                                                                    \
+      std::memcpy(p1_p + g8, &p1, sizeof p1);                                                              \
+      v8f sa = zero;                                                                                       \
+      for (int v = blk[bk]; v < blk[bk + 1]; ++v) {                                                        \
+        const int o = v * 8;                                                                               \
+        v8f gev, av;                                                                                       \
+        std::memcpy(&gev, ge_p + o, sizeof gev);                                                           \
+        std::memcpy(&av, act_p + o, sizeof av);                                                            \
+        v8f x = gev - eth;                                                                                 \
+        if (extra) {                                                                                       \
+          v8f xf;                                                                                          \
+          std::memcpy(&xf, xfe_p + o, sizeof xf);                                                          \
+          x = (x < xf) ? x : xf;                                                                           \
+        }                                                                                                  \
+        const v8f p = (x - mn) * rinv;                                                                     \
+        v8f pc = (p > zero) ? p : zero;                                                                    \
+        pc = (pc < lastf) ? pc : lastf;                                                                    \
+        const v8i i = __builtin_convertvector(pc, v8i);                                                    \
+        const v8i ii = i < n2 ? i : n2;                                                                    \
+        const v8f f = p - __builtin_convertvector(i, v8f);                                                 \
+        v8f di, dn;                                                                                        \
+        LOOKUP;                                                                                            \
+        v8f r = di + f * (dn - di);                                                                        \
+        r = (i >= n1) ? dlast : r;                                                                         \
+        r = (p > zero) ? r : d0;                                                                           \
+        const v8i past = x >= mx;                                                                          \
+        if (ANY(past)) {                                                                                   \
+          const v8f gx = x * gain;                                                                         \
+          r = past ? gx / (gx + one) : r;                                                                  \
+        }                                                                                                  \
+        r = (x <= mn) ? zero : r;                                                                          \
+        const v8f da = (v8f)((v8i)(r - av) & absmask);                                                    \
+        mv = (mv < da) ? da : mv;                                                                          \
+        const v8f an = act_dt * r + omdt * av;                                                             \
+        std::memcpy(act_p + o, &an, sizeof an);                                                            \
+        sa += an;                                                                                          \
+      }                                                                                                    \
+      const v8f na = sa * inv_nu;                                                                          \
+      std::memcpy(ab_p + g8, &na, sizeof na);                                                              \
+      if (g8 + 8 <= ng) {                                                                                  \
+        sa_sum += na[0];                                                                                   \
+        sa_sum += na[1];                                                                                   \
+        sa_sum += na[2];                                                                                   \
+        sa_sum += na[3];                                                                                   \
+        sa_sum += na[4];                                                                                   \
+        sa_sum += na[5];                                                                                   \
+        sa_sum += na[6];                                                                                   \
+        sa_sum += na[7];                                                                                   \
+      } else {                                                                                             \
+        for (int j = 0; j < ng - g8; ++j) sa_sum += na[j];                                                 \
+      }                                                                                                    \
+    }                                                                                                      \
+    sum_act = sa_sum;                                                                                      \
+    float mda = 0.0f;                                                                                      \
+    for (int l = 0; l < 8; ++l) {                                                                          \
+      mda = std::max(mda, mv[l]);                                                                          \
+      if (bad[l]) fail = true;                                                                             \
+    }                                                                                                      \
+    return mda;                                                                                            \
+  }
+
+#define V1_KWTA_LANES                 \
+  for (int l = 0; l < 8; ++l) {       \
+    di[l] = d[ii[l]];                 \
+    dn[l] = d[ii[l] + 1];             \
+  }
+inline bool AnyLane(const v8i& m) {
+  int o = 0;
+  for (int l = 0; l < 8; ++l) o |= m[l];
+  return o != 0;
+}
+V1_KWTA_FLAT_CYCLE(FlatCycleBase, , V1_KWTA_LANES, AnyLane)
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define V1_KWTA_GATHER                                                        \
+  di = (v8f)_mm256_i32gather_ps(d, (__m256i)ii, 4);                           \
+  dn = (v8f)_mm256_i32gather_ps(d + 1, (__m256i)ii, 4);
+#define V1_KWTA_ANY(m) (_mm256_movemask_ps((__m256)(m)) != 0)
+V1_KWTA_FLAT_CYCLE(FlatCycleAvx2, __attribute__((target("avx2"))), V1_KWTA_GATHER, V1_KWTA_ANY)
+#define V1_KWTA_HAVE_AVX2 1
+#endif
+
+float FlatCycle(const FlatArgs& A, bool extra, float lay_inh, int b0, int b1, int ng, FlatWork& w, float& sum_act,
+                bool& fail) {
+#ifdef V1_KWTA_HAVE_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return FlatCycleAvx2(A, extra, lay_inh, b0, b1, ng, w, sum_act, fail);
+#endif
+  return FlatCycleBase(A, extra, lay_inh, b0, b1, ng, w, sum_act, fail);
+}
+
+struct ClassArgs {
+  float gi, fb, inv_nu, lay0, a, b, c, g_bar_e, mn, ff0, ff;
+};
+
+// the units that take part in the settle (g above the lookup's lower end in the first
+// cycle), listed group by group in unit order, with their in * g_bar_e and extra's own g
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void ClassifyUnits(const ClassArgs& C, const float* in, const float* ex, int nu, int ng, FlatWork& w) {
+  const float gi = C.gi, fb = C.fb, inv_nu = C.inv_nu, lay0 = C.lay0, a = C.a, b = C.b, c = C.c;
+  const float g_bar_e = C.g_bar_e, mn = C.mn, ff0 = C.ff0, ff = C.ff;
+  auto FFInhib = [&](float netin) { return netin > ff0 ? (netin - ff0) * ff : 0.0f; };
+  size_t nc = 0;
+  for (int g = 0; g < ng; ++g) {
+    const float t = gi * (w.ffi[g] + fb * (0.0f * inv_nu));
+    const float gg = std::max(t, lay0);
+    const float eth = (gg * a + b) / c;
+    const size_t c0 = nc;
+    int u = 0;
+    const size_t gu = (size_t)g * nu;
+    if (nu % 8 == 0) {
+      const v8f ethv = eth + v8f{}, gbe = g_bar_e + v8f{}, mnv = mn + v8f{}, ff0v = ff0 + v8f{}, ffv = ff + v8f{};
+      const v8f giv = gi + v8f{}, av = a + v8f{}, bv = b + v8f{}, cv = c + v8f{}, zero = v8f{};
+      for (; u < nu; u += 8) {
+        v8f inv;
+        std::memcpy(&inv, in + gu + u, sizeof inv);
+        const v8f ge = inv * gbe;
+        const v8f x = ge - ethv;
+        v8f xf = FLT_MAX + v8f{}, xm = x;
+        if (ex) {
+          v8f e;
+          std::memcpy(&e, ex + gu + u, sizeof e);
+          const v8f fe = (e > ff0v) ? (e - ff0v) * ffv : zero;
+          xf = ge - ((giv * fe) * av + bv) / cv;
+          xm = (x < xf) ? x : xf;
+        }
+        const v8i take = (xm <= mnv) ? v8i{} : (v8i{} + 1);
+        for (int l = 0; l < 8; ++l) {
+          w.cu[nc] = (int)(gu + u + l);
+          w.cge[nc] = ge[l];
+          w.cxf[nc] = xf[l];
+          nc += take[l];
+        }
+      }
+    }
+    for (; u < nu; ++u) {
+      const size_t ui = gu + u;
+      const float ge = in[ui] * g_bar_e;
+      const float x = ge - eth;
+      float xf = FLT_MAX, xm = x;
+      if (ex) {
+        xf = ge - (gi * FFInhib(ex[ui]) * a + b) / c;
+        xm = x < xf ? x : xf;
+      }
+      w.cu[nc] = (int)ui;
+      w.cge[nc] = ge;
+      w.cxf[nc] = xf;
+      nc += !(xm <= mn);
+    }
+    w.first[g] = (int)c0;
+    w.cnt[g] = (int)(nc - c0);
+  }
+}
+
+}  // namespace
+
+bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra) {
+  const int nu = inputs.dim(0) * inputs.dim(1), ng = inputs.dim(2) * inputs.dim(3);
+  if (nu <= 0 || ng <= 0 || nxx1_fun.size < 2 || n_cyc < 1) return false;
+  const float a = e_rev_sub_thr_i, b = gbl_e_rev_sub_thr_l, c = thr_sub_e_rev_e;
+  // thresholds that rise with inhibition, and a settle step that keeps a 0 at +0
+  if (!((c < 0.0f && a <= 0.0f) || (c > 0.0f && a >= 0.0f))) return false;
+  const float omdt = 1.0f - act_dt;
+  if (!(act_dt >= 0.0f) || !(omdt >= 0.0f) || std::signbit(act_dt) || std::signbit(omdt)) return false;
+  if (!(gi >= 0.0f) || !(lay_gi >= 0.0f) || !(fb >= 0.0f)) return false;
+  const float* in = inputs.el;
+  const float* ex = extra ? extra->el : nullptr;
+  const float inv_nu = 1.0f / (float)nu;
+  const float mn = nxx1_fun.x_range.min;
+  FlatWork& w = fw;
+  const int nb = (ng + 7) / 8, ngp = nb * 8;
+  for (auto* v : {&w.ffi, &w.aa, &w.ab, &w.p1}) {
+    if ((int)v->size() < ngp) v->resize(ngp);
+    std::fill(v->begin(), v->begin() + ngp, 0.0f);
+  }
+  if ((int)w.cnt.size() < ng) { w.cnt.resize(ng); w.first.resize(ng); }
+  if ((int)w.blk.size() < nb + 1) w.blk.resize(nb + 1);
+  // only finite inputs (an infinity would make NaN of the zero activations' products)
+  unsigned badbits = 0;
+  for (const float* m : {in, ex}) {
+    if (!m) continue;
+    const unsigned* bits = reinterpret_cast<const unsigned*>(m);
+    const size_t tot = (size_t)nu * ng;
+    for (size_t i = 0; i < tot; ++i) badbits |= (bits[i] & 0x7f800000u) == 0x7f800000u;
+  }
+  if (badbits) return false;
+  // group averages of the input (plane 2) and the layer's sum of them
+  float* net_p = gc_i_mat.el + 2 * ng;
+  float sum_net = 0.0f;
+  for (int g = 0; g < ng; ++g) {
+    const float* gin = in + (size_t)g * nu;
+    float sm = 0.0f;
+    for (int u = 0; u < nu; ++u) sm += gin[u];
+    const float avg = sm * inv_nu;
+    net_p[g] = avg;
+    sum_net += avg;
+    w.ffi[g] = FFInhib(avg);
+  }
+  const float lay_net = sum_net / (float)ng;
+  const float lay_ffi = FFInhib(lay_net);
+  // the first cycle's inhibition (average activation 0) decides which units take part;
+  // they are listed in unit order (the extra's own g only for units the group's g lets in)
+  const float lay0 = lay_gi * (lay_ffi + fb * (0.0f / (float)ng));
+  if (w.cu.size() < (size_t)nu * ng) {
+    w.cu.resize((size_t)nu * ng);
+    w.cge.resize((size_t)nu * ng);
+    w.cxf.resize((size_t)nu * ng);
+  }
+  ClassArgs C{gi, fb, inv_nu, lay0, a, b, c, g_bar_e, mn, ff0, ff};
+  ClassifyUnits(C, in, ex, nu, ng, w);
+  int nv = 0;
+  for (int bk = 0; bk < nb; ++bk) {
+    w.blk[bk] = nv;
+    int m = 0;
+    for (int g = bk * 8; g < std::min(ng, bk * 8 + 8); ++g) m = std::max(m, w.cnt[g]);
+    nv += m;
+  }
+  w.blk[nb] = nv;
+  const size_t lanes = (size_t)nv * 8;
+  for (auto* v : {&w.ge, &w.xfe, &w.act})
+    if (v->size() < lanes) v->resize(lanes);
+  if (w.uidx.size() < lanes) w.uidx.resize(lanes);
+  // lanes past a group's own units (and of the groups past the last) stay at 0: their g is
+  // far below the lookup
+  for (int g = 0; g < ngp; ++g) {
+    const int bk = g / 8, ns = w.blk[bk + 1] - w.blk[bk], k1 = g < ng ? w.cnt[g] : 0;
+    const size_t lane0 = (size_t)w.blk[bk] * 8 + g % 8;
+    for (int k = 0; k < ns; ++k) {
+      const size_t lane = lane0 + (size_t)k * 8;
+      w.act[lane] = 0.0f;
+      if (k < k1) {
+        const size_t ci = (size_t)w.first[g] + k;
+        w.ge[lane] = w.cge[ci];
+        w.xfe[lane] = w.cxf[ci];
+        w.uidx[lane] = w.cu[ci];
+      } else {
+        w.ge[lane] = -FLT_MAX;
+        w.xfe[lane] = -FLT_MAX;
+        w.uidx[lane] = -1;
+      }
+    }
+  }
+  FlatArgs A;
+  A.fb = fb;
+  A.fb_dt = fb_dt;
+  A.omfb = 1.0f - fb_dt;
+  A.gi = gi;
+  A.a = a;
+  A.b = b;
+  A.c = c;
+  A.g_bar_e = g_bar_e;
+  A.act_dt = act_dt;
+  A.omdt = omdt;
+  A.mn = mn;
+  A.mx = nxx1_fun.x_range.max;
+  A.rinv = nxx1_fun.res_inv;
+  A.gain = gain;
+  A.inv_nu = inv_nu;
+  A.d = nxx1_fun.el();
+  A.n = nxx1_fun.size;
+  float lay_p = 0.0f, sum_act = 0.0f, last_lay = lay0;
+  for (int i = 0; i < n_cyc; ++i) {
+    if (i > 0) w.aa.swap(w.ab);   // this cycle reads the averages the last one wrote
+    const float lay_act = sum_act / (float)ng;
+    const float lay_fbi = fb * lay_act;
+    lay_p = fb_dt * lay_fbi + (1.0f - fb_dt) * lay_p;
+    const float lay_inh = lay_gi * (lay_ffi + lay_fbi);
+    // below the first cycle's layer inhibition, units left out might have taken part
+    if (!(lay_inh >= lay0)) return false;
+    bool fail = false;
+    sum_act = 0.0f;
+    max_da = FlatCycle(A, ex != nullptr, lay_inh, 0, nb, ng, w, sum_act, fail);
+    if (fail) return false;
+    ++cycle;
+    last_lay = lay_inh;
+    if (max_da < max_da_crit) break;
+  }
+  for (size_t l = 0; l < lanes; ++l)
+    if (w.uidx[l] >= 0) outputs.el[w.uidx[l]] = w.act[l];
+  // the last cycle's group inhibition, from the averages it read (aa)
+  for (int g = 0; g < ng; ++g) gc_i_mat.el[g] = std::max(gi * (w.ffi[g] + fb * w.aa[g]), last_lay);
+  std::copy(w.p1.begin(), w.p1.begin() + ng, gc_i_mat.el + ng);
+  gc_i_mat.el[3 * ng] = lay_p;
+  return true;
 }

@@ -81,6 +81,8 @@ class V1KwtaSpec : public taOBase {
  private:
   void UpdateDerived_();
   bool Settle_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra);
+  // the settle over flat arrays of the units that take part; false when it does not apply
+  bool SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra);
   void Initialize();
   void Destroy() {}
 };

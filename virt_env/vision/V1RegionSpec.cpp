@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -836,14 +837,50 @@ void V1RegionSpec::V1SimpleFilter_Static_neighinhib_thread(int thr_no) {
   float* nim = v1s_nimax.el;
   int yst, yed;
   ThreadRows(thr_no, Sy, yst, yed);
-  for (int y = yst; y < yed; ++y)
-    for (int x = 0; x < Sx; ++x)
-      for (int r = 0; r < P; ++r)
+  if (yst >= yed || A <= 0 || P <= 0) return;
+  const int F = A * P;
+  // the stencil as flat offsets per angle (the centre left out), and its reach
+  thread_local std::vector<int> off_buf, dx_buf, dy_buf;
+  off_buf.resize((size_t)A * T);
+  dx_buf.resize((size_t)A * T);
+  dy_buf.resize((size_t)A * T);
+  int* off = off_buf.data();
+  int* dxs = dx_buf.data();
+  int* dys = dy_buf.data();
+  int nk = 0, reach = 0;
+  for (int k = 0; k < T; ++k) {
+    if (k == D) continue;
+    for (int i = 0; i < A; ++i) {
+      const int dx = v1s_ni_stencils.FastEl3d(X, k, i), dy = v1s_ni_stencils.FastEl3d(Y, k, i);
+      dxs[i * T + nk] = dx;
+      dys[i * T + nk] = dy;
+      off[i * T + nk] = F * (dx + Sx * dy);
+      reach = std::max(reach, std::max(std::abs(dx), std::abs(dy)));
+    }
+    ++nk;
+  }
+  for (int y = yst; y < yed; ++y) {
+    const bool row_in = y >= reach && y < Sy - reach;
+    for (int x = 0; x < Sx; ++x) {
+      const float* c = raw + (size_t)F * (x + Sx * y);
+      float* o = nim + (size_t)F * (x + Sx * y);
+      if (row_in && x >= reach && x < Sx - reach) {
         for (int i = 0; i < A; ++i) {
+          const int* oi = off + i * T;
+          for (int r = 0; r < P; ++r) {
+            const float* cr = c + i + A * r;
+            float mx = 0.0f;
+            for (int k = 0; k < nk; ++k) mx = std::max(mx, ig * cr[oi[k]]);
+            o[i + A * r] = mx;
+          }
+        }
+        continue;
+      }
+      for (int i = 0; i < A; ++i)
+        for (int r = 0; r < P; ++r) {
           float mx = 0.0f;
-          for (int k = 0; k < T; ++k) {
-            if (k == D) continue;
-            int nx = x + v1s_ni_stencils.FastEl3d(X, k, i), ny = y + v1s_ni_stencils.FastEl3d(Y, k, i);
+          for (int k = 0; k < nk; ++k) {
+            int nx = x + dxs[i * T + k], ny = y + dys[i * T + k];
             if (nx < 0 || nx >= Sx || ny < 0 || ny >= Sy) {
               if (!wrap) continue;
               nx = Wrap(nx, Sx);
@@ -851,8 +888,10 @@ void V1RegionSpec::V1SimpleFilter_Static_neighinhib_thread(int thr_no) {
             }
             mx = std::max(mx, ig * raw[i + A * (r + P * (nx + Sx * ny))]);
           }
-          nim[i + A * (r + P * (x + Sx * y))] = mx;
+          o[i + A * r] = mx;
         }
+    }
+  }
 }
 
 bool V1RegionSpec::V1SimpleFilter_PolInvar(float_Matrix* v1s_out_in, float_Matrix* v1pi_out) {

@@ -4,6 +4,9 @@
 #include "V1KwtaSpec.h"
 #include "taMsgSink.h"
 
+#include <cmath>
+#include <cstring>
+
 TEST(V1Kwta, ThresholdFormulas) {
   V1KwtaSpec k;
   EXPECT_NEAR(k.Compute_EThresh(0.5f), 0.4f * 0.5f + 0.04f, 1e-6);
@@ -114,4 +117,80 @@ TEST(V1Kwta, VectorPassEqualsThePerUnitFormulas) {
       for (int i = 0; i < out.size; ++i) ASSERT_EQ(out.el[i], act.el[i]) << "unit " << i;
     }
   }
+}
+
+// The settle runs over flat arrays of the units that take part; it must give the bits of the
+// plain passes (Compute_FFFB then Compute_Act each cycle) in the outputs, every plane of the
+// inhibition matrix, the cycle count and max_da -- for groups of 8 units and of other sizes,
+// a group count that is no multiple of 8, with and without extra inhibition, settles cut by
+// n_cyc, and parameters or inputs it declines (they go through the plain passes).
+TEST(V1Kwta, FlatSettleEqualsThePlainPasses) {
+  struct Case {
+    const char* name;
+    int ux, uy;
+    void (*edit)(V1KwtaSpec&);
+    float nan_at;   // an input set to NaN (index into the flat input) when >= 0
+  };
+  const Case cases[] = {
+      {"defaults", 4, 2, [](V1KwtaSpec&) {}, -1},
+      {"six units per group", 3, 2, [](V1KwtaSpec&) {}, -1},
+      {"cut after 3 cycles", 4, 2, [](V1KwtaSpec& k) { k.n_cyc = 3; }, -1},
+      {"one cycle", 4, 2, [](V1KwtaSpec& k) { k.n_cyc = 1; }, -1},
+      {"act_dt 1", 4, 2, [](V1KwtaSpec& k) { k.act_dt = 1.0f; }, -1},
+      {"no layer inhibition", 4, 2, [](V1KwtaSpec& k) { k.lay_gi = 0.0f; }, -1},
+      {"strong inhibition", 4, 2, [](V1KwtaSpec& k) { k.gi = 4.0f; k.lay_gi = 3.0f; }, -1},
+      {"negative feedback (declined)", 4, 2, [](V1KwtaSpec& k) { k.fb = -0.5f; }, -1},
+      {"NaN input (declined)", 4, 2, [](V1KwtaSpec&) {}, 17},
+  };
+  auto bits_equal = [](const float_Matrix& a, const float_Matrix& b) {
+    return a.size == b.size && std::memcmp(a.el, b.el, sizeof(float) * (size_t)a.size) == 0;
+  };
+  for (const Case& c : cases)
+    for (bool extra : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (extra ? ", extra" : ""));
+      V1KwtaSpec k;
+      c.edit(k);
+      float_Matrix in, ex, out, gci;
+      const int gx = 13, gy = 7, nu = c.ux * c.uy;
+      in.SetGeom(4, c.ux, c.uy, gx, gy);
+      // polarity pairs like a simple-cell output: one of each pair 0, magnitudes spread over
+      // the lookup, a few past its end and a few negative
+      for (int i = 0; i < in.size; ++i) {
+        const int h = (i * 2654435761u) >> 7;
+        float v = 0.02f * (float)(h % 97);
+        if (h % 23 == 0) v = 2.5f + 0.1f * (float)(h % 5);
+        if (h % 31 == 0) v = -0.3f;
+        in.el[i] = ((i / c.ux) % 2 == (h >> 3) % 2) ? v : 0.0f;
+      }
+      if (c.nan_at >= 0) in.el[(int)c.nan_at] = NAN;
+      ex.SetGeomN(in.geom);
+      for (int i = 0; i < ex.size; ++i) ex.el[i] = 0.6f * in.el[(i + nu) % in.size];
+      out.SetGeomN(in.geom);
+      ASSERT_TRUE(extra ? k.Compute_Inhib_Extra(in, out, gci, ex) : k.Compute_Inhib(in, out, gci));
+      // the plain passes, from zero
+      V1KwtaSpec r;
+      c.edit(r);
+      float_Matrix act, g2;
+      act.SetGeomN(in.geom);
+      act.InitVals(0.0f);
+      g2.SetGeom(3, gx, gy, 4);
+      g2.InitVals(0.0f);
+      for (r.cycle = 0; r.cycle < r.n_cyc;) {
+        r.Compute_FFFB(in, act, g2);
+        if (extra) r.Compute_Act_Extra(in, act, g2, ex);
+        else r.Compute_Act(in, act, g2);
+        ++r.cycle;
+        if (r.max_da < r.max_da_crit) break;
+      }
+      EXPECT_EQ(k.cycle, r.cycle);
+      EXPECT_TRUE(k.max_da == r.max_da || (std::isnan(k.max_da) && std::isnan(r.max_da)));
+      EXPECT_TRUE(bits_equal(out, act)) << "activations";
+      EXPECT_TRUE(bits_equal(gci, g2)) << "inhibition planes";
+      if (c.nan_at < 0) {
+        EXPECT_GT(r.cycle, 0);
+        int active = 0;
+        for (int i = 0; i < act.size; ++i) active += act.el[i] > 0.01f;
+        EXPECT_GT(active, 10);
+      }
+    }
 }
