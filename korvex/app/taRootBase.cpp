@@ -7,6 +7,7 @@
 #include "DumpFile.h"
 #include "taMisc.h"
 #include "zscMisc.h"
+#include "ZscBuiltins.h"
 
 #include <csignal>
 #include <filesystem>
@@ -23,6 +24,8 @@ struct StartupOpts {
   taString script_file;
   std::vector<std::pair<taString, taString>> settings;
   std::vector<bool> settings_used;   // taken by a program of the project or by the script
+  bool script_failed = false;        // the script given did not compile
+  bool script_reads_args = false;    // ... or reads the command line itself
   std::vector<taString> args;
 };
 
@@ -114,6 +117,14 @@ taString first_record_type(const std::string& text) {
     return l.before(e);
   }
   return taString();
+}
+// the variables of every program of prj (none without a project): names a setting may mean
+void AddProgVarNames(taProject* prj, std::vector<taString>& names) {
+  if (!prj) return;
+  FOREACH_LEAF(Program, p, prj->programs) {
+    for (int i = 0; i < p->args.size; ++i) names.push_back(p->args.FastEl(i)->name);
+    for (int i = 0; i < p->vars.size; ++i) names.push_back(p->vars.FastEl(i)->name);
+  }
 }
 }  // namespace
 
@@ -274,6 +285,23 @@ bool taRootBase::Startup_Run() {
   }
   if (o.help || o.version) return true;   // asked for information only
   bool ok = true;
+  // the script is compiled before the project loads: the project's start-up programs run as
+  // it loads, and whether every setting has a taker must be known before they do
+  zscProgSpace* ps = zscMisc::GetTopShell()->Prog();
+  ZscScript& scr = ps->script;
+  std::error_code ec;
+  const bool have_script = !o.script_file.empty();
+  const bool script_there = have_script && std::filesystem::is_regular_file(o.script_file.str(), ec);
+  bool compiled = false;
+  if (script_there) {
+    scr.top_settings = o.settings;
+    compiled = ps->CompileFile(o.script_file);
+    for (size_t i = 0; i < o.settings.size() && i < scr.top_settings_used.size(); ++i)
+      if (scr.top_settings_used[i]) o.settings_used[i] = true;
+    scr.top_settings.clear();
+  }
+  o.script_failed = have_script && !compiled;
+  o.script_reads_args = compiled && scr.CallsStatic("StartupArg");
   bool proj_loaded = true;
   if (!o.proj_file.empty()) {
     taProject* prj = root->LoadProject(o.proj_file);
@@ -286,32 +314,39 @@ bool taRootBase::Startup_Run() {
       ok = false;   // run while loading; their failure still sets the exit code
     }
   }
-  if (!o.script_file.empty() && !proj_loaded) {
+  if (have_script && !proj_loaded) {
     // the script was written for that project: run without it, it would only add errors
     taMisc::Error("Startup: the script", o.script_file, "was not run because the project", o.proj_file,
                   "did not load (see above)");
-  } else if (!o.script_file.empty()) {
-    std::error_code ec;
-    ZscScript& scr = zscMisc::GetTopShell()->Prog()->script;
-    if (!std::filesystem::is_regular_file(o.script_file.str(), ec)) {
-      taMisc::Error("Startup:", "cannot find the script file", o.script_file);
-      ok = false;
-    } else {
-      scr.top_settings = o.settings;
-      if (!zscMisc::GetTopShell()->CompileRunClear(o.script_file)) ok = false;
-      for (size_t i = 0; i < o.settings.size() && i < scr.top_settings_used.size(); ++i)
-        if (scr.top_settings_used[i]) o.settings_used[i] = true;
-      scr.top_settings.clear();
-    }
-    for (size_t i = 0; i < o.settings.size(); ++i) {
+  } else if (have_script && !script_there) {
+    taMisc::Error("Startup:", "cannot find the script file", o.script_file);
+    ok = false;
+  } else if (compiled) {
+    // a setting nothing takes is most often a misspelt name: the run would go on the
+    // defaults and look like the one asked for, so it is refused before it starts (with a
+    // project, ApplyStartupSettings has named it)
+    bool unused = false;
+    // (a script that reads the command line itself takes what it likes)
+    for (size_t i = 0; i < o.settings.size() && !o.script_reads_args; ++i) {
       if (o.settings_used[i]) continue;
+      unused = true;
+      if (!o.proj_file.empty()) continue;
       const taString& nm = o.settings[i].first;
-      taString what = o.proj_file.empty() ? "the script " + o.script_file + " declares no top-level variable named"
-                                          : "no program of the project and no top-level variable of the script " +
-                                                o.script_file + " is named";
-      taMisc::Warning("Startup:", what, nm, "-- the setting", nm + "=" + o.settings[i].second, "is ignored");
+      taMisc::Error("Startup: the script", o.script_file, "declares no top-level variable named",
+                    nm + ZscBuiltins::DidYouMean(scr.top_names, nm), "-- the setting", nm + "=" + o.settings[i].second,
+                    "was not used");
     }
+    if (unused) {
+      taMisc::Error("Startup: the script", o.script_file, "was not run -- give each setting the name of a variable",
+                    o.proj_file.empty() ? "it declares at its top level" : "it declares at its top level or of a program");
+      ok = false;
+    } else if (ps->Run() != ZscScript::RUN_OK) {
+      ok = false;
+    }
+  } else if (have_script) {
+    ok = false;   // it did not compile (reported)
   }
+  ps->ClearAll();
   // the work's errors were shown as dialogs; the window still opens so the user can look
   if (taMisc::gui_active && !taMisc::gui_no_win && gui_hooks.run && !gui_hooks.run()) ok = false;
   return ok;
@@ -339,10 +374,23 @@ bool taRootBase::ApplyStartupSettings(taProject* prj) {
       if (!p->SetVar(nm, Variant(val))) ok = false;
     }
     if (found) o.settings_used[i] = true;
-    // the script, when there is one, may take it: Startup_Run warns after it ran
-    if (!found && o.script_file.empty())
-      taMisc::Warning("Startup:", "no program of project", prj->GetDisplayName(),
-                      "has a variable named", nm, "-- the setting", nm + "=" + val, "is ignored");
+    // the script was compiled first and has taken its own; one that did not compile has
+    // taken what it reached, so what is left may be meant for the rest of it
+    if (!found && !o.settings_used[i] && !o.script_failed && !o.script_reads_args) {
+      std::vector<taString> names;
+      AddProgVarNames(prj, names);
+      taString who = "no program of project " + prj->GetDisplayName();
+      if (!o.script_file.empty()) {
+        ZscScript& scr = zscMisc::GetTopShell()->Prog()->script;
+        names.insert(names.end(), scr.top_names.begin(), scr.top_names.end());
+        who += " and no top-level variable of the script " + o.script_file + " is named";
+      } else {
+        who += " has a variable named";
+      }
+      taMisc::Error("Startup:", who, nm + ZscBuiltins::DidYouMean(names, nm), "-- the setting", nm + "=" + val,
+                    "was not used");
+      ok = false;
+    }
   }
   return ok;
 }

@@ -198,7 +198,7 @@ TEST_F(StartupFixture, BatchRunsProjectProgramsWithSettingsThenTheScript) {
   WriteText(script, "taProject* p = .projects[0];\ntaMisc::Info(\"script sees\", p.name, p.programs.leaves);\n");
 
   taMsgCapture cap;
-  ASSERT_TRUE(Start({"-nogui", proj_file.str(), "n=21", "tag=set", "nosuch=1", script.str()}));
+  ASSERT_TRUE(Start({"-nogui", proj_file.str(), "n=21", "tag=set", script.str()}));
   EXPECT_TRUE(taRootBase::Startup_Run());
   EXPECT_EQ(cap.errors(), 0) << cap.Last(2);
   std::vector<taString> infos;
@@ -206,11 +206,7 @@ TEST_F(StartupFixture, BatchRunsProjectProgramsWithSettingsThenTheScript) {
   ASSERT_EQ(infos.size(), 2u);
   EXPECT_EQ(infos[0], taString("start 42 set"));
   EXPECT_EQ(infos[1], taString("script sees BatchProj 2"));
-  // with a script given, a setting that neither the programs nor the script take is warned
-  // about once, after both had their chance
-  EXPECT_TRUE(cap.Contains("no program of the project and no top-level variable of the script " + script +
-                           " is named nosuch -- the setting nosuch=1 is ignored"));
-  EXPECT_EQ(cap.warnings(), 1);
+  EXPECT_EQ(cap.warnings(), 0) << cap.Last(1);
   ASSERT_EQ(root()->projects.size, 1);
   taProject* prj = root()->projects[0];
   EXPECT_EQ(prj->file_name, proj_file);
@@ -251,6 +247,11 @@ TEST_F(StartupFixture, BatchFailuresReport) {
       {{TempPath("no_such_script.zsc").str()}, "cannot find the script file"},
       // a setting that does not fit stops the run before the start-up programs
       {{bad_value_proj.str(), "k=abc"}, "were not run because a setting could not be applied"},
+      // a setting nothing takes is a misspelt name: the run would go on the defaults
+      {{bad_value_proj.str(), "kk=1"}, "has a variable named kk (did you mean k?) -- the setting kk=1 was not used"},
+      // with a script, both had their chance: the script is not run either
+      {{bad_value_proj.str(), "nosuch=1", after.str()},
+       "is named nosuch -- the setting nosuch=1 was not used"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -258,7 +259,7 @@ TEST_F(StartupFixture, BatchFailuresReport) {
     ASSERT_TRUE(Start(c.args));
     EXPECT_FALSE(taRootBase::Startup_Run());
     EXPECT_GE(cap.errors(), 1);
-    EXPECT_TRUE(cap.Last(2).contains(c.msg)) << cap.Last(2);
+    EXPECT_TRUE(cap.Contains(c.msg)) << cap.Last(2);
     EXPECT_FALSE(cap.Contains("ran at start"));
     taRootBase::Cleanup_Main();
   }

@@ -125,6 +125,7 @@ std::unique_ptr<ZscNode> ZscParser::ParseScript() {
     if (Peek().kind == ZscToken::T_ERROR) Fail(Peek().line, "cannot read " + Peek().text);
     root->Add(Statement());
   }
+  for (auto& p : scopes_.back()) top_names_.push_back(p.first);
   PopScope();
   return root;
 }

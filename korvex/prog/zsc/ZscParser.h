@@ -26,6 +26,8 @@ class ZscParser {
     settings_ = settings;
     settings_used_ = used;
   }
+  // the names the script declares at its top level, in order (after ParseScript)
+  const std::vector<taString>& top_names() const { return top_names_; }
   int n_slots() const { return (int)slot_types_.size(); }
   const std::vector<TypeDef*>& slot_types() const { return slot_types_; }
 
@@ -72,6 +74,7 @@ class ZscParser {
   int depth_ = 0;        // nesting, bounded so that a pathological script cannot exhaust the stack
   int loop_depth_ = 0;   // break and continue need an enclosing loop
   std::vector<std::vector<std::pair<taString, int>>> scopes_;
+  std::vector<taString> top_names_;
   std::vector<TypeDef*> slot_types_;
   const std::vector<std::pair<taString, taString>>* settings_ = nullptr;
   std::vector<bool>* settings_used_ = nullptr;

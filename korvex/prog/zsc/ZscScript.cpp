@@ -1042,6 +1042,7 @@ bool ZscScript::Compile(const taString& text, ZscHost* host) {
     return false;
   }
   Clear();
+  top_names.clear();
   host_ = host;
   err_line_ = 0;
   err_msg_ = "";
@@ -1052,6 +1053,7 @@ bool ZscScript::Compile(const taString& text, ZscHost* host) {
     top_settings_used.assign(top_settings.size(), false);
     if (!top_settings.empty()) p.SetTopSettings(&top_settings, &top_settings_used);
     std::unique_ptr<ZscNode> root = p.ParseScript();
+    top_names = p.top_names();
     slot_types_ = p.slot_types();
     slot_nk_.clear();
     for (TypeDef* td : slot_types_) slot_nk_.push_back(ZscNum::OfType(td));
@@ -1068,6 +1070,18 @@ bool ZscScript::Compile(const taString& text, ZscHost* host) {
     return false;
   }
 }
+
+namespace {
+bool calls_static(const ZscNode* n, const taString& nm) {
+  if (!n) return false;
+  if (n->kind == ZscNode::E_STATICCALL && n->meth && n->meth->name == nm) return true;
+  for (const auto& k : n->kids)
+    if (calls_static(k.get(), nm)) return true;   // the parser bounds the depth
+  return false;
+}
+}  // namespace
+
+bool ZscScript::CallsStatic(const taString& method_name) const { return calls_static(root_.get(), method_name); }
 
 void ZscScript::Clear() {
   if (running_) return;

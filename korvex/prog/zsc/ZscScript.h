@@ -25,6 +25,8 @@ class ZscScript {
   // replaces what was compiled before; false (reported) on an error
   bool Compile(const taString& text, ZscHost* host);
   bool compiled() const { return root_ != nullptr; }
+  // the compiled script calls a static method of that name somewhere (run or not)
+  bool CallsStatic(const taString& method_name) const;
   RunStatus Run();
   void Clear();
 
@@ -32,6 +34,8 @@ class ZscScript {
   // ZscParser::SetTopSettings); after it, top_settings_used tells which were taken
   std::vector<std::pair<taString, taString>> top_settings;
   std::vector<bool> top_settings_used;
+  // the variables the last compiled script declares at its top level
+  std::vector<taString> top_names;
 
   const Variant& return_value() const { return ret_val_; }
   // the last error: its line (0 = none) and text without the name and line

@@ -16,7 +16,7 @@ bool zscProgSpace::CompileRun(const taString& text, const taString& name) {
   return script.Run() == ZscScript::RUN_OK;
 }
 
-bool zscProgSpace::CompileRunClear(const taString& fname) {
+bool zscProgSpace::CompileFile(const taString& fname) {
   std::error_code ec;
   if (fname.empty() || !std::filesystem::is_regular_file(fname.str(), ec)) return false;
   std::ifstream in(fname.str(), std::ios::binary);
@@ -26,7 +26,11 @@ bool zscProgSpace::CompileRunClear(const taString& fname) {
   }
   std::ostringstream ss;
   ss << in.rdbuf();
-  bool ok = CompileRun(taString(ss.str()), fname);
+  return CompileCode(taString(ss.str()), fname);
+}
+
+bool zscProgSpace::CompileRunClear(const taString& fname) {
+  bool ok = CompileFile(fname) && script.Run() == ZscScript::RUN_OK;
   script.Clear();
   return ok;
 }

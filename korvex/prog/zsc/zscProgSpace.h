@@ -13,6 +13,9 @@ class zscProgSpace {
   // compiles and runs a file, then clears it; false when the file is missing (silently:
   // a missing start-up file is normal), unreadable, or its script fails (reported)
   bool CompileRunClear(const taString& fname);
+  // compiles a file under its name, to run with Run(); false (reported, except a missing
+  // file) when it cannot be read or does not compile
+  bool CompileFile(const taString& fname);
   // compiles and runs text under a name used in messages; the script stays compiled
   bool CompileRun(const taString& text, const taString& name = "script");
   bool CompileCode(const taString& text, const taString& name = "script");

@@ -144,10 +144,14 @@ TEST_F(LauncherFixture, SettingsSetTheScriptsTopLevelVariables) {
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("run 40 0.125 wide net true"), std::string::npos) << r.out;
 
-  r = Run("-nogui -s sweep.zsc lr=0.1");
-  EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("run 3 0.5 none true"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("declares no top-level variable named lr -- the setting lr=0.1 is ignored"),
+  // a misspelt name would have the run go on the defaults: it is refused before it starts
+  r = Run("-nogui -s sweep.zsc n_epochs=40 lrat=0.1");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_EQ(r.out.find("run 40"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("declares no top-level variable named lrat (did you mean lrate?) -- the setting lrat=0.1 "
+                       "was not used"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("sweep.zsc was not run -- give each setting the name of a variable it declares"),
             std::string::npos) << r.out;
 
   r = Run("-nogui -s sweep.zsc n_epochs=many");
