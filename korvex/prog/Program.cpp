@@ -199,7 +199,9 @@ int Program::CallInit(Program* caller) {
       return ret_val = RV_INIT_ERR;
     }
   }
-  return RunScript(true);
+  const int r = RunScript(true);
+  if (!caller) SigEmit(SLS_ITEM_UPDATED_ND);   // its panel shows the new state, wherever the Init came from
+  return r;
 }
 
 int Program::Run() { return Call(nullptr); }
@@ -216,7 +218,11 @@ int Program::Call(Program* caller) {
       return ret_val = RV_INIT_ERR;
     }
   }
+  // its state for the panels, wherever the run came from (a script, a property panel's
+  // button): running (shown when events are handled), then how it ended
+  if (!caller) SigEmit(SLS_ITEM_UPDATED_ND);
   const int r = RunScript(false);
+  if (!caller) SigEmit(SLS_ITEM_UPDATED_ND);
   if (caller && r != RV_OK && r != RV_STOPPED) caller->failed_call_ = name;
   if (r == RV_OK && caller && step_running_ && step_prog_ == this) stop_all_ = true;   // one step done
   return r;
