@@ -275,10 +275,13 @@ std::unique_ptr<V1RegionSpec> BigRegion(int threads, bool kwta) {
 void BM_BigConvOurs(benchmark::State& st) {
   auto sp = BigRegion(ThreadArg(st), false);
   float_Matrix img = BigImage();
+  sp->V1SimpleFilter_Static(&img, &sp->v1s_raw_r, &sp->v1s_out_r, &sp->v1s_adapt_r);
+  const long a0 = g_allocs.load();
   for (auto _ : st) {
     sp->V1SimpleFilter_Static(&img, &sp->v1s_raw_r, &sp->v1s_out_r, &sp->v1s_adapt_r);
     benchmark::DoNotOptimize(sp->v1s_out_r.el[0]);
   }
+  st.counters["allocs_per_image"] = (double)(g_allocs.load() - a0) / (double)st.iterations();
   st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_BigConvOurs)->Name("v1_512/conv/ours")->Arg(1)->Arg(4)->UseRealTime();
@@ -317,10 +320,11 @@ BENCHMARK(BM_BigConvFilter2D)->Name("v1_512/conv/filter2D")->Arg(1)->Arg(4)->Use
 #endif
 
 // the whole simple-cell stage with its table columns (stage 0), or one part on one thread:
-// 1 k-WTA with neighbour inhibition, 2 neighbour inhibition, 3 the table columns
+// 1 k-WTA with neighbour inhibition (on the given threads), 2 neighbour inhibition, 3 the
+// table columns
 void BM_BigSimple(benchmark::State& st) {
   const int part = (int)st.range(1);
-  auto sp = BigRegion(part == 0 ? ThreadArg(st) : 1, true);
+  auto sp = BigRegion(part <= 1 ? ThreadArg(st) : 1, true);
   float_Matrix img = BigImage();
   DataTable dt;
   dt.EnforceRows(1);
@@ -328,6 +332,7 @@ void BM_BigSimple(benchmark::State& st) {
   sp->V1SimpleFilter();
   sp->V1SOutputToTable(&dt, false);
   sp->cur_in = &sp->v1s_raw_r;
+  const long a0 = g_allocs.load();
   for (auto _ : st) {
     switch (part) {
       case 0: sp->V1SimpleFilter(); sp->V1SOutputToTable(&dt, false); break;
@@ -338,10 +343,11 @@ void BM_BigSimple(benchmark::State& st) {
     benchmark::DoNotOptimize(sp->v1s_out_r.el[0]);
   }
   st.counters["kwta_cycles"] = sp->v1s_kwta.cycle;
+  st.counters["allocs_per_image"] = (double)(g_allocs.load() - a0) / (double)st.iterations();
   st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_BigSimple)->Name("v1_512/simple")->ArgNames({"threads", "part"})
-    ->Args({1, 0})->Args({4, 0})->Args({1, 1})->Args({1, 2})->Args({1, 3})->UseRealTime();
+    ->Args({1, 0})->Args({4, 0})->Args({1, 1})->Args({4, 1})->Args({1, 2})->Args({1, 3})->UseRealTime();
 
 float_Matrix Grey144() { return TestImage(false); }
 

@@ -440,24 +440,26 @@ struct FlatWork {
   std::vector<int> cnt, first;            // per group: units taking part, first of them in the lists below
   std::vector<int> cu;                    // the units taking part, group by group
   std::vector<float> cge, cxf;            // and their in * g_bar_e and extra's own g
+  std::vector<double> pairs;              // storage of the lookup's (d[i], d[i + 1]) pairs
 };
 thread_local FlatWork fw;
 
 struct FlatArgs {
   float fb, fb_dt, omfb, gi, a, b, c, g_bar_e, act_dt, omdt, mn, mx, rinv, gain, inv_nu;
   const float* d;
+  const float* pairs;   // d[i], d[i + 1] side by side, 8-byte aligned
   int n;
 };
 
 // one cycle over blocks [b0, b1): the group inhibition from the last cycle's group averages
 // (aa), then the units. Returns the largest activation change; the new group averages go to
-// ab and are added to sum_act in group order; fail is set when a group average is negative
-// (its inhibition could then fall below the first cycle's).
+// ab and, with sum_act, are added to it in group order; fail is set when a group average is
+// negative (its inhibition could then fall below the first cycle's).
 // Written once for AVX2 (the table read by gathers, the division past the table's end only
 // when a lane needs it) and once for any processor (lane by lane): the same values either way.
 #define V1_KWTA_FLAT_CYCLE(NAME, TARGET, LOOKUP, ANY)                                                     \
   TARGET float NAME(const FlatArgs& A, bool extra, float lay_inh, int b0, int b1, int ng, FlatWork& w,     \
-                    float& sum_act, bool& fail) {                                                          \
+                    float* sum_act, bool& fail) {                                                          \
     const v8f fb = A.fb + v8f{}, fb_dt = A.fb_dt + v8f{}, omfb = A.omfb + v8f{}, gi = A.gi + v8f{};        \
     const v8f la = lay_inh + v8f{}, a = A.a + v8f{}, b = A.b + v8f{}, c = A.c + v8f{};                     \
     const v8f act_dt = A.act_dt + v8f{}, omdt = A.omdt + v8f{}, mn = A.mn + v8f{}, mx = A.mx + v8f{};      \
@@ -469,7 +471,7 @@ struct FlatArgs {
     const v8i n1 = (n - 1) + v8i{}, n2 = (n - 2) + v8i{}, absmask = 0x7fffffff + v8i{};                   \
     v8f mv = zero;                                                                                         \
     v8i bad = v8i{};                                                                                       \
-    float sa_sum = sum_act;                                                                                \
+    float sa_sum = sum_act ? *sum_act : 0.0f;                                                              \
     const float* __restrict ge_p = w.ge.data();                                                            \
     const float* __restrict xfe_p = w.xfe.data();                                                          \
     float* __restrict act_p = w.act.data();                                                                \
@@ -528,7 +530,8 @@ struct FlatArgs {
       }                                                                                                    \
       const v8f na = sa * inv_nu;                                                                          \
       std::memcpy(ab_p + g8, &na, sizeof na);                                                              \
-      if (g8 + 8 <= ng) {                                                                                  \
+      if (!sum_act) {                                                                                      \
+      } else if (g8 + 8 <= ng) {                                                                           \
         sa_sum += na[0];                                                                                   \
         sa_sum += na[1];                                                                                   \
         sa_sum += na[2];                                                                                   \
@@ -541,7 +544,7 @@ struct FlatArgs {
         for (int j = 0; j < ng - g8; ++j) sa_sum += na[j];                                                 \
       }                                                                                                    \
     }                                                                                                      \
-    sum_act = sa_sum;                                                                                      \
+    if (sum_act) *sum_act = sa_sum;                                                                        \
     float mda = 0.0f;                                                                                      \
     for (int l = 0; l < 8; ++l) {                                                                          \
       mda = std::max(mda, mv[l]);                                                                          \
@@ -563,15 +566,23 @@ inline bool AnyLane(const v8i& m) {
 V1_KWTA_FLAT_CYCLE(FlatCycleBase, , V1_KWTA_LANES, AnyLane)
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define V1_KWTA_GATHER                                                        \
-  di = (v8f)_mm256_i32gather_ps(d, (__m256i)ii, 4);                           \
-  dn = (v8f)_mm256_i32gather_ps(d + 1, (__m256i)ii, 4);
+// (d[i], d[i + 1]) pairs, four lanes a gather, then split into the two vectors
+#define V1_KWTA_GATHER                                                                         \
+  {                                                                                            \
+    const __m256i iv = (__m256i)ii;                                                            \
+    const long long* pr = (const long long*)A.pairs;                                           \
+    const __m256 q0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(pr, _mm256_castsi256_si128(iv), 8));     \
+    const __m256 q1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(pr, _mm256_extracti128_si256(iv, 1), 8)); \
+    const __m256 lo = _mm256_shuffle_ps(q0, q1, 0x88), hi = _mm256_shuffle_ps(q0, q1, 0xDD);  \
+    di = (v8f)_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(lo), 0xD8));             \
+    dn = (v8f)_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(hi), 0xD8));             \
+  }
 #define V1_KWTA_ANY(m) (_mm256_movemask_ps((__m256)(m)) != 0)
 V1_KWTA_FLAT_CYCLE(FlatCycleAvx2, __attribute__((target("avx2"))), V1_KWTA_GATHER, V1_KWTA_ANY)
 #define V1_KWTA_HAVE_AVX2 1
 #endif
 
-float FlatCycle(const FlatArgs& A, bool extra, float lay_inh, int b0, int b1, int ng, FlatWork& w, float& sum_act,
+float FlatCycle(const FlatArgs& A, bool extra, float lay_inh, int b0, int b1, int ng, FlatWork& w, float* sum_act,
                 bool& fail) {
 #ifdef V1_KWTA_HAVE_AVX2
   static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -584,17 +595,18 @@ struct ClassArgs {
   float gi, fb, inv_nu, lay0, a, b, c, g_bar_e, mn, ff0, ff;
 };
 
-// the units that take part in the settle (g above the lookup's lower end in the first
-// cycle), listed group by group in unit order, with their in * g_bar_e and extra's own g
+// the units of groups [g0, g1) that take part in the settle (g above the lookup's lower end
+// in the first cycle), listed in unit order from the group's first unit on, with their
+// in * g_bar_e and extra's own g
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void ClassifyUnits(const ClassArgs& C, const float* in, const float* ex, int nu, int ng, FlatWork& w) {
+void ClassifyUnits(const ClassArgs& C, const float* in, const float* ex, int nu, int g0, int g1, FlatWork& w) {
   const float gi = C.gi, fb = C.fb, inv_nu = C.inv_nu, lay0 = C.lay0, a = C.a, b = C.b, c = C.c;
   const float g_bar_e = C.g_bar_e, mn = C.mn, ff0 = C.ff0, ff = C.ff;
   auto FFInhib = [&](float netin) { return netin > ff0 ? (netin - ff0) * ff : 0.0f; };
-  size_t nc = 0;
-  for (int g = 0; g < ng; ++g) {
+  for (int g = g0; g < g1; ++g) {
+    size_t nc = (size_t)g * nu;   // a group's list starts at its first unit
     const float t = gi * (w.ffi[g] + fb * (0.0f * inv_nu));
     const float gg = std::max(t, lay0);
     const float eth = (gg * a + b) / c;
@@ -647,6 +659,115 @@ void ClassifyUnits(const ClassArgs& C, const float* in, const float* ex, int nu,
 
 }  // namespace
 
+namespace {
+
+// one call's flat settle, cut into parts of whole blocks of 8 groups; each phase runs on every
+// part (on the owner's pool when spread), the calling thread joining them in between
+struct FlatJob {
+  enum Phase { SCAN, CLASSIFY, LAYOUT, CYCLE, FINISH };
+  FlatWork* w;
+  const float* in;
+  const float* ex;
+  float* out;
+  float* gci;
+  int nu, ng, nb, parts;
+  Phase phase;
+  ClassArgs C;
+  FlatArgs A;
+  float lay_inh, last_lay, chain0;
+  float mda[V1KwtaSpread::kMaxParts];
+  bool fail[V1KwtaSpread::kMaxParts];
+  unsigned bad[V1KwtaSpread::kMaxParts];
+  void Range(int p, int& b0, int& b1) const {
+    b0 = (int)((long long)nb * p / parts);
+    b1 = (int)((long long)nb * (p + 1) / parts);
+  }
+};
+
+void FlatJobPart(void* ctx, int p) {
+  FlatJob& J = *static_cast<FlatJob*>(ctx);
+  if (p < 0 || p >= J.parts) return;
+  FlatWork& w = *J.w;
+  int b0, b1;
+  J.Range(p, b0, b1);
+  const int g0 = b0 * 8, g1 = std::min(J.ng, b1 * 8), nu = J.nu, ng = J.ng;
+  switch (J.phase) {
+    case FlatJob::SCAN: {
+      // only finite inputs (an infinity would make NaN of the zero activations' products);
+      // the group averages of the input (plane 2)
+      unsigned bad = 0;
+      for (const float* m : {J.in, J.ex}) {
+        if (!m) continue;
+        const unsigned* bits = reinterpret_cast<const unsigned*>(m);
+        for (size_t i = (size_t)g0 * nu; i < (size_t)g1 * nu; ++i) bad |= (bits[i] & 0x7f800000u) == 0x7f800000u;
+      }
+      J.bad[p] = bad;
+      float* net_p = J.gci + 2 * (size_t)ng;
+      const float inv_nu = J.C.inv_nu, ff0 = J.C.ff0, ff = J.C.ff;
+      for (int g = g0; g < g1; ++g) {
+        const float* gin = J.in + (size_t)g * nu;
+        float sm = 0.0f;
+        for (int u = 0; u < nu; ++u) sm += gin[u];
+        const float avg = sm * inv_nu;
+        net_p[g] = avg;
+        w.ffi[g] = avg > ff0 ? (avg - ff0) * ff : 0.0f;
+      }
+      break;
+    }
+    case FlatJob::CLASSIFY:
+      ClassifyUnits(J.C, J.in, J.ex, nu, g0, g1, w);
+      for (int bk = b0; bk < b1; ++bk) {
+        int m = 0;
+        for (int g = bk * 8; g < std::min(ng, bk * 8 + 8); ++g) m = std::max(m, w.cnt[g]);
+        w.blk[bk + 1] = m;   // the block's vector count, summed into offsets after
+      }
+      break;
+    case FlatJob::LAYOUT:
+      // lanes past a group's own units (and of the groups past the last) stay at 0: their g
+      // is far below the lookup
+      for (int g = b0 * 8; g < b1 * 8; ++g) {
+        const int bk = g / 8, ns = w.blk[bk + 1] - w.blk[bk], k1 = g < ng ? w.cnt[g] : 0;
+        const size_t lane0 = (size_t)w.blk[bk] * 8 + g % 8;
+        for (int k = 0; k < ns; ++k) {
+          const size_t lane = lane0 + (size_t)k * 8;
+          w.act[lane] = 0.0f;
+          if (k < k1) {
+            const size_t ci = (size_t)g * nu + k;
+            w.ge[lane] = w.cge[ci];
+            w.xfe[lane] = w.cxf[ci];
+            w.uidx[lane] = w.cu[ci];
+          } else {
+            w.ge[lane] = -FLT_MAX;
+            w.xfe[lane] = -FLT_MAX;
+            w.uidx[lane] = -1;
+          }
+        }
+      }
+      break;
+    case FlatJob::CYCLE: {
+      bool fail = false;
+      float chain = 0.0f;
+      J.mda[p] = FlatCycle(J.A, J.ex != nullptr, J.lay_inh, b0, b1, ng, w, p == 0 ? &chain : nullptr, fail);
+      J.fail[p] = fail;
+      if (p == 0) J.chain0 = chain;
+      break;
+    }
+    case FlatJob::FINISH: {
+      for (size_t l = (size_t)w.blk[b0] * 8; l < (size_t)w.blk[b1] * 8; ++l)
+        if (w.uidx[l] >= 0) J.out[w.uidx[l]] = w.act[l];
+      // the last cycle's group inhibition, from the averages it read (aa)
+      const float gi = J.A.gi, fb = J.A.fb;
+      for (int g = g0; g < g1; ++g) {
+        J.gci[g] = std::max(gi * (w.ffi[g] + fb * w.aa[g]), J.last_lay);
+        J.gci[ng + g] = w.p1[g];
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra) {
   const int nu = inputs.dim(0) * inputs.dim(1), ng = inputs.dim(2) * inputs.dim(3);
   if (nu <= 0 || ng <= 0 || nxx1_fun.size < 2 || n_cyc < 1) return false;
@@ -656,84 +777,58 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
   const float omdt = 1.0f - act_dt;
   if (!(act_dt >= 0.0f) || !(omdt >= 0.0f) || std::signbit(act_dt) || std::signbit(omdt)) return false;
   if (!(gi >= 0.0f) || !(lay_gi >= 0.0f) || !(fb >= 0.0f)) return false;
-  const float* in = inputs.el;
-  const float* ex = extra ? extra->el : nullptr;
-  const float inv_nu = 1.0f / (float)nu;
-  const float mn = nxx1_fun.x_range.min;
   FlatWork& w = fw;
-  const int nb = (ng + 7) / 8, ngp = nb * 8;
+  FlatJob J;
+  J.w = &w;
+  J.in = inputs.el;
+  J.ex = extra ? extra->el : nullptr;
+  J.out = outputs.el;
+  J.gci = gc_i_mat.el;
+  J.nu = nu;
+  J.ng = ng;
+  J.nb = (ng + 7) / 8;
+  // a part of fewer than 256 blocks does not pay for its share of a dispatch
+  J.parts = std::clamp(std::min(spread ? spread->Parts() : 1, J.nb / 256), 1, V1KwtaSpread::kMaxParts);
+  auto run = [&](FlatJob::Phase ph) {
+    J.phase = ph;
+    if (J.parts > 1) spread->RunParts(&FlatJobPart, &J);
+    else FlatJobPart(&J, 0);
+  };
+  const int nb = J.nb, ngp = nb * 8;
+  const float inv_nu = 1.0f / (float)nu;
   for (auto* v : {&w.ffi, &w.aa, &w.ab, &w.p1}) {
     if ((int)v->size() < ngp) v->resize(ngp);
     std::fill(v->begin(), v->begin() + ngp, 0.0f);
   }
   if ((int)w.cnt.size() < ng) { w.cnt.resize(ng); w.first.resize(ng); }
   if ((int)w.blk.size() < nb + 1) w.blk.resize(nb + 1);
-  // only finite inputs (an infinity would make NaN of the zero activations' products)
-  unsigned badbits = 0;
-  for (const float* m : {in, ex}) {
-    if (!m) continue;
-    const unsigned* bits = reinterpret_cast<const unsigned*>(m);
-    const size_t tot = (size_t)nu * ng;
-    for (size_t i = 0; i < tot; ++i) badbits |= (bits[i] & 0x7f800000u) == 0x7f800000u;
-  }
-  if (badbits) return false;
-  // group averages of the input (plane 2) and the layer's sum of them
-  float* net_p = gc_i_mat.el + 2 * ng;
-  float sum_net = 0.0f;
-  for (int g = 0; g < ng; ++g) {
-    const float* gin = in + (size_t)g * nu;
-    float sm = 0.0f;
-    for (int u = 0; u < nu; ++u) sm += gin[u];
-    const float avg = sm * inv_nu;
-    net_p[g] = avg;
-    sum_net += avg;
-    w.ffi[g] = FFInhib(avg);
-  }
-  const float lay_net = sum_net / (float)ng;
-  const float lay_ffi = FFInhib(lay_net);
-  // the first cycle's inhibition (average activation 0) decides which units take part;
-  // they are listed in unit order (the extra's own g only for units the group's g lets in)
-  const float lay0 = lay_gi * (lay_ffi + fb * (0.0f / (float)ng));
   if (w.cu.size() < (size_t)nu * ng) {
     w.cu.resize((size_t)nu * ng);
     w.cge.resize((size_t)nu * ng);
     w.cxf.resize((size_t)nu * ng);
   }
-  ClassArgs C{gi, fb, inv_nu, lay0, a, b, c, g_bar_e, mn, ff0, ff};
-  ClassifyUnits(C, in, ex, nu, ng, w);
-  int nv = 0;
-  for (int bk = 0; bk < nb; ++bk) {
-    w.blk[bk] = nv;
-    int m = 0;
-    for (int g = bk * 8; g < std::min(ng, bk * 8 + 8); ++g) m = std::max(m, w.cnt[g]);
-    nv += m;
-  }
-  w.blk[nb] = nv;
-  const size_t lanes = (size_t)nv * 8;
+  J.C = ClassArgs{gi, fb, inv_nu, 0.0f, a, b, c, g_bar_e, nxx1_fun.x_range.min, ff0, ff};
+  run(FlatJob::SCAN);
+  for (int p = 0; p < J.parts; ++p)
+    if (J.bad[p]) return false;
+  // the layer's sum of the group averages, in group order
+  const float* net_p = gc_i_mat.el + 2 * ng;
+  float sum_net = 0.0f;
+  for (int g = 0; g < ng; ++g) sum_net += net_p[g];
+  const float lay_net = sum_net / (float)ng;
+  const float lay_ffi = FFInhib(lay_net);
+  // the first cycle's inhibition (average activation 0) decides which units take part
+  const float lay0 = lay_gi * (lay_ffi + fb * (0.0f / (float)ng));
+  J.C.lay0 = lay0;
+  run(FlatJob::CLASSIFY);
+  w.blk[0] = 0;
+  for (int bk = 0; bk < nb; ++bk) w.blk[bk + 1] += w.blk[bk];
+  const size_t lanes = (size_t)w.blk[nb] * 8;
   for (auto* v : {&w.ge, &w.xfe, &w.act})
     if (v->size() < lanes) v->resize(lanes);
   if (w.uidx.size() < lanes) w.uidx.resize(lanes);
-  // lanes past a group's own units (and of the groups past the last) stay at 0: their g is
-  // far below the lookup
-  for (int g = 0; g < ngp; ++g) {
-    const int bk = g / 8, ns = w.blk[bk + 1] - w.blk[bk], k1 = g < ng ? w.cnt[g] : 0;
-    const size_t lane0 = (size_t)w.blk[bk] * 8 + g % 8;
-    for (int k = 0; k < ns; ++k) {
-      const size_t lane = lane0 + (size_t)k * 8;
-      w.act[lane] = 0.0f;
-      if (k < k1) {
-        const size_t ci = (size_t)w.first[g] + k;
-        w.ge[lane] = w.cge[ci];
-        w.xfe[lane] = w.cxf[ci];
-        w.uidx[lane] = w.cu[ci];
-      } else {
-        w.ge[lane] = -FLT_MAX;
-        w.xfe[lane] = -FLT_MAX;
-        w.uidx[lane] = -1;
-      }
-    }
-  }
-  FlatArgs A;
+  run(FlatJob::LAYOUT);
+  FlatArgs& A = J.A;
   A.fb = fb;
   A.fb_dt = fb_dt;
   A.omfb = 1.0f - fb_dt;
@@ -744,35 +839,48 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
   A.g_bar_e = g_bar_e;
   A.act_dt = act_dt;
   A.omdt = omdt;
-  A.mn = mn;
+  A.mn = nxx1_fun.x_range.min;
   A.mx = nxx1_fun.x_range.max;
   A.rinv = nxx1_fun.res_inv;
   A.gain = gain;
   A.inv_nu = inv_nu;
   A.d = nxx1_fun.el();
   A.n = nxx1_fun.size;
-  float lay_p = 0.0f, sum_act = 0.0f, last_lay = lay0;
+  if ((int)w.pairs.size() < A.n) w.pairs.resize(A.n);
+  float* pf = reinterpret_cast<float*>(w.pairs.data());
+  for (int i = 0; i < A.n; ++i) {
+    pf[2 * i] = A.d[i];
+    pf[2 * i + 1] = A.d[std::min(i + 1, A.n - 1)];
+  }
+  A.pairs = pf;
+  float lay_p = 0.0f, sum_act = 0.0f;
+  J.last_lay = lay0;
   for (int i = 0; i < n_cyc; ++i) {
     if (i > 0) w.aa.swap(w.ab);   // this cycle reads the averages the last one wrote
     const float lay_act = sum_act / (float)ng;
     const float lay_fbi = fb * lay_act;
     lay_p = fb_dt * lay_fbi + (1.0f - fb_dt) * lay_p;
-    const float lay_inh = lay_gi * (lay_ffi + lay_fbi);
+    J.lay_inh = lay_gi * (lay_ffi + lay_fbi);
     // below the first cycle's layer inhibition, units left out might have taken part
-    if (!(lay_inh >= lay0)) return false;
-    bool fail = false;
-    sum_act = 0.0f;
-    max_da = FlatCycle(A, ex != nullptr, lay_inh, 0, nb, ng, w, sum_act, fail);
-    if (fail) return false;
+    if (!(J.lay_inh >= lay0)) return false;
+    run(FlatJob::CYCLE);
+    // the layer's sum of the new group averages, in group order: part 0 added its own groups
+    sum_act = J.chain0;
+    int b0, b1;
+    J.Range(1 % J.parts, b0, b1);
+    if (J.parts > 1)
+      for (int g = b0 * 8; g < ng; ++g) sum_act += w.ab[g];
+    float mda = 0.0f;
+    for (int p = 0; p < J.parts; ++p) {
+      if (J.fail[p]) return false;
+      mda = std::max(mda, J.mda[p]);
+    }
+    max_da = mda;
     ++cycle;
-    last_lay = lay_inh;
+    J.last_lay = J.lay_inh;
     if (max_da < max_da_crit) break;
   }
-  for (size_t l = 0; l < lanes; ++l)
-    if (w.uidx[l] >= 0) outputs.el[w.uidx[l]] = w.act[l];
-  // the last cycle's group inhibition, from the averages it read (aa)
-  for (int g = 0; g < ng; ++g) gc_i_mat.el[g] = std::max(gi * (w.ffi[g] + fb * w.aa[g]), last_lay);
-  std::copy(w.p1.begin(), w.p1.begin() + ng, gc_i_mat.el + ng);
+  run(FlatJob::FINISH);
   gc_i_mat.el[3 * ng] = lay_p;
   return true;
 }

@@ -9,6 +9,16 @@
 #include "FunLookup.h"
 #include "float_Matrix.h"
 
+// Where a settle may spread its work: the owner's thread pool. RunParts calls fn(ctx, part)
+// once for every part 0 .. Parts() - 1 and returns when all are done.
+class V1KwtaSpread {
+ public:
+  static constexpr int kMaxParts = 64;
+  virtual ~V1KwtaSpread() = default;
+  virtual int Parts() const = 0;
+  virtual void RunParts(void (*fn)(void* ctx, int part), void* ctx) = 0;
+};
+
 class V1KwtaSpec : public taOBase {
  public:
   enum InhibMode { OFF = 0, FFFB = 1, KWTA = 2, NOT_LOADED = 3 };
@@ -41,6 +51,10 @@ class V1KwtaSpec : public taOBase {
   float gbl_e_rev_sub_thr_l;
   float thr_sub_e_rev_i;
   float thr_sub_e_rev_e;
+
+  // the owner's pool for large settles (not saved or copied); null: the calling thread only.
+  // The results are the same bits either way.
+  V1KwtaSpread* spread = nullptr;
 
   bool On() const { return on; }
   virtual bool Compute_Inhib(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat);

@@ -192,6 +192,8 @@ inline int Wrap(int v, int n) { v %= n; return v < 0 ? v + n : v; }
 }  // namespace
 
 void V1RegionSpec::Initialize() {
+  kwta_spread_.r = this;
+  for (V1KwtaSpec* k : {&v1s_kwta, &v1m_kwta, &v1c_kwta, &si_kwta}) k->spread = &kwta_spread_;
   v1s_specs_2.on = false;
   v1s_specs_3.on = false;
   v1s_renorm = NO_RENORM;

@@ -98,6 +98,9 @@ class V1RegionSpec : public VisRegionSpecBase {
 
   int AngleDeg(int ang_no) const { return n_ang_() > 0 ? (180 / n_ang_()) * ang_no : 0; }
 
+  // one part of a k-WTA settle spread over the region's pool (see V1KwtaSpread)
+  void V1Kwta_thread(int thr_no) { kwta_fn_(kwta_ctx_, thr_no); }
+
   // displays: kernels and stencils as grid views, the spacing plot (disp_data may be null)
   virtual void GridGaborFilters(DataTable* disp_data, int which_filters = 1);
   virtual void GridMotionGabors(DataTable* disp_data);
@@ -170,6 +173,20 @@ class V1RegionSpec : public VisRegionSpecBase {
   virtual bool OptOutputToTable(DataTable* table, bool fmt_only);
 
  private:
+  // the region's k-WTA specs settle large layers on its pool, one part per task
+  class KwtaSpread_ : public V1KwtaSpread {
+   public:
+    V1RegionSpec* r = nullptr;
+    int Parts() const override { return r->threads.tasks.size; }
+    void RunParts(void (*fn)(void*, int), void* ctx) override {
+      r->kwta_fn_ = fn;
+      r->kwta_ctx_ = ctx;
+      r->RunThreads(&V1RegionSpec::V1Kwta_thread);
+    }
+  };
+  KwtaSpread_ kwta_spread_;
+  void (*kwta_fn_)(void*, int) = nullptr;
+  void* kwta_ctx_ = nullptr;
   int n_ang_() const { return v1s_specs.n_angles; }
   // the filter sets' size, spacing and angles agree with the first set's (reported otherwise)
   bool FilterSetsMatch_(bool report);

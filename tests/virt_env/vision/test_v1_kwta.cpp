@@ -194,3 +194,57 @@ TEST(V1Kwta, FlatSettleEqualsThePlainPasses) {
       }
     }
 }
+
+// A settle spread over parts (here run one after another, last part first) gives the bits of
+// the settle on the calling thread, whatever the number of parts; small layers stay whole.
+TEST(V1Kwta, SpreadSettleGivesTheSameBitsForAnyNumberOfParts) {
+  struct CountingSpread : V1KwtaSpread {
+    int parts = 1, runs = 0, most = 0;
+    int Parts() const override { return parts; }
+    void RunParts(void (*fn)(void*, int), void* ctx) override {
+      ++runs;
+      most = std::max(most, parts);
+      for (int p = parts - 1; p >= 0; --p) fn(ctx, p);
+    }
+  };
+  float_Matrix in, ex;
+  in.SetGeom(4, 4, 2, 120, 120);   // 1800 blocks of 8 groups: up to 7 parts of 256 blocks
+  for (int i = 0; i < in.size; ++i) {
+    const int h = (i * 2654435761u) >> 9;
+    in.el[i] = ((i / 4) % 2 == h % 2) ? 0.015f * (float)(h % 101) : 0.0f;
+  }
+  ex.SetGeomN(in.geom);
+  for (int i = 0; i < ex.size; ++i) ex.el[i] = 0.5f * in.el[(i + 8 * 121) % in.size];
+  for (bool extra : {false, true}) {
+    SCOPED_TRACE(extra ? "extra" : "plain");
+    V1KwtaSpec k;
+    float_Matrix ref, ref_g, out, g;
+    ref.SetGeomN(in.geom);
+    ASSERT_TRUE(extra ? k.Compute_Inhib_Extra(in, ref, ref_g, ex) : k.Compute_Inhib(in, ref, ref_g));
+    const int ref_cycles = k.cycle;
+    EXPECT_GT(ref_cycles, 2);
+    for (int parts : {2, 3, 7, 16}) {
+      CountingSpread sp;
+      sp.parts = parts;
+      k.spread = &sp;
+      out.SetGeomN(in.geom);
+      ASSERT_TRUE(extra ? k.Compute_Inhib_Extra(in, out, g, ex) : k.Compute_Inhib(in, out, g));
+      k.spread = nullptr;
+      EXPECT_EQ(k.cycle, ref_cycles) << parts;
+      EXPECT_GT(sp.runs, ref_cycles) << parts;
+      EXPECT_EQ(std::memcmp(out.el, ref.el, sizeof(float) * (size_t)out.size), 0) << parts << " parts";
+      EXPECT_EQ(std::memcmp(g.el, ref_g.el, sizeof(float) * (size_t)g.size), 0) << parts << " parts";
+    }
+  }
+  // 13 x 7 groups: not worth a dispatch, settled whole
+  V1KwtaSpec k;
+  CountingSpread sp;
+  sp.parts = 4;
+  k.spread = &sp;
+  float_Matrix small, so, sg;
+  small.SetGeom(4, 4, 2, 13, 7);
+  small.InitVals(0.4f);
+  so.SetGeomN(small.geom);
+  ASSERT_TRUE(k.Compute_Inhib(small, so, sg));
+  EXPECT_EQ(sp.runs, 0);
+}

@@ -8,8 +8,11 @@
 #include "V1RegionSpec.h"
 #include "taMsgSink.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 float_Matrix Image(int w, int h, float (*f)(int, int)) {
@@ -247,5 +250,30 @@ TEST(V1Simple, ConvolutionEqualsTheKernelSumAtEveryKindOfPosition) {
           ASSERT_TRUE(same(off, sum >= 0 ? 0.0f : -sum)) << x << "," << y << " angle " << i;
         }
     if (c.inf) { EXPECT_GT(nan_seen, 0); }
+  }
+}
+
+// The default simple stage of a 96 x 96 image (k-WTA with neighbour inhibition, its settle
+// large enough to be spread over the pool) gives the same bits on 1, 2 and 4 threads.
+TEST(V1Simple, KwtaSpreadOverThePoolSameBitsForAnyThreadCount) {
+  float_Matrix img = Image(96, 96, [](int x, int y) {
+    return 0.5f + 0.5f * std::sin(0.23f * x + 0.11f * y) * std::cos(0.05f * x * y * 0.1f);
+  });
+  std::vector<float> ref_out, ref_gci;
+  for (int n : {1, 2, 4}) {
+    auto sp = Small(96);
+    sp->threads.n_threads = n;
+    sp->UpdateAfterEdit();
+    ASSERT_TRUE(sp->FilterImage(&img));
+    std::vector<float> out(sp->v1s_out_r.el, sp->v1s_out_r.el + sp->v1s_out_r.size);
+    std::vector<float> gci(sp->v1s_gci.el, sp->v1s_gci.el + sp->v1s_gci.size);
+    if (n == 1) {
+      ref_out = out;
+      ref_gci = gci;
+      EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.1f);
+      continue;
+    }
+    EXPECT_TRUE(std::memcmp(out.data(), ref_out.data(), out.size() * sizeof(float)) == 0) << n << " threads";
+    EXPECT_TRUE(std::memcmp(gci.data(), ref_gci.data(), gci.size() * sizeof(float)) == 0) << n << " threads";
   }
 }
