@@ -199,6 +199,7 @@ TEST_F(BpWizFixture, StandardProgramsLearnXorToZeroErrors) {
   EXPECT_EQ(net->layers.Leaf(2)->units.Leaf(0)->recv.FastEl(0)->OwnCn(0, BaseCons::WT), w0);
   std::filesystem::remove_all(dir);
   ExpectEpochsGoOnFromTheNetwork(train);
+  ExpectInitEmptiesTheEpochTable(train);
 }
 
 // epoch is not saved, so a reopened trained project starts at epoch 0: its train program's
@@ -234,19 +235,27 @@ TEST_F(BpWizFixture, InitOfAReopenedTrainedProjectAsksBeforeItResetsTheWeights) 
   ASSERT_EQ(weights(n2), trained);
   auto* train = static_cast<Program*>(np->programs.FindLeafName_("BpTrain"));
   ASSERT_NE(train, nullptr);
+  // the epoch table came back with its rows: Init asks about them too, and "No" keeps them
+  auto* epc = static_cast<DataTable*>(np->data.FindLeafName_("EpochOutputData"));
+  ASSERT_NE(epc, nullptr);
+  const int rows = epc->rows;
+  ASSERT_GT(rows, 0);
   taMisc::gui_active = true;
   for (int answer : {1, 0}) {
     SCOPED_TRACE(answer == 1 ? "no" : "yes");
     taMsgCapture cap;
     cap.choice_default = answer;
     EXPECT_EQ(train->Init(), Program::RV_OK) << cap.Last();
-    ASSERT_EQ(cap.questions.size(), 1u);
+    ASSERT_EQ(cap.questions.size(), 2u);
     EXPECT_TRUE(cap.questions[0].contains("Initialize Network Weights"));
+    EXPECT_TRUE(cap.questions[1].contains("clear the epoch output table"));
     if (answer == 1) {
       EXPECT_EQ(weights(n2), trained);
+      EXPECT_EQ(epc->rows, rows);
     } else {
       EXPECT_NE(weights(n2), trained);
       EXPECT_TRUE(n2->weights_fresh);
+      EXPECT_EQ(epc->rows, 0);
     }
   }
 }

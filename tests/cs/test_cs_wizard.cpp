@@ -137,6 +137,7 @@ TEST_F(CsProjFixture, StandardProgramsLearnXor) {
   RunOk("CsTest");
   EXPECT_EQ(ttrl->GetValAsFloat("minus_cycles", -1), 12.0f);
   ExpectEpochsGoOnFromTheNetwork(train);
+  ExpectInitEmptiesTheEpochTable(train);
 }
 
 // A stochastic network samples its coproducts from start_stats to cycle_max: the settle of the

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QtTest/QtTest>
 
 #include "DataTable.h"
@@ -151,6 +152,80 @@ TEST_F(NewProjectTest, EachFamilysNewProjectLearnsItsTaskFromTheTrainPanelsRun) 
     }
     if (taString(c.type) == "LeabraProject") Shot("new_project_leabra_trained.png");
   }
+}
+
+// the train program's Init empties the epoch table, so that a second run's curve is not drawn
+// onto the first: asked in a question box when the table holds rows, "No" keeping them
+TEST_F(NewProjectTest, TheTrainProgramsInitAsksBeforeItEmptiesTheEpochTable) {
+  auto* p = static_cast<ProjectBase*>(win->NewProject(Type("LeabraProject"), "Curves", true));
+  ASSERT_NE(p, nullptr);
+  auto* in = static_cast<DataTable*>(p->data.FindLeafName_("StdInputData"));
+  auto* epc = static_cast<DataTable*>(p->data.FindLeafName_("EpochOutputData"));
+  auto* train = static_cast<Program*>(p->programs.FindLeafName_("LeabraTrain"));
+  ASSERT_TRUE(in && epc && train);
+  FillTask(in, 0.0f, 1.0f);
+  ASSERT_TRUE(train->SetVar("max_epoch", 2));
+  ASSERT_TRUE(train->SetVar("stop_err", -1));
+  QApplication::processEvents();
+  ASSERT_TRUE(win->SelectObject(train));
+  QPushButton* init = win->editor()->MethodButton("Init");
+  QPushButton* run = win->editor()->MethodButton("Run");
+  ASSERT_TRUE(init && run);
+
+  // every question box answered while a step runs: the answer by what it asks
+  iDialogSink sink;
+  taMsgSink* prev = taMisc::GetMsgSink();
+  taMisc::SetMsgSink(&sink);
+  std::vector<QString> asked;
+  QString weights_answer, table_answer;
+  QTimer answerer;
+  answerer.setInterval(10);
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    asked.push_back(box->text());
+    if (box->text().contains("clear the epoch output table")) {
+      EXPECT_TRUE(box->grab().save(QString::fromStdString(guitest::shot_dir + "/init_epoch_table_question.png")));
+    }
+    const QString answer = box->text().contains("Initialize Network Weights") ? weights_answer : table_answer;
+    for (QAbstractButton* b : box->buttons())
+      if (b->text().remove('&') == answer) b->click();
+  });
+  answerer.start();
+  struct Step {
+    const char* what;
+    QPushButton* button;
+    const char* weights;   // the answers given
+    const char* table;
+    std::vector<const char*> questions;   // what is asked, in order
+    int rows;                             // -1: the rows the table had
+  };
+  const Step steps[] = {
+      // a new network and an empty table: nothing to ask
+      {"first run", run, "", "", {}, 2},
+      // trained, with rows: both questions; "No" keeps the weights and the rows
+      {"init, no", init, "No", "No", {"Initialize Network Weights", "clear the epoch output table"}, -1},
+      {"init, weights yes, table no", init, "Yes", "No", {"Initialize Network Weights", "clear the epoch output table"}, -1},
+      {"init, table yes", init, "", "Yes", {"clear the epoch output table"}, 0},
+      // an empty table is nothing to ask about
+      {"init on an empty table", init, "", "", {}, 0},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    asked.clear();
+    weights_answer = st.weights;
+    table_answer = st.table;
+    const int rows = epc->rows;
+    st.button->click();
+    QApplication::processEvents();
+    ASSERT_EQ(asked.size(), st.questions.size());
+    for (size_t i = 0; i < asked.size(); ++i) EXPECT_TRUE(asked[i].contains(st.questions[i])) << asked[i].toStdString();
+    EXPECT_EQ(epc->rows, st.rows < 0 ? rows : st.rows);
+    EXPECT_EQ(train->ret_val, Program::RV_OK);
+  }
+  EXPECT_GT(epc->cols(), 0);   // the columns stay for the next run
+  answerer.stop();
+  taMisc::SetMsgSink(prev);
 }
 
 TEST_F(NewProjectTest, TheMessagePaneKeepsEveryReportWithItsTime) {

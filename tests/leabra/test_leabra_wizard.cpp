@@ -215,6 +215,7 @@ TEST_F(LeabraWizFixture, StandardProgramsTrainTheWizardNetworkToZeroErrors) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(ttrl->GetValAsFloatM("Output_act_m", r, k) > 0.5f, k == (3 * r + 2) % 4) << k;
   }
   EXPECT_EQ(Table("EpochTestOutputData")->GetValAsFloat("cnt_err", -1), 0.0f);
+  ExpectInitEmptiesTheEpochTable(train);
 }
 
 // a circuit operation given no network makes its own: the standard layers go into that one,

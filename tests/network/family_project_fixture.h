@@ -16,6 +16,7 @@
 #include "Network.h"
 #include "Program.h"
 #include "Program_Group.h"
+#include "ProgVar.h"
 #include "taMisc.h"
 #include "taMsgSink.h"
 
@@ -104,6 +105,33 @@ struct FamilyProjectFixture : ::testing::Test {
       EXPECT_EQ(epc->GetValAsInt("epoch", rows), from);
       EXPECT_EQ(epc->GetValAsInt("epoch", -1), net->epoch - 1);
     }
+  }
+  // a new run from Init starts on an empty epoch table, so the next curve is drawn on its
+  // own: without a GUI the init script asks nothing and empties the table, columns kept
+  void ExpectInitEmptiesTheEpochTable(Program* train) {
+    DataTable* epc = Table("EpochOutputData");
+    ASSERT_NE(epc, nullptr);
+    ProgVar* var = train->FindVarName("epoch_mon_data");
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(var->GetObject(), epc);   // the wizard points it at the table the monitor fills
+    ASSERT_GT(epc->rows, 0);
+    const int cols = epc->cols();
+    train->GenScript();
+    EXPECT_TRUE(train->init_script().contains("if(epoch_mon_data != NULL && epoch_mon_data.rows > 0) {\n"
+                                              "  { // IfGuiPrompt: no gui, so yes\n"
+                                              "    epoch_mon_data.ResetData();\n"))
+        << train->init_script();
+    taMsgCapture cap;
+    EXPECT_EQ(train->Init(), Program::RV_OK) << cap.Last();
+    EXPECT_TRUE(cap.questions.empty());
+    EXPECT_EQ(epc->rows, 0);
+    EXPECT_EQ(epc->cols(), cols);
+    // an empty table, or none, is nothing to clear
+    EXPECT_EQ(train->Init(), Program::RV_OK) << cap.Last();
+    var->SetObject(nullptr);
+    EXPECT_EQ(train->Init(), Program::RV_OK) << cap.Last();
+    EXPECT_EQ(cap.errors(), 0) << cap.Last();
+    var->SetObject(epc);
   }
   // runs a program that must end well
   void RunOk(const char* nm) {

@@ -97,4 +97,5 @@ TEST_F(SoProjFixture, StandardProgramsSeparateTwoClusters) {
   EXPECT_EQ(win[2], win[3]);
   EXPECT_NE(win[0], win[2]);
   ExpectEpochsGoOnFromTheNetwork(train);
+  ExpectInitEmptiesTheEpochTable(train);
 }
