@@ -294,8 +294,9 @@ class DraggersOut {
   std::vector<std::tuple<SoGroup*, SoNode*, int>> taken_;
 };
 
-// a perspective camera, kept looking the way it looks, moved so that box fills the view
-void FitPerspective(SoPerspectiveCamera* pc, const SbBox3f& box, float aspect) {
+// a perspective camera, kept looking the way it looks, moved so that the points fill the view
+// with their picture in its middle
+void FitPerspective(SoPerspectiveCamera* pc, const std::vector<SbVec3f>& pts, float aspect) {
   SbVec3f dir, up, right;
   const SbRotation q = pc->orientation.getValue();
   q.multVec(SbVec3f(0, 0, -1), dir);
@@ -305,16 +306,37 @@ void FitPerspective(SoPerspectiveCamera* pc, const SbBox3f& box, float aspect) {
   const float t = std::tan(pc->heightAngle.getValue() / 2.0f);
   const float tan_v = aspect >= 1.0f ? t : t / aspect;
   const float tan_h = aspect >= 1.0f ? t * aspect : t;
-  const SbVec3f ctr = box.getCenter();
-  const SbVec3f lo = box.getMin(), hi = box.getMax();
-  float dist = 0.0f, radius = 0.0f;
-  for (int k = 0; k < 8; ++k) {
-    const SbVec3f p((k & 1) ? hi[0] : lo[0], (k & 2) ? hi[1] : lo[1], (k & 4) ? hi[2] : lo[2]);
-    const SbVec3f rel = p - ctr;
-    const float x = std::fabs(rel.dot(right)), y = std::fabs(rel.dot(up)), z = rel.dot(dir);
-    dist = std::max({dist, x / tan_h - z, y / tan_v - z});
-    radius = std::max(radius, rel.length());
+  SbBox3f box;
+  for (const SbVec3f& p : pts) box.extendBy(p);
+  SbVec3f ctr = box.getCenter();
+  // the distance from ctr at which every point is in view
+  auto fit = [&](const SbVec3f& c) {
+    float d = 0.0f;
+    for (const SbVec3f& p : pts) {
+      const SbVec3f rel = p - c;
+      d = std::max({d, std::fabs(rel.dot(right)) / tan_h - rel.dot(dir), std::fabs(rel.dot(up)) / tan_v - rel.dot(dir)});
+    }
+    return d;
+  };
+  // near parts look larger than far ones: the middle of the box is not the middle of its
+  // picture, so the aim moves sideways until the picture's edges are even
+  float dist = fit(ctr);
+  for (int it = 0; it < 4 && dist > 0.0f; ++it) {
+    const SbVec3f eye = ctr - dir * dist;
+    float u0 = 1e30f, u1 = -1e30f, v0 = 1e30f, v1 = -1e30f;
+    for (const SbVec3f& p : pts) {
+      const SbVec3f rel = p - eye;
+      const float depth = std::max(rel.dot(dir), 1e-6f);
+      u0 = std::min(u0, rel.dot(right) / depth);
+      u1 = std::max(u1, rel.dot(right) / depth);
+      v0 = std::min(v0, rel.dot(up) / depth);
+      v1 = std::max(v1, rel.dot(up) / depth);
+    }
+    ctr += right * ((u0 + u1) / 2.0f * dist) + up * ((v0 + v1) / 2.0f * dist);
+    dist = fit(ctr);
   }
+  float radius = 0.0f;
+  for (const SbVec3f& p : pts) radius = std::max(radius, (p - ctr).length());
   dist = dist * 1.04f + 1e-4f;   // a small margin round the model
   pc->position.setValue(ctr - dir * dist);
   pc->focalDistance = dist;
@@ -337,7 +359,20 @@ void T3Panel::FrameScene(int w, int h) {
     return;
   }
   if (!oc) {
-    if (auto* pc = dynamic_cast<SoPerspectiveCamera*>(c)) FitPerspective(pc, box, (float)std::max(1, w) / (float)std::max(1, h));
+    if (auto* pc = dynamic_cast<SoPerspectiveCamera*>(c)) {
+      // the corners of the box in the model's own (turned) frame hug a turned model closer
+      // than the box along the scene's axes
+      const SbXfBox3f xb = ba.getXfBoundingBox();
+      SbVec3f lo, hi;
+      xb.getBounds(lo, hi);
+      std::vector<SbVec3f> corners;
+      for (int k = 0; k < 8; ++k) {
+        SbVec3f p((k & 1) ? hi[0] : lo[0], (k & 2) ? hi[1] : lo[1], (k & 4) ? hi[2] : lo[2]), wp;
+        xb.getTransform().multVecMatrix(p, wp);
+        corners.push_back(wp);
+      }
+      FitPerspective(pc, corners, (float)std::max(1, w) / (float)std::max(1, h));
+    }
     else c->viewAll(model, vp);
     return;
   }

@@ -39,6 +39,7 @@
 #include <Inventor/SoPickedPoint.h>
 #include <Inventor/draggers/SoTransformBoxDragger.h>
 #include <Inventor/SoPath.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoRayPickAction.h>
 #include <Inventor/nodes/SoAsciiText.h>
 #include <Inventor/nodes/SoBaseColor.h>
@@ -72,7 +73,38 @@ int NumberType(const TypeDef* t) {
 NetView* FirstViewOf(Network* net) {
   return net ? static_cast<NetView*>(NewViewHelper::FindViewOf(net, NetView::StatTypeDef())) : nullptr;
 }
+// the widest value a counter shows (four significant digits, a sign and an exponent)
+constexpr const char* kWidestCounterVal = "-8.888e-88";
+// the width of a line of 3D text in the font's own units
+float TextWidth(const SoFont* font, const taString& text) {
+  SoSeparator* sep = new SoSeparator;
+  sep->ref();
+  auto* f = new SoFont;
+  f->name = font->name.getValue();
+  f->size = font->size.getValue();
+  auto* txt = new SoAsciiText;
+  txt->string.setValue(text.chars());
+  sep->addChild(f);
+  sep->addChild(txt);
+  SoGetBoundingBoxAction ba(SbViewportRegion(100, 100));
+  ba.apply(sep);
+  const SbBox3f box = ba.getBoundingBox();
+  float w = 0.0f;
+  if (!box.isEmpty()) {
+    float dy, dz;
+    box.getSize(w, dy, dz);
+  }
+  sep->unref();
+  return w;
+}
 }  // namespace
+
+taString NetView::CounterValStr(const MemberDef* md, const void* net) {
+  if (!md->type->IsFloat()) return md->GetValStr(net);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4g", md->GetValVar(net).toDouble());
+  return buf;
+}
 
 void NetView::InitNodeClasses() {
   T3Misc::InitCoin();
@@ -140,11 +172,14 @@ void NetView::Initialize() {
   lay_mv = true;
   net_text = true;
   show_iconified = false;
-  net_text_xform.scale = 0.5f;
+  // the text stands upright beside the network's box on its right, in the plane of the box's
+  // front: nothing of the layers (which lie behind that plane, within the box's width) can
+  // come in front of it in any view from the front, and it is as tall as the box
+  net_text_xform.scale = 0.8f;
   net_text_xform.rotate.SetXYZR(1, 0, 0, (float)M_PI / 2);
-  net_text_xform.translate.x = 1.0f;
-  net_text_xform.translate.y = 0.0f;
-  net_text_xform.translate.z = -0.5f;
+  net_text_xform.translate.x = 1.1f;
+  net_text_xform.translate.y = 0.1f;   // the middle of the box's height
+  net_text_xform.translate.z = 0.0f;
   net_text_rot = -90;
   unit_con_md = false;
   con_type = ANY_CON;
@@ -725,7 +760,7 @@ void NetView::Render_net_text() {
     MemberDef* md = nt->GetTypeDef()->FindMemberName(nm);
     if (!md) continue;
     const int i = (int)items.size();
-    taString val = md->GetValStr(nt);
+    taString val = CounterValStr(md, nt);
     if (col >= 0 && col < (int)ctr_hist_.size() && i < (int)ctr_hist_[col].size()) val = ctr_hist_[col][i];
     items.push_back({md->name + ": " + val, md->type->IsString()});
   }
@@ -751,13 +786,14 @@ void NetView::RenderNetTextItems(T3NetNode* node, const std::vector<NetTextItem>
     }
   }
   const int b = NetTextFixedChildren(node);
+  SoFont* fnt = nullptr;
   bool rebuild = false;
   if (sep->getNumChildren() < b) {
     auto* bc = new SoBaseColor;
     bc->rgb.setValue(text_color.redf(), text_color.greenf(), text_color.bluef());
     auto* cx = new SoComplexity;
     cx->value = 0.3f;
-    auto* fnt = new SoFont;
+    fnt = new SoFont;
     fnt->size = font_size;
     sep->addChild(bc);
     sep->addChild(cx);
@@ -766,6 +802,25 @@ void NetView::RenderNetTextItems(T3NetNode* node, const std::vector<NetTextItem>
   } else if (sep->getNumChildren() != b + k) {
     while (sep->getNumChildren() > b) sep->removeChild(sep->getNumChildren() - 1);
     rebuild = true;
+  }
+  // the second column starts clear of the widest item of the first, whose value may grow
+  // to the widest a counter shows
+  float col_x = 0.5f;
+  if (rebuild) {
+    if (!fnt) fnt = static_cast<SoFont*>(sep->getChild(b - 1));
+    c = 0;
+    for (const NetTextItem& it : items) {
+      if (it.whole_row) {
+        c = 0;
+        continue;
+      }
+      if (c == 0) {
+        const int colon = it.text.index(": ");
+        const taString widest = (colon >= 0 ? it.text.before(colon + 2) : it.text) + kWidestCounterVal;
+        col_x = std::max(col_x, TextWidth(fnt, widest) + fnt->size.getValue());
+      }
+      c = 1 - c;
+    }
   }
   c = 0;
   int r = 0;
@@ -778,7 +833,7 @@ void NetView::RenderNetTextItems(T3NetNode* node, const std::vector<NetTextItem>
       }
       auto* isep = new SoSeparator;
       auto* xf = new SoTransform;
-      xf->translation.setValue(c * 0.5f + 0.05f, 0.0f, -(r + 1.0f) / (R + 2.0f));
+      xf->translation.setValue(c * col_x + 0.05f, 0.0f, -(r + 1.0f) / (R + 2.0f));
       xf->rotation.setValue(SbVec3f(1, 0, 0), rot * (float)M_PI / 180.0f);
       auto* txt = new SoAsciiText;
       txt->justification = SoAsciiText::LEFT;
@@ -970,7 +1025,7 @@ void NetView::SaveCtrHist() {
   }
   for (size_t r = 0; r < ctr_names_.size(); ++r) {
     MemberDef* md = nt->GetTypeDef()->FindMemberName(ctr_names_[r]);
-    ctr_hist_[col][r] = md ? md->GetValStr(nt) : taString();
+    ctr_hist_[col][r] = md ? CounterValStr(md, nt) : taString();
   }
 }
 
@@ -989,7 +1044,7 @@ taString NetView::CounterText() const {
     if (col >= 0 && col < (int)ctr_hist_.size() && r < ctr_hist_[col].size()) {
       val = ctr_hist_[col][r];
     } else if (MemberDef* md = nt->GetTypeDef()->FindMemberName(ctr_names_[r])) {
-      val = md->GetValStr(nt);
+      val = CounterValStr(md, nt);
     }
     if (r > 0) out += "\n";
     out += ctr_names_[r] + ": " + val;

@@ -72,9 +72,11 @@ T3NetNode::T3NetNode(T3DataView* view, bool show_drag_, bool show_net_text, bool
     net_text_xform_ = new SoTransform;
     net_text_->addChild(net_text_xform_);
     if (net_text_drag) {
+      // at the text's own corner (where a let-go drag puts it back to rest), on the text's
+      // lower left however wide the text: never off beside it, out of the framed view
       net_text_dragger_ = new T3TransformBoxDragger(0.04f, 0.03f, 0.02f);
-      net_text_dragger_->xform()->translation.setValue(1, 0, 0);
-      net_text_dragger_->calc()->expression = "oA = vec3f(1.0 + A[0], A[1], A[2])";
+      net_text_dragger_->xform()->translation.setValue(0, 0, 0);
+      net_text_dragger_->calc()->expression = "oA = A";
       net_text_drag_xform_ = new SoTransform;
       SoTransformBoxDragger* d = net_text_dragger_->dragger();
       net_text_drag_xform_->translation.connectFrom(&d->translation);

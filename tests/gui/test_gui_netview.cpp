@@ -22,6 +22,25 @@
 #include "T3Panel.h"
 #include "Unit.h"
 #include "taRootBase.h"
+#include "DataTable.h"
+#include "Program.h"
+#include "ProjectBase.h"
+#include "T3NetNode.h"
+#include "TypeDef.h"
+#include "iMainWindow.h"
+#include "iT3Panel.h"
+#include "T3ExaminerViewer.h"
+#include "taWizard.h"
+
+#include <Inventor/SbViewVolume.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoCamera.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoTransform.h>
+#include <QTabWidget>
+#include <QtTest/QtTest>
+#include <set>
 
 namespace {
 
@@ -347,6 +366,127 @@ TEST_F(NetViewTest, ViewAllFitsAndCentresTheNetworkWithoutItsHandles) {
     }
   EXPECT_LT(cyan, 20);
   img.save(QString::fromStdString(Shot("netview_fit.png")));
+}
+
+}  // namespace
+
+namespace {
+
+// the box on a w x h image of the frame's camera that the nodes cover (pixels, y down)
+QRectF ScreenBox(T3Panel* fr, const std::vector<SoNode*>& nodes, QSize sz) {
+  const SbViewVolume vv = fr->camera()->getViewVolume((float)sz.width() / (float)sz.height());
+  QRectF out;
+  for (SoNode* n : nodes) {
+    SoSearchAction sa;
+    sa.setNode(n);
+    sa.apply(fr->sceneRoot());
+    if (!sa.getPath()) continue;
+    SoGetBoundingBoxAction ba(SbViewportRegion((short)sz.width(), (short)sz.height()));
+    ba.apply(sa.getPath());   // in scene coordinates: the transforms on the way count
+    const SbXfBox3f xb = ba.getXfBoundingBox();
+    if (xb.isEmpty()) continue;
+    SbVec3f lo, hi;
+    xb.getBounds(lo, hi);
+    for (int k = 0; k < 8; ++k) {
+      SbVec3f c((k & 1) ? hi[0] : lo[0], (k & 2) ? hi[1] : lo[1], (k & 4) ? hi[2] : lo[2]), w, scr;
+      xb.getTransform().multVecMatrix(c, w);
+      vv.projectToScreen(w, scr);
+      const QRectF pt(QPointF(scr[0] * sz.width(), (1.0f - scr[1]) * sz.height()), QSizeF(0.01, 0.01));
+      out = out.isNull() ? pt : out.united(pt);
+    }
+  }
+  return out;
+}
+
+// a Leabra project as its wizard makes it, trained a few epochs so that the counters show
+// real values
+ProjectBase* TrainedLeabraProject(guitest::RootFixture& f, iMainWindow* win) {
+  TypeDef* td = TypeDef::FindGlobalTypeName("LeabraProject");
+  if (!td) return nullptr;
+  ProjectBase* p = nullptr;
+  if (win) {
+    p = static_cast<ProjectBase*>(win->NewProject(td, "", true));
+  } else {
+    p = static_cast<ProjectBase*>(f.root->projects.New(1, td));
+    if (p && p->wizards.size > 0) p->wizards.FastEl(0)->StdSetup();
+  }
+  auto* in = p ? static_cast<DataTable*>(p->data.FindLeafName_("StdInputData")) : nullptr;
+  auto* train = p ? static_cast<Program*>(p->programs.FindLeafName_("LeabraTrain")) : nullptr;
+  if (!in || !train) return nullptr;
+  in->EnforceRows(3);
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 25; ++k) {
+      in->SetValAsFloatM(k / 5 == r ? 1.0f : 0.0f, "Input", r, k);
+      in->SetValAsFloatM(k % 5 == r ? 1.0f : 0.0f, "Output", r, k);
+    }
+  train->SetVar("max_epoch", 3);
+  return train->Run() == Program::RV_OK ? p : nullptr;
+}
+
+// on a w x h image of the view, the counters stand beside the layers, not over them, whole
+// in the image, with their rows far enough apart to be read (font shapes differ between
+// machines: this goes by the scene's boxes and the rows' places; the picture is for the eye)
+void ExpectCountersClearAndReadable(NetView* nv, QSize sz, const std::string& shot) {
+  T3Panel* fr = nv->GetFrame();
+  const QImage img = fr->GetImage(sz.width(), sz.height());   // (the camera framed for that size)
+  ASSERT_FALSE(img.isNull());
+  img.save(QString::fromStdString(guitest::shot_dir + "/" + shot));
+  T3NetNode* node = nv->node_so();
+  ASSERT_TRUE(node && node->netText());
+  SoSeparator* nt = node->netText();
+  const int b = NetView::NetTextFixedChildren(node);
+  std::vector<SoNode*> items;
+  for (int i = b; i < nt->getNumChildren(); ++i) items.push_back(nt->getChild(i));
+  ASSERT_GT(items.size(), 10u);
+  const QRectF text = ScreenBox(fr, items, sz);
+  ASSERT_FALSE(text.isNull());
+  EXPECT_TRUE(QRectF(0, 0, sz.width(), sz.height()).contains(text)) << "the text is cut off";
+  Network* nt_net = nv->net();
+  for (int l = 0; l < nt_net->layers.leaves; ++l) {
+    Layer* lay = nt_net->layers.Leaf(l);
+    LayerView* lv = nv->FindLayerView(lay);
+    ASSERT_TRUE(lv && lv->node_so()) << lay->name.chars();
+    const QRectF lb = ScreenBox(fr, {lv->node_so()}, sz);
+    EXPECT_FALSE(lb.intersects(text)) << lay->name.chars() << ": layer x " << lb.left() << ".." << lb.right()
+                                      << ", text x " << text.left() << ".." << text.right();
+  }
+  // the first item is on the lowest row, the last on the highest
+  const double lowest = ScreenBox(fr, {items.front()}, sz).bottom(), highest = ScreenBox(fr, {items.back()}, sz).bottom();
+  int rows = 0;
+  std::set<float> zs;
+  for (SoNode* it : items)
+    zs.insert(static_cast<SoTransform*>(static_cast<SoSeparator*>(it)->getChild(0))->translation.getValue()[2]);
+  rows = (int)zs.size();
+  ASSERT_GT(rows, 1);
+  EXPECT_GT((lowest - highest) / (rows - 1), 11.0) << rows << " rows from " << lowest << " to " << highest;
+}
+
+TEST_F(NetViewTest, TheCountersStandClearOfTheLayersOnAnImage) {
+  ProjectBase* p = TrainedLeabraProject(*this, nullptr);
+  ASSERT_NE(p, nullptr);
+  NetView* nv = p->networks.Leaf(0)->FindMakeView();
+  ASSERT_NE(nv, nullptr);
+  for (QSize sz : {QSize(800, 600), QSize(600, 600)}) {
+    SCOPED_TRACE(sz.width());
+    ExpectCountersClearAndReadable(nv, sz, "default_netview_" + std::to_string(sz.width()) + ".png");
+  }
+}
+
+// in the window: the view File > New Project makes, at the size the window gives its frame
+struct DefaultViewTest : guitest::WindowFixture {};
+
+TEST_F(DefaultViewTest, TheNewProjectsCountersStandClearOfItsLayers) {
+  ProjectBase* p = TrainedLeabraProject(*this, win);
+  ASSERT_NE(p, nullptr);
+  NetView* nv = p->networks.Leaf(0)->FindView();
+  ASSERT_NE(nv, nullptr);
+  T3Panel* fr = nv->GetFrame();
+  ASSERT_TRUE(fr->widget());
+  QTest::qWait(50);   // (the wizard's delayed selection of the train program first)
+  win->centerTabs()->setCurrentWidget(fr->widget());
+  QTest::qWait(80);
+  ExpectCountersClearAndReadable(nv, fr->widget()->viewer()->renderSize(), "default_netview_frame.png");
+  EXPECT_TRUE(win->grab().save(QString::fromStdString(guitest::shot_dir + "/default_netview_window.png")));
 }
 
 }  // namespace

@@ -127,9 +127,8 @@ TEST_F(NetDragTest, TheDraggersStandInTheSceneWiredToWhatTheyMove) {
   EXPECT_EQ(f, &nd->dragger()->rotation);
   ASSERT_TRUE(dx->scaleFactor.getConnectedField(f));
   EXPECT_EQ(f, &nd->dragger()->scaleFactor);
-  // the net text's: beside the text, driving the transform after its dragger
-  ExpectVec(td->xform()->translation.getValue(), 1, 0, 0, "text dragger place");
-  EXPECT_STREQ(td->calc()->expression[0].getString(), "oA = vec3f(1.0 + A[0], A[1], A[2])");
+  // the net text's: at the text's corner, driving the transform after its dragger
+  ExpectVec(td->xform()->translation.getValue(), 0, 0, 0, "text dragger place");
   SoSeparator* nt = node->netText();
   EXPECT_EQ(nt->getChild(0), node->netTextXform());
   EXPECT_EQ(nt->getChild(1), td);
@@ -284,7 +283,9 @@ TEST_F(NetDragTest, ALetGoLeavesTheNetworkWhereTheDragShowedIt) {
 TEST_F(NetDragTest, ALetGoDragMovesTheNetTextInItsOwnFrame) {
   NetView* nv = View();
   ASSERT_TRUE(nv);
-  // the new view's text: scale 0.5, turned a quarter about x, at (1, 0, -0.5)
+  // the text at the standard place right of the network, middle depth: scale 0.5, turned a
+  // quarter about x, at (1, 0, -0.5)
+  nv->net()->PlaceNetText(Network::NT_RIGHT_MID, 0.5f);
   T3TransformBoxDragger* b = nv->node_so()->netTextDrag();
   ASSERT_TRUE(b);
   b->dragger()->translation.setValue(0, 0.2f, 0);

@@ -720,21 +720,43 @@ TEST_F(NetWindowTest, TheWtPrjnChooserForgetsALayerRemovedSinceItWasFilled) {
   EXPECT_EQ(cmb->currentText(), "NULL");
 }
 
-// the centre of the pixels of one colour in the viewer, or (-1, -1)
+// the centre of the largest patch of one colour in the viewer, or (-1, -1): the unit, not
+// the move handles that may share its colour
 QPoint CentreOf(QOpenGLWidget* area, int r, int g, int b) {
   QImage img = area->grabFramebuffer();
-  long sx = 0, sy = 0, n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      QRgb p = img.pixel(x, y);
-      if (std::abs(qRed(p) - r) < 10 && std::abs(qGreen(p) - g) < 10 && std::abs(qBlue(p) - b) < 10) {
-        sx += x;
-        sy += y;
+  const int w = img.width(), h = img.height();
+  auto is = [&](int x, int y) {
+    QRgb p = img.pixel(x, y);
+    return std::abs(qRed(p) - r) < 10 && std::abs(qGreen(p) - g) < 10 && std::abs(qBlue(p) - b) < 10;
+  };
+  std::vector<char> seen(w * h, 0);
+  long best_n = 0, best_sx = 0, best_sy = 0;
+  for (int y0 = 0; y0 < h; ++y0)
+    for (int x0 = 0; x0 < w; ++x0) {
+      if (seen[y0 * w + x0] || !is(x0, y0)) continue;
+      long n = 0, sx = 0, sy = 0;
+      std::vector<QPoint> todo{QPoint(x0, y0)};
+      seen[y0 * w + x0] = 1;
+      while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
         ++n;
+        sx += p.x();
+        sy += p.y();
+        for (const QPoint& q : {QPoint(p.x() + 1, p.y()), QPoint(p.x() - 1, p.y()), QPoint(p.x(), p.y() + 1), QPoint(p.x(), p.y() - 1)}) {
+          if (q.x() < 0 || q.y() < 0 || q.x() >= w || q.y() >= h || seen[q.y() * w + q.x()] || !is(q.x(), q.y())) continue;
+          seen[q.y() * w + q.x()] = 1;
+          todo.push_back(q);
+        }
+      }
+      if (n > best_n) {
+        best_n = n;
+        best_sx = sx;
+        best_sy = sy;
       }
     }
   const qreal dpr = area->devicePixelRatioF();
-  return n ? QPoint((int)(sx / n / dpr), (int)(sy / n / dpr)) : QPoint(-1, -1);
+  return best_n ? QPoint((int)(best_sx / best_n / dpr), (int)(best_sy / best_n / dpr)) : QPoint(-1, -1);
 }
 
 TEST_F(NetWindowTest, AClickOnAUnitPicksItAndArrowKeysMoveThePick) {

@@ -83,7 +83,7 @@ TEST_F(NetViewScriptTest, ScriptCallsReachTheViewAndBadArgumentsAreReported) {
       {"copy from no view", "nv.CopyFromView(NULL);", 1, 0, "give the network view to copy", nullptr},
       {"a movie of no size", "nv.HistMovie(0, 480, \"m_\");", 1, 0, "is not a size", nullptr},
       {"a net text place that is none", "network.PlaceNetText(99, 2);", 1, 0, "no value of Network::NetTextLoc",
-       [&] { EXPECT_FLOAT_EQ(nv->net_text_xform.scale.x, 0.5f); }},
+       [&] { EXPECT_FLOAT_EQ(nv->net_text_xform.scale.x, 0.8f); }},
       {"nulls that mean none", "nv.SetHighlightSpec(NULL); nv.SetColorSpec(NULL); if (NetView::UsesSpec(NULL, NULL)) taMisc::Error(\"uses\");",
        0, 0, "", nullptr},
       {"a view that is not there", "NetView* none = NULL; none.SelectVar(\"act\");", 1, 0, "", nullptr},

@@ -770,7 +770,7 @@ void BrainView::Render_net_text() {
     MemberDef* md = mems[i];
     if (!md->HasOption("VIEW")) continue;
     if (nt->HasUserData(md->name) && !nt->GetUserDataAsBool(md->name)) continue;
-    items.push_back({md->name + ": " + md->GetValStr(nt), md->type->IsString() || md->type->IsEnum()});
+    items.push_back({md->name + ": " + NetView::CounterValStr(md, nt), md->type->IsString() || md->type->IsEnum()});
   }
   T3Panel* fr = GetFrame();
   NetView::RenderNetTextItems(node, items, net_text_rot, view_params.net_vals,
