@@ -101,8 +101,11 @@ float TextWidth(const SoFont* font, const taString& text) {
 
 taString NetView::CounterValStr(const MemberDef* md, const void* net) {
   if (!md->type->IsFloat()) return md->GetValStr(net);
+  const double v = md->GetValVar(net).toDouble();
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4g", md->GetValVar(net).toDouble());
+  // a whole number (a time in cycles, a count) stays whole
+  if (v == std::floor(v) && std::fabs(v) < 1e9) std::snprintf(buf, sizeof buf, "%.0f", v);
+  else std::snprintf(buf, sizeof buf, "%.4g", v);
   return buf;
 }
 

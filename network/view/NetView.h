@@ -190,8 +190,8 @@ class NetView : public T3DataViewMain {
   int wtLineCount() const { return wt_line_count_; }
   T3NetNode* node_so() const;
   static int NetTextFixedChildren(T3NetNode* node);   // net text children before the items
-  // a counter's value as the net text shows it: numbers of fractions to four significant
-  // digits, so that a statistic such as 4.54747350e-13 stays short and readable
+  // a counter's value as the net text shows it: fractions to four significant digits, so that
+  // a statistic such as 4.54747350e-13 stays short and readable; whole numbers whole
   static taString CounterValStr(const MemberDef* md, const void* net);
   // the net text block's items ("name: value"), two to a row but for whole-row ones: built
   // under the node's net text group when their number changed, else only their texts set

@@ -451,6 +451,23 @@ TEST_F(NetPartsTest, TheValueTextKeepsToAboutSixCharacters) {
   }
 }
 
+// the counters' values stay short enough for their column: fractions to four digits, whole
+// numbers whole, a value of no fraction type as its type writes it
+TEST_F(NetPartsTest, CounterValuesKeepToFourDigits) {
+  MemberDef* sse = net->GetTypeDef()->FindMemberName("sse");
+  MemberDef* epoch = net->GetTypeDef()->FindMemberName("epoch");
+  ASSERT_TRUE(sse && epoch);
+  struct Case { float v; const char* txt; } cases[] = {
+      {4.54747350e-13f, "4.547e-13"}, {0.24303458f, "0.243"}, {-0.5f, "-0.5"}, {1750.0f, "1750"},
+      {25.0f, "25"}, {123456.5f, "1.235e+05"}, {0.0f, "0"}};
+  for (const Case& c : cases) {
+    net->sse = c.v;
+    EXPECT_EQ(NetView::CounterValStr(sse, net), taString(c.txt)) << c.v;
+  }
+  net->epoch = 123456;
+  EXPECT_EQ(NetView::CounterValStr(epoch, net), taString("123456"));
+}
+
 TEST_F(NetPartsTest, NetTextGivesAStringCounterARowOfItsOwn) {
   auto* cn = static_cast<CtrTestNetwork*>(prj->networks.New(1, CtrTestNetwork::StatTypeDef()));
   cn->SetName("CtrNet");
