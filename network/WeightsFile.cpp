@@ -105,18 +105,38 @@ int ReadConRecord(std::istream& strm, int fmt, int& idx, float& wt, bool& ok, ta
     ok = true;
     return 0;
   }
-  int c = taMisc::skip_white(strm, true);
-  if (c == EOF) return -1;
-  if (c == '<') return 1;
-  // the line straight from the buffer, parsed in place; only a line the fast form does not
-  // take goes through the general parse (and only a bad one is kept as text)
-  thread_local std::string line;
-  line.clear();
+  // white space skipped and the line taken straight from the stream's buffer (as
+  // taMisc::skip_white and a line read would, without a stream call per character), the
+  // record kept on the stack; only a line the fast form does not take goes through the
+  // general parse (and only a bad one is kept as text)
   std::streambuf* sb = strm.rdbuf();
-  for (int ch = sb->sbumpc(); ch != EOF && ch != '\n'; ch = sb->sbumpc())
-    if (ch != '\r') line.push_back((char)ch);
-  const char* p = line.data();
-  const char* e = p + line.size();
+  if (!sb || !strm.good()) {
+    strm.setstate(std::ios::failbit);
+    return -1;
+  }
+  int c = sb->sgetc();
+  while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') c = sb->snextc();
+  if (c == EOF) {
+    strm.setstate(std::ios::eofbit);
+    return -1;
+  }
+  if (c == '<') return 1;
+  char rec[96];
+  size_t n = 0;
+  std::string longer;   // the part of a longer line that did not fit
+  for (int ch = sb->sbumpc(); ch != EOF && ch != '\n'; ch = sb->sbumpc()) {
+    if (ch == '\r') continue;
+    if (n == sizeof rec) {
+      longer.append(rec, n);
+      n = 0;
+    }
+    rec[n++] = (char)ch;
+  }
+  if (!longer.empty()) longer.append(rec, n);
+  const char* const b = longer.empty() ? rec : longer.data();
+  const size_t len = longer.empty() ? n : longer.size();
+  const char* p = b;
+  const char* e = b + len;
   while (p < e && (*p == ' ' || *p == '\t')) ++p;
   while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
   const char* sp = static_cast<const char*>(std::memchr(p, ' ', e - p));
@@ -134,7 +154,8 @@ int ReadConRecord(std::istream& strm, int fmt, int& idx, float& wt, bool& ok, ta
       return 0;
     }
   }
-  text = taString(line.c_str());
+  // the line as text stops at a NUL, as the reader always took it
+  text = taString(std::string(b, len).c_str());
   taString t = text.trim();
   int tsp = t.index(' ');
   if (tsp < 0) return 0;

@@ -127,6 +127,44 @@ TEST(WeightsFile, SixDigitTextFromOlderFilesStillReads) {
   EXPECT_EQ(cg->SafeFastCn(1, BaseCons::WT, t.f.net), -1.23457e-05f);
 }
 
+TEST(WeightsFile, RecordsOfAnyLengthAndLineEndRead) {
+  // a record is read into a fixed buffer first: longer ones, blanks and carriage returns
+  // around the numbers, and a long bad one must read (or be reported) whole
+  TinyNet t;
+  const std::string good = SaveText(t.f.net);
+  const std::string zeros(150, '0'), nines(150, '9');
+  struct Case {
+    const char* name;
+    std::string first, second;   // the output unit's two records
+    float w0, w1;                // the weights loaded (a bad record keeps 0.1)
+    const char* warning;         // the one warning, or null
+  };
+  const Case cases[] = {
+      {"carriage returns", "0 0.5\r\n", "1 0.75\r\n", 0.5f, 0.75f, nullptr},
+      {"long records", "\t 0 \t0.5" + zeros + "1 \t\n", "1 " + zeros + "0.75" + zeros + "\n", 0.5f, 0.75f, nullptr},
+      {"long bad record", "0 0.5\n", "1 " + nines + "\n", 0.5f, 0.1f, "unreadable connection entry: 1 999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string s = good;
+    s.replace(s.find("0 0.25\n"), 7, c.first);
+    s.replace(s.find("1 0.1\n"), 6, c.second);
+    RecvCons* cg = t.out->units.Leaf(0)->recv.FastEl(0);
+    cg->SafeFastCn(1, BaseCons::WT, t.f.net) = 0.1f;
+    taMsgCapture cap;
+    EXPECT_TRUE(LoadText(t.f.net, s));
+    EXPECT_EQ(cg->SafeFastCn(0, BaseCons::WT, t.f.net), c.w0);
+    EXPECT_EQ(cg->SafeFastCn(1, BaseCons::WT, t.f.net), c.w1);
+    if (!c.warning) {
+      EXPECT_EQ(cap.warnings(), 0) << cap.Last();
+      continue;
+    }
+    ASSERT_EQ(cap.warnings(), 1);
+    EXPECT_TRUE(cap.Last().contains(c.warning)) << cap.Last();
+    EXPECT_TRUE(cap.Last().contains(nines + " (line 26)")) << cap.Last();
+  }
+}
+
 TEST(WeightsFile, UnreadableHeadersAreRefusedAndLoadNothing) {
   struct Case {
     const char* name;
