@@ -1,10 +1,11 @@
 // Writes the fuzz targets' first inputs with the project's own save functions:
 //   make_seeds <out-dir> [script.zsc ...]
 // <out-dir>/dump: a project (network, program, table), and the network, the program and the
-// table alone; weights: the network's weights as text and binary; table: a typed table file
-// and CSV/TSV text; zsc: the scripts given; prefs: a preferences file; sound: short sounds
-// in each format taSound writes; nifti: small label volumes, plain and gzipped, of each integer
-// voxel type; image: small images in the formats Qt writes (PNG, JPEG, BMP, PPM) and a GIF.
+// table alone, and two undo records of the project that leave a network out; weights: the
+// network's weights as text and binary; table: a typed table file and CSV/TSV text; zsc: the
+// scripts given; prefs: a preferences file; sound: short sounds in each format taSound
+// writes; nifti: small label volumes, plain and gzipped, of each integer voxel type; image:
+// small images in the formats Qt writes (PNG, JPEG, BMP, PPM) and a GIF.
 #include "DataTable.h"
 #include "DumpFile.h"
 #include "FuzzEnv.h"
@@ -65,6 +66,28 @@ int main(int argc, char** argv) {
     std::ofstream os(out / "dump" / nm, std::ios::binary);
     ok &= DumpFile::Save(os, obj);
   }
+
+  // undo records of the project, as the undo history saves them: a change of the table leaves
+  // both networks out (a kept place, "~" and its name, that the loader keeps as it is); a
+  // change of the second network keeps the first and saves the second
+  Network* net2 = prj->GetNewNetwork(nullptr);
+  net2->SetName("net2");
+  for (auto [mod, nm] : {std::pair<taBase*, const char*>{dt, "undo_kept_network.proj"}, {net2, "undo_one_of_two.proj"}}) {
+    const bool was = taMisc::is_undo_saving;
+    taMisc::is_undo_saving = true;
+    tabMisc::cur_undo_save_owner = nullptr;
+    tabMisc::cur_undo_mod_obj = mod;
+    std::ostringstream os;
+    ok &= DumpFile::Save(os, prj);
+    taMisc::is_undo_saving = was;
+    tabMisc::cur_undo_mod_obj = nullptr;
+    if (os.str().find("~\"net\";") == std::string::npos) {
+      std::cerr << "make_seeds: the undo record of " << nm << " keeps no network\n";
+      ok = false;
+    }
+    std::ofstream(out / "dump" / nm, std::ios::binary) << os.str();
+  }
+  prj->networks.RemoveEl(net2);
 
   for (auto [fmt, nm] : {std::pair{Network::TEXT, "text.wts"}, std::pair{Network::BINARY, "binary.wts"}}) {
     std::ofstream os(out / "weights" / nm, std::ios::binary);
