@@ -696,22 +696,23 @@ void FlatJobPart(void* ctx, int p) {
       // only finite inputs (an infinity would make NaN of the zero activations' products);
       // the group averages of the input (plane 2)
       unsigned bad = 0;
-      for (const float* m : {J.in, J.ex}) {
-        if (!m) continue;
-        const unsigned* bits = reinterpret_cast<const unsigned*>(m);
-        for (size_t i = (size_t)g0 * nu; i < (size_t)g1 * nu; ++i) bad |= (bits[i] & 0x7f800000u) == 0x7f800000u;
-      }
-      J.bad[p] = bad;
       float* net_p = J.gci + 2 * (size_t)ng;
       const float inv_nu = J.C.inv_nu, ff0 = J.C.ff0, ff = J.C.ff;
       for (int g = g0; g < g1; ++g) {
-        const float* gin = J.in + (size_t)g * nu;
+        const size_t gu = (size_t)g * nu;
+        const float* gin = J.in + gu;
+        const unsigned* ib = reinterpret_cast<const unsigned*>(gin);
+        const unsigned* eb = J.ex ? reinterpret_cast<const unsigned*>(J.ex + gu) : ib;
         float sm = 0.0f;
-        for (int u = 0; u < nu; ++u) sm += gin[u];
+        for (int u = 0; u < nu; ++u) {
+          sm += gin[u];
+          bad |= ((ib[u] & 0x7f800000u) == 0x7f800000u) | ((eb[u] & 0x7f800000u) == 0x7f800000u);
+        }
         const float avg = sm * inv_nu;
         net_p[g] = avg;
         w.ffi[g] = avg > ff0 ? (avg - ff0) * ff : 0.0f;
       }
+      J.bad[p] = bad;
       break;
     }
     case FlatJob::CLASSIFY:
@@ -753,8 +754,11 @@ void FlatJobPart(void* ctx, int p) {
       break;
     }
     case FlatJob::FINISH: {
+      const int* __restrict ui = w.uidx.data();
+      const float* __restrict act = w.act.data();
+      float* __restrict out = J.out;
       for (size_t l = (size_t)w.blk[b0] * 8; l < (size_t)w.blk[b1] * 8; ++l)
-        if (w.uidx[l] >= 0) J.out[w.uidx[l]] = w.act[l];
+        if (ui[l] >= 0) out[ui[l]] = act[l];
       // the last cycle's group inhibition, from the averages it read (aa)
       const float gi = J.A.gi, fb = J.A.fb;
       for (int g = g0; g < g1; ++g) {

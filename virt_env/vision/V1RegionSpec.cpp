@@ -928,21 +928,22 @@ void V1RegionSpec::V1SimpleFilter_PolInvar_thread(int thr_no) {
   for (int y = yst; y < yed; ++y)
     for (int x = 0; x < Sx; ++x) {
       const float* pin = in + A * P * (x + Sx * y);
+      float* po = out + A * (x + Sx * y);
+      if (nsets <= 1) {
+        // the maximum over all rows, angles innermost (contiguous), rows in order
+        for (int i = 0; i < A; ++i) po[i] = 0.0f;
+        for (int r = 0; r < P; ++r)
+          for (int i = 0; i < A; ++i) po[i] = std::max(po[i], pin[i + A * r]);
+        continue;
+      }
       for (int i = 0; i < A; ++i) {
-        float v;
-        if (nsets > 1) {
-          float acc = 0.0f;
-          for (int k = 0; k < nsets; ++k) {
-            float m = 0.0f;
-            for (int r = rows[k]; r < rows[k] + per_set; ++r) m = std::max(m, pin[i + A * r]);
-            acc += wts[k] * m;
-          }
-          v = wsum != 0.0f ? acc / wsum : 0.0f;
-        } else {
-          v = 0.0f;
-          for (int r = 0; r < P; ++r) v = std::max(v, pin[i + A * r]);
+        float acc = 0.0f;
+        for (int k = 0; k < nsets; ++k) {
+          float m = 0.0f;
+          for (int r = rows[k]; r < rows[k] + per_set; ++r) m = std::max(m, pin[i + A * r]);
+          acc += wts[k] * m;
         }
-        out[i + A * (x + Sx * y)] = v;
+        po[i] = wsum != 0.0f ? acc / wsum : 0.0f;
       }
     }
 }
