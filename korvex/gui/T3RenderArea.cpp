@@ -49,6 +49,13 @@ void T3RenderArea::paintGL() {
   ra.setCacheContext(cache_id_);
   ra.setTransparencyType(SoGLRenderAction::SORTED_OBJECT_BLEND);
   ra.apply(sc);
+  // blending leaves the alpha of see-through faces below 1, and the widget's picture is
+  // composed as premultiplied: their colours would come out shifted (the tops of network
+  // units turned cyan and green), so the finished picture is made opaque
+  gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  gl->glClear(GL_COLOR_BUFFER_BIT);
+  gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void T3RenderArea::resizeGL(int, int) {
