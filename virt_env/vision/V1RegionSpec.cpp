@@ -831,6 +831,52 @@ void V1RegionSpec::V1SimpleFilter_Static_thread(int thr_no) {
   }
 }
 
+namespace {
+typedef int v8i __attribute__((vector_size(32)));
+
+// the angles of the 8 features of each chunk of a position's features (feature l has angle
+// l % A), each with the mask of its lanes: at most 8 per chunk
+struct NeighChunks {
+  int n[8];          // angles in chunk b / 8
+  int ang[8][8];
+  v8i mask[8][8];
+};
+
+void MakeNeighChunks(int F, int A, NeighChunks& nc) {
+  for (int b = 0, q = 0; b < F && q < 8; b += 8, ++q) {
+    nc.n[q] = 0;
+    for (int j = 0; j < std::min(8, A); ++j) {
+      const int i = (b + j) % A;
+      nc.ang[q][nc.n[q]] = i;
+      for (int l = 0; l < 8; ++l) nc.mask[q][nc.n[q]][l] = ((b + l) % A == i) ? -1 : 0;
+      ++nc.n[q];
+    }
+  }
+}
+
+// neighbour inhibition of one interior position, 8 features at a time: feature l takes the
+// stencil point of its own angle, so each lane's value is loaded from its angle's neighbour
+// and blended in; the maximum runs over the points in order from 0, as in the per-feature loop
+V1_CONV_CLONES void NeighMaxVec(const float* __restrict c, float* __restrict o, int F, int T, int nk, const int* off,
+                                float ig, const NeighChunks& nc) {
+  const v8f igv = ig + v8f{};
+  for (int b = 0, q = 0; b < F; b += 8, ++q) {
+    v8f mx = {};
+    for (int k = 0; k < nk; ++k) {
+      v8f v = {};
+      for (int j = 0; j < nc.n[q]; ++j) {
+        v8f ld;
+        std::memcpy(&ld, c + b + off[nc.ang[q][j] * T + k], sizeof ld);
+        v = nc.mask[q][j] ? ld : v;
+      }
+      const v8f w = igv * v;
+      mx = (mx < w) ? w : mx;
+    }
+    std::memcpy(o + b, &mx, sizeof mx);
+  }
+}
+}  // namespace
+
 void V1RegionSpec::V1SimpleFilter_Static_neighinhib_thread(int thr_no) {
   const int A = v1s_specs.n_angles, P = n_polclr, Sx = v1s_img_geom.x, Sy = v1s_img_geom.y;
   const int T = v1s_ni_stencils.dim(1), D = v1s_neigh_inhib.inhib_d;
@@ -861,12 +907,20 @@ void V1RegionSpec::V1SimpleFilter_Static_neighinhib_thread(int thr_no) {
     }
     ++nk;
   }
+  // whole chunks of 8 features (A is a multiple of 4 and P even, so always, up to 64)
+  const bool vec = F % 8 == 0 && F <= 64;
+  NeighChunks chunks;
+  if (vec) MakeNeighChunks(F, A, chunks);
   for (int y = yst; y < yed; ++y) {
     const bool row_in = y >= reach && y < Sy - reach;
     for (int x = 0; x < Sx; ++x) {
       const float* c = raw + (size_t)F * (x + Sx * y);
       float* o = nim + (size_t)F * (x + Sx * y);
       if (row_in && x >= reach && x < Sx - reach) {
+        if (vec) {
+          NeighMaxVec(c, o, F, T, nk, off, ig, chunks);
+          continue;
+        }
         for (int i = 0; i < A; ++i) {
           const int* oi = off + i * T;
           for (int r = 0; r < P; ++r) {

@@ -277,3 +277,52 @@ TEST(V1Simple, KwtaSpreadOverThePoolSameBitsForAnyThreadCount) {
     EXPECT_TRUE(std::memcmp(gci.data(), ref_gci.data(), gci.size() * sizeof(float)) == 0) << n << " threads";
   }
 }
+
+// Neighbour inhibition equals the plain stencil maximum at every position, row and angle:
+// interior positions (8 features at a time) and border ones, wrapped or clipped.
+TEST(V1Simple, NeighbourInhibitionEqualsThePlainStencilMaximum) {
+  struct Case {
+    const char* name;
+    VisRegionParams::EdgeMode em;
+    int angles;
+    bool colour;
+  };
+  const Case cases[] = {{"wrap", VisRegionParams::WRAP, 4, false},
+                        {"clip", VisRegionParams::CLIP, 4, false},
+                        {"wrap 8 angles", VisRegionParams::WRAP, 8, false},
+                        {"clip colour", VisRegionParams::CLIP, 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sp = Small(24);
+    sp->region.edge_mode = c.em;
+    sp->v1s_specs.n_angles = c.angles;
+    sp->v1s_neigh_inhib.inhib_d = 2;
+    if (c.colour) sp->region.color = VisRegionParams::COLOR;
+    sp->UpdateAfterEdit();
+    float_Matrix img;
+    img.SetGeom(c.colour ? 3 : 2, 24, 24, 3);
+    for (int i = 0; i < img.size; ++i) img.el[i] = 0.5f + 0.5f * std::sin(0.7f * (float)i + 0.01f * (float)(i * i % 97));
+    ASSERT_TRUE(sp->FilterImage(&img));
+    const float_Matrix &raw = sp->v1s_raw_r, &nim = sp->v1s_nimax;
+    const int A = raw.dim(0), P = raw.dim(1), S = raw.dim(2), D = sp->v1s_neigh_inhib.inhib_d;
+    ASSERT_EQ(P, c.colour ? 6 : 2);
+    const float ig = sp->v1s_neigh_inhib.inhib_g;
+    for (int y = 0; y < S; ++y)
+      for (int x = 0; x < S; ++x)
+        for (int r = 0; r < P; ++r)
+          for (int i = 0; i < A; ++i) {
+            float mx = 0.0f;
+            for (int k = 0; k < 2 * D + 1; ++k) {
+              if (k == D) continue;
+              int nx = x + sp->v1s_ni_stencils.FastEl3d(0, k, i), ny = y + sp->v1s_ni_stencils.FastEl3d(1, k, i);
+              if (nx < 0 || nx >= S || ny < 0 || ny >= S) {
+                if (c.em == VisRegionParams::CLIP) continue;
+                nx = (nx + S) % S;
+                ny = (ny + S) % S;
+              }
+              mx = std::max(mx, ig * raw.FastEl4d(i, r, nx, ny));
+            }
+            ASSERT_EQ(nim.FastEl4d(i, r, x, y), mx) << x << "," << y << " row " << r << " angle " << i;
+          }
+  }
+}
