@@ -48,6 +48,13 @@
 #include <sstream>
 namespace {
 iMainWindow* g_undo_window = nullptr;   // the window whose Edit menu follows the histories
+
+// a step as the menu names it: the wizards' records carry a note after " -- " that is not
+// for the user ("Wizard::StdNetwork after -- actually saves network specifically"); an '&'
+// of it is shown, not taken for a shortcut mark
+QString MenuStepText(const taString& t) {
+  return toQ(t.contains(" -- ") ? t.before(" -- ") : t).replace('&', "&&");
+}
 }
 
 iMainWindow::~iMainWindow() {
@@ -178,10 +185,9 @@ void iMainWindow::UpdateUndoActions() {
   taUndoMgr* um = prj ? &prj->undo_mgr : nullptr;
   const bool can_undo = um && um->UndoAvailable(), can_redo = um && um->RedoAvailable();
   a_undo_->setEnabled(can_undo);
-  // an '&' of the step's text is shown, not taken for a shortcut mark
-  a_undo_->setText(can_undo ? "&Undo " + toQ(um->UndoText()).replace('&', "&&") : QString("&Undo"));
+  a_undo_->setText(can_undo ? "&Undo " + MenuStepText(um->UndoText()) : QString("&Undo"));
   a_redo_->setEnabled(can_redo);
-  a_redo_->setText(can_redo ? "&Redo " + toQ(um->RedoText()).replace('&', "&&") : QString("&Redo"));
+  a_redo_->setText(can_redo ? "&Redo " + MenuStepText(um->RedoText()) : QString("&Redo"));
 }
 
 void iMainWindow::editUndo() {

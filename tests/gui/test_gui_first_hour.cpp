@@ -3,6 +3,7 @@
 // network viewer's picture keeps the colours of see-through units.
 #include "gui_fixture.h"
 
+#include <QAction>
 #include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
@@ -18,6 +19,7 @@
 #include "Unit.h"
 #include "iT3Panel.h"
 #include "ProjectBase.h"
+#include "TypeDef.h"
 #include "UserScript.h"
 #include "iMainWindow.h"
 #include "iProgramPanel.h"
@@ -103,4 +105,16 @@ TEST_F(FirstHourTest, TheNetworkViewerKeepsTheColoursOfSeeThroughUnits) {
     }
   EXPECT_EQ(cold, 0);
   win->grab().save(QString::fromStdString(guitest::shot_dir + "/first_hour_units.png"));
+}
+
+TEST_F(FirstHourTest, EditUndoNamesTheWizardsStepWithoutItsNote) {
+  // File > New Project: the wizard's last record is the Edit menu's first undo step
+  ProjectBase* p = static_cast<ProjectBase*>(win->NewProject(TypeDef::FindGlobalTypeName("BpProject"), "Undoable", true));
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(win->SelectObject(p));
+  QApplication::processEvents();
+  ASSERT_TRUE(p->undo_mgr.UndoText().contains(" -- actually saves network specifically")) << p->undo_mgr.UndoText();
+  const QString txt = win->undoAction()->text();
+  EXPECT_EQ(txt.toStdString(), ("&Undo " + p->undo_mgr.UndoText().before(" -- ")).str());
+  EXPECT_TRUE(txt.startsWith("&Undo Wizard::")) << txt.toStdString();
 }
