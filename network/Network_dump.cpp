@@ -101,6 +101,8 @@ bool Network::UndoSavesUnits() const {
   if (!taMisc::is_undo_saving || !mod) return false;
   // the network itself removed or moved within its list
   if (mod != this && IsChildOf(mod)) return true;
+  // a method that may change anything in it (Build, Init_Weights, a lesion)
+  if (tabMisc::cur_undo_deep && (mod == this || mod->IsChildOf(this))) return true;
   if (!mod->IsChildOf(this)) return false;
   for (const taBase* o = mod; o && o != this; o = o->GetOwner()) {
     if (o->InheritsFrom(Unit::StatTypeDef()) || o->InheritsFrom(Unit_Group::StatTypeDef())) return true;

@@ -8,9 +8,13 @@ void taProject::Initialize() {
   undo_mgr.SetOwner(this);
 }
 
+taProject* taProject::ProjectOf(taBase* obj) {
+  if (!obj) return nullptr;
+  return obj->InheritsFrom(StatTypeDef()) ? static_cast<taProject*>(obj) : obj->GetMyOwner<taProject>();
+}
+
 bool taProject::SaveUndoOf(taBase* obj, const String& action) {
-  if (!obj) return false;
-  taProject* proj = obj->InheritsFrom(StatTypeDef()) ? static_cast<taProject*>(obj) : obj->GetMyOwner<taProject>();
+  taProject* proj = ProjectOf(obj);
   return proj && proj->undo_mgr.SaveUndo(obj, action);
 }
 

@@ -39,6 +39,8 @@ class taProject : public taFBase {
   // records an undo step for a change of obj in the project that owns it; false (and
   // nothing done) when obj lies in no project
   static bool SaveUndoOf(taBase* obj, const String& action);
+  // the project obj is or lies in (null: none)
+  static taProject* ProjectOf(taBase* obj);
 
   // the control panel of that name, made when there is none
   ControlPanel* FindMakeControlPanel(const taString& name);

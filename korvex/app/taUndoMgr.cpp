@@ -20,15 +20,18 @@ struct UndoSaveState {
   bool prev = taMisc::is_undo_saving;
   taBase* prev_owner = tabMisc::cur_undo_save_owner;
   taBase* prev_mod = tabMisc::cur_undo_mod_obj;
-  UndoSaveState(taBase* owner, taBase* mod) {
+  bool prev_deep = tabMisc::cur_undo_deep;
+  UndoSaveState(taBase* owner, taBase* mod, bool deep = false) {
     taMisc::is_undo_saving = true;
     tabMisc::cur_undo_save_owner = owner;
     tabMisc::cur_undo_mod_obj = mod;
+    tabMisc::cur_undo_deep = deep;
   }
   ~UndoSaveState() {
     taMisc::is_undo_saving = prev;
     tabMisc::cur_undo_save_owner = prev_owner;
     tabMisc::cur_undo_mod_obj = prev_mod;
+    tabMisc::cur_undo_deep = prev_deep;
   }
 };
 
@@ -60,6 +63,13 @@ bool Inflate(const std::string& in, size_t raw_size, std::string& out) {
 }
 
 bool IsProject(const taBase* o) { return o->InheritsFrom(taProject::StatTypeDef()); }
+
+// the nearest object that is a or one of its owners and holds b
+taBase* CommonOwner(taBase* a, taBase* b) {
+  for (taBase* x = a; x; x = x->GetOwner())
+    if (x == b || b->IsChildOf(x)) return x;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -96,11 +106,11 @@ taBase* taUndoMgr::RunningProgram() {
 }
 
 std::unique_ptr<taUndoMgr::Rec> taUndoMgr::MakeRec(taBase* top, taBase* save_owner, taBase* mod_obj,
-                                                   const String& action) {
+                                                   const String& action, bool deep) {
   std::ostringstream os;
   bool ok;
   {
-    UndoSaveState st(save_owner, mod_obj);
+    UndoSaveState st(save_owner, mod_obj, deep);
     ok = top->Save_strm(os);
   }
   auto r = std::make_unique<Rec>();
@@ -115,11 +125,12 @@ std::unique_ptr<taUndoMgr::Rec> taUndoMgr::MakeRec(taBase* top, taBase* save_own
   r->top = top;
   r->save_owner = save_owner;
   r->mod_obj = mod_obj;
+  r->deep = deep;
   return r;
 }
 
 bool taUndoMgr::SaveUndo(taBase* mod_obj, const String& action, taBase* save_top, bool force_proj_save,
-                         taBase* undo_save_owner) {
+                         taBase* undo_save_owner, bool deep) {
   if (!owner_ || !mod_obj || busy_ || taMisc::undo_depth <= 0) return false;
   taBase* proj = owner_;
   if (mod_obj != proj && !mod_obj->IsChildOf(proj)) return false;
@@ -130,7 +141,7 @@ bool taUndoMgr::SaveUndo(taBase* mod_obj, const String& action, taBase* save_top
     return false;
   }
   if (!undo_save_owner && save_top != proj) undo_save_owner = save_top;
-  std::unique_ptr<Rec> r = MakeRec(save_top, undo_save_owner, mod_obj, action);
+  std::unique_ptr<Rec> r = MakeRec(save_top, undo_save_owner, mod_obj, action, deep);
   if (!r) return false;
   const size_t limit = (size_t)std::max(taMisc::undo_mem_mb, 1) << 20;
   if (r->Cost() > limit) {
@@ -149,6 +160,41 @@ bool taUndoMgr::SaveUndo(taBase* mod_obj, const String& action, taBase* save_top
                  "before compression)");
   Changed();
   return true;
+}
+
+bool taUndoMgr::InUndoRecords(taBase* obj) const {
+  if (!owner_ || !obj || obj == owner_) return obj != nullptr;
+  taBase* part = obj;
+  while (part->GetOwner() && part->GetOwner() != owner_) part = part->GetOwner();
+  if (part->GetOwner() != owner_) return false;
+  MemberDef* md = owner_->GetTypeDef()->FindMemberPtr(owner_, part);
+  if (!md) return true;
+  UndoSaveState st(nullptr, nullptr);
+  return owner_->Dump_QuerySaveMember(md);
+}
+
+bool taUndoMgr::SaveUndoOfAll(const std::vector<taBase*>& changed, const std::vector<taBase*>& refs,
+                              const String& action) {
+  if (!owner_) return false;
+  taBase* proj = owner_;
+  auto in_proj = [proj](taBase* o) { return o && (o == proj || o->IsChildOf(proj)); };
+  taBase* mod = nullptr;
+  for (taBase* o : changed) {
+    // a change that reaches into another project is none that this history can take back
+    if (!in_proj(o)) return false;
+    mod = mod ? CommonOwner(mod, o) : o;
+  }
+  if (!mod) return false;
+  taBase* all = mod;
+  for (taBase* r : refs)
+    if (in_proj(r) && InUndoRecords(r)) all = CommonOwner(all, r);
+  if (!all) all = proj;
+  taBase* top = all == proj ? proj : FindSaveTop(all);
+  if (top == FindSaveTop(mod)) return SaveUndo(mod, action);
+  // a whole project's record: the part that changes is saved in full (networks write
+  // themselves only when the change concerns them)
+  taBase* own = top == proj && mod != proj ? FindSaveTop(mod) : nullptr;
+  return SaveUndo(mod, action, top, false, own);
 }
 
 void taUndoMgr::Push(RecList& l, std::unique_ptr<Rec> r) {
@@ -213,7 +259,7 @@ bool taUndoMgr::Step(RecList& from, RecList& to, const char* fun) {
   busy_ = true;
   // the state now, saved the way the step was, so that the other direction restores it
   taBase* sown = r->save_owner.ptr() ? r->save_owner.ptr() : (top != owner_ ? top : nullptr);
-  std::unique_ptr<Rec> back = MakeRec(top, sown, r->mod_obj.ptr() ? r->mod_obj.ptr() : top, r->action);
+  std::unique_ptr<Rec> back = MakeRec(top, sown, r->mod_obj.ptr() ? r->mod_obj.ptr() : top, r->action, r->deep);
   if (!back) {
     // nothing has changed: the step stays for another try
     busy_ = false;

@@ -27,6 +27,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 class taProject;
 
@@ -42,9 +43,19 @@ class taUndoMgr {
 
   // records a step before the change of mod_obj; false (nothing recorded) without an owner,
   // for an object outside the project, while an undo or redo is loading, with undo turned
-  // off (undo_depth 0), or when the record is larger than the whole memory limit
+  // off (undo_depth 0), or when the record is larger than the whole memory limit. deep: the
+  // change may reach anything below mod_obj (tabMisc::cur_undo_deep), as a method that
+  // rebuilds or re-initialises a network reaches its connections
   bool SaveUndo(taBase* mod_obj, const String& action, taBase* save_top = nullptr,
-                bool force_proj_save = false, taBase* undo_save_owner = nullptr);
+                bool force_proj_save = false, taBase* undo_save_owner = nullptr, bool deep = false);
+  // one step for a change of several parts at once (an element moved from one list to
+  // another, an element deleted that others point at): the record holds every object of
+  // changed and of refs (their nearest common saved owner; the project when that is the only
+  // one), so that an undo brings back the element where it was and the pointers at it; the
+  // nearest common owner of changed is the object the change concerns. refs that no undo
+  // record holds (the views) are left out; false (no step) when changed reaches outside the
+  // project.
+  bool SaveUndoOfAll(const std::vector<taBase*>& changed, const std::vector<taBase*>& refs, const String& action);
   bool Undo();
   bool Redo();
   bool UndoAvailable() const { return !undo_.empty(); }
@@ -65,6 +76,8 @@ class taUndoMgr {
   static taBase* FindSaveTop(taBase* mod_obj);
   // the running program that keeps an undo from changing objects under it (null: none)
   static taBase* RunningProgram();
+  // false for an object of this project that undo records leave out (a view)
+  bool InUndoRecords(taBase* obj) const;
 
   // told after every change of any project's history (the GUI updates its Edit menu)
   static void (*changed_hook)(taUndoMgr* mgr);
@@ -75,13 +88,14 @@ class taUndoMgr {
     taSmartRef top;          // the object the text is loaded back into
     taSmartRef save_owner;   // as when the step was taken, for the matching redo/undo record
     taSmartRef mod_obj;
+    bool deep = false;
     std::string data;        // the compressed saved text
     size_t raw_size = 0;
     size_t Cost() const { return data.size() + action.length() + sizeof(Rec); }
   };
   using RecList = std::deque<std::unique_ptr<Rec>>;
 
-  std::unique_ptr<Rec> MakeRec(taBase* top, taBase* save_owner, taBase* mod_obj, const String& action);
+  std::unique_ptr<Rec> MakeRec(taBase* top, taBase* save_owner, taBase* mod_obj, const String& action, bool deep);
   bool LoadRec(const Rec& r, const char* fun);
   bool Step(RecList& from, RecList& to, const char* fun);
   void Push(RecList& l, std::unique_ptr<Rec> r);

@@ -68,6 +68,7 @@ taString taMisc::LexBuf;
 taBase* tabMisc::root = nullptr;
 taBase* tabMisc::cur_undo_save_owner = nullptr;
 taBase* tabMisc::cur_undo_mod_obj = nullptr;
+bool tabMisc::cur_undo_deep = false;
 
 namespace {
 std::recursive_mutex& msg_mutex() {

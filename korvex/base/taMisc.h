@@ -199,6 +199,10 @@ class tabMisc {
   // saved in full (null: only what holds cur_undo_mod_obj) and the object the change concerns
   static taBase* cur_undo_save_owner;
   static taBase* cur_undo_mod_obj;
+  // the change may reach anything below cur_undo_mod_obj (a method run on it that changes
+  // structure or weights): what the record otherwise leaves out there (a network's units and
+  // connections) is saved too
+  static bool cur_undo_deep;
   // runs the browser action fun_name ("BrowserSelectMe", "BrowserExpandAll") on obj once the
   // GUI is idle; nothing without a GUI
   static void DelayedFunCall_gui(taBase* obj, const taString& fun_name);

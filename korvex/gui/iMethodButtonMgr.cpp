@@ -3,6 +3,9 @@
 #include "TypeDef.h"
 #include "taBase.h"
 #include "taSmartRef.h"
+#include "Program.h"
+#include "taProject.h"
+#include "taWizard.h"
 #include "taMisc.h"
 #include "taiMisc.h"
 #include "taiQt.h"
@@ -145,6 +148,22 @@ bool iMethodButtonMgr::AskArgs(QWidget* par, const MethodDef* mth, std::vector<V
   return true;
 }
 
+bool iMethodButtonMgr::RecordsUndo(const MethodDef* mth, taBase* obj) {
+  if (!mth || !obj) return false;
+  if (mth->HasOption("FILE_DIALOG_SAVE") || (mth->HasOption("CAT_File") && mth->name.startsWith("Save"))) return false;
+  if (mth->HasOption("USE_RVAL") && !mth->HasOption("CAT_Structure") && !mth->HasOption("CAT_Weights")) return false;
+  if (mth->HasOption("VIEWMENU") || mth->HasOption("MENU_ON_NetView") || mth->HasOption("NULL_TEXT_0_NewFrame"))
+    return false;
+  if (obj->InheritsFrom(taWizard::StatTypeDef()) || obj->InheritsFrom(Program::StatTypeDef())) return false;
+  taProject* prj = taProject::ProjectOf(obj);
+  return prj && prj->undo_mgr.InUndoRecords(obj);
+}
+
+bool iMethodButtonMgr::UndoIsDeep(const MethodDef* mth) {
+  return mth && (mth->HasOption("CAT_Structure") || mth->HasOption("CAT_Weights") || mth->HasOption("CAT_Learning") ||
+                 mth->HasOption("FILE_DIALOG_LOAD") || (mth->HasOption("CAT_File") && mth->name.startsWith("Load")));
+}
+
 bool iMethodButtonMgr::CallMethod(QWidget* par, taBase* obj, const MethodDef* mth) {
   if (!obj || !mth) return false;
   if (mth->HasOption("CONFIRM") &&
@@ -156,6 +175,9 @@ bool iMethodButtonMgr::CallMethod(QWidget* par, taBase* obj, const MethodDef* mt
   // nothing counts, such as one on the caller's stack, is not ours to release)
   const bool held = obj->GetRefn() > 0;
   if (held) taBase::Ref(obj);
+  if (RecordsUndo(mth, obj)) {
+    taProject::ProjectOf(obj)->undo_mgr.SaveUndo(obj, mth->name, nullptr, false, nullptr, UndoIsDeep(mth));
+  }
   Variant rv = mth->Call(obj, args);
   if (mth->HasOption("USE_RVAL") && mth->type && mth->type->kind != TypeDef::TK_VOID)
     taMisc::Info(mth->name, "returned:", rv.toString());

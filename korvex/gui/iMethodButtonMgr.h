@@ -2,8 +2,9 @@
 // iMethodButtonMgr: the buttons and menus of an object's script-callable methods, in a box
 // or flow layout: a push button per BUTTON method, a menu per MENU_ON_ group (MENU: "Actions").
 // A click asks for the method's arguments when it has any (a file dialog for FILE_DIALOG_
-// methods), asks first for CONFIRM methods, and calls the method holding the object
-// through the call; the after-call function runs then (a panel reloads).
+// methods), asks first for CONFIRM methods, records an undo step named after the method when
+// it changes its object (see RecordsUndo), and calls the method holding the object through
+// the call; the after-call function runs then (a panel reloads).
 
 #include "taString.h"
 
@@ -36,6 +37,18 @@ class iMethodButtonMgr : public QObject {
   // the argument dialog and the call, for any caller; false when the user cancelled
   static bool CallMethod(QWidget* par, taBase* obj, const MethodDef* mth);
   static bool AskArgs(QWidget* par, const MethodDef* mth, std::vector<Variant>& args);
+  // whether a call of mth on obj is an undo step. Not: a method that only writes a file
+  // (FILE_DIALOG_SAVE, or a CAT_File method that saves), that is called for the value it
+  // reports (USE_RVAL, unless CAT_Structure or CAT_Weights say that it changes the
+  // structure and returns how much), that shows (VIEWMENU, a MENU_ON_NetView entry, a
+  // NULL_TEXT_0_NewFrame method that makes a view, a method of a view: undo records leave
+  // the views out); a wizard's (its operations record their own steps) and a program's
+  // (a run changes what the program works on, and undo is refused while it runs)
+  static bool RecordsUndo(const MethodDef* mth, taBase* obj);
+  // whether that step saves everything below the object, as the weights of a network: the
+  // methods that change structure or weights or load them (CAT_Structure, CAT_Weights,
+  // CAT_Learning, FILE_DIALOG_LOAD, a CAT_File method that loads)
+  static bool UndoIsDeep(const MethodDef* mth);
   // the menu a method goes in (its MENU_ON_ group, else "Actions"); empty for a method that
   // is in no menu (buttons: with_buttons counts BUTTON methods as menu entries too)
   static taString MenuGroupOf(const MethodDef* m, bool with_buttons = false);

@@ -8,6 +8,7 @@
 #include "taMisc.h"
 #include "taSigLink.h"
 #include "taSmartRef.h"
+#include "taProject.h"
 #include "taiQt.h"
 
 #include <QContextMenuEvent>
@@ -166,6 +167,20 @@ bool IsWithin(const taBase* o, const taBase* top) {
     if (o == top) return true;
   return false;
 }
+taUndoMgr* UndoOf(taBase* obj) {
+  taProject* p = taProject::ProjectOf(obj);
+  return p ? &p->undo_mgr : nullptr;
+}
+// the step of an operation, taken once it is known to go ahead; false: none was taken
+bool Step(taBase* obj, const taString& action) {
+  taUndoMgr* um = UndoOf(obj);
+  return um && um->SaveUndo(obj, action);
+}
+// an operation that failed after its step was taken: the step goes again
+void Unstep(taBase* obj, bool stepped) {
+  if (stepped)
+    if (taUndoMgr* um = UndoOf(obj)) um->CancelLastStep();
+}
 }  // namespace
 
 std::vector<TypeDef*> iObjectBrowser::NewTypes(const taList_impl* list) {
@@ -211,8 +226,10 @@ taBase* iObjectBrowser::NewIn(taBase* list_obj, TypeDef* td) {
                   "objects, and", td ? td->name : taString("(no type)"), "cannot be made there");
     return nullptr;
   }
+  const bool stepped = Step(list, "New " + td->name);
   taBase* nw = list->New_(1, td);
   if (!nw) {
+    Unstep(list, stepped);
     taMisc::Error("New: could not make a", td->name, "in", list->GetPathNames());
     return nullptr;
   }
@@ -241,7 +258,9 @@ taBase* iObjectBrowser::Duplicate(taBase* obj) {
     return nullptr;
   }
   const int idx = list->FindEl_(obj);
+  const bool stepped = Step(list, "Duplicate " + obj->GetTypeDef()->name);
   if (!list->Insert_(dup, idx + 1)) {
+    Unstep(list, stepped);
     taBase::Ref(dup);
     taBase::unRefDone(dup);
     taMisc::Error("Duplicate:", list->GetPathNames(), "did not take the copy of", obj->GetPathNames());
@@ -286,8 +305,14 @@ bool iObjectBrowser::Delete(taBase* obj) {
       return false;
   }
   const int idx = list->FindEl_(obj);
+  // the record holds the pointers at it too: an undo points them at it again
+  taUndoMgr* um = UndoOf(list);
+  const bool stepped = um && um->SaveUndoOfAll({list}, refs, "Delete " + obj->GetTypeDef()->name);
   // the smart references clear themselves as the object goes
-  if (!list->RemoveIdx(idx)) return false;
+  if (!list->RemoveIdx(idx)) {
+    Unstep(list, stepped);
+    return false;
+  }
   SelectObject(list->size > 0 ? list->SafeEl_(std::min(idx, list->size - 1)) : static_cast<taBase*>(list));
   return true;
 }
@@ -302,7 +327,10 @@ bool iObjectBrowser::Rename(taBase* obj, const taString& nm) {
     taMisc::Error("Rename: a", obj->GetTypeDef()->name, "has no name of its own");
     return false;
   }
+  if (n == obj->GetName()) return true;   // no change, no step
+  const bool stepped = Step(obj, "Rename");
   if (!obj->SetName(n)) {
+    Unstep(obj, stepped);
     taMisc::Error("Rename:", obj->GetPathNames(), "did not take the name", n.quoted());
     return false;
   }
@@ -342,9 +370,12 @@ taBase* iObjectBrowser::DropOn(taBase* obj, taBase* target, bool copy) {
     return nullptr;
   }
   taBase* moved = obj;
+  const taString tname = obj->GetTypeDef()->name;
   if (copy) {
     moved = obj->Clone();
+    const bool stepped = moved && Step(list, "Copy " + tname);
     if (!moved || !list->Insert_(moved, idx)) {
+      Unstep(list, stepped);
       if (moved) {
         taBase::Ref(moved);
         taBase::unRefDone(moved);
@@ -354,9 +385,17 @@ taBase* iObjectBrowser::DropOn(taBase* obj, taBase* target, bool copy) {
     }
   } else if (from == list) {
     const int at = list->FindEl_(obj);
-    list->MoveIdx(at, idx < 0 ? list->size - 1 : (idx > at ? idx - 1 : idx));
+    const int to = idx < 0 ? list->size - 1 : (idx > at ? idx - 1 : idx);
+    if (to == at) return obj;   // dropped where it is: nothing moves, no step
+    Step(list, "Move " + tname);
+    list->MoveIdx(at, to);
   } else {
+    // one record holds both lists and what points at the object, so that an undo puts it
+    // back where it was with those pointers
+    taUndoMgr* um = UndoOf(list);
+    const bool stepped = um && um->SaveUndoOfAll({from, list}, PointersTo(obj), "Move " + tname);
     if (!list->Transfer_(obj)) {
+      Unstep(list, stepped);
       taMisc::Info("Drop:", list->GetPathNames(), "did not take", what);
       return nullptr;
     }

@@ -96,9 +96,10 @@ ProgEl* iProgramEditor::AddElement(TypeDef* type, ProgEl_List* list, int idx) {
     taMisc::Error("Program editor:", type ? type->name : taString("(none)"), "is not a program element");
     return nullptr;
   }
-  taProject::SaveUndoOf(list, "New " + type->name);
+  const bool stepped = taProject::SaveUndoOf(list, "New " + type->name);
   taBase* nb = list->New_(1, type);
   auto* el = dynamic_cast<ProgEl*>(nb);
+  if (!nb && stepped) taProject::ProjectOf(list)->undo_mgr.CancelLastStep();
   if (el && idx >= 0 && idx < list->size - 1) list->MoveIdx(list->size - 1, idx);
   Refresh();
   if (QTreeWidgetItem* it = FindItem(el)) setCurrentItem(it);

@@ -8,6 +8,8 @@
 #include "iProgramEditor.h"
 #include "iPropertyEditor.h"
 #include "iToolBoxDock.h"
+#include "taProject.h"
+#include "taiWidgetObjPtr.h"
 #include "taMisc.h"
 #include "taiMisc.h"
 #include "taiQt.h"
@@ -176,6 +178,7 @@ void iProgramPanel::BuildVars() {
     ty->setFlags(Qt::ItemIsEnabled);
     var_table_->setItem((int)r, 2, ty);
     QWidget* ed = nullptr;
+    taiWidgetObjPtr* obj_w = nullptr;
     const bool ro = v->HasVarFlag(ProgVar::CTRL_READ_ONLY);
     switch (v->var_type) {
       case ProgVar::T_Bool: {
@@ -198,10 +201,12 @@ void iProgramPanel::BuildVars() {
         break;
       }
       case ProgVar::T_Object: {
-        // an object is set by the program or by a script; the panel names it
-        auto* l = new QLineEdit(var_table_);
-        l->setReadOnly(true);
-        ed = l;
+        // the property panel's pointer chooser, on the objects of the variable's type
+        static TypeDef* const ref_t = ProgVar::StatTypeDef()->FindMemberName("object_val")->type;
+        obj_w = new taiWidgetObjPtr(ref_t, this, nullptr, var_table_, 0);
+        obj_w->SetPointee(v->object_type);
+        ed = obj_w->GetRep();
+        obj_w->setParent(ed);   // goes with its row
         break;
       }
       default: {
@@ -215,7 +220,7 @@ void iProgramPanel::BuildVars() {
     ed->setEnabled(!ro);
     ed->setToolTip(taiMisc::ToolTipPreProcess(v->desc));
     var_table_->setCellWidget((int)r, 1, ed);
-    vars_.push_back({v, ed});
+    vars_.push_back({v, ed, obj_w});
   }
   for (const VarRowInfo& r : vars_) LoadVar(r);
   loading_ = false;
@@ -230,13 +235,11 @@ void iProgramPanel::LoadVar(const VarRowInfo& r) {
   } else if (auto* co = qobject_cast<QComboBox*>(r.ed)) {
     taString cur = v->var_type == ProgVar::T_HardEnum ? v->GetVar().toString() : v->dyn_enum_val.NameVal();
     co->setCurrentIndex(co->findText(toQ(cur)));
+  } else if (r.obj_w) {
+    r.obj_w->SetPointee(v->object_type);
+    r.obj_w->GetImage(&v->object_val);
   } else if (auto* le = qobject_cast<QLineEdit*>(r.ed)) {
-    if (v->var_type == ProgVar::T_Object) {
-      taBase* o = v->GetObject();
-      le->setText(o ? toQ(o->GetDisplayName() + "  (" + o->GetTypeDef()->name + ")") : QString("NULL"));
-    } else {
-      le->setText(toQ(v->GetVar().toString()));
-    }
+    le->setText(toQ(v->GetVar().toString()));
   }
 }
 
@@ -245,6 +248,15 @@ void iProgramPanel::MarkRefused(int row, bool refused) {
   ed->setStyleSheet(refused ? "background: #f4c7c3;" : "");
 }
 
+taiWidgetObjPtr* iProgramPanel::VarObjEditor(const taString& name) const {
+  const int r = VarRow(name);
+  return r < 0 ? nullptr : vars_[r].obj_w;
+}
+
+taBase* iProgramPanel::Base() const { return prog_; }
+TypeDef* iProgramPanel::GetRootTypeDef() const { return prog_ ? prog_->GetTypeDef() : nullptr; }
+void iProgramPanel::Changed(taiWidget*) { Changed(); }
+
 void iProgramPanel::Changed() {
   if (loading_) return;
   dirty_ = true;
@@ -252,13 +264,40 @@ void iProgramPanel::Changed() {
   revert_->setEnabled(true);
 }
 
+namespace {
+taString VarValue(const ProgVar* v) {
+  if (v->var_type != ProgVar::T_Object) return v->GetVar().toString();
+  const taBase* o = v->GetObject();
+  return o ? o->GetPath() : taString("NULL");
+}
+}  // namespace
+
 bool iProgramPanel::Apply() {
   if (!prog_) return false;
+  // one undo step, taken before anything is written; dropped again when nothing changed
+  std::vector<taString> was;
+  for (const VarRowInfo& r : vars_) was.push_back(VarValue(r.var));
+  taProject* prj = taProject::ProjectOf(prog_);
+  const bool step = dirty_ && prj && prj->undo_mgr.SaveUndo(prog_, "Apply ProgVar");
   int refused = 0;
   for (size_t r = 0; r < vars_.size(); ++r) {
     ProgVar* v = vars_[r].var;
     QWidget* ed = vars_[r].ed;
-    if (!ed->isEnabled() || v->var_type == ProgVar::T_Object) continue;
+    if (!ed->isEnabled()) continue;
+    if (taiWidgetObjPtr* ow = vars_[r].obj_w) {
+      taString err;
+      ow->SetPointee(v->object_type);
+      taBase* chosen = ow->GetObj();
+      const bool ok = ow->GetValue(&v->object_val, err);
+      MarkRefused((int)r, !ok);
+      if (!ok) {
+        ++refused;
+        taMisc::Warning("Program", prog_->name + ":", "the variable", v->name, "(" + v->GetTypeName() + ")",
+                        "cannot point at " + (chosen ? chosen->GetPathNames() : taString("NULL")) + ":", err,
+                        "-- it keeps " + VarValue(v).quoted());
+      }
+      continue;
+    }
     Variant val;
     if (auto* cb = qobject_cast<QCheckBox*>(ed)) val = Variant(cb->isChecked());
     else if (auto* co = qobject_cast<QComboBox*>(ed)) {
@@ -276,6 +315,12 @@ bool iProgramPanel::Apply() {
       taMisc::Warning("Program", prog_->name + ":", "the variable", v->name, "(" + v->GetTypeName() + ")",
                       "cannot take the value", val.toString().quoted(), "-- it keeps", v->GetVar().toString().quoted());
     }
+  }
+  if (step) {
+    int n_changed = 0;
+    for (size_t r = 0; r < vars_.size(); ++r) n_changed += VarValue(vars_[r].var) != was[r];
+    if (n_changed == 0) prj->undo_mgr.CancelLastStep();
+    else if (n_changed > 1) prj->undo_mgr.SetLastStepText("Apply Program");
   }
   dirty_ = refused > 0;
   apply_->setEnabled(dirty_);
@@ -349,7 +394,11 @@ bool iProgramPanel::DeleteCurrent() {
   auto* list = el ? dynamic_cast<ProgEl_List*>(el->GetOwner()) : nullptr;
   if (!list) return false;
   el_editor_->SetObject(nullptr);
-  list->RemoveEl_(el);
+  const bool stepped = taProject::SaveUndoOf(list, "Delete " + el->GetTypeDef()->name);
+  if (!list->RemoveEl_(el)) {
+    if (stepped) taProject::ProjectOf(list)->undo_mgr.CancelLastStep();
+    return false;
+  }
   tree_->Refresh();
   return true;
 }
@@ -361,6 +410,7 @@ bool iProgramPanel::MoveCurrent(int delta) {
   if (!list) return false;
   const int from = list->FindEl_(el), to = from + delta;
   if (from < 0 || to < 0 || to >= list->size) return false;
+  taProject::SaveUndoOf(list, "Move " + el->GetTypeDef()->name);
   list->MoveIdx(from, to);
   tree_->Refresh();
   return true;

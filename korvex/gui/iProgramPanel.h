@@ -4,8 +4,11 @@
 // wait for Apply, a value the variable refuses is marked and not written); then the
 // element tree (iProgramEditor) beside the panel of the element picked in it, and the
 // program's script text. The tree's context menu adds elements of the toolbox's types,
-// moves and deletes them.
+// moves and deletes them. An object variable's value is chosen among the project's objects
+// of its type (the property panel's pointer chooser). Each Apply, element added, moved or
+// deleted is one undo step of the project.
 
+#include "IWidgetHost.h"
 #include "taSigLink.h"
 #include "taString.h"
 
@@ -24,9 +27,12 @@ class QTreeWidgetItem;
 class iProgramEditor;
 class iPropertyEditor;
 class iToolBoxDock;
+class TypeDef;
 class taBase;
+class taiWidget;
+class taiWidgetObjPtr;
 
-class iProgramPanel : public QWidget, public ISigLinkClient {
+class iProgramPanel : public QWidget, public ISigLinkClient, public IWidgetHost {
   Q_OBJECT
  public:
   explicit iProgramPanel(QWidget* parent = nullptr);
@@ -41,6 +47,8 @@ class iProgramPanel : public QWidget, public ISigLinkClient {
   int n_vars() const { return (int)vars_.size(); }
   int VarRow(const taString& name) const;   // -1 when there is none
   QWidget* VarEditor(const taString& name) const;
+  // the chooser of an object variable (null for other variables)
+  taiWidgetObjPtr* VarObjEditor(const taString& name) const;
   bool dirty() const { return dirty_; }
   QPushButton* applyButton() const { return apply_; }
   QPushButton* button(const char* name) const;   // "Init", "Run", "Step", "Stop"
@@ -59,11 +67,16 @@ class iProgramPanel : public QWidget, public ISigLinkClient {
  public:
   void SigLinkRecv(taSigLink* dl, int sls, void* op1, void* op2) override;
   void SigLinkDestroying(taSigLink* dl) override;
+  // IWidgetHost: the object variables' choosers
+  taBase* Base() const override;
+  TypeDef* GetRootTypeDef() const override;
+  void Changed(taiWidget* w) override;
 
  private:
   struct VarRowInfo {
     ProgVar* var;
     QWidget* ed;
+    taiWidgetObjPtr* obj_w = nullptr;   // an object variable's chooser (its rep is ed)
   };
   void BuildVars();
   void LoadVar(const VarRowInfo& r);

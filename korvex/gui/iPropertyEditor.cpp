@@ -212,7 +212,7 @@ bool iPropertyEditor::Apply() {
   // changed, and called a rename when only the name did
   std::vector<taString> was;
   for (Row& r : rows_) was.push_back(r.md->GetValStr(obj_));
-  taProject* prj = obj_->InheritsFrom(taProject::StatTypeDef()) ? static_cast<taProject*>(obj_) : obj_->GetMyOwner<taProject>();
+  taProject* prj = taProject::ProjectOf(obj_);
   const bool step = dirty_ && prj && prj->undo_mgr.SaveUndo(obj_, "Apply " + obj_->GetTypeDef()->name);
   for (Row& r : rows_) {
     if (r.w->readOnly() || !r.w->GetRep()->isEnabled()) continue;

@@ -28,6 +28,8 @@ taiWidgetObjPtr::taiWidgetObjPtr(TypeDef* typ_, IWidgetHost* host_, taiWidget* p
   SetRep(w);
 }
 
+TypeDef* taiWidgetObjPtr::pointee() const { return pointee_ ? pointee_ : typ->pointee; }
+
 void taiWidgetObjPtr::Show() {
   if (!obj_) { label_->setText("NULL"); return; }
   taString nm = obj_->GetName();
@@ -54,16 +56,17 @@ void taiWidgetObjPtr::Choose() {
   taBase* scope = tabMisc::root;
   if (host && host->Base())
     if (taBase* prj = host->Base()->GetOwner(taProject::StatTypeDef())) scope = prj;
-  iDialogObjChooser dlg(scope, typ->pointee, "Choose " + (typ->pointee ? typ->pointee->name : taString("object")),
-                        GetRep());
+  TypeDef* pt = pointee();
+  iDialogObjChooser dlg(scope, pt, "Choose " + (pt ? pt->name : taString("object")), GetRep());
   dlg.SetCurrent(obj_);
   if (dlg.exec() == QDialog::Accepted) SetObj(dlg.chosen());
 }
 
 bool taiWidgetObjPtr::GetValue(void* addr, taString& err) {
   if (readOnly()) return true;
-  if (obj_ && typ->pointee && !obj_->InheritsFrom(typ->pointee)) {
-    err = "the object is not a " + typ->pointee->name;
+  TypeDef* pt = pointee();
+  if (obj_ && pt && !obj_->InheritsFrom(pt)) {
+    err = "the object is not a " + pt->name;
     return false;
   }
   return typ->SetValVar(Variant(obj_), addr);

@@ -12,8 +12,12 @@
 #include "CalvetraRoot.h"
 #include "iMainWindow.h"
 #include "taiMisc.h"
+#include "DataTable.h"
+#include "Network.h"
 #include "ProjectBase.h"
 #include "T3Panel.h"
+#include "TypeDef.h"
+#include "iObjectBrowser.h"
 #include "taMisc.h"
 
 namespace guitest {
@@ -93,6 +97,22 @@ struct WindowFixture : RootFixture {
     CloseMainWindow(win);
     RootFixture::TearDown();
   }
+};
+
+// that window with a new Leabra project made by File > New Project (its standard network,
+// tables and programs), and the browser
+struct LeabraProjectFixture : WindowFixture {
+  ProjectBase* lp = nullptr;
+  Network* net = nullptr;
+  iObjectBrowser* br = nullptr;
+  void SetUp() override {
+    WindowFixture::SetUp();
+    lp = static_cast<ProjectBase*>(win->NewProject(TypeDef::FindGlobalTypeName("LeabraProject"), "Build", true));
+    ASSERT_NE(lp, nullptr);
+    net = lp->networks.Leaf(0);
+    br = win->browser();
+  }
+  DataTable* Table(const char* nm) { return static_cast<DataTable*>(lp->data.FindLeafName_(nm)); }
 };
 
 }  // namespace guitest

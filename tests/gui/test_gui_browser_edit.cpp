@@ -22,18 +22,7 @@
 
 namespace {
 
-struct BrowserEditTest : guitest::WindowFixture {
-  ProjectBase* lp = nullptr;
-  Network* net = nullptr;
-  iObjectBrowser* br = nullptr;
-  void SetUp() override {
-    WindowFixture::SetUp();
-    lp = static_cast<ProjectBase*>(win->NewProject(TypeDef::FindGlobalTypeName("LeabraProject"), "Build", true));
-    ASSERT_NE(lp, nullptr);
-    net = lp->networks.Leaf(0);
-    br = win->browser();
-  }
-  DataTable* Table(const char* nm) { return static_cast<DataTable*>(lp->data.FindLeafName_(nm)); }
+struct BrowserEditTest : guitest::LeabraProjectFixture {
   // the actions of a menu and its sub-menus, by object name
   static QAction* Find(QMenu* m, const char* nm) {
     for (QAction* a : m->actions()) {
