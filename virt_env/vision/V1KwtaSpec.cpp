@@ -417,12 +417,13 @@ void V1KwtaSpec::Compute_Act_Extra(float_Matrix& inputs, float_Matrix& outputs, 
 // The same arithmetic as Compute_FFFB then Compute_Act per cycle, over flat arrays, with two
 // exact shortcuts:
 // - A unit whose activation is 0 and whose g is at or below the lookup's lower end stays at 0
-//   (NXX1 gives 0, and 0 * act_dt + 0 * (1 - act_dt) is 0). Inhibition never falls below its
-//   first-cycle value when the thresholds rise with inhibition (checked on the parameters)
-//   and every later group inhibition is at least the first (checked every cycle: the settle
-//   starts again through the plain passes otherwise). So a unit at or below the lower end in
-//   the first cycle stays at 0 for the whole settle and is never visited. Its 0 adds nothing
-//   to its group's sum (a sum that starts at +0 never becomes -0).
+//   (NXX1 gives 0, and 0 * act_dt + 0 * (1 - act_dt) is 0). A group's inhibition never falls
+//   below its first-cycle value while every group average is at least 0 and the layer's
+//   inhibition at least its first value (both checked every cycle: the settle starts again
+//   through the plain passes otherwise), and with thresholds that rise with inhibition
+//   (checked on the parameters) no unit's g rises above its first-cycle value. So a unit at
+//   or below the lower end in the first cycle stays at 0 for the whole settle and is never
+//   visited. Its 0 adds nothing to its group's sum (a sum that starts at +0 never becomes -0).
 // - With extra inhibition the unit's g is in * g_bar_e - EThresh(max(group, gi * FFInhib(extra))),
 //   which with rising thresholds is the smaller of the group's and the extra's own g; the
 //   latter is the same in every cycle and computed once.
@@ -437,8 +438,8 @@ struct FlatWork {
   std::vector<int> uidx;                  // per lane: the unit, or -1 for a lane no unit uses
   std::vector<int> blk;                   // first vector of each block of 8 groups (nb + 1)
   std::vector<float> ffi, aa, ab, p1;     // per group, padded to 8 (aa, ab: averages in and out)
-  std::vector<int> cnt, first;            // per group: units taking part, first of them in the lists below
-  std::vector<int> cu;                    // the units taking part, group by group
+  std::vector<int> cnt;                   // per group: the units taking part
+  std::vector<int> cu;                    // the units taking part, from each group's first unit on
   std::vector<float> cge, cxf;            // and their in * g_bar_e and extra's own g
   std::vector<double> pairs;              // storage of the lookup's (d[i], d[i + 1]) pairs
 };
@@ -652,7 +653,6 @@ void ClassifyUnits(const ClassArgs& C, const float* in, const float* ex, int nu,
       w.cxf[nc] = xf;
       nc += !(xm <= mn);
     }
-    w.first[g] = (int)c0;
     w.cnt[g] = (int)(nc - c0);
   }
 }
@@ -804,7 +804,7 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
     if ((int)v->size() < ngp) v->resize(ngp);
     std::fill(v->begin(), v->begin() + ngp, 0.0f);
   }
-  if ((int)w.cnt.size() < ng) { w.cnt.resize(ng); w.first.resize(ng); }
+  if ((int)w.cnt.size() < ng) w.cnt.resize(ng);
   if ((int)w.blk.size() < nb + 1) w.blk.resize(nb + 1);
   if (w.cu.size() < (size_t)nu * ng) {
     w.cu.resize((size_t)nu * ng);
