@@ -166,6 +166,7 @@ taString taRootBase::UsageText() {
          "  -s, -script, --script FILE         run a script file\n"
          "  name=value                         set the variable `name` of the project's programs\n"
          "                                     and the top-level variable `name` of the script\n"
+         "                                     (a name that neither has stops the run)\n"
          "  -h, -help, --help                  print this text\n"
          "  -v, -version, --version            print the version\n"
          "A file given without an option opens as a project when it ends in .proj or .proj.gz\n"
