@@ -147,6 +147,14 @@ TEST_F(UndoEditTest, EveryBrowserOperationIsOneStepUndoneAndRedone) {
     EXPECT_EQ(cap.errors(), 0) << cap.Last();
     um().Reset();
   }
+  // the programs loaded back in place (the whole project's record of a Delete) still run
+  taMsgCapture cap;
+  Program* train = Train();
+  train->SetVar("max_epoch", Variant(1));
+  train->Init();
+  train->Run();
+  EXPECT_EQ(net->epoch, 1);
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
 }
 
 TEST_F(UndoEditTest, ARefusedOperationIsNoStep) {
