@@ -29,6 +29,7 @@ class taBrainAtlas_List;
 #include "PrjnNetin.h"
 #include "Relation.h"
 
+#include <cstdint>
 #include <vector>
 
 class Unit;
@@ -445,8 +446,12 @@ class Network : public taFBase {
   bool UndoSavesUnits() const;
   // after loading (Network_dump.cpp): connection blocks put off while loading are read into
   // the network as connected anew; then the unit counts and the flat table are rebuilt and
-  // the units get their specs, so a loaded network runs without a Build
+  // the units get their specs, so a loaded network runs without a Build. An undo load that
+  // changed none of what those were made for (see UndoKeptStructure) keeps them.
   void Dump_Load_post() override;
+  // units loaded by any load so far (Unit's edit update): an undo load that brought units
+  // rebuilds what they hang in
+  static inline long unit_loads = 0;
 
   taString GetTypeDecoKey() const override { return "Network"; }
   void InitLinks() override;
@@ -463,6 +468,20 @@ class Network : public taFBase {
   // network instead of the source; then the usual post-copy steps
   virtual void UpdatePointersAfterCopy_impl(const Network& cp);
  private:
+  // what an undo load may leave as it is, as it stood when the network was last saved for
+  // undo (the redo record, just before the load): the layers' units, geometry and specs,
+  // the projections' specs and types, the thread rows, and the counts the record overwrites
+  struct UndoStructSnap {
+    bool valid = false;
+    int gen = 0;
+    long unit_loads = 0;
+    int n_units = 0, n_cons = 0, max_prjns = 1;
+    std::vector<intptr_t> sig;
+  };
+  UndoStructSnap undo_snap_;
+  void StructSig(std::vector<intptr_t>& sig);
+  void TakeUndoSnap();
+  bool UndoKeptStructure();
   void Initialize();
   void Destroy();
 };

@@ -28,8 +28,92 @@ struct Stash {
 
 }  // namespace
 
+// What the flat table, the per-thread rows, the connection blocks and the units' specs were
+// made for. An undo record that leaves the units out (a layer move, a spec edit) brings back
+// none of it unless a layer's geometry, units, specs or projections differ.
+void Network::StructSig(std::vector<intptr_t>& sig) {
+  sig.clear();
+  auto put = [&sig](auto v) { sig.push_back((intptr_t)v); };
+  put(NetinPerPrjn());
+  put(NThreadTasks());
+  put(threads.interleave);
+  put(threads.ignore_lay_sync);
+  put(layers.leaves);
+  FOREACH_LEAF(Layer, lay, layers) {
+    put(lay);
+    put(lay->lesioned());
+    put(lay->units.leaves);
+    put(lay->units.gp.size);
+    put(lay->units.el_typ);
+    put(lay->unit_groups);
+    put(lay->virt_groups);
+    for (const XYNGeom* g : {&lay->un_geom, &lay->gp_geom, &lay->flat_geom}) {
+      put(g->x);
+      put(g->y);
+      put(g->n);
+    }
+    put(lay->unit_spec.SPtr());
+    put(lay->send_prjns.size);
+    put(lay->projections.leaves);
+    FOREACH_LEAF(Projection, p, lay->projections) {
+      put(p);
+      put(p->from.ptr());
+      put(p->off);
+      put(p->spec.SPtr());
+      put(p->con_spec.SPtr());
+      put(p->con_type);
+      put(p->recvcons_type);
+      put(p->sendcons_type);
+      put(p->recv_idx);
+      put(p->send_idx);
+      put(p->projected);
+    }
+  }
+}
+
+void Network::TakeUndoSnap() {
+  undo_snap_.valid = true;
+  undo_snap_.gen = struct_gen;
+  undo_snap_.unit_loads = unit_loads;
+  undo_snap_.n_units = n_units;
+  undo_snap_.n_cons = n_cons;
+  undo_snap_.max_prjns = max_prjns;
+  StructSig(undo_snap_.sig);
+}
+
+// true when the state saved just before this undo load (the redo record) had the structure
+// the load left, no unit was loaded since and nothing rebuilt the table in between
+bool Network::UndoKeptStructure() {
+  const UndoStructSnap& s = undo_snap_;
+  if (!s.valid || s.gen != struct_gen || s.unit_loads != unit_loads) return false;
+  std::vector<intptr_t> now;
+  now.reserve(s.sig.size());
+  StructSig(now);
+  return now == s.sig;
+}
+
 void Network::Dump_Load_post() {
   inherited::Dump_Load_post();
+  if (taMisc::is_undo_loading && !old_cons_pending && UndoKeptStructure()) {
+    // the units, their connections and the flat table are as they were: only the counts
+    // the record brought back are those of its own time
+    undo_snap_.valid = false;
+    n_units = undo_snap_.n_units;
+    n_cons = undo_snap_.n_cons;
+    max_prjns = undo_snap_.max_prjns;
+    small_batch_n_eff = small_batch_n > 0 ? small_batch_n : 1;
+    ClearNetFlag(SAVE_UNITS_FORCE);
+    CheckSpecs();   // a spec edited in place, a pointer changed without its push
+    // what others built from the units and the specs (a send plan's scales) is made again,
+    // as after any load: only the network's own walks over its units are spared
+    ++struct_gen;
+    return;
+  }
+  undo_snap_.valid = false;
+  // the projections of an undo load leave the forced push of their con specs to here, as
+  // only here is it known whether their groups can have changed; units an undo made again
+  // (a redo of a rebuild) have no spec until it is pushed to them, whatever it was before
+  if (taMisc::is_undo_loading) UpdateAllSpecs(true);
   if (old_cons_pending) {
     // connecting anew re-makes every group: the groups that were read directly keep their
     // values through a block of their own, read back like the put-off ones
@@ -112,6 +196,7 @@ bool Network::UndoSavesUnits() const {
 }
 
 int Network::Dump_Save_Value(std::ostream& strm, int indent) {
+  if (taMisc::is_undo_saving) TakeUndoSnap();
   if (UndoSavesUnits() && !HasNetFlag(SAVE_UNITS_FORCE)) {
     SetNetFlag(SAVE_UNITS_FORCE);
     int rval = Dump_Save_Value(strm, indent);

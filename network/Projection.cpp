@@ -177,7 +177,10 @@ void Projection::UpdateAfterEdit_impl() {
     }
     UpdateName();
   }
-  UpdateConSpecs(taMisc::is_loading);
+  // a load may have made the groups anew: push to them even when the spec is the last one
+  // pushed; an undo load leaves that to its network (Network::Dump_Load_post), which knows
+  // whether the groups were loaded
+  UpdateConSpecs(taMisc::is_loading && !taMisc::is_undo_loading);
 }
 
 void Projection::UpdateName() {

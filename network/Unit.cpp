@@ -80,6 +80,7 @@ void Unit::Copy_(const Unit& cp) {
 
 void Unit::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
+  if (taMisc::is_loading) ++Network::unit_loads;
   pos.z = 0;
   if (pos.x < 0) pos.x = 0;
   if (pos.y < 0) pos.y = 0;

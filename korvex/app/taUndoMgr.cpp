@@ -8,6 +8,7 @@
 #include "taProject.h"
 #include "taRootBase.h"
 
+#include <algorithm>
 #include <sstream>
 #include <zlib.h>
 
@@ -42,12 +43,23 @@ struct UndoLoadState {
 };
 
 bool Deflate(const std::string& in, std::string& out) {
-  uLongf n = compressBound(in.size());
-  out.resize(n);
-  // the fastest level: a step must cost little more than the save itself
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(in.data()), in.size(),
-                Z_BEST_SPEED) != Z_OK)
-    return false;
+  // the fastest level: a step must cost little more than the save itself; a window and a
+  // hash table no larger than the text (a window beyond it finds nothing more), so that a
+  // small record does not pay for clearing tables sized for a large one
+  int wbits = 9;
+  while (wbits < 15 && (size_t{1} << wbits) < in.size()) ++wbits;
+  const int mem_level = std::clamp(wbits - 7, 1, 8);
+  z_stream zs{};
+  if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, wbits, mem_level, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  out.resize(deflateBound(&zs, in.size()));
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  zs.avail_in = (uInt)in.size();
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = (uInt)out.size();
+  const int rc = deflate(&zs, Z_FINISH);
+  const size_t n = zs.total_out;
+  deflateEnd(&zs);
+  if (rc != Z_STREAM_END) return false;
   out.resize(n);
   out.shrink_to_fit();
   return true;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "BpConSpec.h"
 #include "BpLayer.h"
@@ -14,6 +16,9 @@
 #include "BpWizard.h"
 #include "family_project_fixture.h"
 #include "Projection.h"
+#include "RecvCons.h"
+#include "SendCons.h"
+#include "Unit.h"
 
 namespace {
 
@@ -141,4 +146,76 @@ TEST_F(BpUndo, AnUndoLoadRunsNoneOfTheRebuildsOfALoad) {
   ASSERT_TRUE(DumpFile::Save(ss, prj));
   ASSERT_TRUE(DumpFile::Load(ss, prj));
   EXPECT_GT(static_cast<Network*>(prj->networks.Leaf(0))->n_units, 0);
+}
+
+// An undo whose record left the units out keeps the units, their connections and the flat
+// table only when it changed nothing they were made for: a change of geometry, of a con spec
+// or of a unit spec is undone to a network that computes as before.
+TEST_F(BpUndo, UndoOfGeometryAndSpecChangesComputesAsBefore) {
+  MakeTrainedNet(20);
+  Layer* hid = net->FindLayer("Hidden");
+  Layer* out = net->FindLayer("Output");
+  Projection* pj = out->projections.Leaf(0);
+  auto* alt_cs = static_cast<BpConSpec*>(net->specs.NewEl(1, BpConSpec::StatTypeDef()));
+  auto* alt_us = static_cast<BpUnitSpec*>(net->specs.NewEl(1, BpUnitSpec::StatTypeDef()));
+  ConSpec* cs0 = pj->GetConSpec();
+  UnitSpec* us0 = hid->GetUnitSpec();
+  struct Case {
+    const char* what;
+    std::function<taBase*()> mod;
+    bool deep;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"layer geometry, edited", [&] { return hid; }, false,
+       [&] {
+         hid->un_geom.x = 5;
+         hid->UpdateAfterEdit();
+       }},
+      {"layer geometry, rebuilt", [&] { return net; }, true,
+       [&] {
+         hid->un_geom.x = 5;
+         hid->UpdateAfterEdit();
+         net->Build();
+       }},
+      {"projection con spec", [&] { return pj; }, false, [&] { pj->SetConSpec(alt_cs); }},
+      {"layer unit spec", [&] { return hid; }, false, [&] { hid->SetUnitSpec(alt_us); }},
+      {"layer move", [&] { return net; }, false, [&] { hid->pos.x += 3; }},
+  };
+  auto specs_pushed = [&] {
+    bool ok = true;
+    FOREACH_LEAF(Unit, hu, hid->units) {
+      ok = ok && hu->GetUnitSpec() == hid->GetUnitSpec();
+      for (SendCons* cg : hu->send) ok = ok && (cg->prjn != pj || cg->GetConSpec() == pj->GetConSpec());
+    }
+    FOREACH_LEAF(Unit, ou, out->units) {
+      for (RecvCons* cg : ou->recv) ok = ok && (cg->prjn != pj || cg->GetConSpec() == pj->GetConSpec());
+    }
+    return ok;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<float> out0 = Outputs();
+    const std::string w0 = Weights();
+    const int n_units0 = net->n_units, n_cons0 = net->n_cons;
+    ASSERT_TRUE(prj->undo_mgr.SaveUndo(c.mod(), "Apply", nullptr, false, nullptr, c.deep));
+    c.change();
+    ASSERT_TRUE(prj->undo_mgr.Undo());
+    EXPECT_EQ(hid->un_geom.x, 3);
+    EXPECT_EQ(hid->units.leaves, 3);
+    EXPECT_EQ(pj->GetConSpec(), cs0);
+    EXPECT_EQ(hid->GetUnitSpec(), us0);
+    EXPECT_TRUE(specs_pushed());
+    EXPECT_EQ(net->n_units, n_units0);
+    EXPECT_EQ(net->n_cons, n_cons0);
+    EXPECT_EQ(Weights(), w0);
+    EXPECT_TRUE(SameBits(Outputs(), out0));
+    // the change again, its specs pushed as well
+    ASSERT_TRUE(prj->undo_mgr.Redo());
+    EXPECT_TRUE(specs_pushed());
+    ASSERT_TRUE(prj->undo_mgr.Undo());
+    EXPECT_TRUE(specs_pushed());
+    EXPECT_TRUE(SameBits(Outputs(), out0));
+    prj->undo_mgr.Reset();
+  }
 }
