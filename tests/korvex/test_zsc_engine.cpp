@@ -239,7 +239,11 @@ struct ErrCase {
 TEST_F(ZscFixture, ErrorsCarryNameAndLine) {
   host.AddVar("nobody", ZscTObj::StatTypeDef());
   const ErrCase cases[] = {
-    {"missing semicolon", "int a = 1;\nint b = 2\nint c = 3;", 3, "syntax error: expected ';' after the declaration, found 'int'", true},
+    // a ';' missing at a line's end is named at that line, not at the next one's first word
+    {"missing semicolon", "int a = 1;\nint b = 2\nint c = 3;", 2,
+     "syntax error: expected ';' after the declaration at the end of this line (found 'int' on line 3)", true},
+    {"missing semicolon at the end", "int a = 1;\nint b = 2", 2, "syntax error: expected ';' after the declaration", true},
+    {"missing semicolon in a line", "int a = 1 int b = 2;", 1, "syntax error: expected ';' after the declaration, found 'int'", true},
     {"unclosed block", "int a = 1;\n{\na = 2;", 3, "expected '}' to close the block opened on line 2", true},
     {"unterminated string", "String s = \"abc;\n", 1, "unterminated string", true},
     {"unknown name", "int a = 1;\nb = 2;", 2, "unknown name 'b'", true},

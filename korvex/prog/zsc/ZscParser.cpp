@@ -100,8 +100,15 @@ bool ZscParser::Accept(ZscToken::Kind k) {
 }
 
 const ZscToken& ZscParser::Expect(ZscToken::Kind k, const char* context) {
-  if (Peek().kind != k) FailAt(Peek(), ZscToken::KindText(k) + (*context ? taString(" ") + context : taString()));
-  return Next();
+  if (Peek().kind == k) return Next();
+  const taString what = ZscToken::KindText(k) + (*context ? taString(" ") + context : taString());
+  // a ';' left off the end of a line is missed only at the next line's first word: the
+  // error names the line that lacks it
+  const ZscToken& t = Peek();
+  if (k == ZscToken::T_SEMI && pos_ > 0 && t.kind != ZscToken::T_ERROR && t.line > toks_[pos_ - 1].line)
+    Fail(toks_[pos_ - 1].line, "syntax error: expected " + what + " at the end of this line (found " + t.Describe() +
+                                   " on line " + taString(t.line) + ")");
+  FailAt(t, what);
 }
 
 void ZscParser::Fail(int line, const taString& msg) const { throw ZscError(line, msg); }
