@@ -118,7 +118,7 @@ taBase* taUndoMgr::RunningProgram() {
 }
 
 std::unique_ptr<taUndoMgr::Rec> taUndoMgr::MakeRec(taBase* top, taBase* save_owner, taBase* mod_obj,
-                                                   const String& action, bool deep) {
+                                                   const String& action, bool deep, bool compress) {
   std::ostringstream os;
   bool ok;
   {
@@ -127,12 +127,16 @@ std::unique_ptr<taUndoMgr::Rec> taUndoMgr::MakeRec(taBase* top, taBase* save_own
   }
   auto r = std::make_unique<Rec>();
   std::string text = std::move(os).str();
-  if (!ok || !Deflate(text, r->data)) {
+  if (!ok || (compress && !Deflate(text, r->data))) {
     taMisc::Error("Undo: the state of", top->GetDisplayName(), "could not be recorded for the step",
                   action.quoted());
     return nullptr;
   }
   r->raw_size = text.size();
+  if (!compress) {
+    r->data = std::move(text);
+    r->plain = true;
+  }
   r->action = action;
   r->top = top;
   r->save_owner = save_owner;
@@ -164,7 +168,7 @@ bool taUndoMgr::SaveUndo(taBase* mod_obj, const String& action, taBase* save_top
     Reset();
     return false;
   }
-  redo_.clear();
+  DropRedo();
   Push(undo_, std::move(r));
   if (taMisc::undo)
     taMisc::Info("SaveUndo:", action.quoted(), "saved", save_top->GetPath(), "in",
@@ -209,6 +213,21 @@ bool taUndoMgr::SaveUndoOfAll(const std::vector<taBase*>& changed, const std::ve
   return SaveUndo(mod, action, top, false, own);
 }
 
+void taUndoMgr::Compress(Rec& r, bool counted) {
+  if (!r.plain) return;
+  std::string z;
+  if (!Deflate(r.data, z)) return;   // it stays plain, its cost counted as such
+  if (counted) mem_ -= r.Cost();
+  r.data = std::move(z);
+  r.plain = false;
+  if (counted) mem_ += r.Cost();
+}
+
+void taUndoMgr::DropRedo() {
+  for (const auto& r : redo_) mem_ -= r->Cost();
+  redo_.clear();
+}
+
 void taUndoMgr::Push(RecList& l, std::unique_ptr<Rec> r) {
   mem_ += r->Cost();
   l.push_back(std::move(r));
@@ -233,7 +252,8 @@ void taUndoMgr::Trim() {
 bool taUndoMgr::LoadRec(const Rec& r, const char* fun) {
   taBase* top = r.top.ptr();
   std::string text;
-  if (!Inflate(r.data, r.raw_size, text)) {
+  if (r.plain) text = r.data;
+  else if (!Inflate(r.data, r.raw_size, text)) {
     taMisc::Error(fun, "the record of the step", r.action.quoted(), "is damaged -- nothing was changed and the step is dropped");
     return false;
   }
@@ -269,9 +289,13 @@ bool taUndoMgr::Step(RecList& from, RecList& to, const char* fun) {
     return false;
   }
   busy_ = true;
+  // a plain redo step that an undo pushes down is kept from now on: compressed
+  const bool to_redo = &to == &redo_;
+  if (to_redo && !redo_.empty()) Compress(*redo_.back(), true);
   // the state now, saved the way the step was, so that the other direction restores it
   taBase* sown = r->save_owner.ptr() ? r->save_owner.ptr() : (top != owner_ ? top : nullptr);
-  std::unique_ptr<Rec> back = MakeRec(top, sown, r->mod_obj.ptr() ? r->mod_obj.ptr() : top, r->action, r->deep);
+  std::unique_ptr<Rec> back =
+      MakeRec(top, sown, r->mod_obj.ptr() ? r->mod_obj.ptr() : top, r->action, r->deep, !to_redo);
   if (!back) {
     // nothing has changed: the step stays for another try
     busy_ = false;
@@ -282,6 +306,9 @@ bool taUndoMgr::Step(RecList& from, RecList& to, const char* fun) {
   bool ok = LoadRec(*r, fun);
   busy_ = false;
   if (ok) {
+    // plain, it must not push older steps out that its compressed text leaves room for
+    const size_t limit = (size_t)std::max(taMisc::undo_mem_mb, 1) << 20;
+    if (back->plain && mem_ + back->Cost() > limit) Compress(*back, false);
     Push(to, std::move(back));
     owner_->setDirty(true);
     if (taMisc::undo) taMisc::Info(fun, r->action.quoted(), "loaded into", top->GetPath());

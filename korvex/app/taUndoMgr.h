@@ -89,13 +89,19 @@ class taUndoMgr {
     taSmartRef save_owner;   // as when the step was taken, for the matching redo/undo record
     taSmartRef mod_obj;
     bool deep = false;
-    std::string data;        // the compressed saved text
+    std::string data;        // the compressed saved text, or the text itself while plain
     size_t raw_size = 0;
+    // the redo step an undo has just taken stays plain text until another undo or redo: a
+    // new change drops it unread, a redo loads it without inflating it
+    bool plain = false;
     size_t Cost() const { return data.size() + action.length() + sizeof(Rec); }
   };
   using RecList = std::deque<std::unique_ptr<Rec>>;
 
-  std::unique_ptr<Rec> MakeRec(taBase* top, taBase* save_owner, taBase* mod_obj, const String& action, bool deep);
+  std::unique_ptr<Rec> MakeRec(taBase* top, taBase* save_owner, taBase* mod_obj, const String& action, bool deep,
+                               bool compress = true);
+  void Compress(Rec& r, bool counted);   // counted: r is in a list, its cost in mem_
+  void DropRedo();
   bool LoadRec(const Rec& r, const char* fun);
   bool Step(RecList& from, RecList& to, const char* fun);
   void Push(RecList& l, std::unique_ptr<Rec> r);

@@ -127,6 +127,10 @@ TEST_F(UndoFixture, TextsAvailabilityAndANewStepDropsTheRedoSteps) {
   um.SaveUndo(a, "Other");
   EXPECT_FALSE(um.RedoAvailable());
   EXPECT_EQ(um.n_undo(), 2);
+  // the redo step the change dropped gives back its memory: none is held for no step
+  um.CancelLastStep();
+  um.CancelLastStep();
+  EXPECT_EQ(um.mem_used(), 0u);
   um.Reset();
   EXPECT_FALSE(um.UndoAvailable());
   EXPECT_EQ(um.mem_used(), 0u);
@@ -152,6 +156,9 @@ TEST_F(UndoFixture, TheDepthAndMemoryLimitsDropTheOldestSteps) {
   EXPECT_EQ(um.n_undo(), 3);
   while (um.UndoAvailable()) ASSERT_TRUE(um.Undo());
   EXPECT_EQ(a->name, taString("A1"));   // the state before "Step 2", the oldest kept
+  // the redo steps, the newest kept plain and the older compressed as undos pushed them down
+  while (um.RedoAvailable()) ASSERT_TRUE(um.Redo());
+  EXPECT_EQ(a->name, taString("A4"));
   um.Reset();
 
   // a table of 100000 cells costs well under a MB compressed; 60 steps cannot fit 1 MB
