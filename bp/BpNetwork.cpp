@@ -52,7 +52,7 @@ void BpNetwork::SetProjectionDefaultTypes(Projection* prjn) {
 namespace {
 void RunBp(Network* net, void (Unit::*m)(Network*, int), float comp_level, bool backwards, bool layer_sync) {
   UnitCallMeth mc(m);
-  net->threads.Run(&mc, comp_level, backwards, layer_sync);
+  net->threads.RunStep(&mc, comp_level, backwards, layer_sync);
 }
 }  // namespace
 
@@ -145,7 +145,7 @@ void BpNetwork::Compute_NetinAct_Flat(int li) {
   const long per_unit = std::max(1L, cons / L.n);
   const int chunk = (int)std::max(16L, 32768 / per_unit);
   FwdJob job{this, &pl, &L};
-  threads.RunRanges(&FwdChunk, &job, L.n, chunk, cons >= 65536 && threads.UseThreads(0.7f, units_flat.size));
+  RunBpStep(&FwdChunk, &job, L.n, chunk, pl.cost_fwd, (double)cons, 0.7f, cons >= 65536);
 }
 
 void BpNetwork::Compute_Error() {

@@ -40,12 +40,27 @@ class BpNetwork : public Network {
     if (bp_pass_active && flat_idx > 0 && flat_idx < (int)dEdNet_flat.size()) dEdNet_flat[flat_idx] = v;
   }
 
-  // not reflected: the plan of the open trial scope (BpTrialPlan::Scope)
+  // RunRanges with the measured thread choice of the step's cost pc, split only where
+  // may_split (the step's own floor) and the cost says it pays
+  bool RunBpStep(UnitCallThreadMgr::RangeFun fun, void* ctx, int n, int chunk, UnitCallThreadMgr::PassCost& pc,
+                 double work, float comp_level, bool may_split) {
+    return may_split ? threads.RunRangesStep(fun, ctx, n, chunk, pc, work, comp_level)
+                     : threads.RunRanges(fun, ctx, n, chunk, false);
+  }
+  // the plan's weight-update spans, groups and biases
+  void CollectWeightSpans(BpTrialPlan& pl);
+
+  // not reflected: the plan of the trials (BpTrialPlan::Scope)
   BpTrialPlan trial_plan;
-  // the plan while a scope is open (built on first use), else null
+  // the plan while a scope is open (checked on first use in the scope, rebuilt when it no
+  // longer stands for the network; the unit-by-unit run, the flat passes' reference, keeps
+  // none), else null
   BpTrialPlan* Plan() {
     if (trial_plan.depth == 0) return nullptr;
-    if (!trial_plan.built) trial_plan.Build(this);
+    if (!trial_plan.checked) {
+      trial_plan.checked = true;
+      if (threads.ignore_lay_sync || !trial_plan.Current(this)) trial_plan.Build(this);
+    }
     return &trial_plan;
   }
 

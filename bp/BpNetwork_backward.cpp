@@ -173,7 +173,6 @@ void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
     job.back = back && !(flat_back && !L.need_dEdA);
     if (!job.back && !job.dwt) continue;
     job.n_blocks = (P.n_recv + kBackBlock - 1) / kBackBlock;
-    const bool thr = P.n_cons >= 16384 && threads.UseThreads(0.9f, units_flat.size);
     if (job.back) {
       pl->part.resize((size_t)job.n_blocks * n_send);
       job.part = pl->part.data();
@@ -183,13 +182,14 @@ void BpNetwork::Compute_dEdA_Gather(Layer* lay) {
       } else {
         groups.assign(n_send, nullptr);
         GroupPlan gp{this, P.p, P.cs, s_st, &groups};
-        threads.RunRanges(&PlanGroups, &gp, n_send, kGroupChunk,
-                          n_send >= 4 * kGroupChunk && threads.UseThreads(0.9f, units_flat.size));
+        RunBpStep(&PlanGroups, &gp, n_send, kGroupChunk, pl->cost_groups, n_send, 0.9f, n_send >= 4 * kGroupChunk);
         job.groups = &groups;
       }
     }
-    threads.RunRanges(&BackBlocks, &job, job.n_blocks, 1, thr);
-    if (job.back) threads.RunRanges(&BackReduce, &job, n_send, kReduceChunk, thr && n_send > 2 * kReduceChunk);
+    const bool thr = RunBpStep(&BackBlocks, &job, job.n_blocks, 1, pl->cost_back, (double)P.n_cons, 0.9f, P.n_cons >= 16384);
+    if (job.back)
+      RunBpStep(&BackReduce, &job, n_send, kReduceChunk, pl->cost_reduce, (double)n_send * job.n_blocks, 0.9f,
+                thr && n_send > 2 * kReduceChunk);
     if (job.dwt) dwt_done.push_back(P.p);
   }
   L.flat_back = flat_back;
@@ -252,7 +252,7 @@ void BackUnits(void* ctx, int a, int b, int) {
 void BpNetwork::Compute_dEdA_dEdNet_Flat(int li) {
   BackUnitJob job{this, &trial_plan, &trial_plan.lays[li]};
   const int n = job.L->n;
-  threads.RunRanges(&BackUnits, &job, n, kUnitChunk, n >= 4 * kUnitChunk && threads.UseThreads(0.9f, units_flat.size));
+  RunBpStep(&BackUnits, &job, n, kUnitChunk, trial_plan.cost_back_units, n, 0.9f, n >= 4 * kUnitChunk);
 }
 
 void BpNetwork::Compute_dEdA_dEdNet() {
@@ -265,7 +265,7 @@ void BpNetwork::Compute_dEdA_dEdNet() {
   // writes them; every other unit's is written by its own step before anyone reads it
   auto fill = [&](int st, int cnt) {
     FillJob fj{this, st};
-    threads.RunRanges(&FilldEdNet, &fj, cnt, kUnitChunk, cnt >= 4 * kUnitChunk && threads.UseThreads(0.9f, n));
+    RunBpStep(&FilldEdNet, &fj, cnt, kUnitChunk, trial_plan.cost_fill, cnt, 0.9f, cnt >= 4 * kUnitChunk);
   };
   if (pl && n > 0) {
     dEdNet_flat[0] = 0.0f;
@@ -285,7 +285,7 @@ void BpNetwork::Compute_dEdA_dEdNet() {
   ++gather_gen;
   if (threads.ignore_lay_sync) {
     // one whole-network run: the senders cannot wait for a gather of their receivers
-    threads.Run(&mc, 0.9f, true, true);
+    threads.RunStep(&mc, 0.9f, true, true);
   } else {
     for (int li = layers.leaves - 1; li >= 0; --li) {
       Layer* lay = layers.Leaf(li);

@@ -23,7 +23,7 @@ namespace {
 constexpr int kUnitChunk = BpNetwork::WalkChunk;
 void RunBp(Network* net, void (Unit::*m)(Network*, int), float comp_level) {
   UnitCallMeth mc(m);
-  net->threads.Run(&mc, comp_level, false, false);
+  net->threads.RunStep(&mc, comp_level, false, false);
 }
 }  // namespace
 
@@ -107,7 +107,6 @@ bool BpNetwork::Compute_dWt_BiasesOnly() {
   // written; each chunk of units writes only its own units' biases)
   if (dwt_done.empty()) return false;
   const int n = units_flat.size;
-  const bool thr = n >= 4 * kUnitChunk && threads.UseThreads(0.8f, n);
   // every layer flat in the trial's plan: the check is per projection, the biases a loop
   if (BpTrialPlan* pl = Plan()) {
     bool all_flat = true;
@@ -127,14 +126,15 @@ bool BpNetwork::Compute_dWt_BiasesOnly() {
         BpConSpec* bs = BpUnitSpec::BiasBpSpec(L.us);
         if (!bs) continue;
         FlatBiasJob job{this, pl, &L, bs, BpSteps::OwnBiasDwt(bs)};
-        threads.RunRanges(&FlatBiases, &job, L.n, kUnitChunk, thr && L.n >= 4 * kUnitChunk);
+        RunBpStep(&FlatBiases, &job, L.n, kUnitChunk, pl->cost_bias_dwt, L.n, 0.8f, L.n >= 4 * kUnitChunk);
       }
       return true;
     }
   }
   const int n_chunks = (n + kUnitChunk - 1) / kUnitChunk;
   BiasJob job{this, std::vector<std::vector<std::pair<Unit*, BpConSpec*>>>(n_chunks), std::vector<char>(n_chunks, 0)};
-  threads.RunRanges(&BiasCheck, &job, n, kUnitChunk, thr);
+  UnitCallThreadMgr::PassCost& pc = trial_plan.cost_bias_check;
+  const bool thr = RunBpStep(&BiasCheck, &job, n, kUnitChunk, pc, n, 0.8f, n >= 4 * kUnitChunk);
   for (char c : job.ok)
     if (!c) return false;
   threads.RunRanges(&BiasApply, &job, n, kUnitChunk, thr);
@@ -147,27 +147,15 @@ void BpNetwork::Compute_dWt() {
 }
 
 namespace {
-// consecutive groups of one spec whose arrays follow one another (the rows of a projection's
-// block): one run of the update rule
-struct WtSpan {
-  BpConSpec* cs;
-  float* wt;
-  float* dwt;
-  float* pdw;
-  long n;
-};
+using WtSpan = BpTrialPlan::WtSpan;
 constexpr long kWtPiece = 16384;   // connections per chunk of a threaded update
-struct WtJob {
-  std::vector<WtSpan> spans;
-  std::vector<long> first;   // per span: its first piece
-};
 void WtPieces(void* ctx, int st, int ed, int) {
-  auto* job = static_cast<WtJob*>(ctx);
-  int sp = (int)(std::upper_bound(job->first.begin(), job->first.end(), (long)st) - job->first.begin()) - 1;
+  auto* pl = static_cast<const BpTrialPlan*>(ctx);
+  int sp = (int)(std::upper_bound(pl->wt_first.begin(), pl->wt_first.end(), (long)st) - pl->wt_first.begin()) - 1;
   for (int k = st; k < ed; ++k) {
-    while (sp + 1 < (int)job->first.size() && job->first[sp + 1] <= k) ++sp;
-    const WtSpan& s = job->spans[sp];
-    const long a = (k - job->first[sp]) * kWtPiece;
+    while (sp + 1 < (int)pl->wt_first.size() && pl->wt_first[sp + 1] <= k) ++sp;
+    const WtSpan& s = pl->wt_spans[sp];
+    const long a = (k - pl->wt_first[sp]) * kWtPiece;
     const long b = std::min(s.n, a + kWtPiece);
     if (a < b) s.cs->Compute_Weights_Span(s.wt + a, s.dwt + a, s.pdw + a, (int)(b - a));
   }
@@ -230,36 +218,74 @@ void WtCollect(void* ctx, int st, int ed, int) {
   });
 }
 void WtBiases(void* ctx, int st, int ed, int) {
-  auto* walk = static_cast<WtWalk*>(ctx);
-  for (auto& [u, bs] : walk->chunks[st / kUnitChunk].biased) bs->B_Compute_Weights(&u->bias, static_cast<BpUnit*>(u));
+  auto* pl = static_cast<const BpTrialPlan*>(ctx);
+  for (int i = st; i < ed; ++i) {
+    auto [u, bs] = pl->wt_biased[i];
+    bs->B_Compute_Weights(&u->bias, static_cast<BpUnit*>(u));
+  }
+}
+// BpConSpec::B_Compute_Weights over the biases' own values
+void WtBiasesOwn(void* ctx, int st, int ed, int) {
+  auto* pl = static_cast<const BpTrialPlan*>(ctx);
+  for (int i = st; i < ed; ++i) {
+    const BpTrialPlan::BiasWt& b = pl->wt_bias_own[i];
+    switch (b.cs->momentum_type) {
+      case BpConSpec::AFTER_LRATE: b.cs->C_AFT_Compute_Weights(*b.wt, *b.dwt, *b.pdw); break;
+      case BpConSpec::BEFORE_LRATE: b.cs->C_BEF_Compute_Weights(*b.wt, *b.dwt, *b.pdw); break;
+      case BpConSpec::NORMALIZED: b.cs->C_NRM_Compute_Weights(*b.wt, *b.dwt, *b.pdw); break;
+    }
+    b.cs->wt_limits.ApplyLimits(*b.wt);
+  }
 }
 }  // namespace
+
+void BpNetwork::CollectWeightSpans(BpTrialPlan& pl) {
+  const int n = units_flat.size;
+  WtWalk walk{this, std::vector<WtChunk>((n + kUnitChunk - 1) / kUnitChunk)};
+  threads.RunRanges(&WtCollect, &walk, n, kUnitChunk, n >= 4 * kUnitChunk && threads.UseThreads(1.0f, n));
+  pl.wt_built = true;
+  pl.wt_ok = false;
+  pl.wt_spans.clear();
+  pl.wt_first.clear();
+  pl.wt_other.clear();
+  pl.wt_biased.clear();
+  pl.wt_bias_own.clear();
+  pl.wt_pieces = pl.wt_cons = 0;
+  for (WtChunk& ch : walk.chunks) {
+    if (!ch.ok) return;
+    for (const WtSpan& sp : ch.spans) {
+      pl.wt_spans.push_back(sp);
+      pl.wt_first.push_back(pl.wt_pieces);
+      pl.wt_pieces += (sp.n + kWtPiece - 1) / kWtPiece;
+      pl.wt_cons += sp.n;
+    }
+    pl.wt_other.insert(pl.wt_other.end(), ch.other.begin(), ch.other.end());
+    for (auto& [u, bs] : ch.biased) {
+      RecvCons* b = &u->bias;
+      if (!BpSteps::OwnBiasWeights(bs)) pl.wt_biased.emplace_back(u, bs);
+      else if (b->size >= 1 && b->OwnCons() && b->NConVars() > BpConSpec::PDW)
+        pl.wt_bias_own.push_back({bs, &b->OwnCn(0, BaseCons::WT), &b->OwnCn(0, BaseCons::DWT), &b->OwnCn(0, BpConSpec::PDW)});
+    }
+  }
+  pl.wt_ok = true;
+}
 
 bool BpNetwork::Compute_Weights_Spans() {
   // What BpUnitSpec::Compute_Weights does unit by unit, with the groups that BpConSpec's own
   // rule updates taken as spans over the projection blocks; any unit whose spec does more
   // sends the whole step back to the unit calls. Nothing is written until that is known.
-  const int n = units_flat.size;
-  const bool thr_walk = n >= 4 * kUnitChunk && threads.UseThreads(1.0f, n);
-  WtWalk walk{this, std::vector<WtChunk>((n + kUnitChunk - 1) / kUnitChunk)};
-  threads.RunRanges(&WtCollect, &walk, n, kUnitChunk, thr_walk);
-  WtJob job;
-  long n_pieces = 0;
-  long n_cons = 0;
-  for (WtChunk& ch : walk.chunks) {
-    if (!ch.ok) return false;
-    for (const WtSpan& sp : ch.spans) {
-      job.spans.push_back(sp);
-      job.first.push_back(n_pieces);
-      n_pieces += (sp.n + kWtPiece - 1) / kWtPiece;
-      n_cons += sp.n;
-    }
-  }
-  const bool thr = n_cons >= 4 * kWtPiece && threads.UseThreads(1.0f, n);
-  threads.RunRanges(&WtPieces, &job, (int)n_pieces, 1, thr);
-  for (WtChunk& ch : walk.chunks)
-    for (auto& [cg, u] : ch.other) cg->GetConSpec()->Compute_Weights(cg, u, this);
-  threads.RunRanges(&WtBiases, &walk, n, kUnitChunk, thr_walk);
+  // The spans are the plan's, collected once for as long as it stands.
+  BpTrialPlan::Scope ps(this);
+  BpTrialPlan& pl = *Plan();
+  if (!pl.wt_built) CollectWeightSpans(pl);
+  if (!pl.wt_ok) return false;
+  RunBpStep(&WtPieces, &pl, (int)pl.wt_pieces, 1, pl.cost_wt, (double)pl.wt_cons, 1.0f,
+            pl.wt_cons >= 4 * kWtPiece);
+  for (auto& [cg, u] : pl.wt_other) cg->GetConSpec()->Compute_Weights(cg, u, this);
+  const int nb = (int)pl.wt_biased.size();
+  if (nb > 0) RunBpStep(&WtBiases, &pl, nb, kUnitChunk, pl.cost_wt_biases, nb, 1.0f, nb >= 4 * kUnitChunk);
+  const int no = (int)pl.wt_bias_own.size();
+  if (no > 0) RunBpStep(&WtBiasesOwn, &pl, no, 4 * kUnitChunk, pl.cost_wt_bias_own, no, 1.0f, no >= 16 * kUnitChunk);
   return true;
 }
 
@@ -357,7 +383,7 @@ void BpNetwork::SetCurLrate() {
       continue;
     }
     LrateJob job{this, st, std::vector<LrateChunk>((n + kUnitChunk - 1) / kUnitChunk)};
-    threads.RunRanges(&LrateWalk, &job, n, kUnitChunk, n >= 4 * kUnitChunk && threads.UseThreads(0.9f, units_flat.size));
+    RunBpStep(&LrateWalk, &job, n, kUnitChunk, trial_plan.cost_lrate, n, 0.9f, n >= 4 * kUnitChunk);
     for (LrateChunk& ch : job.chunks) {
       for (auto& [bu, cs] : ch.calls) {
         if (bu) bu->SetCurLrate(epoch);

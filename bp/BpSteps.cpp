@@ -77,6 +77,11 @@ bool BpSteps::OwnBiasDwt(const BpConSpec* cs) {
   using Fn = void (*)(BpConSpec*, RecvCons*, BpUnit*);
   return (Fn)(self->*(&BpConSpec::B_Compute_dWt)) == (Fn)(&BpConSpec::B_Compute_dWt);
 }
+bool BpSteps::OwnBiasWeights(const BpConSpec* cs) {
+  auto* self = const_cast<BpConSpec*>(cs);
+  using Fn = void (*)(BpConSpec*, RecvCons*, BpUnit*);
+  return (Fn)(self->*(&BpConSpec::B_Compute_Weights)) == (Fn)(&BpConSpec::B_Compute_Weights);
+}
 #pragma GCC diagnostic pop
 #else
 bool BpSteps::OwnConInit(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
@@ -91,4 +96,5 @@ bool BpSteps::OwnUnitLrate(const BpUnitSpec* us) { return typeid(*us) == typeid(
 bool BpSteps::OwnUnitFlatSteps(const BpUnitSpec* us) { return typeid(*us) == typeid(BpUnitSpec); }
 bool BpSteps::OwnConDedA(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 bool BpSteps::OwnBiasDwt(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
+bool BpSteps::OwnBiasWeights(const BpConSpec* cs) { return typeid(*cs) == typeid(BpConSpec); }
 #endif

@@ -35,4 +35,6 @@ class BpSteps {
   static bool OwnConDedA(const BpConSpec* cs);
   // BpConSpec's own B_Compute_dWt (the bias's dwt += the unit's dEdNet)
   static bool OwnBiasDwt(const BpConSpec* cs);
+  // BpConSpec's own B_Compute_Weights (the rule on the bias's one connection, then the limits)
+  static bool OwnBiasWeights(const BpConSpec* cs);
 };

@@ -14,11 +14,43 @@
 #include "RecvCons.h"
 #include "SendCons.h"
 
-BpTrialPlan::Scope::Scope(BpNetwork* net) : net_(net) { ++net_->trial_plan.depth; }
-
-BpTrialPlan::Scope::~Scope() {
+BpTrialPlan::Scope::Scope(BpNetwork* net) : net_(net) {
   BpTrialPlan& pl = net_->trial_plan;
-  if (--pl.depth == 0) pl.built = false;
+  if (pl.depth++ == 0) pl.checked = false;
+}
+
+BpTrialPlan::Scope::~Scope() { --net_->trial_plan.depth; }
+
+namespace {
+unsigned char BitsOf(const Unit* u) {
+  unsigned char bt = 0;
+  if (u->skips_unit_calls()) bt |= BpTrialPlan::SKIP;
+  if (u->HasExtFlag(Unit::EXT)) bt |= BpTrialPlan::CLAMP;
+  if (u->HasExtFlag(Unit::TARG)) bt |= BpTrialPlan::TARGET;
+  return bt;
+}
+// per layer, what the plan's build read of it besides its units: -2 none, -1 lesioned, else
+// its projections
+int LayerKey(const Layer* lay) { return !lay ? -2 : lay->lesioned() ? -1 : lay->projections.size; }
+}  // namespace
+
+bool BpTrialPlan::Current(BpNetwork* net) {
+  if (!built || built_struct_ != net->struct_gen || built_state_ != net->state_gen ||
+      built_nf_ != net->units_flat.size || built_to_inputs_ != net->bp_to_inputs)
+    return false;
+  const int nl = net->layers.leaves;
+  if ((int)built_prjns_.size() != nl) return false;
+  for (int li = 0; li < nl; ++li) {
+    Layer* lay = net->layers.Leaf(li);
+    if (lays[li].lay != lay || LayerKey(lay) != built_prjns_[li]) return false;
+  }
+  Unit** flat = net->units_flat.Els();
+  for (int li = 0; li < nl; ++li) {
+    const Lay& L = lays[li];
+    for (int i = L.st; i < L.st + L.n; ++i)
+      if (BitsOf(flat[i]) != bits[i]) return false;
+  }
+  return true;
 }
 
 BpTrialPlan::Prjn* BpTrialPlan::Find(const Projection* p) {
@@ -29,8 +61,13 @@ BpTrialPlan::Prjn* BpTrialPlan::Find(const Projection* p) {
 
 void BpTrialPlan::Build(BpNetwork* net) {
   built = true;
+  wt_built = false;
   n_prjns = 0;
   const int nf = net->units_flat.size;
+  built_struct_ = net->struct_gen;
+  built_state_ = net->state_gen;
+  built_nf_ = nf;
+  built_to_inputs_ = net->bp_to_inputs;
   bits.assign(nf > 0 ? nf : 0, SKIP);
   bias_wt.assign(nf > 0 ? nf : 0, nullptr);
   bias_dwt.assign(nf > 0 ? nf : 0, nullptr);
@@ -38,6 +75,8 @@ void BpTrialPlan::Build(BpNetwork* net) {
   if ((int)lays.size() < nl) lays.resize(nl);
   for (int li = 0; li < nl; ++li) AddRecv(net, li);
   for (int li = 0; li < nl; ++li) AddSend(net, li);
+  built_prjns_.resize(nl);
+  for (int li = 0; li < nl; ++li) built_prjns_[li] = LayerKey(net->layers.Leaf(li));
 }
 
 namespace {
@@ -64,10 +103,7 @@ void UnitsChunk(void* ctx, int a, int b, int) {
   const bool to_inputs = job->net->bp_to_inputs;
   for (int i = job->L->st + a; i < job->L->st + b; ++i) {
     Unit* u = flat[i];
-    unsigned char bt = 0;
-    if (u->skips_unit_calls()) bt |= BpTrialPlan::SKIP;
-    if (u->HasExtFlag(Unit::EXT)) bt |= BpTrialPlan::CLAMP;
-    if (u->HasExtFlag(Unit::TARG)) bt |= BpTrialPlan::TARGET;
+    const unsigned char bt = BitsOf(u);
     pl.bits[i] = bt;
     // a clamped unit's bias is read by no step
     if (!(bt & BpTrialPlan::CLAMP) && HasBias(u)) {

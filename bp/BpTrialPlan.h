@@ -1,22 +1,30 @@
 #pragma once
 // BpTrialPlan: what the passes of a Bp trial need to know of the units and groups, read from
-// them in one walk when the first pass of a scope asks for it, and kept until the outermost
-// scope closes (BpTrialPlan::Scope, opened by Trial_Run and by each pass called on its own).
+// them in one walk and kept from one trial to the next (BpTrialPlan::Scope, opened by
+// Trial_Run and by each pass called on its own, checks it when the outermost scope opens).
 // Per layer: whether its units run as flat loops (every unit a BpUnit with one spec that keeps
 // the standard unit steps), each unit's clamp, target and skip bits and its bias; per
 // projection, every receiver's row of weights over a contiguous run of senders, which the
-// forward sums, the backward gather and the fused weight changes all read. The steps of a
-// trial change no structure, spec or flag, so the plan holds for the whole scope; between
-// scopes it is rebuilt, since scripts may change any of them.
+// forward sums, the backward gather and the fused weight changes all read; and the weight
+// update's spans. The steps of a trial change no structure, spec or flag, so the plan holds
+// for the whole scope. Between scopes scripts may change any of them: the plan is rebuilt when
+// the network's struct_gen or state_gen has moved, its layers or projections were added or
+// lesioned, bp_to_inputs changed, or any unit's bits differ (inputs and targets are set per
+// trial, with their flags written directly).
 
 #include <typeinfo>
+#include <utility>
 #include <vector>
+
+#include "UnitCallThreadMgr.h"
 
 class BpConSpec;
 class BpNetwork;
 class BpUnitSpec;
 class Layer;
 class Projection;
+class RecvCons;
+class Unit;
 class UnitSpec;
 
 class BpTrialPlan {
@@ -103,12 +111,45 @@ class BpTrialPlan {
   std::vector<ChunkSum> chunk_sums;
   std::vector<char> chunk_need, chunk_ok;
 
+  // the weight update: consecutive groups of one spec whose arrays follow one another (the rows
+  // of a projection's block), one run of the rule each; the groups that go through their spec;
+  // the biases. Collected on the first update after a build (wt_built).
+  struct WtSpan {
+    BpConSpec* cs;
+    float* wt;
+    float* dwt;
+    float* pdw;
+    long n;
+  };
+  std::vector<WtSpan> wt_spans;
+  std::vector<long> wt_first;   // per span: its first piece of a threaded update
+  long wt_pieces = 0, wt_cons = 0;
+  std::vector<std::pair<RecvCons*, Unit*>> wt_other;
+  std::vector<std::pair<Unit*, BpConSpec*>> wt_biased;   // biases whose spec does more
+  struct BiasWt {
+    BpConSpec* cs;   // keeps BpConSpec's B_Compute_Weights
+    float *wt, *dwt, *pdw;
+  };
+  std::vector<BiasWt> wt_bias_own;
+  bool wt_ok = false;     // every unit's spec keeps BpUnitSpec's update
+  bool wt_built = false;
+
+  // the measured thread choice of each step (UnitCallThreadMgr::RunRangesStep); kept across builds
+  UnitCallThreadMgr::PassCost cost_fwd, cost_back, cost_reduce, cost_groups, cost_back_units, cost_fill,
+      cost_bias_dwt, cost_bias_check, cost_wt, cost_wt_biases, cost_wt_bias_own, cost_lrate;
+
   void Build(BpNetwork* net);
+  // the plan kept still stands for the network (see above)
+  bool Current(BpNetwork* net);
   Prjn* Find(const Projection* p);
   int depth = 0;
   bool built = false;
+  bool checked = false;   // Current was asked since the outermost scope opened
 
  private:
+  int built_struct_ = 0, built_state_ = 0, built_nf_ = 0;
+  bool built_to_inputs_ = false;
+  std::vector<int> built_prjns_;   // per layer: its projections at the build, -1 lesioned
   void AddRecv(BpNetwork* net, int li);
   void AddSend(BpNetwork* net, int li);
 };

@@ -1,4 +1,5 @@
 #include "BaseSpec.h"
+#include "Network.h"
 #include "SpecMemberBase.h"
 #include "SpecPtr_impl.h"
 #include "taArray_impl.h"
@@ -89,6 +90,8 @@ void BaseSpec::CutLinks() {
 
 void BaseSpec::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
+  // what a network keeps from one trial to the next may depend on any spec setting
+  if (Network* net = GetMyOwner<Network>()) ++net->state_gen;
   UpdateSpec();
 }
 

@@ -448,6 +448,7 @@ bool Layer::Dump_QuerySaveMember(MemberDef* md) {
 
 void Layer::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
+  if (own_net) ++own_net->state_gen;
   if (lesion_) {
     SetLayerFlag(LESIONED);
     lesion_ = false;

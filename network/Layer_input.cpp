@@ -182,6 +182,7 @@ int Layer::Compute_PRerr(Network* net) {
 void Layer::Lesion() {
   StructUpdate(true);
   SetLayerFlag(LESIONED);
+  if (own_net) ++own_net->state_gen;
   // a lesioned layer must not keep driving its receivers with stale activations
   if (own_net) Init_Acts(own_net);
   prev_flags = flags;
@@ -192,6 +193,7 @@ void Layer::Lesion() {
 void Layer::UnLesion() {
   StructUpdate(true);
   ClearLayerFlag(LESIONED);
+  if (own_net) ++own_net->state_gen;
   prev_flags = flags;
   StructUpdate(false);
   if (own_net) own_net->UpdtAfterNetMod();

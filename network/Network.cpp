@@ -139,6 +139,7 @@ void Network::Copy_(const Network& cp) {
   max_disp_size = cp.max_disp_size;
   max_disp_size2d = cp.max_disp_size2d;
   UpdatePointersAfterCopy_impl(cp);
+  ++state_gen;
 }
 
 namespace {
@@ -219,6 +220,7 @@ void Network::UpdatePointersAfterCopy_impl(const Network& cp) {
 
 void Network::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
+  ++state_gen;
   // NET_FMT defers to the network's format: the network's own cannot defer to itself
   if (wt_save_fmt == NET_FMT) wt_save_fmt = TEXT;
   ClearNetFlag(SAVE_UNITS_FORCE);

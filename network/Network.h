@@ -129,6 +129,10 @@ class Network : public taFBase {
   // not reflected: bumped whenever the flat unit table is rebuilt or connection storage is
   // allocated or freed, so that pointers bound into units or connections can be seen stale
   int struct_gen = 0;
+  // not reflected: bumped by every change that plans kept from one trial to the next read
+  // besides the structure: a spec edited, a unit's, layer's or projection's spec pointer
+  // set, a unit or layer lesioned or unlesioned, a layer, projection or network edited
+  int state_gen = 0;
   // not reflected: the sending activation of every unit by flat index (entry 0 = 0), read by
   // the connection kernels instead of each sender's unit object. Valid only inside a pass
   // (ActFlatPass, ActFlat() non-null): filled from the units when the pass starts, and kept

@@ -157,6 +157,7 @@ bool Projection::ChangeMyType(TypeDef* new_type) {
 
 void Projection::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
+  if (layer && layer->own_net) ++layer->own_net->state_gen;
   if (!layer) layer = GetMyOwner<Layer>();
   if (!taMisc::is_loading && from_type != UNSET) SetFrom();
   if (from.ptr()) {
@@ -325,6 +326,7 @@ bool Projection::UpdateConSpecs(bool force) {
   }
   if (!cs || (!force && cs == m_prv_con_spec)) return false;
   m_prv_con_spec = cs;
+  if (layer->own_net) ++layer->own_net->state_gen;
   FOREACH_LEAF(Unit, ru, layer->units) {
     for (RecvCons* rg : ru->recv) {
       if (rg->prjn != this) continue;

@@ -115,6 +115,8 @@ bool Unit::lay_lesioned() const {
 }
 
 void Unit::SetUnitSpec(UnitSpec* us) {
+  if (us != m_unit_spec)
+    if (Network* net = own_net()) ++net->state_gen;
   m_unit_spec = us;
   if (us) bias.SetConSpec(us->bias_spec.SPtr());
 }
@@ -126,6 +128,7 @@ void Unit::Lesion() {
   StructUpdate(true);
   SetUnitFlag(LESIONED);
   StructUpdate(false);
+  if (Network* net = own_net()) ++net->state_gen;
   UpdtAfterNetModIfNecc();
 }
 
@@ -134,6 +137,7 @@ void Unit::UnLesion() {
   StructUpdate(true);
   ClearUnitFlag(LESIONED);
   StructUpdate(false);
+  if (Network* net = own_net()) ++net->state_gen;
   UpdtAfterNetModIfNecc();
 }
 

@@ -132,10 +132,10 @@ struct Owned {
 };
 
 template <class NetT, class LayT>
-NetT* MakeChain(Owned& o, const std::vector<int>& sizes, int n_threads) {
+NetT* MakeChain(Owned& o, const std::vector<int>& sizes, int n_threads, bool split_every = true) {
   auto* net = static_cast<NetT*>(o.group->New(1, NetT::StatTypeDef()));
   net->threads.n_threads = n_threads;
-  net->threads.min_units = 1;
+  if (split_every) net->threads.min_units = 1;   // else the manager's own choice
   Layer* prev = nullptr;
   int k = 0;
   for (int n : sizes) {
@@ -255,9 +255,9 @@ void DispatchRows() {
 struct BpPass {
   double per_pattern;
 };
-double BpPattern(const std::vector<int>& sizes, int thr) {
+double BpPattern(const std::vector<int>& sizes, int thr, bool split_every = true) {
   Owned o;
-  BpNetwork* net = MakeChain<BpNetwork, BpLayer>(o, sizes, thr);
+  BpNetwork* net = MakeChain<BpNetwork, BpLayer>(o, sizes, thr, split_every);
   Layer* in = net->layers.Leaf(0);
   Layer* out = net->layers.Leaf(net->layers.leaves - 1);
   in->ext_flag = Unit::EXT;
@@ -331,9 +331,15 @@ void BpRows(const std::map<std::string, double>& peers) {
           Fmt("%.2fx faster", it->second / ours), ">= 2x faster (1 thr)");
     else
       Add(nm + " vs PyTorch", Fmt("%.1f", ours * 1e6), "no torch", "-", ">= 2x faster (1 thr)");
-    if (thr == 1)
+    if (thr == 1) {
       Add("online bp 256-512-256, 1 thr vs BLAS-2 floor (us)", Fmt("%.1f", ours * 1e6), Fmt("%.1f", floor * 1e6),
           Fmt("%.2fx", ours / floor), "<= 3x");
+      const double l0 = LoadAvg();
+      const double t_auto = BpPattern({256, 512, 256}, g_all, false);
+      Add("online bp 256-512-256 (us/pattern), automatic choice of " + std::to_string(g_all) + " thr vs 1, load " +
+              Fmt("%.0f", std::max(l0, LoadAvg())),
+          Fmt("%.1f", t_auto * 1e6), Fmt("%.1f", ours * 1e6), Fmt("%.2fx speed-up", ours / t_auto), ">= 1x");
+    }
   }
   const int W = g_quick ? 1024 : 2048;
   {
@@ -349,9 +355,14 @@ void BpRows(const std::map<std::string, double>& peers) {
   }
   const double one = BpPattern({W, W, W}, 1);
   const double all = BpPattern({W, W, W}, g_all);
-  Add("online bp " + std::to_string(W) + "-" + std::to_string(W) + "-" + std::to_string(W) + " (ms/pattern), 1 vs " +
-          std::to_string(g_all) + " thr",
-      Fmt("%.2f", all * 1e3), Fmt("%.2f", one * 1e3), Fmt("%.2fx speed-up", one / all), "faster with threads");
+  const std::string big = "online bp " + std::to_string(W) + "-" + std::to_string(W) + "-" + std::to_string(W);
+  Add(big + " (ms/pattern), 1 vs " + std::to_string(g_all) + " thr", Fmt("%.2f", all * 1e3), Fmt("%.2f", one * 1e3),
+      Fmt("%.2fx speed-up", one / all), "faster with threads");
+  const double l0 = LoadAvg();
+  const double t_auto = BpPattern({W, W, W}, g_all, false);
+  Add(big + " (ms/pattern), automatic choice of " + std::to_string(g_all) + " thr vs 1, load " +
+          Fmt("%.0f", std::max(l0, LoadAvg())),
+      Fmt("%.2f", t_auto * 1e3), Fmt("%.2f", one * 1e3), Fmt("%.2fx speed-up", one / t_auto), ">= 1x");
 }
 
 // ------------------------------------------------------------------ building

@@ -1,6 +1,7 @@
-// The Bp trial's plan of units and rows against what a script or a user may change between
-// trials: lesioning and un-lesioning units and layers, removing connections, swapping a spec,
-// writing unit values and flags, rebuilding, Init_Weights and loading weights. Each trial of
+// The Bp trial's plan of units and rows, kept from one trial to the next, against what a script
+// or a user may change between trials: lesioning and un-lesioning units and layers, removing
+// connections, swapping a spec, editing a spec's settings, writing unit values and flags,
+// rebuilding, Init_Weights and loading weights. Each trial of
 // the layer passes must give the unit-by-unit run's values, trial after trial.
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "HebbBpConSpec.h"
 #include "LinearBpUnitSpec.h"
 #include "SimpleMathSpec.h"
+#include "WeightLimits.h"
 
 namespace {
 
@@ -94,6 +96,31 @@ std::vector<Change> Changes() {
       [](Chain& c) { c.out->UnSetExtFlag(Unit::TARG); FOREACH_LEAF(Unit, u, c.out->units) u->ext_flag = Unit::NO_EXTERNAL; },
       [](Chain& c) { c.Patterns(); },
       [](Chain& c) { c.f.net->Init_Weights(); },
+      // settings edited as the property panel does: a rate, the weight limits (which take
+      // the projection out of the update's spans), errors sent on to the inputs
+      [](Chain& c) {
+        BpConSpec* cs = BpFixture::CSpec(c.P(c.hid2, 0));
+        cs->lrate = 0.6f;
+        cs->UpdateAfterEdit();
+      },
+      [](Chain& c) {
+        BpConSpec* cs = BpFixture::CSpec(c.P(c.out, 0));
+        cs->wt_limits.type = WeightLimits::MIN_MAX;
+        cs->wt_limits.min = -0.02f;
+        cs->wt_limits.max = 0.02f;
+        cs->UpdateAfterEdit();
+      },
+      [](Chain& c) {
+        c.f.net->bp_to_inputs = true;
+        c.f.net->UpdateAfterEdit();
+      },
+      // a projection given another plain spec: its rows' updates take the new rate
+      [](Chain& c) {
+        auto* cs = c.f.NewSpec<BpConSpec>();
+        cs->lrate = 0.05f;
+        cs->UpdateAfterEdit();
+        ASSERT_TRUE(c.P(c.out, 1)->SetConSpec(cs));
+      },
       // weights saved now, a trial trained, the saved weights loaded back
       [](Chain& c) {
         std::stringstream s;
