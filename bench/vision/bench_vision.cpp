@@ -88,29 +88,28 @@ void BM_ConvOurs(benchmark::State& st) {
 BENCHMARK(BM_ConvOurs)->Name("conv/ours")->Arg(1)->Arg(0)->UseRealTime();
 
 #ifdef CALVETRA_HAVE_OPENCV
-void BM_ConvFilter2D(benchmark::State& st) {
-  auto sp = Region(1, false, false);   // only for the kernels
-  const int n = ThreadArg(st);
-  cv::setNumThreads(n);
-  float_Matrix img = TestImage(false);
-  cv::Mat src(144, 144, CV_32F, img.el);   // row y = image y, x fastest: the same layout
+// The peer: filter2D with the region's kernels over a size x size image, then the same gain
+// and polarity split into the simple-cell matrix our filter writes.
+void RunFilter2D(benchmark::State& st, const V1RegionSpec& sp, float_Matrix& img, int size) {
+  cv::setNumThreads(ThreadArg(st));
+  cv::Mat src(size, size, CV_32F, img.el);   // row y = image y, x fastest: the same layout
   std::vector<cv::Mat> kerns;
   for (int i = 0; i < 4; ++i)
-    kerns.emplace_back(8, 8, CV_32F, sp->v1s_gabor_filters.el + i * 64);
+    kerns.emplace_back(8, 8, CV_32F, sp.v1s_gabor_filters.el + i * 64);
   std::vector<cv::Mat> dst(4);
   float_Matrix out;
-  out.SetGeom(4, 4, 2, 144, 144);
-  const float g = sp->v1s_specs.gain;
+  out.SetGeom(4, 4, 2, size, size);
+  const float g = sp.v1s_specs.gain;
   // filter2D refuses BORDER_WRAP itself: the image is wrapped into a padded copy and the
   // filter runs on the ROI of the original pixels, reading the padding as its neighbours
   cv::Mat padded;
   for (auto _ : st) {
     cv::copyMakeBorder(src, padded, 4, 3, 4, 3, cv::BORDER_WRAP);
-    const cv::Mat roi = padded(cv::Rect(4, 4, 144, 144));
+    const cv::Mat roi = padded(cv::Rect(4, 4, size, size));
     for (int i = 0; i < 4; ++i)
       cv::filter2D(roi, dst[i], CV_32F, kerns[i], cv::Point(4, 4), 0.0, cv::BORDER_CONSTANT);
-    for (int y = 0; y < 144; ++y)
-      for (int x = 0; x < 144; ++x)
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
         for (int i = 0; i < 4; ++i) {
           const float s = dst[i].at<float>(y, x) * g;
           out.FastEl4d(i, 0, x, y) = s > 0 ? s : 0;
@@ -120,6 +119,12 @@ void BM_ConvFilter2D(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations());
   cv::setNumThreads(-1);
+}
+
+void BM_ConvFilter2D(benchmark::State& st) {
+  auto sp = Region(1, false, false);   // only for the kernels
+  float_Matrix img = TestImage(false);
+  RunFilter2D(st, *sp, img, 144);
 }
 BENCHMARK(BM_ConvFilter2D)->Name("conv/filter2D")->Arg(1)->Arg(0)->UseRealTime();
 #endif
@@ -289,32 +294,8 @@ BENCHMARK(BM_BigConvOurs)->Name("v1_512/conv/ours")->Arg(1)->Arg(4)->UseRealTime
 #ifdef CALVETRA_HAVE_OPENCV
 void BM_BigConvFilter2D(benchmark::State& st) {
   auto sp = BigRegion(1, false);   // only for the kernels
-  cv::setNumThreads(ThreadArg(st));
   float_Matrix img = BigImage();
-  cv::Mat src(kBig, kBig, CV_32F, img.el);
-  std::vector<cv::Mat> kerns;
-  for (int i = 0; i < 4; ++i) kerns.emplace_back(8, 8, CV_32F, sp->v1s_gabor_filters.el + i * 64);
-  std::vector<cv::Mat> dst(4);
-  float_Matrix out;
-  out.SetGeom(4, 4, 2, kBig, kBig);
-  const float g = sp->v1s_specs.gain;
-  cv::Mat padded;
-  for (auto _ : st) {
-    cv::copyMakeBorder(src, padded, 4, 3, 4, 3, cv::BORDER_WRAP);
-    const cv::Mat roi = padded(cv::Rect(4, 4, kBig, kBig));
-    for (int i = 0; i < 4; ++i)
-      cv::filter2D(roi, dst[i], CV_32F, kerns[i], cv::Point(4, 4), 0.0, cv::BORDER_CONSTANT);
-    for (int y = 0; y < kBig; ++y)
-      for (int x = 0; x < kBig; ++x)
-        for (int i = 0; i < 4; ++i) {
-          const float s = dst[i].at<float>(y, x) * g;
-          out.FastEl4d(i, 0, x, y) = s > 0 ? s : 0;
-          out.FastEl4d(i, 1, x, y) = s < 0 ? -s : 0;
-        }
-    benchmark::DoNotOptimize(out.el[0]);
-  }
-  st.SetItemsProcessed(st.iterations());
-  cv::setNumThreads(-1);
+  RunFilter2D(st, *sp, img, kBig);
 }
 BENCHMARK(BM_BigConvFilter2D)->Name("v1_512/conv/filter2D")->Arg(1)->Arg(4)->UseRealTime();
 #endif
