@@ -150,6 +150,7 @@ TEST_F(UndoEditTest, EveryBrowserOperationIsOneStepUndoneAndRedone) {
   // the programs loaded back in place (the whole project's record of a Delete) still run
   taMsgCapture cap;
   Program* train = Train();
+  ASSERT_TRUE(Table("StdInputData")->AddRows(2));   // an empty table stops the training
   train->SetVar("max_epoch", Variant(1));
   train->Init();
   train->Run();

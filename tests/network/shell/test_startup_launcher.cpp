@@ -233,26 +233,35 @@ TEST_F(LauncherFixture, ProjectFileRunsItsStartupProgramWithSettings) {
 
 // The standard training programs of every family, run from a batch script on the wizard's
 // whole setup (a table without rows, layers without projections): what cannot train is named
-// before the epochs start, and each epoch prints one progress line
+// before any epoch runs, and a table without patterns stops the run as a failure (it trained
+// on nothing and reported "epoch 0 sse 0 errors 0", exit 0); with patterns each epoch prints
+// one progress line
 TEST_F(LauncherFixture, StandardTrainingProgramsReportProgressAndWhatCannotTrain) {
   for (const char* fam : {"Leabra", "Bp", "Cs", "So"}) {
     SCOPED_TRACE(fam);
-    Write(work / "std.zsc", std::string("ProjectBase* prj = .projects.NewEl(1, \"") + fam + "Project\");\n"
+    const std::string head = std::string("ProjectBase* prj = .projects.NewEl(1, \"") + fam + "Project\");\n"
           "prj.wizards[0].StdEverything();\n"
           "Program* train = prj.programs.FindLeafName(\"" + fam + "Train\");\n"
-          "train.SetVar(\"max_epoch\", 3);\n"
-          "train.Init();\n"
+          "train.SetVar(\"max_epoch\", 3);\n";
+    const std::string tail = "train.Init();\n"
           "train.Run();\n"
-          "taMisc::Info(\"done at\", prj.networks[0].epoch);\n");
+          "taMisc::Info(\"done at\", prj.networks[0].epoch);\n";
+    Write(work / "std.zsc", head + tail);
     RunResult r = Run("-nogui -s std.zsc");
-    EXPECT_EQ(r.code, 0) << r.out;   // warnings: the run itself did not fail
-    const size_t rows = r.out.find(std::string(fam) + "Train: the input table StdInputData has no rows -- the epochs run no trials");
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find(std::string(fam) + "Train: the input table StdInputData has no rows -- training stopped: "
+                         "load its patterns first (its ImportData or LoadData)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\nepoch 0 "), std::string::npos) << r.out;
+
+    Write(work / "std.zsc", head + "DataTable* in = prj.data.FindLeafName(\"StdInputData\");\n"
+          "in.AddRows(2);\n" + tail);
+    r = Run("-nogui -s std.zsc");
+    EXPECT_EQ(r.code, 0) << r.out;   // a warning: an unconnected network runs, it learns nothing
     const size_t cons = r.out.find(std::string(fam) + "Train: the network " + fam + "Network_0 has no connections -- nothing can learn");
-    const size_t first = r.out.find("\nepoch 0 sse 0 errors 0 time ");
-    EXPECT_NE(rows, std::string::npos) << r.out;
+    const size_t first = r.out.find("\nepoch 0 sse ");
     EXPECT_NE(cons, std::string::npos) << r.out;
     ASSERT_NE(first, std::string::npos) << r.out;
     EXPECT_LT(cons, first) << r.out;
-    EXPECT_NE(r.out.find(" ms\ndone at"), std::string::npos) << r.out;   // the last line an epoch's
+    EXPECT_NE(r.out.find("\ndone at "), std::string::npos) << r.out;
   }
 }
