@@ -48,10 +48,10 @@ struct LeabraChainNet {
   ~LeabraChainNet() { taBase::unRefDone(net); }
   LeabraChainNet(const LeabraChainNet&) = delete;
   LeabraChainNet& operator=(const LeabraChainNet&) = delete;
-  // n threads; every_unit: split even small networks (else the manager's own minimum holds)
+  // n threads; every_unit: split every step (else the manager's own choice, with its own minimum)
   void Threads(int n, bool every_unit = false) {
     net->threads.n_threads = n;
-    if (every_unit) net->threads.min_units = 1;
+    net->threads.min_units = every_unit ? 1 : UnitCallThreadMgr().min_units;
     net->threads.UpdateAfterEdit();
     net->BuildUnits_Threads();
   }

@@ -374,6 +374,8 @@ class LeabraNetwork : public Network {
   // the task rows into netin_sum, split where the work pays at level lvl
   void FoldNetinRows(float lvl);
   UnitCallThreadMgr::PassCost fold_cost_;
+  // the cycle's steps chosen as a whole against the cycle on the calling thread
+  UnitCallThreadMgr::SeqCost cycle_cost_;
   static void FoldNetinRange(void* ctx, int st, int ed, int thread_no);
   // a unit step without a thread flag, at its fixed level
   void RunFixedStep(void (Unit::*step)(Network*, int), float level);

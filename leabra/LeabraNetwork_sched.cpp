@@ -174,8 +174,21 @@ void LeabraNetwork::NewInputData_Init() {
 
 // ---------------------------------------------------------------- cycle
 
+namespace {
+// a unit's share of a cycle's work in connections sent: its steps cost about as much
+constexpr double kCycleUnitWork = 256.0;
+}  // namespace
+
 void LeabraNetwork::Cycle_Run() {
   if (phase_no == 0 && cycle == 0) ct_cycle = 0;
+  // with no step that could be split (one thread, a network under the unit minimum) there
+  // is nothing to choose
+  const bool choose = threads.UseThreads(1.0f, units_flat.size);
+  double t0 = 0.0;
+  if (choose) {
+    threads.BeginSeq(cycle_cost_);
+    t0 = UnitCallThreadMgr::NowSeconds();
+  }
   Send_Netin();
   Compute_ExtraNetin();
   Compute_NetinInteg();
@@ -189,6 +202,9 @@ void LeabraNetwork::Cycle_Run() {
   Compute_SRAvg();
   Compute_XCalC_dWt();
   Compute_MidMinus();
+  if (choose)
+    threads.EndSeq(cycle_cost_, kCycleUnitWork * units_flat.size + send_plan.LastWork(),
+                   UnitCallThreadMgr::NowSeconds() - t0);
   ct_cycle += 1;
   time += time_inc;
 }
@@ -201,7 +217,8 @@ void LeabraNetwork::Send_Netin() {
   }
 }
 
-void LeabraNetwork::Compute_Act() { RunUnitStep(&Unit::Compute_Act, ACT, 0.4f); }
+// as heavy as the integration: split where its measured cost pays
+void LeabraNetwork::Compute_Act() { RunUnitStep(&Unit::Compute_Act, ACT, 0.6f); }
 
 void LeabraNetwork::Compute_CycleStats() {
   output_name = "";

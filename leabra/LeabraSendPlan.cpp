@@ -40,6 +40,7 @@ void LeabraSendPlan::Clear() {
   prjns_.clear();
   built_gen_ = -1;
   n_flat_ = 0;
+  last_work_ = 0.0;
   scales_changed_.store(true, std::memory_order_relaxed);   // new entries need their scales
 }
 
@@ -218,6 +219,7 @@ bool LeabraSendPlan::Send(LeabraNetwork* net, float lvl, bool& sent_threaded) {
     }
   }
   if (acc > 0) piece_beg_.push_back((int)senders_.size());
+  last_work_ = work;
   const int n_pieces = (int)piece_beg_.size() - 1;
   if (n_pieces > 0)
     sent_threaded = th.RunRangesStep(&LeabraSendPlan::SendPieces, this, n_pieces, 1, send_cost_, work, lvl);

@@ -52,6 +52,8 @@ class LeabraSendPlan {
     if (!scales_changed_.load(std::memory_order_relaxed)) scales_changed_.store(true, std::memory_order_relaxed);
   }
   bool Built() const { return built_gen_ >= 0; }
+  // the work of the last Send in connections (each sender counts some more), 0 before one
+  double LastWork() const { return last_work_; }
 
   // whether spec keeps LeabraUnitSpec's Send_NetinDelta / LeabraConSpec's group send
   static bool PlainUnitSend(const LeabraUnitSpec* us);
@@ -91,6 +93,7 @@ class LeabraSendPlan {
   std::vector<Prjn> prjns_;
   int built_gen_ = -1;            // net->struct_gen the table was built at
   int n_flat_ = 0;
+  double last_work_ = 0.0;
   std::atomic<bool> scales_changed_{true};
 
   bool Current(LeabraNetwork* net) const;

@@ -19,7 +19,14 @@
 #include "taMisc.h"
 #include "UnitRnd.h"
 
+const char LeabraUnitSpec::kFamilyTag = 0;
+
+LeabraUnitSpec* LeabraUnitSpec::FromOtherSpec(UnitSpec* us) {
+  return us && us->InheritsFrom(StatTypeDef()) ? static_cast<LeabraUnitSpec*>(us) : nullptr;
+}
+
 void LeabraUnitSpec::Initialize() {
+  family_tag = &kFamilyTag;
   min_obj_type = LeabraUnit::StatTypeDef();
   bias_con_type = LeabraCon::StatTypeDef();
   bias_spec.SetBaseType(LeabraBiasSpec::StatTypeDef());

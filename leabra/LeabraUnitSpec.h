@@ -130,12 +130,13 @@ class LeabraUnitSpec : public UnitSpec {
                          float adapt_vm_gain_nS = 4.0f, float adapt_spk_gain_nA = 0.0805f);
   bool CheckConfig_Unit(Unit* u, bool quiet = false) override { return true; }
 
+  // the family tag every LeabraUnitSpec (and every spec derived from it) carries
+  static const char kFamilyTag;
   static LeabraUnitSpec* FromSpec(UnitSpec* us) {
-    if (!us) return nullptr;
-    // the exact type first, from the object's own vtable: no call and no walk up the bases
-    if (typeid(*us) == typeid(LeabraUnitSpec)) return static_cast<LeabraUnitSpec*>(us);
-    return us->InheritsFrom(StatTypeDef()) ? static_cast<LeabraUnitSpec*>(us) : nullptr;
+    // the tag first: one compare, no call and no walk up the bases
+    return us && us->family_tag == &kFamilyTag ? static_cast<LeabraUnitSpec*>(us) : FromOtherSpec(us);
   }
+  static LeabraUnitSpec* FromOtherSpec(UnitSpec* us);
 
   // the noise value of this step: the trial's stored value, or a fresh draw, scaled by the
   // adaptation mode; draws come from the network's counter-based unit stream

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 TA_TYPE_REG(UnitCallThreadMgr, taThreadMgr,
             "thread manager for UnitCall tasks -- manages threads and tasks, and coordinates threads running the tasks",
@@ -54,7 +55,7 @@ void UnitCallThreadMgr::InitAll() {
   if (threads.size == n_threads - 1 && tasks.size == n_threads) return;
   n_threads_prev = n_threads;
   inherited::InitAll();
-  dispatch_s_ = -1.0;
+  dispatch_s_.clear();
   step_costs_.clear();
   Network* net = network();
   for (int i = 0; i < tasks.size; ++i)
@@ -156,61 +157,191 @@ double UnitCallThreadMgr::NowSeconds() {
 }
 
 namespace {
-// a split pays when one task's cost is this many dispatches: with two tasks the split run
-// takes about a dispatch plus half the work
-constexpr double kPayDispatches = 4.0;
 // runs a step stays on the calling thread after a split run of it did not pay
 constexpr int kHoldRuns = 32;
 // split runs between two measurements of a step's cost on the calling thread
 constexpr int kProbeEvery = 256;
+// the efficiency assumed for a task count whose split runs have not been measured yet
+constexpr double kEffGuess = 0.5;
+// runs of a sequence between two trials of the way that is not the faster
+constexpr int kSeqProbeEvery = 32;
+
+// the task counts a split is chosen from: 2, 4, 8, ... below all, and all
+int TaskCounts(int all, int* out) {
+  int k = 0;
+  for (int m = 2; m < all && k < UnitCallThreadMgr::kTaskCounts - 1; m *= 2) out[k++] = m;
+  if (all >= 2) out[k++] = all;
+  return k;
+}
+int TaskCountIdx(int all, int m) {
+  int c[UnitCallThreadMgr::kTaskCounts];
+  const int k = TaskCounts(all, c);
+  for (int i = 0; i < k; ++i)
+    if (c[i] >= m) return i;
+  return k - 1;
+}
 }  // namespace
 
-double UnitCallThreadMgr::DispatchCost() {
-  if (dispatch_s_ >= 0.0) return dispatch_s_;
-  if (tasks.size < 2 || InOwnTask_()) return 0.0;
+double UnitCallThreadMgr::DispatchCost(int n_run) {
+  const int t = tasks.size;
+  if (t < 2 || InOwnTask_()) return 0.0;
+  const int m = n_run <= 0 ? t : std::clamp(n_run, 2, t);
+  if ((int)dispatch_s_.size() != t + 1) dispatch_s_.assign(t + 1, -1.0);
+  if (dispatch_s_[m] >= 0.0) return dispatch_s_[m];
   auto nop = [](void*, int, int, int) {};
-  double t[9];
-  for (int i = 0; i < 3; ++i) RunRanges(nop, nullptr, tasks.size, 1, true);
-  for (double& ti : t) {
+  double ts[9];
+  for (int i = 0; i < 3; ++i) RunRanges(nop, nullptr, m, 1, true, m);
+  for (double& ti : ts) {
     const double t0 = NowSeconds();
-    RunRanges(nop, nullptr, tasks.size, 1, true);
+    RunRanges(nop, nullptr, m, 1, true, m);
     ti = NowSeconds() - t0;
   }
-  std::sort(t, t + 9);
-  dispatch_s_ = t[4];
-  return dispatch_s_;
+  std::sort(ts, ts + 9);
+  dispatch_s_[m] = ts[4];
+  return dispatch_s_[m];
+}
+
+int UnitCallThreadMgr::BestTasks_(const PassCost& pc, double one_s, double& split_s) {
+  int c[kTaskCounts];
+  const int k = TaskCounts(tasks.size, c);
+  int best = 0;
+  split_s = one_s;
+  for (int i = 0; i < k; ++i) {
+    // an unmeasured count takes the efficiency of the nearest larger one that was measured
+    // (efficiency falls with the count), else a guess that a first split run then corrects
+    double eff = kEffGuess;
+    for (int j = i; j < k; ++j)
+      if (pc.eff[j] > 0.0f) {
+        eff = pc.eff[j];
+        break;
+      }
+    const double t = DispatchCost(c[i]) + one_s / (c[i] * eff);
+    if (t < split_s) {
+      split_s = t;
+      best = c[i];
+    }
+  }
+  return best;
 }
 
 bool UnitCallThreadMgr::Pays(PassCost& pc, double work, float comp_level, int n_units) {
+  pc.tasks = 0;
   if (!UseThreads(comp_level, n_units) || InOwnTask_()) return false;
-  if (min_units <= 1) return true;
+  if (min_units <= 1) {
+    pc.tasks = tasks.size;
+    return true;
+  }
+  if (all_on_caller) return false;
+  if (pc.eff_tasks != 0 && pc.eff_tasks != tasks.size) {
+    // measured with another thread count: the counts they belong to are gone
+    std::fill(pc.eff, pc.eff + kTaskCounts, 0.0f);
+    pc.eff_tasks = 0;
+  }
   if (pc.hold > 0) {
     --pc.hold;
     return false;
   }
   // unknown: measured on the calling thread first
   if (pc.s_per_work < 0.0 || work <= 0.0) return false;
-  if (pc.s_per_work * work <= kPayDispatches * DispatchCost()) return false;
+  const double one_s = pc.s_per_work * work;
+  // cheaper than waking the fewest tasks: nothing can pay
+  if (one_s <= DispatchCost(2)) return false;
+  double split_s;
+  const int m = BestTasks_(pc, one_s, split_s);
+  if (m < 2) return false;
   if (++pc.since_probe >= kProbeEvery) {
     pc.since_probe = 0;
     return false;
   }
+  pc.tasks = m;
   return true;
 }
 
 void UnitCallThreadMgr::Paid(PassCost& pc, double work, bool threaded, double wall_s) {
   if (work <= 0.0) return;
   if (threaded) {
-    if (pc.s_per_work >= 0.0 && wall_s > pc.s_per_work * work && min_units > 1) pc.hold = kHoldRuns;
+    if (pc.s_per_work < 0.0) return;
+    const double one_s = pc.s_per_work * work;
+    const int m = pc.tasks >= 2 ? pc.tasks : tasks.size;
+    if (m >= 2 && min_units > 1) {
+      const double busy = std::max(wall_s - DispatchCost(m), 1e-9);
+      const float e = (float)std::clamp(one_s / (m * busy), 0.01, 1.0);
+      float& eff = pc.eff[TaskCountIdx(tasks.size, m)];
+      eff = eff > 0.0f ? 0.5f * eff + 0.5f * e : e;
+      pc.eff_tasks = tasks.size;
+    }
+    if (wall_s > one_s && min_units > 1) pc.hold = kHoldRuns;
     return;
   }
   const double x = wall_s / work;
   pc.s_per_work = pc.s_per_work < 0.0 ? x : 0.75 * pc.s_per_work + 0.25 * x;
 }
 
+namespace {
+int SeqBand(double work) {
+  if (!(work > 1.0)) return 0;
+  return std::clamp((int)(2.0 * std::log2(work)), 0, UnitCallThreadMgr::SeqCost::kBands - 1);
+}
+}  // namespace
+
+bool UnitCallThreadMgr::BeginSeq(SeqCost& sc) {
+  sc.one = false;
+  sc.band = -1;
+  all_on_caller = false;
+  if (n_threads == 1 || tasks.size < 2 || min_units <= 1 || InOwnTask_()) return false;
+  if (sc.n_tasks != tasks.size) {
+    // measured with another thread count (or never)
+    for (SeqCost::Band& b : sc.bands) b = SeqCost::Band{};
+    sc.n_tasks = tasks.size;
+  }
+  if (sc.last_work <= 0.0) return false;
+  sc.band = SeqBand(sc.last_work);
+  SeqCost::Band& b = sc.bands[sc.band];
+  if (b.n_one < SeqCost::kWarmRuns) sc.one = true;            // the calling thread's cost first
+  else if (b.n_split < SeqCost::kWarmRuns) sc.one = false;    // then the steps' own choice
+  else {
+    const bool one_faster = b.s_one <= b.s_split;
+    sc.one = one_faster;
+    if (++b.since_probe >= kSeqProbeEvery) {
+      b.since_probe = 0;
+      sc.one = !one_faster;
+    }
+  }
+  all_on_caller = sc.one;
+  // a split run's dispatch costs are measured before it, not within its time
+  if (!sc.one) {
+    int c[kTaskCounts];
+    const int k = TaskCounts(tasks.size, c);
+    for (int i = 0; i < k; ++i) DispatchCost(c[i]);
+  }
+  return sc.one;
+}
+
+void UnitCallThreadMgr::EndSeq(SeqCost& sc, double work, double wall_s) {
+  all_on_caller = false;
+  if (sc.band >= 0 && work > 0.0) {
+    SeqCost::Band& b = sc.bands[SeqBand(work)];
+    double& s = sc.one ? b.s_one : b.s_split;
+    ++(sc.one ? b.n_one : b.n_split);
+    const double x = wall_s / work;
+    s = s < 0.0 ? x : 0.75 * s + 0.25 * x;
+  }
+  sc.last_work = work;
+  sc.band = -1;
+}
+
 void UnitCallThreadMgr::RunStep(const UnitCallMeth* meth_call, float comp_level, bool backwards, bool layer_sync) {
   Network* net;
   if (BadCall_(meth_call, "RunStep", net)) return;
+  const int n = net->units_flat.size;
+  if (!UseThreads(comp_level, n) || InOwnTask_()) {
+    // nothing to choose: no cost to keep
+    const bool time_it = get_timing && n_threads == 1 && !(compute_thr > comp_level || n < min_units);
+    if (time_it) StartTimers(false);
+    RunThread0(meth_call, backwards);
+    if (time_it) EndTimers();
+    return;
+  }
   PassCost* pc = nullptr;
   for (auto& e : step_costs_)
     if (e.first.meth == meth_call->meth && e.first.backwards == backwards && e.first.layer_sync == layer_sync) {
@@ -221,21 +352,19 @@ void UnitCallThreadMgr::RunStep(const UnitCallMeth* meth_call, float comp_level,
     step_costs_.push_back({StepKey{meth_call->meth, backwards, layer_sync}, PassCost{}});
     pc = &step_costs_.back().second;
   }
-  const int n = net->units_flat.size;
   const double t0 = NowSeconds();
   if (!Pays(*pc, n, comp_level, n)) {
-    const bool time_it = get_timing && n_threads == 1 && !(compute_thr > comp_level || n < min_units);
-    if (time_it) StartTimers(false);
     RunThread0(meth_call, backwards);
-    if (time_it) EndTimers();
   } else if (backwards || (layer_sync && !ignore_lay_sync)) {
+    pc->tasks = tasks.size;
     Run(meth_call, comp_level, backwards, layer_sync);
   } else {
     // pieces of about eight per task: few enough that taking them costs little against their
     // work, enough that the tasks share the units evenly
     StepRun run{meth_call, net};
-    const int chunk = std::max(nibble_chunk, (n - 1) / (8 * tasks.size) + 1);
-    using_threads = RunRanges(&UnitCallThreadMgr::StepRange_, &run, n - 1, chunk, true);
+    const int m = std::max(2, pc->tasks);
+    const int chunk = std::max(nibble_chunk, (n - 1) / (8 * m) + 1);
+    using_threads = RunRanges(&UnitCallThreadMgr::StepRange_, &run, n - 1, chunk, true, m);
   }
   Paid(*pc, n, using_threads, NowSeconds() - t0);
 }
@@ -252,9 +381,11 @@ bool UnitCallThreadMgr::RunRangesStep(RangeFun fun, void* ctx, int n, int chunk,
                                       float comp_level) {
   Network* net = network();
   const int n_units = net ? net->units_flat.size : 0;
-  const bool thr = n > std::max(1, chunk) && Pays(pc, work, comp_level, n_units);
+  if (n <= std::max(1, chunk) || !UseThreads(comp_level, n_units) || InOwnTask_())
+    return RunRanges(fun, ctx, n, chunk, false);
+  const bool thr = Pays(pc, work, comp_level, n_units);
   const double t0 = NowSeconds();
-  const bool ran = RunRanges(fun, ctx, n, chunk, thr);
+  const bool ran = RunRanges(fun, ctx, n, chunk, thr, thr ? pc.tasks : 0);
   Paid(pc, work, ran, NowSeconds() - t0);
   return ran;
 }
@@ -377,10 +508,11 @@ void UnitCallThreadMgr::RunLayer(const UnitCallMeth* meth_call, Layer* lay, floa
   RunLayerThreads_(meth_call, net, st, n, backwards, false);
 }
 
-bool UnitCallThreadMgr::RunRanges(RangeFun fun, void* ctx, int n, int chunk, bool threaded) {
+bool UnitCallThreadMgr::RunRanges(RangeFun fun, void* ctx, int n, int chunk, bool threaded, int n_run) {
   if (!fun || n <= 0) return false;
   if (chunk < 1) chunk = 1;
-  if (!threaded || tasks.size < 2 || n <= chunk || InOwnTask_()) {
+  const int m = n_run <= 0 ? tasks.size : std::min(n_run, tasks.size);
+  if (!threaded || m < 2 || n <= chunk || InOwnTask_()) {
     for (int st = 0; st < n; st += chunk) fun(ctx, st, std::min(st + chunk, n), -1);
     return false;
   }
@@ -389,7 +521,7 @@ bool UnitCallThreadMgr::RunRanges(RangeFun fun, void* ctx, int n, int chunk, boo
   range_n = n;
   range_chunk = chunk;
   nibble_i.storeRelease(0);
-  RunThreads();
+  RunThreadsOf(m);
   RunTask0();
   SyncThreads();
   range_fun = nullptr;

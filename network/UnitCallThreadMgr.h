@@ -69,32 +69,70 @@ class UnitCallThreadMgr : public taThreadMgr {
   // owns, so the result does not depend on which task ran which chunk.
   using RangeFun = void (*)(void* ctx, int st, int ed, int thread_no);
   // Returns whether the tasks ran.
-  bool RunRanges(RangeFun fun, void* ctx, int n, int chunk, bool threaded);
+  // n_run > 1: only the first n_run tasks take part (0: all)
+  bool RunRanges(RangeFun fun, void* ctx, int n, int chunk, bool threaded, int n_run = 0);
   // whether a call of this level over this many units would use the tasks (Run's thresholds)
   bool UseThreads(float comp_level, int n_units) const;
 
   // The thread choice of a compute step from its own cost. Each step keeps a PassCost; Pays
   // says before a run whether splitting `work` (in the step's own measure: connections sent,
-  // units called) pays for starting and waiting for the tasks, Paid records after it what the
-  // run cost. A step is split when its cost on the calling thread (measured on its own runs
-  // there, and again now and then) is well above the dispatch (measured once after the tasks
-  // are made), and kept on the calling thread for a while when a split run took longer than
-  // the calling thread would have. Results never depend on the choice. With min_units at 1,
-  // every step that Run's thresholds allow is split (to compare thread counts).
+  // units called) pays, and over how many tasks (pc.tasks); Paid records after it what the run
+  // cost. The step's cost on the calling thread is measured on its own runs there (and again
+  // now and then); a split over m tasks is predicted to take the dispatch of m tasks (measured
+  // once per m after the tasks are made) plus that cost over m times the efficiency its split
+  // runs had, and the step is split over the m that is fastest when that beats the calling
+  // thread. A split run slower than the calling thread would have been keeps the step there
+  // for a while. Results never depend on the choice. With min_units at 1, every step that
+  // Run's thresholds allow is split over all tasks (to compare thread counts).
+  static constexpr int kTaskCounts = 10;
   struct PassCost {
     double s_per_work = -1.0;   // seconds per unit of work on the calling thread (running mean; < 0 unknown)
     int hold = 0;               // runs left on the calling thread after threads did not pay
     int since_probe = 0;        // split runs since the cost was last measured on the calling thread
+    // per task count Pays chooses from (2, 4, 8, ... below all, then all): the split runs'
+    // efficiency, calling-thread cost / (tasks x (time - dispatch)); <= 0 not yet measured
+    float eff[kTaskCounts] = {};
+    int eff_tasks = 0;          // the task count the efficiencies were measured with (0: none yet)
+    int tasks = 0;              // tasks of the run Pays chose (0 or 1: the calling thread)
   };
   bool Pays(PassCost& pc, double work, float comp_level, int n_units);
   void Paid(PassCost& pc, double work, bool threaded, double wall_s);
-  // seconds to start the tasks on nothing and wait for them (measured on first use)
-  double DispatchCost();
+  // seconds to start the first n_run tasks on nothing and wait for them (measured on first
+  // use for each count; all tasks when n_run is 0)
+  double DispatchCost(int n_run = 0);
   // Run, split only where Pays says so (the cost kept per method and direction); a split
   // forward whole-network run takes the units in pieces sized to the tasks, not nibble_chunk
   void RunStep(const UnitCallMeth* meth_call, float comp_level, bool backwards = false, bool layer_sync = false);
   // RunRanges, split only where Pays says so for `work`; returns whether the tasks ran
   bool RunRangesStep(RangeFun fun, void* ctx, int n, int chunk, PassCost& pc, double work, float comp_level);
+
+  // The choice over a sequence of steps run again and again (a settling cycle). A split step
+  // leaves its units in other cores' caches, so the steps on the calling thread after it run
+  // slower, which no step's own measure sees. A SeqCost compares whole runs of the sequence
+  // with the steps' own choices against runs with every step on the calling thread, per unit
+  // of the sequence's work (bands of similar work apart), keeps the faster and tries the other
+  // once every so many runs: the sequence is never slower than on one thread by more than
+  // that trial. BeginSeq before a run (true: this run keeps every step on the calling
+  // thread), EndSeq after it with the run's work and time.
+  struct SeqCost {
+    static constexpr int kBands = 64;   // half-octaves of work
+    // runs of each way before the two are compared (a first split run also warms the caches)
+    static constexpr int kWarmRuns = 3;
+    struct Band {
+      double s_split = -1.0, s_one = -1.0;   // seconds per work of each way (running means; < 0 unknown)
+      int n_split = 0, n_one = 0;            // runs of each way so far (each is run a few times first)
+      int since_probe = 0;
+    };
+    Band bands[kBands];
+    int n_tasks = 0;          // the task count the bands were measured with
+    double last_work = 0.0;   // the previous run's work: the next run's is about the same
+    int band = -1;            // band of the current run
+    bool one = false;         // the current run keeps every step on the calling thread
+  };
+  bool BeginSeq(SeqCost& sc);
+  void EndSeq(SeqCost& sc, double work, double wall_s);
+  // every step stays on the calling thread (set by BeginSeq for a whole run of a sequence)
+  bool all_on_caller = false;
   static double NowSeconds();
 
   // units pre-assigned for a run over n_units with n_tasks tasks (a multiple of n_tasks, at
@@ -133,7 +171,9 @@ class UnitCallThreadMgr : public taThreadMgr {
   void Initialize();
   void Destroy() {}
 
-  double dispatch_s_ = -1.0;
+  std::vector<double> dispatch_s_;   // per task count (index), < 0 not yet measured
+  // the task count Pays would split work over, and the predicted time; 0 when none pays
+  int BestTasks_(const PassCost& pc, double one_s, double& split_s);
   struct StepKey {
     UnitCallMeth::Meth meth;
     bool backwards, layer_sync;

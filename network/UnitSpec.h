@@ -51,6 +51,10 @@ class UnitSpec : public BaseSpec {
   void InitLinks() override;
   void CutLinks() override;
 
+  // not registered: the algorithm family a spec class belongs to (its own tag, set in its
+  // Initialize), so that a family's cast from a UnitSpec in the unit steps is one compare
+  const void* family_tag = nullptr;
+
   TA_BASEFUNS(UnitSpec, BaseSpec);
  public:
   void Copy_(const UnitSpec& cp);

@@ -95,14 +95,16 @@ long HeapBytes() {
   return (long)(mi.uordblks + mi.hblkhd);
 }
 
-// the one-minute load average of the machine
-double LoadAvg() {
-  double load = 0.0;
+// the load averages as uptime prints them (1, 5 and 15 minutes), for the threaded rows
+std::string Uptime() {
+  double l[3] = {0, 0, 0};
   if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &load) != 1) load = 0.0;
+    if (std::fscanf(f, "%lf %lf %lf", &l[0], &l[1], &l[2]) != 3) l[0] = l[1] = l[2] = 0.0;
     std::fclose(f);
   }
-  return load;
+  char b[96];
+  std::snprintf(b, sizeof b, "load %.2f, %.2f, %.2f", l[0], l[1], l[2]);
+  return b;
 }
 
 // ------------------------------------------------------------------ table
@@ -203,12 +205,13 @@ void NetinRows(int N, double triad_all) {
     const double ours = Best([&] { net->Compute_Netin(); });
     openblas_set_num_threads(thr);
     const double blas = Best([&] { cblas_sgemv(CblasRowMajor, CblasNoTrans, N, N, 1.0f, W.data(), N, x.data(), 1, 0.0f, y.data(), 1); });
-    const std::string nm = "net input " + std::to_string(N) + "x" + std::to_string(N) + ", " + std::to_string(thr) + " thr";
+    const std::string nm = "net input " + std::to_string(N) + "x" + std::to_string(N) + ", " + std::to_string(thr) + " thr" +
+                           (thr > 1 ? ", " + Uptime() : std::string());
     Add(nm + " (ns/con vs sgemv)", Fmt("%.3f", ours / n_cons * 1e9), Fmt("%.3f", blas / n_cons * 1e9),
         Fmt("%.2fx", ours / blas), "<= 1.5x (1 thr)");
     if (thr == g_all) {
       const double gbs = n_cons * 4.0 / ours / 1e9;
-      Add("net input " + std::to_string(N) + " weight GB/s vs triad, " + std::to_string(thr) + " thr",
+      Add("net input " + std::to_string(N) + " weight GB/s vs triad, " + std::to_string(thr) + " thr, " + Uptime(),
           Fmt("%.1f", gbs), Fmt("%.1f", triad_all), Fmt("%.0f%%", 100.0 * gbs / triad_all), ">= 50%");
     }
   }
@@ -233,7 +236,7 @@ void DispatchRows() {
     const double t = Best([&] {
       for (int i = 0; i < reps; ++i) m.RunRanges(nop, nullptr, thr, 1, true);
     }, 3) / reps;
-    Add("threaded step dispatch, " + std::to_string(thr) + " thr (us)", Fmt("%.1f", t * 1e6), "-", "-", "< 20 us");
+    Add("threaded step dispatch, " + std::to_string(thr) + " thr (us), " + Uptime(), Fmt("%.1f", t * 1e6), "-", "-", "< 20 us");
     // each dispatch on its own: a mean far above the median is a few dispatches that waited
     // for a task preempted by another process (the load average says how likely)
     std::vector<double> one(reps);
@@ -243,8 +246,7 @@ void DispatchRows() {
       one[i] = Now() - t0;
     }
     std::sort(one.begin(), one.end());
-    const double load = LoadAvg();
-    Add("threaded step dispatch, " + std::to_string(thr) + " thr: median / 99th pct / max (us), load " + Fmt("%.0f", load),
+    Add("threaded step dispatch, " + std::to_string(thr) + " thr: median / 99th pct / max (us), " + Uptime(),
         Fmt("%.1f", one[reps / 2] * 1e6) + " / " + Fmt("%.1f", one[reps * 99 / 100] * 1e6) + " / " +
             Fmt("%.0f", one.back() * 1e6),
         "-", "-", "< 20 us");
@@ -325,7 +327,8 @@ void BpRows(const std::map<std::string, double>& peers) {
     const double ours = BpPattern({256, 512, 256}, thr);
     const std::string key = "torch_bp_256_512_256_t" + std::to_string(thr);
     auto it = peers.find(key);
-    const std::string nm = "online bp 256-512-256, " + std::to_string(thr) + " thr (us/pattern)";
+    const std::string nm = "online bp 256-512-256, " + std::to_string(thr) + " thr (us/pattern)" +
+                           (thr > 1 ? ", " + Uptime() : std::string());
     if (it != peers.end())
       Add(nm + " vs PyTorch", Fmt("%.1f", ours * 1e6), Fmt("%.1f", it->second * 1e6),
           Fmt("%.2fx faster", it->second / ours), ">= 2x faster (1 thr)");
@@ -334,10 +337,8 @@ void BpRows(const std::map<std::string, double>& peers) {
     if (thr == 1) {
       Add("online bp 256-512-256, 1 thr vs BLAS-2 floor (us)", Fmt("%.1f", ours * 1e6), Fmt("%.1f", floor * 1e6),
           Fmt("%.2fx", ours / floor), "<= 3x");
-      const double l0 = LoadAvg();
       const double t_auto = BpPattern({256, 512, 256}, g_all, false);
-      Add("online bp 256-512-256 (us/pattern), automatic choice of " + std::to_string(g_all) + " thr vs 1, load " +
-              Fmt("%.0f", std::max(l0, LoadAvg())),
+      Add("online bp 256-512-256 (us/pattern), automatic choice of " + std::to_string(g_all) + " thr vs 1, " + Uptime(),
           Fmt("%.1f", t_auto * 1e6), Fmt("%.1f", ours * 1e6), Fmt("%.2fx speed-up", ours / t_auto), ">= 1x");
     }
   }
@@ -356,12 +357,10 @@ void BpRows(const std::map<std::string, double>& peers) {
   const double one = BpPattern({W, W, W}, 1);
   const double all = BpPattern({W, W, W}, g_all);
   const std::string big = "online bp " + std::to_string(W) + "-" + std::to_string(W) + "-" + std::to_string(W);
-  Add(big + " (ms/pattern), 1 vs " + std::to_string(g_all) + " thr", Fmt("%.2f", all * 1e3), Fmt("%.2f", one * 1e3),
+  Add(big + " (ms/pattern), 1 vs " + std::to_string(g_all) + " thr, " + Uptime(), Fmt("%.2f", all * 1e3), Fmt("%.2f", one * 1e3),
       Fmt("%.2fx speed-up", one / all), "faster with threads");
-  const double l0 = LoadAvg();
   const double t_auto = BpPattern({W, W, W}, g_all, false);
-  Add(big + " (ms/pattern), automatic choice of " + std::to_string(g_all) + " thr vs 1, load " +
-          Fmt("%.0f", std::max(l0, LoadAvg())),
+  Add(big + " (ms/pattern), automatic choice of " + std::to_string(g_all) + " thr vs 1, " + Uptime(),
       Fmt("%.2f", t_auto * 1e3), Fmt("%.2f", one * 1e3), Fmt("%.2fx speed-up", one / t_auto), ">= 1x");
 }
 
@@ -595,6 +594,46 @@ double SenderFloor(int N) {
   });
 }
 
+// the cycle step by step as Cycle_Run takes them, every sender changed first, over some
+// cycles: the send, the layer passes (statistics and inhibition, on the calling thread for
+// any thread count) and the whole, per cycle, each the best of its cycles
+struct CycleParts {
+  double send = 1e30, layer = 1e30, all = 1e30;
+};
+CycleParts TimeCycleParts(LeabraChainNet& c, int n_senders, int& it, int cycles) {
+  LeabraNetwork* n = c.net;
+  CycleParts p;
+  for (int k = 0; k < cycles; ++k) {
+    c.ChangeSenders(n_senders, it);
+    const double t0 = Now();
+    n->Send_Netin();
+    const double t1 = Now();
+    n->Compute_ExtraNetin();
+    n->Compute_NetinInteg();
+    const double t2 = Now();
+    n->Compute_NetinStats();
+    n->Compute_Inhib();
+    n->Compute_ApplyInhib();
+    const double t3 = Now();
+    n->Compute_Act();
+    const double t4 = Now();
+    n->Compute_CycleStats();
+    const double t5 = Now();
+    n->Compute_CycSynDep();
+    n->Compute_SRAvg_State();
+    n->Compute_SRAvg();
+    n->Compute_XCalC_dWt();
+    n->Compute_MidMinus();
+    n->ct_cycle += 1;
+    n->time += n->time_inc;
+    const double t6 = Now();
+    p.send = std::min(p.send, t1 - t0);
+    p.layer = std::min(p.layer, (t3 - t2) + (t5 - t4));
+    p.all = std::min(p.all, t6 - t0);
+  }
+  return p;
+}
+
 // a 50-cycle settle from its start (not timed), best of three, per cycle: few senders change
 // after the first cycles
 double NaturalSettle(LeabraChainNet& c) {
@@ -646,22 +685,29 @@ void LeabraRows(double triad_all) {
       if (thr > g_all || thr == 1) continue;
       c.Threads(thr, true);
       c.Start();
-      const double l0 = LoadAvg();
       const double t = Best([&] { c.FullCycle(3 * N, it); });
       if (thr == g_all) t_all = t;
-      Add(nm + " (ms/cycle), " + std::to_string(thr) + " thr split vs 1, load " + Fmt("%.0f", std::max(l0, LoadAvg())),
+      Add(nm + " (ms/cycle), " + std::to_string(thr) + " thr split vs 1, " + Uptime(),
           Fmt("%.2f", t * 1e3), Fmt("%.2f", one * 1e3), Fmt("%.2fx speed-up", one / t), ">= 4x (all, idle)");
+    }
+    // where the time of a split cycle goes: the send scales, the layer passes do not
+    for (int thr : {1, g_all}) {
+      c.Threads(thr, true);
+      c.Start();
+      const CycleParts p = TimeCycleParts(c, 3 * N, it, g_quick ? 10 : 30);
+      Add(nm + " by part (ms/cycle: send / layer passes / whole), " + std::to_string(thr) + " thr split" +
+              (thr > 1 ? ", " + Uptime() : std::string()),
+          Fmt("%.2f", p.send * 1e3) + " / " + Fmt("%.2f", p.layer * 1e3) + " / " + Fmt("%.2f", p.all * 1e3), "-",
+          Fmt("layer passes %.0f%%", 100.0 * p.layer / p.all), "-");
     }
     c.Threads(g_all, false);
     c.Start();
-    const double l0 = LoadAvg();
     const double t_auto = Best([&] { c.FullCycle(3 * N, it); });
-    Add(nm + " (ms/cycle), automatic choice of " + std::to_string(g_all) + " thr vs 1, load " +
-            Fmt("%.0f", std::max(l0, LoadAvg())),
+    Add(nm + " (ms/cycle), automatic choice of " + std::to_string(g_all) + " thr vs 1, " + Uptime(),
         Fmt("%.2f", t_auto * 1e3), Fmt("%.2f", one * 1e3), Fmt("%.2fx speed-up", one / t_auto), ">= 1x");
     t_all = std::min(t_all, t_auto);
     const double gbs = n_cons * 4.0 / t_all / 1e9;
-    Add(nm + " weight GB/s vs triad, " + std::to_string(g_all) + " thr", Fmt("%.1f", gbs), Fmt("%.1f", triad_all),
+    Add(nm + " weight GB/s vs triad, " + std::to_string(g_all) + " thr, " + Uptime(), Fmt("%.1f", gbs), Fmt("%.1f", triad_all),
         triad_all > 0 ? Fmt("%.0f%%", 100.0 * gbs / triad_all) : std::string("-"), ">= 50%");
     // a natural settle: after the first cycles few senders change
     c.Threads(1, true);
@@ -670,12 +716,12 @@ void LeabraRows(double triad_all) {
       if (thr > g_all || thr == 1) continue;
       c.Threads(thr, true);
       const double t = NaturalSettle(c);
-      Add(nm + " natural settle (ms/cycle), " + std::to_string(thr) + " thr split vs 1", Fmt("%.3f", t * 1e3),
+      Add(nm + " natural settle (ms/cycle), " + std::to_string(thr) + " thr split vs 1, " + Uptime(), Fmt("%.3f", t * 1e3),
           Fmt("%.3f", nat1 * 1e3), Fmt("%.2fx speed-up", nat1 / t), "-");
     }
     c.Threads(g_all, false);
     const double nat_auto = NaturalSettle(c);
-    Add(nm + " natural settle (ms/cycle), automatic choice of " + std::to_string(g_all) + " thr vs 1",
+    Add(nm + " natural settle (ms/cycle), automatic choice of " + std::to_string(g_all) + " thr vs 1, " + Uptime(),
         Fmt("%.3f", nat_auto * 1e3), Fmt("%.3f", nat1 * 1e3), Fmt("%.2fx speed-up", nat1 / nat_auto), ">= 1x");
   }
   {
@@ -686,7 +732,7 @@ void LeabraRows(double triad_all) {
     c.Threads(g_all, false);
     const double aut = NaturalSettle(c);
     Add("Leabra sparse 4 x " + std::to_string(N) + " units, 2% projections, settle (ms/cycle), automatic choice of " +
-            std::to_string(g_all) + " thr vs 1",
+            std::to_string(g_all) + " thr vs 1, " + Uptime(),
         Fmt("%.3f", aut * 1e3), Fmt("%.3f", one * 1e3), Fmt("%.2fx speed-up", one / aut), ">= 1x");
   }
   {
@@ -712,7 +758,7 @@ void LeabraRows(double triad_all) {
   {
     const double one = LeabraDemoEpoch(1);
     const double all = LeabraDemoEpoch(g_all);
-    Add("Leabra demo network training epoch (ms), " + std::to_string(g_all) + " vs 1 thr", Fmt("%.2f", all * 1e3),
+    Add("Leabra demo network training epoch (ms), " + std::to_string(g_all) + " vs 1 thr, " + Uptime(), Fmt("%.2f", all * 1e3),
         Fmt("%.2f", one * 1e3), Fmt("%.2fx speed-up", one / all), "no slower with threads");
   }
   {
@@ -781,7 +827,7 @@ int main(int argc, char** argv) {
   if (Want("netin") || Want("leabra")) {
     const double triad1 = TriadGBs(1);
     triad_all = TriadGBs(g_all);
-    Add("STREAM triad (GB/s), 1 / " + std::to_string(g_all) + " thr", Fmt("%.1f", triad1), Fmt("%.1f", triad_all), "-", "-");
+    Add("STREAM triad (GB/s), 1 / " + std::to_string(g_all) + " thr, " + Uptime(), Fmt("%.1f", triad1), Fmt("%.1f", triad_all), "-", "-");
     if (Want("netin")) {
       NetinRows(2048, triad_all);
       if (!g_quick) NetinRows(8192, triad_all);

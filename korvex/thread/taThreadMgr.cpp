@@ -168,7 +168,9 @@ void taThreadMgr::ResetTimers() {
   cpu_time.ResetUsed();
 }
 
-void taThreadMgr::RunThreads() {
+void taThreadMgr::RunThreads() { RunThreadsOf(tasks.size); }
+
+void taThreadMgr::RunThreadsOf(int n_run) {
   if (TestError(InOwnTask_(), "RunThreads",
                 "called from inside one of this manager's own tasks: it would wait for itself"))
     return;
@@ -180,7 +182,8 @@ void taThreadMgr::RunThreads() {
   InitSyncCtrs();
   if (get_timing) StartTimers(false);
   in_run_ = true;
-  const int n_pool = tasks.size - 1;
+  const int n_pool = std::clamp(n_run, 1, tasks.size) - 1;
+  n_submitted_ = 0;
   if (n_pool <= 0) return;
   taThreadPool& pool = taThreadPool::Instance();
   // tasks added to the list by hand since InitAll still need workers

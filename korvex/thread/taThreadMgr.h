@@ -58,6 +58,9 @@ class taThreadMgr : public taOBase {
   virtual void RemoveAll();
   // hands tasks 1 .. n-1 to the pool and returns at once
   virtual void RunThreads();
+  // RunThreads for the first n_run tasks only (task 0 and tasks 1 .. n_run-1; clamped to
+  // 1 .. tasks): a light job may pay for waking a few workers and not for all
+  void RunThreadsOf(int n_run);
   // waits until every task of the run has finished, then reports any task that failed
   virtual void SyncThreads();
   // waits until every task handed to the pool has started

@@ -350,6 +350,106 @@ TEST(UcallMgr, StepsAreSplitOnlyWhenTheirMeasuredCostPaysForTheDispatch) {
   EXPECT_EQ(on_tasks, 4000);
 }
 
+TEST(UcallMgr, ASplitTakesTheTaskCountItsMeasuredEfficiencyMakesFastest) {
+  // 4000 units on 8 tasks, the manager's own unit minimum, a step of one unit of work per unit
+  RecNet rn({4000}, 8);
+  UnitCallThreadMgr& m = rn.mgr();
+  m.min_units = UnitCallThreadMgr().min_units;
+  const double work = 4000.0, d = m.DispatchCost();
+  ASSERT_GT(d, 0.0);
+  // efficiencies per task count 2, 4, 8 (0: not yet measured)
+  struct Case { const char* what; float e2, e4, e8; double one_task_s; int tasks; };
+  const Case cases[] = {
+      {"unmeasured: all tasks", 0.0f, 0.0f, 0.0f, 1000.0 * d, 8},
+      {"all tasks scale", 1.0f, 1.0f, 1.0f, 1000.0 * d, 8},
+      {"eight tasks barely faster than one: two", 1.0f, 0.3f, 0.02f, 1000.0 * d, 2},
+      {"four tasks pay best", 0.6f, 0.6f, 0.1f, 1000.0 * d, 4},
+      {"an unmeasured count takes its larger neighbour's efficiency", 0.0f, 0.0f, 0.02f, 1000.0 * d, 0},
+      {"no split pays", 0.02f, 0.02f, 0.02f, 1000.0 * d, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnitCallThreadMgr::PassCost pc;
+    pc.s_per_work = c.one_task_s / work;
+    pc.eff[0] = c.e2;
+    pc.eff[1] = c.e4;
+    pc.eff[2] = c.e8;
+    EXPECT_EQ(m.Pays(pc, work, 1.0f, 4001), c.tasks > 0);
+    EXPECT_EQ(pc.tasks, c.tasks);
+  }
+  // a split run records its count's efficiency; the range work runs on that many tasks only
+  UnitCallThreadMgr::PassCost pc;
+  pc.s_per_work = 1000.0 * d / work;
+  pc.eff[2] = 0.02f;
+  pc.eff[0] = 1.0f;
+  ASSERT_TRUE(m.Pays(pc, work, 1.0f, 4001));
+  ASSERT_EQ(pc.tasks, 2);
+  std::vector<std::atomic<int>> seen(64);
+  struct Ctx { std::vector<std::atomic<int>>* seen; std::atomic<int> bad_thr{0}; } ctx{&seen};
+  auto fun = [](void* p, int st, int ed, int thr) {
+    auto* cx = static_cast<Ctx*>(p);
+    if (thr < 0 || thr >= 2) cx->bad_thr++;
+    for (int i = st; i < ed; ++i) (*cx->seen)[i]++;
+  };
+  EXPECT_TRUE(m.RunRanges(fun, &ctx, 64, 4, true, pc.tasks));
+  EXPECT_EQ(ctx.bad_thr.load(), 0);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(seen[i].load(), 1) << i;
+  m.Paid(pc, work, true, 250.0 * d);
+  EXPECT_GT(pc.eff[0], 0.0f);
+  EXPECT_EQ(pc.hold, 0);
+  EXPECT_GT(m.DispatchCost(2), 0.0);
+}
+
+TEST(UcallMgr, ASequenceKeepsTheFasterOfItsStepsOwnChoiceAndTheCallingThread) {
+  RecNet rn({4000}, 4);
+  UnitCallThreadMgr& m = rn.mgr();
+  m.min_units = 3000;
+  UnitCallThreadMgr::SeqCost sc;
+  UnitCallThreadMgr::PassCost pc;
+  pc.s_per_work = 1.0;   // a step that pays on any count
+  pc.eff[0] = 1.0f;
+  pc.eff[1] = 1.0f;
+  // the first run has no work to go by; then the calling thread is measured, then the split
+  EXPECT_FALSE(m.BeginSeq(sc));
+  m.EndSeq(sc, 1000.0, 1.0);
+  for (int r = 0; r < UnitCallThreadMgr::SeqCost::kWarmRuns; ++r) {
+    EXPECT_TRUE(m.BeginSeq(sc));
+    EXPECT_TRUE(m.all_on_caller);
+    EXPECT_FALSE(m.Pays(pc, 4000.0, 1.0f, 4001));   // every step stays on the calling thread
+    m.EndSeq(sc, 1000.0, 1.0);
+    EXPECT_FALSE(m.all_on_caller);
+  }
+  for (int r = 0; r < UnitCallThreadMgr::SeqCost::kWarmRuns; ++r) {
+    EXPECT_FALSE(m.BeginSeq(sc));
+    EXPECT_TRUE(m.Pays(pc, 4000.0, 1.0f, 4001));
+    m.EndSeq(sc, 1000.0, 2.0);   // the split runs were slower
+  }
+  // the calling thread from now on, the split tried once every so many runs
+  int split_runs = 0;
+  for (int r = 0; r < 64; ++r) {
+    split_runs += !m.BeginSeq(sc);
+    m.EndSeq(sc, 1000.0, sc.one ? 1.0 : 2.0);
+  }
+  EXPECT_GE(split_runs, 1);
+  EXPECT_LE(split_runs, 3);
+  // work of another size is judged apart: its band knows neither way yet
+  sc.last_work = 1e6;
+  EXPECT_TRUE(m.BeginSeq(sc));
+  m.EndSeq(sc, 1e6, 1.0);
+  // another thread count starts afresh
+  m.n_threads = 2;
+  m.UpdateAfterEdit();
+  ASSERT_EQ(m.tasks.size, 2);
+  sc.last_work = 1000.0;
+  EXPECT_TRUE(m.BeginSeq(sc));
+  m.EndSeq(sc, 1000.0, 1.0);
+  // min_units 1 splits every step (to compare thread counts): no sequence choice
+  m.min_units = 1;
+  EXPECT_FALSE(m.BeginSeq(sc));
+  EXPECT_FALSE(m.all_on_caller);
+  m.EndSeq(sc, 1000.0, 1.0);
+}
+
 TEST(UcallMgr, BadCallsAreReported) {
   RecNet rn({20}, 4);
   taMsgCapture cap;
