@@ -557,8 +557,7 @@ bool VEArm::ReConfigArm() {
   el->body1 = bodies.FastEl(HUMERUS);
   el->body2 = bodies.FastEl(ULNA);
   el->anchor = on_v(-(alens.humerus_mid + alens.elbow_gap_mid));
-  if (zup) { el->axis.Set(-1.0f, 0.0f, 0.0f); el->axis2.Set(0.0f, 0.0f, -1.0f); }
-  else { el->axis.Set(1.0f, 0.0f, 0.0f); el->axis2.Set(0.0f, -1.0f, 0.0f); }
+  HangingElbowAxes(el);
   VEJoint* wr = joints.FastEl(WRIST);
   wr->name = name_prefix + "Wrist";
   wr->joint_type = VEJoint::FIXED;
@@ -834,8 +833,24 @@ void VEArm::Init() { inherited::Init(); }
 
 // the world initialises every object's bodies, then every object's joints: the arm's state
 // follows once its joints are made, from the bodies' initial places
+void VEArm::HangingElbowAxes(VEJoint* el) const {
+  if (up_axis == Z) { el->axis.Set(-1.0f, 0.0f, 0.0f); el->axis2.Set(0.0f, 0.0f, -1.0f); }
+  else { el->axis.Set(1.0f, 0.0f, 0.0f); el->axis2.Set(0.0f, -1.0f, 0.0f); }
+}
+
 void VEArm::Init_Joints() {
+  // the bodies go back to their initial places, on a configured arm the straight hanging
+  // arm (no initial turn of the humerus): a pose set since (SetPose, MoveToTarget) turned the
+  // elbow's axis for the moved bodies only, and a hinge made with it on the hanging arm bent
+  // the arm the wrong way
+  if (bodies.size >= N_ARM_BODIES && joints.size >= N_ARM_JOINTS) {
+    const taQuaternion& q = bodies.FastEl(HUMERUS)->init_quat;
+    if (q.w == 1.0 && q.x == 0.0 && q.y == 0.0 && q.z == 0.0) HangingElbowAxes(joints.FastEl(ELBOW));
+  }
   inherited::Init_Joints();
+  // the insertion points go back with the bodies: left where the last reach ended, the
+  // muscles sensed and pulled at those points until the first step had moved them
+  UpdateIPs();
   InitState();
 }
 

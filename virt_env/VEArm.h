@@ -206,6 +206,7 @@ class VEArm : public VEObject {
   // --- VEObject hooks
   void Init() override;
   void Init_Joints() override;
+  void HangingElbowAxes(VEJoint* el) const;   // the elbow's axes on the straight hanging arm
   void Step_pre() override;
   void CurFromODE(bool updt_disp = false) override;
 

@@ -83,6 +83,39 @@ TEST(VEArmReach, TheFirstReachFromTheStraightDownPoseArrives) {
   }
 }
 
+// a world initialised again puts the arm back where it was built: every reach from there is
+// the first one again, after a reach (the insertion points stayed where it had ended, so the
+// muscles sensed the old pose and pulled at it) and after a pose (the elbow kept the posed
+// arm's axis, a wrong hinge on the hanging one)
+TEST(VEArmReach, AReachAfterTheWorldIsInitialisedAgainIsTheFirstOneAgain) {
+  for (VEArm::UpAxis up : {VEArm::Y, VEArm::Z}) {
+    SCOPED_TRACE(testing::Message() << "up " << up);
+    ArmScene sc(up);
+    sc.world->gravity = 0.0f;
+    sc.world->Init();
+    VEArm* a = sc.arm;
+    const taVector3f t = a->should_loc + (up == VEArm::Z ? taVector3f(0.1f, 0.3f, -0.3f) : taVector3f(0.1f, -0.3f, 0.3f));
+    std::vector<float> first;
+    for (int reach = 0; reach < 3; ++reach) {
+      SCOPED_TRACE(reach);
+      if (reach > 0) sc.world->Init();
+      ASSERT_TRUE(a->TargetLengths(t.x, t.y, t.z));
+      for (int i = 0; i < 1500; ++i) {
+        sc.world->Step();
+        if (reach == 0) {
+          first.push_back(a->hand_pos_err_mag);
+        } else if (i % 100 == 0 || i == 1499) {
+          ASSERT_FLOAT_EQ(a->hand_pos_err_mag, first[i]) << "step " << i;
+        }
+      }
+      if (reach == 1) {
+        ASSERT_TRUE(a->MoveToTarget(0.2f, up == VEArm::Z ? 0.25f : -0.3f, up == VEArm::Z ? -0.3f : 0.25f));
+      }
+    }
+    EXPECT_LT(first.back(), 0.05f * first.front());
+  }
+}
+
 TEST(VEArmReach, PIDHoldsTheReachAgainstGravity) {
   ArmScene sc(VEArm::Z);
   Reach r = RunReach(sc, 3000);
