@@ -1,6 +1,48 @@
 #include "SoWizard.h"
 
+#include "ClConSpec.h"
+#include "ClLayerSpec.h"
+#include "HebbConSpec.h"
 #include "Program_Group.h"
+#include "Projection.h"
+#include "SoLayer.h"
+#include "SoLayerSpec.h"
+#include "SoNetwork.h"
+#include "StdNetWizDlg.h"
+
+bool SoWizard::StdNetwork() {
+  const bool rval = inherited::StdNetwork();
+  if (rval && std_net_dlg) {
+    if (auto* net = dynamic_cast<SoNetwork*>(std_net_dlg->network.ptr())) StdSoSpecs(net);
+  }
+  return rval;
+}
+
+bool SoWizard::StdSoSpecs(SoNetwork* net) {
+  if (TestError_impl(!net, "StdSoSpecs", "needs a network, got null")) return false;
+  LayerSpec* cl_lay = nullptr;
+  ConSpec* cl_cons = nullptr;
+  bool changed = false;
+  FOREACH_LEAF(Layer, lay, net->layers) {
+    auto* slay = dynamic_cast<SoLayer*>(lay);
+    if (!slay || slay->layer_type == Layer::INPUT) continue;
+    // a spec chosen by the user (anything but the plain defaults) stays
+    SoLayerSpec* ls = slay->spec.SPtr();
+    if (ls && ls->GetTypeDef() != SoLayerSpec::StatTypeDef()) continue;
+    if (!cl_lay) cl_lay = static_cast<LayerSpec*>(net->FindMakeSpec("CompetitiveLayer", ClLayerSpec::StatTypeDef()));
+    if (!cl_lay || !slay->SetLayerSpec(cl_lay)) continue;
+    changed = true;
+    for (int i = 0; i < slay->projections.size; ++i) {
+      Projection* prjn = slay->projections.FastEl(i);
+      ConSpec* cs = prjn->con_spec.SPtr();
+      if (cs && cs->GetTypeDef() != HebbConSpec::StatTypeDef()) continue;
+      if (!cl_cons) cl_cons = static_cast<ConSpec*>(net->FindMakeSpec("CompetitiveCons", ClConSpec::StatTypeDef()));
+      if (cl_cons) prjn->SetConSpec(cl_cons);
+    }
+  }
+  if (changed) net->Init_Weights();
+  return changed;
+}
 
 bool SoWizard::StdProgs() { return StdProgs_impl("SoAll_Std") != nullptr; }
 

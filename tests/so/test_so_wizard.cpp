@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <sstream>
 
 #include "ClConSpec.h"
 #include "ClLayerSpec.h"
+#include "HebbConSpec.h"
+#include "Projection.h"
+#include "SoftMaxLayerSpec.h"
 #include "DumpFile.h"
 #include "MTRnd.h"
 #include "SoLayer.h"
@@ -98,4 +102,68 @@ TEST_F(SoProjFixture, StandardProgramsSeparateTwoClusters) {
   EXPECT_NE(win[0], win[2]);
   ExpectEpochsGoOnFromTheNetwork(train);
   ExpectInitEmptiesTheEpochTable(train);
+}
+
+// The standard network competes: on the plain defaults (linear units, Hebbian weights, no
+// competition) every weight ran to its limit and every unit answered every pattern alike.
+// Trained on five patterns, its hidden layer gives each its own winner; specs chosen by hand
+// stay when the wizard runs again.
+TEST_F(SoProjFixture, StandardNetworkGivesEachPatternItsOwnWinner) {
+  ASSERT_TRUE(wiz->StdSetup());
+  net = static_cast<SoNetwork*>(prj->networks.Leaf(0));
+  ASSERT_EQ(net->layers.leaves, 3);
+  auto* in = static_cast<SoLayer*>(net->layers.Leaf(0));
+  auto* hid = static_cast<SoLayer*>(net->layers.Leaf(1));
+  auto* out = static_cast<SoLayer*>(net->layers.Leaf(2));
+  EXPECT_EQ(in->GetLayerSpec()->GetTypeDef(), SoLayerSpec::StatTypeDef());
+  for (SoLayer* lay : {hid, out}) {
+    SCOPED_TRACE(lay->name);
+    EXPECT_EQ(lay->GetLayerSpec()->GetTypeDef(), ClLayerSpec::StatTypeDef());
+    ASSERT_EQ(lay->projections.size, 1);
+    EXPECT_EQ(lay->projections.FastEl(0)->con_spec.SPtr()->GetTypeDef(), ClConSpec::StatTypeDef());
+  }
+
+  // pattern p: row p of the 5 x 5 input on
+  DataTable* dt = Table("StdInputData");
+  ASSERT_NE(dt, nullptr);
+  dt->EnforceRows(5);
+  for (int p = 0; p < 5; ++p) {
+    dt->SetValAsString(taString("p") + taString(p), "Name", p);
+    for (int k = 0; k < 25; ++k) dt->SetValAsFloatM(k / 5 == p ? 1.0f : 0.0f, "Input", p, k);
+  }
+  ASSERT_NE(StdProgsTrain("SoTrain", 30, 7), nullptr);
+  RunOk("SoTest");
+  DataTable* ttrl = Table("TrialTestOutputData");
+  ASSERT_EQ(ttrl->rows, 5);
+  std::set<int> winners;
+  for (int r = 0; r < 5; ++r) {
+    int win = -1, n_on = 0;
+    for (int k = 0; k < 25; ++k) {
+      const float a = ttrl->GetValAsFloatM("Hidden_act", r, k);
+      if (a > 0.5f) { win = k; ++n_on; }
+    }
+    EXPECT_EQ(n_on, 1) << "pattern " << r;
+    winners.insert(win);
+    // the winner's weights moved toward its own input row: the mean weight from that row
+    // stands above the mean from every other row
+    if (win < 0) continue;
+    RecvCons* cg = hid->units.Leaf(win)->recv.FastEl(0);
+    float row_wt[5] = {0, 0, 0, 0, 0};
+    for (int k = 0; k < 25; ++k) row_wt[k / 5] += cg->Cn(k, ConSpec::WT, net) / 5.0f;
+    for (int q = 0; q < 5; ++q) {
+      if (q == r) continue;
+      EXPECT_GT(row_wt[r], row_wt[q] + 0.05f) << "pattern " << r << " row " << q;
+    }
+  }
+  EXPECT_EQ(winners.size(), 5u);
+
+  // a spec chosen by hand stays when the wizard's standard specs are given again
+  auto* soft = static_cast<LayerSpec*>(net->specs.New(1, SoftMaxLayerSpec::StatTypeDef()));
+  ASSERT_TRUE(out->SetLayerSpec(soft));
+  auto* hebb = static_cast<ConSpec*>(net->specs.New(1, HebbConSpec::StatTypeDef()));
+  ASSERT_TRUE(out->projections.FastEl(0)->SetConSpec(hebb));
+  EXPECT_FALSE(wiz->StdSoSpecs(net));
+  EXPECT_EQ(out->GetLayerSpec(), soft);
+  EXPECT_EQ(out->projections.FastEl(0)->con_spec.SPtr(), hebb);
+  EXPECT_EQ(hid->GetLayerSpec()->GetTypeDef(), ClLayerSpec::StatTypeDef());
 }
