@@ -570,12 +570,7 @@ const char* kSfx[3] = {"_in", "_mnt", "_out"};
 
 bool LeabraWizard::PBWM(LeabraNetwork* net, int in_stripes, int mnt_stripes, int out_stripes, bool one_snr,
                         bool topo_prjns, bool add_on, const taString& prefix) {
-  auto* proj = dynamic_cast<LeabraProject*>(GetMyProj());
-  if (!net) {
-    if (proj) net = dynamic_cast<LeabraNetwork*>(proj->GetNewNetwork());
-    if (TestError_impl(!net, "PBWM", "network is NULL and could not make a new one -- aborting!")) return false;
-    if (!StdLeabraSpecs(net)) return false;
-  }
+  // the arguments are checked before a network is made for them: a refused call changes nothing
   if (TestError_impl(in_stripes < 0 || mnt_stripes < 0 || out_stripes < 0, "PBWM",
                      "stripe counts must be 0 or more (0 = no such pathway) -- nothing changed"))
     return false;
@@ -584,6 +579,9 @@ bool LeabraWizard::PBWM(LeabraNetwork* net, int in_stripes, int mnt_stripes, int
     return false;
   if (TestError_impl(prefix.empty(), "PBWM", "the prefix names the circuit's groups and specs: it cannot be empty"))
     return false;
+  // without a network, a standard one (its input, hidden and output layers) as TD, PVLV and
+  // Hippo make
+  if (!net && !(net = NewStdNetwork("PBWM"))) return false;
   const int total = in_stripes + mnt_stripes + out_stripes;
   if (!one_snr && (in_stripes == total || mnt_stripes == total || out_stripes == total)) one_snr = true;
   if (!add_on && TestError_impl(!PVLV(net, false), "PBWM", "could not make PVLV")) return false;

@@ -229,6 +229,7 @@ TEST_F(LeabraWizFixture, CircuitWithoutANetworkLeavesTheUsersNetworkAlone) {
       {"TD", "TD", [](LeabraWizard* w) { return w->TD(nullptr); }},
       {"PVLV", "VTA", [](LeabraWizard* w) { return w->PVLV(nullptr); }},
       {"Hippo", "CA3", [](LeabraWizard* w) { return w->Hippo(nullptr); }},
+      {"PBWM", "PFC_mnt", [](LeabraWizard* w) { return w->PBWM(nullptr, 0, 2, 0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.op);
@@ -243,7 +244,15 @@ TEST_F(LeabraWizFixture, CircuitWithoutANetworkLeavesTheUsersNetworkAlone) {
     EXPECT_EQ(mine->FindLayer(c.circuit_layer), nullptr);
     auto* made = static_cast<LeabraNetwork*>(prj->networks.Leaf(prj->networks.leaves - 1));
     EXPECT_NE(made->FindLayer(c.circuit_layer), nullptr);
+    EXPECT_NE(made->FindLayer("Input"), nullptr);
   }
+  // arguments it refuses make no network (it said "nothing changed" and had made one)
+  const int n_nets = prj->networks.leaves;
+  taMsgCapture cap;
+  EXPECT_FALSE(wiz->PBWM(nullptr, 0, 0, 0));
+  EXPECT_FALSE(wiz->PBWM(nullptr, -1, 2, 0));
+  EXPECT_EQ(cap.errors(), 2) << cap.Last();
+  EXPECT_EQ(prj->networks.leaves, n_nets);
 }
 
 // a run that ends at max_epoch without its criterion says so, as a warning (the run did not
