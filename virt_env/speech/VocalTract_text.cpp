@@ -113,7 +113,21 @@ bool VocalTract::SynthWord(const taString& word, bool reset_first, bool play) {
   TextScope scope(text_depth_);
   if (dict_table.rows == 0 && !LoadEnglishDict()) return false;
   const int row = FindKey_(dict_index_, dict_table, "word", word);
-  if (TestError(row < 0, "SynthWord", "word", word, "is not in the dictionary")) return false;
+  if (row < 0) {
+    // words are matched as written: say so when the word is not written as the keys are
+    // (lower-case letters, "'", "-", and "/" before a homograph's part of speech)
+    bool as_keys = true;
+    for (const char c : std::string(word.chars()))
+      as_keys = as_keys && ((c >= 'a' && c <= 'z') || c == '\'' || c == '-' || c == '/');
+    if (word.empty())
+      TestError(true, "SynthWord", "an empty word is not in the dictionary -- separate the words by single spaces");
+    else if (!as_keys)
+      TestError(true, "SynthWord", "word", word,
+                "is not in the dictionary -- it holds its words in lower case, without punctuation or digits");
+    else
+      TestError(true, "SynthWord", "word", word, "is not in the dictionary");
+    return false;
+  }
   const bool ok = SynthPhones(dict_table.GetValAsString("phones", row), reset_first, false);
   if (scope.Outermost()) EndText_();
   if (play) PlaySound("");

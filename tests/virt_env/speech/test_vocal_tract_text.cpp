@@ -139,6 +139,23 @@ TEST(VocalTractText, PronunciationStringsWordsAndTheEnd) {
   EXPECT_EQ(vt.periods, 0);
   EXPECT_TRUE(cap.Contains("word Far is not in the dictionary"));
   EXPECT_TRUE(vt.SynthWords("", true, false));
+  // what to do instead: a word as a sentence gives it (capitals, punctuation), or none at all
+  // (two spaces in a row)
+  struct Miss { const char* text; const char* says; } misses[] = {
+      {"Far", "is not in the dictionary -- it holds its words in lower case, without punctuation or digits"},
+      {"far, ah", "word far, is not in the dictionary -- it holds its words in lower case"},
+      {"far  ah", "an empty word is not in the dictionary -- separate the words by single spaces"},
+  };
+  for (const Miss& m : misses) {
+    SCOPED_TRACE(m.text);
+    taMsgCapture c2;
+    EXPECT_FALSE(vt.SynthWords(m.text, true, false));
+    EXPECT_TRUE(c2.Contains(m.says)) << c2.Last();
+  }
+  taMsgCapture c3;   // a word the dictionary lacks as written gets no advice that does not apply
+  EXPECT_FALSE(vt.SynthWord("farx", true, false));
+  EXPECT_TRUE(c3.Contains("word farx is not in the dictionary")) << c3.Last();
+  EXPECT_FALSE(c3.Contains("lower case")) << c3.Last();
 }
 
 TEST(VocalTractText, ControlVectorsFromACellAndMissingTables) {
