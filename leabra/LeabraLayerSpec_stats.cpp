@@ -14,6 +14,7 @@
 #include "LeabraUnGpData.h"
 #include "LeabraUnit.h"
 #include "LeabraUnitSpec.h"
+#include "LeabraUnitSteps.h"
 #include "taMisc.h"
 
 #include <algorithm>
@@ -144,6 +145,7 @@ void LeabraLayerSpec::Compute_MaxDa_ugp(LeabraLayer* lay, Layer::AccessMode acc_
   const LeabraLayer::GroupUnits gu = lay->UnitsOf(net, acc_md, gpidx);
   UnitSpec* last = nullptr;   // a layer's units share their spec: type-checked once
   LeabraUnitSpec* us = nullptr;
+  leabra_steps::PlainSpecOf plain_of;
   for (int i = 0; i < gu.n; ++i) {
     LeabraUnit* u = gu[i];
     if (u->lesioned()) continue;
@@ -152,7 +154,9 @@ void LeabraLayerSpec::Compute_MaxDa_ugp(LeabraLayer* lay, Layer::AccessMode acc_
       us = LeabraUnitSpec::FromSpec(last);
     }
     if (!us) continue;
-    const float d = us->Compute_MaxDa(u, net);
+    // the plain spec's measure inlined, any other spec's own
+    const LeabraUnitSpec* plain = plain_of(last);
+    const float d = plain ? leabra_steps::MaxDa(*plain, u, net) : us->Compute_MaxDa(u, net);
     lay->maxda = std::max(lay->maxda, d);
     thr->maxda = std::max(thr->maxda, d);
     net->maxda = std::max(net->maxda, d);

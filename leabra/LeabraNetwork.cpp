@@ -463,7 +463,7 @@ void LeabraNetwork::Send_NetinDelta() {
   }
   if (netin_fixed) FoldNetinRows(lvl);
   UnitCallMeth post(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Send_NetinDelta_Post));
-  threads.RunStep(&post, lvl, false, false);
+  threads.RunStep(&post, lvl, false, false, &LeabraUnitSpec::Send_NetinDelta_Post_Range);
   netin_folded = false;
   if (send_pct_tot > 0) send_pct = (float)send_pct_n / (float)send_pct_tot;
 }
@@ -471,7 +471,7 @@ void LeabraNetwork::Send_NetinDelta() {
 void LeabraNetwork::Compute_NetinInteg() {
   const float lvl = (thread_flags & NETIN_INTEG) ? 1.0f : -1.0f;
   UnitCallMeth m(static_cast<void (Unit::*)(Network*, int)>(&LeabraUnit::Compute_NetinInteg));
-  threads.RunStep(&m, lvl, false, false);
+  threads.RunStep(&m, lvl, false, false, &LeabraUnitSpec::Compute_NetinInteg_Range);
   unit_reports.Flush();
 }
 

@@ -384,7 +384,9 @@ class LeabraNetwork : public Network {
   float PhaseDiffStat(float (LeabraLayerSpec::*op)(LeabraLayer*, LeabraNetwork*), float& val, float& sum, int& cnt);
   static LeabraLayer* LayerOfUnit_slow(const Unit* u);
   // a LeabraUnit step over all units, threaded at lvl when flag is on in thread_flags
-  void RunUnitStep(void (LeabraUnit::*step)(Network*, int), int flag, float lvl);
+  // fused: the step over a range of units in one loop (UnitCallThreadMgr::RunStep)
+  void RunUnitStep(void (LeabraUnit::*step)(Network*, int), int flag, float lvl,
+                   UnitCallThreadMgr::RangeFun fused = nullptr);
   // the rule and epoch leave out the weight-change passes
   bool dWtExcluded() const;
   // a weight-change unit step with the receivers' averages in the flat arrays

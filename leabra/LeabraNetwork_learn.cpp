@@ -16,9 +16,10 @@ namespace {
 inline float Level(const LeabraNetwork* net, int flag, float lvl) { return (net->thread_flags & flag) ? lvl : -1.0f; }
 }  // namespace
 
-void LeabraNetwork::RunUnitStep(void (LeabraUnit::*step)(Network*, int), int flag, float lvl) {
+void LeabraNetwork::RunUnitStep(void (LeabraUnit::*step)(Network*, int), int flag, float lvl,
+                                UnitCallThreadMgr::RangeFun fused) {
   UnitCallMeth m(static_cast<void (Unit::*)(Network*, int)>(step));
-  threads.RunStep(&m, Level(this, flag, lvl), false, false);
+  threads.RunStep(&m, Level(this, flag, lvl), false, false, fused);
 }
 
 void LeabraNetwork::RunDwtStep(void (LeabraUnit::*step)(Network*, int)) {
@@ -67,7 +68,7 @@ void LeabraNetwork::Compute_SRAvg() {
     sravg_vals.s_nrm = 1.0f / sravg_vals.s_sum;
   }
   ForLeabraLayers([this](LeabraLayer* lay, LeabraLayerSpec* ls) { ls->Compute_SRAvg_Layer(lay, this); });
-  RunUnitStep(&LeabraUnit::Compute_SRAvg, SRAVG, 0.9f);
+  RunUnitStep(&LeabraUnit::Compute_SRAvg, SRAVG, 0.9f, &LeabraUnitSpec::Compute_SRAvg_Range);
 }
 
 void LeabraNetwork::Compute_XCalC_dWt() {

@@ -218,7 +218,7 @@ void LeabraNetwork::Send_Netin() {
 }
 
 // as heavy as the integration: split where its measured cost pays
-void LeabraNetwork::Compute_Act() { RunUnitStep(&Unit::Compute_Act, ACT, 0.6f); }
+void LeabraNetwork::Compute_Act() { RunUnitStep(&Unit::Compute_Act, ACT, 0.6f, &LeabraUnitSpec::Compute_Act_Range); }
 
 void LeabraNetwork::Compute_CycleStats() {
   output_name = "";

@@ -13,6 +13,7 @@
 #include "LeabraRecvCons.h"
 #include "LeabraSendCons.h"
 #include "LeabraUnit.h"
+#include "LeabraUnitSteps.h"
 #include "float_CircBuffer.h"
 #include "NetinFix.h"
 #include "Projection.h"
@@ -254,52 +255,7 @@ void LeabraUnitSpec::Send_NetinDelta(LeabraUnit* u, LeabraNetwork* net, int thre
   net->NoteSent(u->flat_idx, sent);
 }
 
-namespace {
-
-// unit fi's entries of projection slot p over the first nt task rows, read and cleared
-float TakeRows(LeabraNetwork* net, int p, int fi, int nt) {
-  if (net->netin_folded) return NetinFix::ToFloat(net->TakeNetinSum(p, fi));
-  if (net->netin_fixed) {
-    int64_t acc = 0;
-    for (int t = 0; t < nt; ++t) {
-      int64_t* row = net->NetinFixRow(t, p);
-      if (!row) break;
-      acc += row[fi];
-      row[fi] = 0;
-    }
-    return NetinFix::ToFloat(acc);   // the one conversion of the exact total
-  }
-  float s = 0.0f;
-  for (int t = 0; t < nt; ++t) {
-    float* row = net->NetinFloatRow(t, p);
-    if (!row) break;
-    s += row[fi];
-    row[fi] = 0.0f;
-  }
-  return s;
-}
-
-}  // namespace
-
-void LeabraUnitSpec::Send_NetinDelta_Post(LeabraUnit* u, LeabraNetwork* net) {
-  const int fi = u->flat_idx;
-  // each unit reads and clears its own entries; fixed-point sends from the calling thread
-  // write row 0 too, threaded sends every task's row (all rows are clear after each post)
-  const int nt = net->netin_sent_threaded ? net->NetinRows() : 1;
-  if (net->NetinPerPrjn()) {
-    for (int p = 0; p < u->recv.size; ++p) {
-      LeabraRecvCons* rg = static_cast<LeabraRecvCons*>(u->recv.FastEl(p));
-      const float s = TakeRows(net, p, fi, nt);
-      rg->net_delta = s;
-      LeabraConSpec* cs = LeabraConSpec::FromSpec(rg->GetConSpec());
-      if (cs && cs->inhib) u->g_i_delta += s;
-      else u->net_delta += s;
-    }
-    return;
-  }
-  if (!net->netin_fixed && !net->netin_sent_threaded) return;   // the deltas are already in the unit
-  u->net_delta = TakeRows(net, 0, fi, nt);
-}
+void LeabraUnitSpec::Send_NetinDelta_Post(LeabraUnit* u, LeabraNetwork* net) { leabra_steps::NetinPost(u, net); }
 
 void LeabraUnitSpec::Compute_NetinScale(LeabraUnit* u, LeabraNetwork* net, float savg) {
   const bool plus = net->phase == LeabraNetwork::PLUS_PHASE;

@@ -130,6 +130,14 @@ class LeabraUnitSpec : public UnitSpec {
                          float adapt_vm_gain_nS = 4.0f, float adapt_spk_gain_nA = 0.0805f);
   bool CheckConfig_Unit(Unit* u, bool quiet = false) override { return true; }
 
+  // --- fused passes: one step over the flat units st + 1 .. ed of a network (ctx), for the
+  // unit-call manager's ranges. A unit whose spec is exactly LeabraUnitSpec runs the step's
+  // body with its inner steps called directly; any other unit its spec's own (virtual) chain.
+  static void Compute_NetinInteg_Range(void* ctx, int st, int ed, int thread_no);
+  static void Compute_Act_Range(void* ctx, int st, int ed, int thread_no);
+  static void Send_NetinDelta_Post_Range(void* ctx, int st, int ed, int thread_no);
+  static void Compute_SRAvg_Range(void* ctx, int st, int ed, int thread_no);
+
   // the family tag every LeabraUnitSpec (and every spec derived from it) carries
   static const char kFamilyTag;
   static LeabraUnitSpec* FromSpec(UnitSpec* us) {

@@ -10,19 +10,9 @@
 #include "LeabraRecvCons.h"
 #include "LeabraUnit.h"
 #include "LeabraUnitSpec.h"
+#include "LeabraUnitSteps.h"
 #include "UnitRnd.h"
 #include "float_CircBuffer.h"
-
-namespace {
-
-inline bool HasBiasWt(const Unit* u) { return u->bias.size > 0 && u->bias.OwnCons() && u->bias.NConVars() > 0; }
-
-inline bool LayerHardClamped(const Unit* u, const LeabraNetwork* net) {
-  const LeabraLayer* lay = net->LayerOfUnit(u);
-  return lay && lay->hard_clamped;
-}
-
-}  // namespace
 
 void LeabraUnitSpec::CreateNXX1Fun(LeabraActFunSpec& act_spec, FunLookup& nxx1_fl, FunLookup& noise_fl) {
   nxx1_fl.res = 0.001f;
@@ -61,48 +51,16 @@ void LeabraUnitSpec::CreateNXX1Fun(LeabraActFunSpec& act_spec, FunLookup& nxx1_f
 }
 
 float LeabraUnitSpec::Compute_ActValFmVmVal_rate_impl(float x, LeabraActFunSpec& act_spec, FunLookup& tbl) {
-  const float g = act_spec.gain;
-  switch (act_fun) {
-    case NOISY_XX1:
-      if (x <= tbl.x_range.min) return 0.0f;
-      if (x >= tbl.x_range.max) return (g * x) / (g * x + 1.0f);
-      return tbl.Eval(x);
-    case NOISY_LINEAR:
-      if (x <= tbl.x_range.min) return 0.0f;
-      if (x >= tbl.x_range.max) return g * x;
-      return tbl.Eval(x);
-    case XX1: return x < 0.0f ? 0.0f : (g * x) / (g * x + 1.0f);
-    case LINEAR: return x < 0.0f ? 0.0f : g * x;
-    default: return 0.0f;
-  }
+  return leabra_steps::ActVal(*this, x, act_spec, tbl);
 }
 
-float LeabraUnitSpec::GeNoBias(const LeabraUnit* u) const {
-  float ge = g_bar.e * u->net;
-  if (HasBiasWt(u)) ge -= u->bias.OwnCn(0, BaseCons::WT) * u->bias_scale;
-  return ge;
-}
+float LeabraUnitSpec::GeNoBias(const LeabraUnit* u) const { return leabra_steps::GeNoBias(*this, u); }
 
-float LeabraUnitSpec::Compute_IThreshStd(LeabraUnit* u, LeabraNetwork*) {
-  return (e_rev_sub_thr.l * u->gc.l + GeNoBias(u) * e_rev_sub_thr.e + e_rev_sub_thr.a * u->gc.a +
-          e_rev_sub_thr.h * u->gc.h - u->adapt) /
-         thr_sub_e_rev_i;
-}
-float LeabraUnitSpec::Compute_IThreshNoA(LeabraUnit* u, LeabraNetwork*) {
-  return (e_rev_sub_thr.l * u->gc.l + GeNoBias(u) * e_rev_sub_thr.e + e_rev_sub_thr.h * u->gc.h) / thr_sub_e_rev_i;
-}
-float LeabraUnitSpec::Compute_IThreshNoH(LeabraUnit* u, LeabraNetwork*) {
-  return (e_rev_sub_thr.l * u->gc.l + GeNoBias(u) * e_rev_sub_thr.e + e_rev_sub_thr.a * u->gc.a - u->adapt) /
-         thr_sub_e_rev_i;
-}
-float LeabraUnitSpec::Compute_IThreshNoAH(LeabraUnit* u, LeabraNetwork*) {
-  return (e_rev_sub_thr.l * u->gc.l + GeNoBias(u) * e_rev_sub_thr.e) / thr_sub_e_rev_i;
-}
-float LeabraUnitSpec::Compute_IThreshAll(LeabraUnit* u, LeabraNetwork*) {
-  return (e_rev_sub_thr.l * u->gc.l + g_bar.e * u->net * e_rev_sub_thr.e + e_rev_sub_thr.a * u->gc.a +
-          e_rev_sub_thr.h * u->gc.h - u->adapt) /
-         thr_sub_e_rev_i;
-}
+float LeabraUnitSpec::Compute_IThreshStd(LeabraUnit* u, LeabraNetwork*) { return leabra_steps::IThreshStd(*this, u); }
+float LeabraUnitSpec::Compute_IThreshNoA(LeabraUnit* u, LeabraNetwork*) { return leabra_steps::IThreshNoA(*this, u); }
+float LeabraUnitSpec::Compute_IThreshNoH(LeabraUnit* u, LeabraNetwork*) { return leabra_steps::IThreshNoH(*this, u); }
+float LeabraUnitSpec::Compute_IThreshNoAH(LeabraUnit* u, LeabraNetwork*) { return leabra_steps::IThreshNoAH(*this, u); }
+float LeabraUnitSpec::Compute_IThreshAll(LeabraUnit* u, LeabraNetwork*) { return leabra_steps::IThreshAll(*this, u); }
 float LeabraUnitSpec::Compute_IThreshNoAHB(LeabraUnit* u, LeabraNetwork*) {
   return (e_rev_sub_thr.l * u->gc.l + g_bar.e * u->net * e_rev_sub_thr.e) / thr_sub_e_rev_i;
 }
@@ -110,66 +68,14 @@ float LeabraUnitSpec::Compute_IThreshNetinOnly(float netin) {
   return (netin * g_bar.e * e_rev_sub_thr.e + e_rev_sub_thr.l * g_bar.l) / thr_sub_e_rev_i;
 }
 
-float LeabraUnitSpec::Compute_IThresh(LeabraUnit* u, LeabraNetwork* net) {
-  switch (act.i_thr) {
-    case LeabraActFunExSpec::STD: return Compute_IThreshStd(u, net);
-    case LeabraActFunExSpec::NO_A: return Compute_IThreshNoA(u, net);
-    case LeabraActFunExSpec::NO_H: return Compute_IThreshNoH(u, net);
-    case LeabraActFunExSpec::NO_AH: return Compute_IThreshNoAH(u, net);
-    case LeabraActFunExSpec::ALL: return Compute_IThreshAll(u, net);
-  }
-  return 0.0f;
-}
+float LeabraUnitSpec::Compute_IThresh(LeabraUnit* u, LeabraNetwork* net) { return leabra_steps::IThresh(*this, u); }
 
-float LeabraUnitSpec::Compute_EThresh(LeabraUnit* u) {
-  return (e_rev_sub_thr.i * u->gc.i + e_rev_sub_thr.l * u->gc.l + e_rev_sub_thr.a * u->gc.a +
-          e_rev_sub_thr.h * u->gc.h - u->adapt) /
-         thr_sub_e_rev_e;
-}
+float LeabraUnitSpec::Compute_EThresh(LeabraUnit* u) { return leabra_steps::EThresh(*this, u); }
 
-float LeabraUnitSpec::Compute_EThreshLrn(LeabraUnit* u) {
-  return (lrn_e_rev_sub_thr.i * u->gc.i + lrn_e_rev_sub_thr.l * u->gc.l + lrn_e_rev_sub_thr.a * u->gc.a +
-          lrn_e_rev_sub_thr.h * u->gc.h - u->adapt) /
-         lrn_thr_sub_e_rev_e;
-}
+float LeabraUnitSpec::Compute_EThreshLrn(LeabraUnit* u) { return leabra_steps::EThreshLrn(*this, u); }
 
 void LeabraUnitSpec::Compute_NetinInteg(LeabraUnit* u, LeabraNetwork* net, int thread_no) {
-  const LeabraLayer* lay = net->LayerOfUnit(u);
-  if (lay && lay->hard_clamped) return;
-  if (net->NetinPerPrjn()) {
-    for (int p = 0; p < u->recv.size; ++p) {
-      LeabraRecvCons* rg = static_cast<LeabraRecvCons*>(u->recv.FastEl(p));
-      rg->net_raw += rg->net_delta;
-      rg->net_delta = 0.0f;
-    }
-  }
-  if (net->inhib_cons_used) {
-    u->g_i_raw += u->g_i_delta;
-    if (act_fun == SPIKE) {
-      u->g_i_syn = std::max(u->g_i_syn, 0.0f);
-      Compute_NetinInteg_Spike_i(u, net);
-    } else u->g_i_syn = std::max(0.0f, u->g_i_syn + dt.net * (u->g_i_raw - u->g_i_syn));
-  } else {
-    u->g_i_syn = u->g_i_raw = 0.0f;
-  }
-  u->net_raw += u->net_delta;
-  float tot = u->net_raw;
-  if (HasBiasWt(u)) tot += u->bias.OwnCn(0, BaseCons::WT) * u->bias_scale;
-  const LeabraLayerSpec* ls = lay ? lay->GetLeabraLayerSpec() : nullptr;
-  if (ls) {
-    if (u->HasExtFlag(Unit::EXT)) tot += ls->clamp.gain * u->ext;   // soft clamping
-    else if (u->HasExtFlag(Unit::TARG)) tot += ls->clamp.minus_targ_gain * u->targ;
-  }
-  if (net->ti_mode) tot += u->act_ctxt + u->deep5b_net;
-  if (cifer.on) tot *= 1.0f + cifer.super_gain * u->thal;
-  u->net_delta = 0.0f;
-  u->g_i_delta = 0.0f;
-  if (act_fun == SPIKE) {
-    u->net = std::max(tot, 0.0f);
-    Compute_NetinInteg_Spike_e(u, net);
-  } else u->net = std::max(0.0f, u->net + dt.net * (tot - u->net));
-  if (noise_type == NETIN_NOISE && noise.type != Random::NONE && net->cycle >= 0) u->net += Compute_Noise(u, net);
-  u->i_thr = Compute_IThresh(u, net);
+  leabra_steps::NetinInteg<false>(*this, u, net);
 }
 
 namespace {
@@ -206,113 +112,23 @@ void LeabraUnitSpec::Compute_NetinInteg_Spike_i(LeabraUnit* u, LeabraNetwork* ne
 }
 
 void LeabraUnitSpec::Compute_Act(Unit* un, Network* nt, int thread_no) {
-  LeabraUnit* u = static_cast<LeabraUnit*>(un);
-  LeabraNetwork* net = static_cast<LeabraNetwork*>(nt);
-  if (syn_delay.on && !u->act_buf) Init_ActBuff(u);
-  if (net->cycle >= 0 && LayerHardClamped(u, net)) {
-    if (act_fun == SPIKE) Compute_ClampSpike(u, net, spike_misc.clamp_max_p * u->ext);
-    return;
-  }
-  Compute_Conduct(u, net);
-  Compute_Vm(u, net);
-  Compute_ActFmVm(u, net);
-  Compute_SelfReg_Cycle(u, net);
-  if (syn_delay.on) u->act_buf->CircAddLimit(u->act, syn_delay.delay);
+  leabra_steps::Act<false>(*this, static_cast<LeabraUnit*>(un), static_cast<LeabraNetwork*>(nt));
 }
 
-void LeabraUnitSpec::Compute_Conduct(LeabraUnit* u, LeabraNetwork* net) {
-  if (da_mod.on && da_mod.mod == DaModSpec::PLUS_CONT) Compute_DaMod_PlusCont(u, net);
-  float gbl = g_bar.l;
-  float gbi = g_bar.i;
-  // a layer that adapts its inhibition keeps its own maximal conductances
-  if (const LeabraLayer* lay = net->LayerOfUnit(u)) {
-    const LeabraLayerSpec* ls = lay->GetLeabraLayerSpec();
-    const AdaptISpec::AdaptType at = ls ? ls->adapt_i.type : AdaptISpec::NONE;
-    if (at == AdaptISpec::G_BAR_I || at == AdaptISpec::G_BAR_IL) gbi = lay->adapt_i.g_bar_i;
-    if (at == AdaptISpec::G_BAR_IL) gbl = lay->adapt_i.g_bar_l;
-  }
-  u->gc.l = gbl;
-  u->gc.i *= gbi;
-  u->gc.h = g_bar.h * u->vcb.g_h;
-  u->gc.a = g_bar.a * u->vcb.g_a;
-}
+void LeabraUnitSpec::Compute_Conduct(LeabraUnit* u, LeabraNetwork* net) { leabra_steps::Conduct(*this, u, net); }
 
-float LeabraUnitSpec::Compute_EqVm(LeabraUnit* u) {
-  const float num = u->net * e_rev.e + u->gc.l * e_rev.l + u->gc.i * e_rev.i + u->gc.h * e_rev.h +
-                    u->gc.a * e_rev.a - u->adapt;
-  return num / (u->net + u->gc.l + u->gc.i + u->gc.h + u->gc.a);
-}
+float LeabraUnitSpec::Compute_EqVm(LeabraUnit* u) { return leabra_steps::EqVm(*this, u); }
 
-void LeabraUnitSpec::Compute_Vm(LeabraUnit* u, LeabraNetwork* net) {
-  if (act_fun == SPIKE && spike_misc.t_r > 0 && u->spk_t > 0) {
-    const int since = net->ct_cycle - u->spk_t;
-    if (since >= 0 && since <= spike_misc.t_r) return;   // refractory
-  }
-  if (net->cycle < dt.vm_eq_cyc) {
-    u->I_net = Compute_EqVm(u) - u->v_m;
-    u->v_m += u->I_net * dt.vm_eq_dt;
-  } else {
-    const float g_e = g_bar.e * u->net;
-    auto current = [&](float v) {
-      return (e_rev.e - v) * g_e + (e_rev.l - v) * u->gc.l + (e_rev.i - v) * u->gc.i + (e_rev.h - v) * u->gc.h +
-             (e_rev.a - v) * u->gc.a;
-    };
-    float v = u->v_m;
-    if (dt.midpoint) v = u->v_m + current(u->v_m) * dt.vm * 0.5f;
-    u->I_net = current(v);
-    if (act_fun == SPIKE && spike_misc.exp_slope > 0.0f)
-      u->I_net += g_bar.l * spike_misc.exp_slope * std::exp((v - act.thr) / spike_misc.exp_slope);
-    float d = (u->I_net - u->adapt) * dt.vm;
-    d = std::max(-dt.d_vm_max, std::min(dt.d_vm_max, d));
-    u->v_m += dt.integ * d;
-  }
-  if (noise_type == VM_NOISE && noise.type != Random::NONE && net->cycle >= 0) u->v_m += Compute_Noise(u, net);
-  u->v_m = std::max(vm_range.min, std::min(vm_range.max, u->v_m));
-  if (act_fun == SPIKE) u->vm_dend -= u->vm_dend * spike_misc.vm_dend_dt;
-}
+void LeabraUnitSpec::Compute_Vm(LeabraUnit* u, LeabraNetwork* net) { leabra_steps::Vm(*this, u, net); }
 
-void LeabraUnitSpec::Compute_ActFmVm(LeabraUnit* u, LeabraNetwork* net) {
-  if (act_fun == SPIKE) Compute_ActFmVm_spike(u, net);
-  else Compute_ActFmVm_rate(u, net);
-  Compute_ActLrnFmVm_rate(u, net);
-}
+void LeabraUnitSpec::Compute_ActFmVm(LeabraUnit* u, LeabraNetwork* net) { leabra_steps::ActFmVm<false>(*this, u, net); }
 
 void LeabraUnitSpec::Compute_ActFmVm_rate(LeabraUnit* u, LeabraNetwork* net) {
-  float new_act;
-  if (act.gelin) {
-    const float in = u->v_m <= act.thr ? u->v_m - act.thr : g_bar.e * u->net - Compute_EThresh(u);
-    const float a = Compute_ActValFmVmVal_rate(in);
-    const float rate = net->cycle < dt.vm_eq_cyc ? dt.vm_eq_dt : dt.vm;
-    new_act = u->act_nd + (a - u->act_nd) * rate;
-  } else {
-    new_act = Compute_ActValFmVmVal_rate(u->v_m - act.thr);
-  }
-  if (depress.on) {
-    u->act_nd = std::max(act_range.min, std::min(act_range.max, new_act));
-    new_act *= std::min(u->spk_amp, 1.0f);
-  }
-  u->da = new_act - u->act;
-  if (noise_type == ACT_NOISE && noise.type != Random::NONE && net->cycle >= 0) new_act += Compute_Noise(u, net);
-  new_act = std::max(act_range.min, std::min(act_range.max, new_act));
-  u->act = u->act_eq = new_act;
-  if (!depress.on) u->act_nd = new_act;
+  leabra_steps::ActFmVmRate<false>(*this, u, net);
 }
 
 void LeabraUnitSpec::Compute_ActLrnFmVm_rate(LeabraUnit* u, LeabraNetwork* net) {
-  if (!act_lrn_on) {
-    u->act_lrn = u->act_eq;
-    return;
-  }
-  float a;
-  if (act_lrn.gelin) {
-    const float in = u->v_m <= act_lrn.thr ? u->v_m - act_lrn.thr : g_bar.e * u->net - Compute_EThreshLrn(u);
-    const float target = Compute_ActValFmVmVal_rate_impl(in, act_lrn, lrn_nxx1_fun);
-    const float rate = net->cycle < dt.vm_eq_cyc ? dt.vm_eq_dt : dt.vm;
-    a = u->act_lrn + (target - u->act_lrn) * rate;
-  } else {
-    a = Compute_ActValFmVmVal_rate_impl(u->v_m - act_lrn.thr, act_lrn, lrn_nxx1_fun);
-  }
-  u->act_lrn = std::max(act_range.min, std::min(act_range.max, a));
+  leabra_steps::ActLrnFmVmRate<false>(*this, u, net);
 }
 
 void LeabraUnitSpec::Compute_ActFmVm_spike(LeabraUnit* u, LeabraNetwork* net) {

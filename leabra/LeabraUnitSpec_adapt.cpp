@@ -11,22 +11,13 @@
 #include "LeabraNetwork.h"
 #include "LeabraSendCons.h"
 #include "LeabraUnit.h"
+#include "LeabraUnitSteps.h"
 #include "Projection.h"
 
-namespace {
-inline int AtLeast1(int v) { return v < 1 ? 1 : v; }   // intervals divide counters
-}  // namespace
+using leabra_steps::AtLeast1;
 
 void LeabraUnitSpec::Compute_SelfReg_Cycle(LeabraUnit* u, LeabraNetwork* net) {
-  if (act_fun == SPIKE) {
-    Compute_ActAdapt_Cycle_spike(u, net);
-    Compute_Depress_Cycle(u, net);
-  } else {
-    if (!adapt.trials) Compute_ActAdapt_Cycle_rate(u, net);
-    if (!depress.trials) Compute_Depress_Cycle(u, net);
-  }
-  if (hyst.on && !hyst.trl) hyst.UpdateBasis(u->vcb.hyst, u->vcb.hyst_on, u->vcb.g_h, u->act_eq);
-  if (acc.on && !acc.trl) acc.UpdateBasis(u->vcb.acc, u->vcb.acc_on, u->vcb.g_a, u->act_eq);
+  leabra_steps::SelfRegCycle<false>(*this, u, net);
 }
 
 void LeabraUnitSpec::Compute_SelfReg_Trial(LeabraUnit* u, LeabraNetwork* net) {
@@ -39,13 +30,7 @@ void LeabraUnitSpec::Compute_SelfReg_Trial(LeabraUnit* u, LeabraNetwork* net) {
 }
 
 void LeabraUnitSpec::Compute_ActAdapt_Cycle_rate(LeabraUnit* u, LeabraNetwork* net) {
-  if (!adapt.on) {
-    u->adapt = 0.0f;
-    return;
-  }
-  float dad = ((0.0f - u->act) * adapt.vm_gain - u->adapt) * adapt.dt * dt.integ;
-  if (net->ct_cycle % AtLeast1(adapt.interval) == 0) dad += u->act * adapt.spike_gain;
-  u->adapt += dad;
+  leabra_steps::ActAdaptCycleRate(*this, u, net);
 }
 
 void LeabraUnitSpec::Compute_ActAdapt_Cycle_spike(LeabraUnit* u, LeabraNetwork* net) {
@@ -70,20 +55,7 @@ void LeabraUnitSpec::Compute_ActAdapt_Trial_rate(LeabraUnit* u, LeabraNetwork* n
   u->adapt += dad;
 }
 
-void LeabraUnitSpec::Compute_Depress_Cycle(LeabraUnit* u, LeabraNetwork* net) {
-  if (!depress.on) {
-    u->spk_amp = depress.max_amp;
-    return;
-  }
-  const int c = net->ct_cycle;
-  const int iv = AtLeast1(depress.interval);
-  if (c < depress.delay) {
-    if ((c + 1) % iv == 0) u->spk_amp += (depress.max_amp - u->spk_amp) * depress.rec;
-  } else if ((c - depress.delay + 1) % iv == 0) {
-    u->spk_amp += (depress.max_amp - u->spk_amp) * depress.rec - depress.depl * u->act;
-  }
-  u->spk_amp = std::clamp(u->spk_amp, 0.0f, depress.max_amp);
-}
+void LeabraUnitSpec::Compute_Depress_Cycle(LeabraUnit* u, LeabraNetwork* net) { leabra_steps::DepressCycle(*this, u, net); }
 
 void LeabraUnitSpec::Compute_Depress_Trial(LeabraUnit* u, LeabraNetwork* net) {
   if (!depress.on) {
@@ -95,20 +67,7 @@ void LeabraUnitSpec::Compute_Depress_Trial(LeabraUnit* u, LeabraNetwork* net) {
   u->spk_amp = std::clamp(u->spk_amp, 0.0f, depress.max_amp);
 }
 
-float LeabraUnitSpec::Compute_MaxDa(LeabraUnit* u, LeabraNetwork* net) {
-  switch (maxda.val) {
-    case MaxDaSpec::NO_MAX_DA: return 0.0f;
-    case MaxDaSpec::DA_ONLY: return std::fabs(u->da);
-    case MaxDaSpec::INET_ONLY: return std::fabs(maxda.inet_scale * u->I_net);
-    case MaxDaSpec::INET_DA: {
-      LeabraLayer* l = net->LayerOfUnit(u);
-      const float lay_avg = l ? l->acts.avg : 0.0f;
-      if (maxda.lay_avg_thr >= lay_avg) return std::fabs(maxda.inet_scale * u->I_net);
-      return std::fabs(u->da);
-    }
-  }
-  return 0.0f;
-}
+float LeabraUnitSpec::Compute_MaxDa(LeabraUnit* u, LeabraNetwork* net) { return leabra_steps::MaxDa(*this, u, net); }
 
 void LeabraUnitSpec::Compute_DaMod_PlusCont(LeabraUnit* u, LeabraNetwork* net) {
   if (net->phase != LeabraNetwork::PLUS_PHASE) {

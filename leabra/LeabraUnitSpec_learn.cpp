@@ -15,20 +15,14 @@
 #include "LeabraRecvCons.h"
 #include "LeabraSendCons.h"
 #include "LeabraUnit.h"
+#include "LeabraUnitSteps.h"
 #include "Projection.h"
 #include "float_CircBuffer.h"
 
+using leabra_steps::HasBiasWt;
+using leabra_steps::LiveRecvLayer;
+
 namespace {
-
-inline bool HasBiasWt(const Unit* u) { return u->bias.size > 0 && u->bias.OwnCons() && u->bias.NConVars() > 0; }
-
-// the receiving layer of a sending group that takes part in learning, else null
-inline LeabraLayer* LiveRecvLayer(LeabraSendCons* sg) {
-  if (sg->size <= 0 || !sg->prjn) return nullptr;
-  Layer* rl = sg->prjn->layer;
-  if (!rl || rl->lesioned() || !rl->InheritsFrom(LeabraLayer::StatTypeDef())) return nullptr;
-  return static_cast<LeabraLayer*>(rl);
-}
 
 inline bool HasTarget(const Unit* u) { return (u->ext_flag & (Unit::TARG | Unit::COMP)) != 0; }
 
@@ -109,45 +103,7 @@ void LeabraUnitSpec::Trial_Init_SRAvg(LeabraUnit* u, LeabraNetwork* net) {
 }
 
 void LeabraUnitSpec::Compute_SRAvg(LeabraUnit* u, LeabraNetwork* net, int thread_no) {
-  LeabraLayer* lay = net->LayerOfUnit(u);
-  if (!lay) return;
-  const CtSRAvgVals& sv = lay->sravg_vals;
-  if (sv.state == CtSRAvgVals::NO_SRAVG) return;
-  const int rule = net->learn_rule;
-  float v;
-  if (act_avg.use_nd || rule == LeabraNetwork::LEABRA_CHL || rule == LeabraNetwork::CTLEABRA_CAL) {
-    v = u->act_nd;
-  } else {
-    v = u->act_lrn;
-    if (act_fun == SPIKE) v *= spike.eq_gain;
-  }
-  bool do_s = false;
-  if (rule == LeabraNetwork::CTLEABRA_XCAL_C) {
-    u->avg_ss += (v - u->avg_ss) * act_avg.ss_dt;
-    const float d = (u->avg_ss - u->avg_s) * act_avg.s_dt;
-    u->avg_s += d;
-    u->davg += (d - u->davg) * net->ct_lrn_trig.davg_dt;
-    u->avg_m += (u->avg_s - u->avg_m) * act_avg.m_dt;
-    u->avg_l += (u->avg_m - u->avg_l) * (u->avg_m > u->avg_l ? act_avg.l_up_dt : act_avg.l_dn_dt);
-  } else {
-    // running means over the steps counted so far this trial
-    auto run = [v](float& avg, float n) { avg = n <= 1.0f ? v : ((n - 1.0f) * avg + v) / n; };
-    if (sv.state == CtSRAvgVals::SRAVG_M || sv.state == CtSRAvgVals::SRAVG_SM) run(u->avg_m, sv.m_sum);
-    if (sv.state == CtSRAvgVals::SRAVG_S || sv.state == CtSRAvgVals::SRAVG_SM) {
-      run(u->avg_s, sv.s_sum);
-      do_s = true;
-    }
-  }
-  if ((rule == LeabraNetwork::CTLEABRA_CAL || net->ct_sravg.force_con) && net->train_mode != Network::TEST) {
-    for (int g = 0; g < u->send.size; ++g) {
-      LeabraSendCons* sg = static_cast<LeabraSendCons*>(u->send.FastEl(g));
-      LeabraLayer* rl = LiveRecvLayer(sg);
-      if (!rl) continue;
-      LeabraLayerSpec* ls = rl->GetLeabraLayerSpec();
-      if (!ls || !ls->Compute_SRAvg_Test(rl, net)) continue;
-      if (LeabraConSpec* cs = LeabraConSpec::FromSpec(sg->GetConSpec())) cs->Compute_SRAvg(sg, u, net, do_s);
-    }
-  }
+  leabra_steps::SRAvg(*this, u, net);
 }
 
 // ---------------------------------------------------------------- weight changes and updates

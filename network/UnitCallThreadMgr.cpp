@@ -330,15 +330,23 @@ void UnitCallThreadMgr::EndSeq(SeqCost& sc, double work, double wall_s) {
   sc.band = -1;
 }
 
-void UnitCallThreadMgr::RunStep(const UnitCallMeth* meth_call, float comp_level, bool backwards, bool layer_sync) {
+void UnitCallThreadMgr::RunStep(const UnitCallMeth* meth_call, float comp_level, bool backwards, bool layer_sync,
+                                RangeFun fused) {
   Network* net;
   if (BadCall_(meth_call, "RunStep", net)) return;
   const int n = net->units_flat.size;
+  if (backwards) fused = nullptr;
+  // the whole range on the calling thread, thread -1
+  auto run0 = [&] {
+    if (!fused) return RunThread0(meth_call, backwards);
+    using_threads = false;
+    if (n > 1) fused(net, 0, n - 1, -1);
+  };
   if (!UseThreads(comp_level, n) || InOwnTask_()) {
     // nothing to choose: no cost to keep
     const bool time_it = get_timing && n_threads == 1 && !(compute_thr > comp_level || n < min_units);
     if (time_it) StartTimers(false);
-    RunThread0(meth_call, backwards);
+    run0();
     if (time_it) EndTimers();
     return;
   }
@@ -354,14 +362,14 @@ void UnitCallThreadMgr::RunStep(const UnitCallMeth* meth_call, float comp_level,
   }
   const double t0 = NowSeconds();
   if (!Pays(*pc, n, comp_level, n)) {
-    RunThread0(meth_call, backwards);
+    run0();
   } else if (backwards || (layer_sync && !ignore_lay_sync)) {
     pc->tasks = tasks.size;
     Run(meth_call, comp_level, backwards, layer_sync);
   } else {
     // pieces of about eight per task: few enough that taking them costs little against their
     // work, enough that the tasks share the units evenly
-    StepRun run{meth_call, net};
+    StepRun run{meth_call, net, fused};
     const int m = std::max(2, pc->tasks);
     const int chunk = std::max(nibble_chunk, (n - 1) / (8 * m) + 1);
     using_threads = RunRanges(&UnitCallThreadMgr::StepRange_, &run, n - 1, chunk, true, m);
@@ -371,6 +379,7 @@ void UnitCallThreadMgr::RunStep(const UnitCallMeth* meth_call, float comp_level,
 
 void UnitCallThreadMgr::StepRange_(void* ctx, int st, int ed, int thread_no) {
   auto* run = static_cast<StepRun*>(ctx);
+  if (run->fused) return run->fused(run->net, st, ed, thread_no);
   Unit* const* flat = run->net->units_flat.Els();
   const UnitCallMeth& mc = *run->meth_call;
   for (int i = st + 1; i <= ed; ++i)

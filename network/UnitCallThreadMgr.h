@@ -101,8 +101,13 @@ class UnitCallThreadMgr : public taThreadMgr {
   // use for each count; all tasks when n_run is 0)
   double DispatchCost(int n_run = 0);
   // Run, split only where Pays says so (the cost kept per method and direction); a split
-  // forward whole-network run takes the units in pieces sized to the tasks, not nibble_chunk
-  void RunStep(const UnitCallMeth* meth_call, float comp_level, bool backwards = false, bool layer_sync = false);
+  // forward whole-network run takes the units in pieces sized to the tasks, not nibble_chunk.
+  // fused, when given, computes what meth_call computes over a range of units (flat indices
+  // st + 1 .. ed, ctx the network), as one loop: a forward run not synchronised by layer
+  // calls it over its range or each task's pieces instead of calling the method unit by unit
+  // (the choice of threads is the method's, unchanged).
+  void RunStep(const UnitCallMeth* meth_call, float comp_level, bool backwards = false, bool layer_sync = false,
+               RangeFun fused = nullptr);
   // RunRanges, split only where Pays says so for `work`; returns whether the tasks ran
   bool RunRangesStep(RangeFun fun, void* ctx, int n, int chunk, PassCost& pc, double work, float comp_level);
 
@@ -183,6 +188,7 @@ class UnitCallThreadMgr : public taThreadMgr {
   struct StepRun {
     const UnitCallMeth* meth_call;
     Network* net;
+    RangeFun fused;
   };
   static void StepRange_(void* ctx, int st, int ed, int thread_no);
 };
