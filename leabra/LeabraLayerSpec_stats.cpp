@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -146,6 +147,9 @@ void LeabraLayerSpec::Compute_MaxDa_ugp(LeabraLayer* lay, Layer::AccessMode acc_
   UnitSpec* last = nullptr;   // a layer's units share their spec: type-checked once
   LeabraUnitSpec* us = nullptr;
   leabra_steps::PlainSpecOf plain_of;
+  // the largest change of the units, then into the layer's, the group's and the network's: a
+  // maximum is the same in any order, and a change that is no number is passed over either way
+  float m = -std::numeric_limits<float>::infinity();
   for (int i = 0; i < gu.n; ++i) {
     LeabraUnit* u = gu[i];
     if (u->lesioned()) continue;
@@ -157,10 +161,11 @@ void LeabraLayerSpec::Compute_MaxDa_ugp(LeabraLayer* lay, Layer::AccessMode acc_
     // the plain spec's measure inlined, any other spec's own
     const LeabraUnitSpec* plain = plain_of(last);
     const float d = plain ? leabra_steps::MaxDa(*plain, u, net) : us->Compute_MaxDa(u, net);
-    lay->maxda = std::max(lay->maxda, d);
-    thr->maxda = std::max(thr->maxda, d);
-    net->maxda = std::max(net->maxda, d);
+    m = std::max(m, d);
   }
+  lay->maxda = std::max(lay->maxda, m);
+  thr->maxda = std::max(thr->maxda, m);
+  net->maxda = std::max(net->maxda, m);
 }
 
 void LeabraLayerSpec::Compute_MaxDa(LeabraLayer* lay, LeabraNetwork* net) {

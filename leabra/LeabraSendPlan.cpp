@@ -6,6 +6,7 @@
 #include "LeabraSendCons.h"
 #include "LeabraUnit.h"
 #include "LeabraUnitSpec.h"
+#include "LeabraUnitSteps.h"
 #include "NetinFix.h"
 #include "Projection.h"
 
@@ -124,7 +125,7 @@ void LeabraSendPlan::WhoRange(void* ctx, int st, int ed, int) {
       continue;
     }
     float d;
-    const bool sent = us->TakeSendDelta(static_cast<LeabraUnit*>(u), d);
+    const bool sent = leabra_steps::TakeSendDelta(*us, static_cast<LeabraUnit*>(u), d);
     net->NoteSent(fi, sent);
     if (!sent) continue;
     kind[fi] = 1;

@@ -230,20 +230,7 @@ void SendAll(LeabraUnit* u, LeabraNetwork* net, int thread_no, float d) {
 
 }  // namespace
 
-bool LeabraUnitSpec::TakeSendDelta(LeabraUnit* u, float& d) const {
-  // with a synaptic delay the oldest buffered activation is sent
-  const float act_ts = syn_delay.on && u->act_buf && u->act_buf->length > 0 ? u->act_buf->CircSafeEl(0) : u->act;
-  if (act_ts > opt_thresh.send) {
-    d = act_ts - u->act_sent;
-    if (!(std::fabs(d) > opt_thresh.delta)) return false;
-    u->act_sent = act_ts;
-    return true;
-  }
-  if (!(u->act_sent > opt_thresh.send)) return false;
-  d = -u->act_sent;
-  u->act_sent = 0.0f;
-  return true;
-}
+bool LeabraUnitSpec::TakeSendDelta(LeabraUnit* u, float& d) const { return leabra_steps::TakeSendDelta(*this, u, d); }
 
 void LeabraUnitSpec::Send_NetinDelta(LeabraUnit* u, LeabraNetwork* net, int thread_no) {
   if (thread_no < 0 && net->NetinPerPrjn()) thread_no = 0;

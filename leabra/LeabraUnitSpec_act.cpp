@@ -112,7 +112,7 @@ void LeabraUnitSpec::Compute_NetinInteg_Spike_i(LeabraUnit* u, LeabraNetwork* ne
 }
 
 void LeabraUnitSpec::Compute_Act(Unit* un, Network* nt, int thread_no) {
-  leabra_steps::Act<false>(*this, static_cast<LeabraUnit*>(un), static_cast<LeabraNetwork*>(nt));
+  leabra_steps::Act(*this, static_cast<LeabraUnit*>(un), static_cast<LeabraNetwork*>(nt));
 }
 
 void LeabraUnitSpec::Compute_Conduct(LeabraUnit* u, LeabraNetwork* net) { leabra_steps::Conduct(*this, u, net); }

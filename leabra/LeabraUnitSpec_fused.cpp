@@ -21,19 +21,58 @@ template <class Plain, class Other> void ForUnits(void* ctx, int st, int ed, Pla
   }
 }
 
+// units of one plain spec waiting for the second half of a step; a full block, or a unit of
+// another plain spec, runs the second half (finish) first (a unit writes only itself, so the
+// order of the halves across units changes nothing)
+struct Block {
+  static constexpr int kMax = 32;
+  LeabraUnit* u[kMax];
+  LeabraUnitSpec* spec = nullptr;
+  int n = 0;
+  template <class F> void Add(LeabraUnitSpec* s, LeabraUnit* un, F& finish) {
+    if (s != spec || n == kMax) {
+      finish();
+      spec = s;
+    }
+    u[n++] = un;
+  }
+};
+
 }  // namespace
 
 void LeabraUnitSpec::Compute_NetinInteg_Range(void* ctx, int st, int ed, int thread_no) {
+  // the thresholds of a block of units after their sums: the divisions then overlap instead
+  // of ending each unit's chain (each threshold reads only its own unit)
+  Block blk;
+  auto thresholds = [&] {
+    for (int j = 0; j < blk.n; ++j) blk.u[j]->i_thr = leabra_steps::IThresh(*blk.spec, blk.u[j]);
+    blk.n = 0;
+  };
   ForUnits(
       ctx, st, ed,
-      [](LeabraUnitSpec& s, LeabraUnit* u, LeabraNetwork* net) { leabra_steps::NetinInteg<true>(s, u, net); },
+      [&](LeabraUnitSpec& s, LeabraUnit* u, LeabraNetwork* net) {
+        if (leabra_steps::NetinIntegSums(s, u, net)) blk.Add(&s, u, thresholds);
+      },
       [thread_no](Unit* u, LeabraNetwork* net) { static_cast<LeabraUnit*>(u)->Compute_NetinInteg(net, thread_no); });
+  thresholds();
 }
 
 void LeabraUnitSpec::Compute_Act_Range(void* ctx, int st, int ed, int thread_no) {
+  // the potentials of a block of units, then their activations: each unit's chain of
+  // dependent steps is cut in two, and the halves of neighbouring units overlap
+  Block blk;
+  LeabraNetwork* net = static_cast<LeabraNetwork*>(ctx);
+  auto acts = [&] {
+    for (int j = 0; j < blk.n; ++j) leabra_steps::ActFmVmOn(*blk.spec, blk.u[j], net);
+    blk.n = 0;
+  };
   ForUnits(
-      ctx, st, ed, [](LeabraUnitSpec& s, LeabraUnit* u, LeabraNetwork* net) { leabra_steps::Act<true>(s, u, net); },
-      [thread_no](Unit* u, LeabraNetwork* net) { u->Compute_Act(net, thread_no); });
+      ctx, st, ed,
+      [&](LeabraUnitSpec& s, LeabraUnit* u, LeabraNetwork* n) {
+        if (leabra_steps::ActVm(s, u, n)) blk.Add(&s, u, acts);
+      },
+      [thread_no](Unit* u, LeabraNetwork* n) { u->Compute_Act(n, thread_no); });
+  acts();
 }
 
 void LeabraUnitSpec::Send_NetinDelta_Post_Range(void* ctx, int st, int ed, int thread_no) {

@@ -84,9 +84,11 @@ inline float EThreshLrn(const LeabraUnitSpec& s, const LeabraUnit* u) {
 
 // ---------------------------------------------------------------- net input
 
-template <bool Direct> void NetinInteg(LeabraUnitSpec& s, LeabraUnit* u, LeabraNetwork* net) {
+// the integration up to the kWTA threshold; false where the unit's layer is hard clamped
+// (nothing integrated, no threshold)
+inline bool NetinIntegSums(LeabraUnitSpec& s, LeabraUnit* u, LeabraNetwork* net) {
   const LeabraLayer* lay = net->LayerOfUnit(u);
-  if (lay && lay->hard_clamped) return;
+  if (lay && lay->hard_clamped) return false;
   if (net->NetinPerPrjn()) {
     for (int p = 0; p < u->recv.size; ++p) {
       LeabraRecvCons* rg = static_cast<LeabraRecvCons*>(u->recv.FastEl(p));
@@ -122,6 +124,11 @@ template <bool Direct> void NetinInteg(LeabraUnitSpec& s, LeabraUnit* u, LeabraN
   } else u->net = std::max(0.0f, u->net + s.dt.net * (tot - u->net));
   if (s.noise_type == LeabraUnitSpec::NETIN_NOISE && s.noise.type != Random::NONE && net->cycle >= 0)
     u->net += s.Compute_Noise(u, net);
+  return true;
+}
+
+template <bool Direct> void NetinInteg(LeabraUnitSpec& s, LeabraUnit* u, LeabraNetwork* net) {
+  if (!NetinIntegSums(s, u, net)) return;
   if constexpr (Direct) u->i_thr = IThresh(s, u);
   else u->i_thr = s.Compute_IThresh(u, net);
 }
@@ -297,27 +304,58 @@ template <bool Direct> void SelfRegCycle(LeabraUnitSpec& s, LeabraUnit* u, Leabr
 
 // ---------------------------------------------------------------- the activation step
 
-template <bool Direct> void Act(LeabraUnitSpec& s, LeabraUnit* u, LeabraNetwork* net) {
+// the activation buffer made when a delay needs it; true where the unit's layer is hard
+// clamped (a spiking unit then fires by its clamp): the step is done
+inline bool ActClamped(LeabraUnitSpec& s, LeabraUnit* u, LeabraNetwork* net) {
   if (s.syn_delay.on && !u->act_buf) s.Init_ActBuff(u);
-  if (net->cycle >= 0 && LayerHardClamped(u, net)) {
-    if (s.act_fun == LeabraUnitSpec::SPIKE) s.Compute_ClampSpike(u, net, s.spike_misc.clamp_max_p * u->ext);
-    return;
-  }
-  if constexpr (Direct) {
-    Conduct(s, u, net);
-    Vm(s, u, net);
-    ActFmVm<true>(s, u, net);
-    SelfRegCycle<true>(s, u, net);
-  } else {
-    s.Compute_Conduct(u, net);
-    s.Compute_Vm(u, net);
-    s.Compute_ActFmVm(u, net);
-    s.Compute_SelfReg_Cycle(u, net);
-  }
+  if (!(net->cycle >= 0 && LayerHardClamped(u, net))) return false;
+  if (s.act_fun == LeabraUnitSpec::SPIKE) s.Compute_ClampSpike(u, net, s.spike_misc.clamp_max_p * u->ext);
+  return true;
+}
+
+// the step through the virtual table, as a derived spec may have changed its parts
+inline void Act(LeabraUnitSpec& s, LeabraUnit* u, LeabraNetwork* net) {
+  if (ActClamped(s, u, net)) return;
+  s.Compute_Conduct(u, net);
+  s.Compute_Vm(u, net);
+  s.Compute_ActFmVm(u, net);
+  s.Compute_SelfReg_Cycle(u, net);
+  if (s.syn_delay.on) u->act_buf->CircAddLimit(u->act, s.syn_delay.delay);
+}
+
+// the plain spec's step in two halves, which its fused pass runs each over a block of units:
+// the conductances and potential (false where clamped: done), then the activation from the
+// potential and what follows it
+inline bool ActVm(LeabraUnitSpec& s, LeabraUnit* u, LeabraNetwork* net) {
+  if (ActClamped(s, u, net)) return false;
+  Conduct(s, u, net);
+  Vm(s, u, net);
+  return true;
+}
+inline void ActFmVmOn(LeabraUnitSpec& s, LeabraUnit* u, LeabraNetwork* net) {
+  ActFmVm<true>(s, u, net);
+  SelfRegCycle<true>(s, u, net);
   if (s.syn_delay.on) u->act_buf->CircAddLimit(u->act, s.syn_delay.delay);
 }
 
 // ---------------------------------------------------------------- sent net input
+
+// whether u sends this cycle, the change d it sends, and act_sent moved on to what it sent
+inline bool TakeSendDelta(const LeabraUnitSpec& s, LeabraUnit* u, float& d) {
+  // with a synaptic delay the oldest buffered activation is sent
+  const float act_ts = s.syn_delay.on && u->act_buf && u->act_buf->length > 0 ? u->act_buf->CircSafeEl(0) : u->act;
+  const OptThreshSpec& ot = s.opt_thresh;
+  if (act_ts > ot.send) {
+    d = act_ts - u->act_sent;
+    if (!(std::fabs(d) > ot.delta)) return false;
+    u->act_sent = act_ts;
+    return true;
+  }
+  if (!(u->act_sent > ot.send)) return false;
+  d = -u->act_sent;
+  u->act_sent = 0.0f;
+  return true;
+}
 
 // unit fi's entries of projection slot p over the first nt task rows, read and cleared
 inline float TakeRows(LeabraNetwork* net, int p, int fi, int nt) {

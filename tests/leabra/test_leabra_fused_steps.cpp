@@ -46,7 +46,7 @@ std::vector<float> RunSettles(const SpecCase& c, int n_threads, Specs sp) {
   LeabraFixture f(n_threads);
   LeabraNetwork* net = f.net;
   Layer* in = f.AddLayer("in", 6, 2);
-  Layer* hid = f.AddLayer("hid", 8, 2);
+  Layer* hid = f.AddLayer("hid", 8, 5);   // more units than a fused pass holds back at once
   Layer* out = f.AddLayer("out", 5);
   f.AddLPrjn(hid, in);
   f.AddLPrjn(out, hid);
