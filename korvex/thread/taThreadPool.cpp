@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace {
 thread_local int cur_worker_no = -1;
 
@@ -18,7 +24,43 @@ inline void CpuRelax() {
   std::this_thread::yield();
 #endif
 }
+
+// sleeps while *w holds v (returns at once when it does not, and now and then by itself)
+inline void FutexWait(std::atomic<uint32_t>& w, uint32_t v) {
+#if defined(__linux__)
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&w), FUTEX_WAIT_PRIVATE, v, nullptr, nullptr, 0);
+#else
+  w.wait(v, std::memory_order_acquire);
+#endif
+}
+
+inline void FutexWake(std::atomic<uint32_t>& w) {
+#if defined(__linux__)
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&w), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+#else
+  w.notify_one();
+#endif
+}
 }  // namespace
+
+// The worker sets `sleeping` and then reads its word; a submitter writes the word and then
+// reads `sleeping` (both sequentially consistent): either the worker sees the new word and
+// does not sleep, or the submitter sees it asleep and wakes it. A wake that comes before the
+// worker is in the kernel finds the word changed, and the wait returns at once.
+void taThreadPool::Wake(Slot& s) {
+  if (s.sleeping.load(std::memory_order_seq_cst)) FutexWake(s.state);
+}
+
+void taThreadPool::RingPush(const Job& j) {
+  if (n_ring_ == (int)ring_.size()) {
+    std::vector<Job> grown(ring_.size() * 2);
+    for (int i = 0; i < n_ring_; ++i) grown[i] = RingAt(i);
+    ring_.swap(grown);
+    head_ = 0;
+  }
+  ring_[(head_ + n_ring_) % ring_.size()] = j;
+  ++n_ring_;
+}
 
 taThreadPool& taThreadPool::Instance() {
   static taThreadPool pool;
@@ -54,17 +96,17 @@ void taThreadPool::Submit(const Job* jobs, int n, Ticket* tickets) {
       s.job = jobs[j];
       if (tickets) tickets[j] = {at, seq};
       ++j;
-      s.state.store(Word(seq, READY), std::memory_order_release);
-      s.state.notify_one();   // no system call unless the worker sleeps
+      s.state.store(Word(seq, READY), std::memory_order_seq_cst);
+      Wake(s);   // no system call unless the worker sleeps
     }
   }
   if (j < n) {
     std::lock_guard<std::mutex> lk(mtx_);
     for (; j < n; ++j) {
-      queue_.push_back(jobs[j]);
+      RingPush(jobs[j]);
       if (tickets) tickets[j] = {-1, 0};
     }
-    n_queued_.store((int)queue_.size(), std::memory_order_release);
+    n_queued_.store(n_ring_, std::memory_order_release);
   }
 }
 
@@ -80,21 +122,24 @@ bool taThreadPool::TakeTicket(const Ticket& t, Job& out) {
 bool taThreadPool::PopQueued(Job& out) {
   if (n_queued_.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard<std::mutex> lk(mtx_);
-  if (queue_.empty()) return false;
-  out = queue_.front();
-  queue_.pop_front();
-  n_queued_.store((int)queue_.size(), std::memory_order_release);
+  if (n_ring_ == 0) return false;
+  out = RingAt(0);
+  head_ = (head_ + 1) % ring_.size();
+  --n_ring_;
+  n_queued_.store(n_ring_, std::memory_order_release);
   return true;
 }
 
 bool taThreadPool::TakeJob(void* ctx, Job& out) {
   if (n_queued_.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard<std::mutex> lk(mtx_);
-  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-    if (it->ctx != ctx) continue;
-    out = *it;
-    queue_.erase(it);
-    n_queued_.store((int)queue_.size(), std::memory_order_release);
+  for (int i = 0; i < n_ring_; ++i) {
+    if (RingAt(i).ctx != ctx) continue;
+    out = RingAt(i);
+    // the later jobs move up one place: the ring keeps its order
+    for (int k = i; k + 1 < n_ring_; ++k) RingAt(k) = RingAt(k + 1);
+    --n_ring_;
+    n_queued_.store(n_ring_, std::memory_order_release);
     return true;
   }
   return false;
@@ -127,7 +172,11 @@ void taThreadPool::WorkerLoop(int worker_no) {
       }
       if (stop_.load(std::memory_order_relaxed)) return;
       if (i % kSpinCheckEvery == 0 && std::chrono::steady_clock::now() - t0 > kSpinTime) {
-        slot.state.wait(idle, std::memory_order_acquire);
+        slot.sleeping.store(1, std::memory_order_seq_cst);
+        if (slot.state.load(std::memory_order_seq_cst) == idle && n_queued_.load(std::memory_order_seq_cst) == 0 &&
+            !stop_.load(std::memory_order_seq_cst))
+          FutexWait(slot.state, idle);
+        slot.sleeping.store(0, std::memory_order_relaxed);
         t0 = std::chrono::steady_clock::now();
         continue;
       }
@@ -154,13 +203,13 @@ taThreadPool::~taThreadPool() {
   stop_.store(true, std::memory_order_release);
   {
     std::lock_guard<std::mutex> lk(mtx_);
-    queue_.clear();
+    n_ring_ = 0;
     n_queued_.store(0, std::memory_order_release);
   }
   std::lock_guard<std::mutex> lk(grow_mtx_);
   for (int i = 0; i < (int)workers_.size(); ++i) {
-    slots_[i].state.store(Word(0, STOP), std::memory_order_release);
-    slots_[i].state.notify_one();
+    slots_[i].state.store(Word(0, STOP), std::memory_order_seq_cst);
+    FutexWake(slots_[i].state);
   }
   for (auto& t : workers_) {
     // exit() called from inside a task must not wait for its own thread

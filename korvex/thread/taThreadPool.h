@@ -7,18 +7,18 @@
 // Each worker has its own slot. Submit claims idle workers' slots with one compare-and-swap
 // each and hands every job straight to its worker, so a run's tasks start in parallel and
 // no lock sits between them. An idle worker spins on its slot for a while (runs come in
-// quick succession in a training loop) and then sleeps on it (a futex through
-// std::atomic::wait); Submit wakes exactly the workers it gave work to. Jobs for which no
-// worker is idle wait in an overflow queue that finishing workers drain; a caller that
-// waits for its own jobs may take them back from that queue and run them itself (TakeJob),
-// so a run completes even when every worker is busy elsewhere, e.g. when a task itself
-// starts a run of another manager.
+// quick succession in a training loop) and then sleeps on it (a futex on the slot's word);
+// Submit wakes exactly the workers it gave work to, with a system call only for a worker
+// that sleeps. Jobs for which no worker is idle wait in an overflow ring (storage kept, so
+// a submit allocates nothing) that finishing workers drain; a caller that waits for its own
+// jobs may take them back from that ring and run them itself (TakeJob), so a run completes
+// even when every worker is busy elsewhere, e.g. when a task itself starts a run of another
+// manager.
 //
 // The workers are joined when the process exits; jobs still queued then are dropped.
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -75,20 +75,29 @@ class taThreadPool {
   // one worker's mailbox, on its own cache line so that workers do not disturb each other
   struct alignas(64) Slot {
     std::atomic<uint32_t> state{DRAINING};
+    std::atomic<uint32_t> sleeping{0};   // the worker is (about to be) in its futex wait
     Job job;
   };
+  // wakes the slot's worker if it sleeps (after the slot's word was changed)
+  static void Wake(Slot& s);
 
   taThreadPool() = default;
   taThreadPool(const taThreadPool&) = delete;
   taThreadPool& operator=(const taThreadPool&) = delete;
   void WorkerLoop(int worker_no);
   bool PopQueued(Job& out);
+  // the overflow ring, under mtx_: ring_[(head_ + i) % ring_.size()] for i < n_ring_; it
+  // grows (doubling) only when full, so its storage is reused run after run
+  void RingPush(const Job& j);
+  Job& RingAt(int i) { return ring_[(head_ + i) % ring_.size()]; }
 
   std::unique_ptr<Slot[]> slots_{new Slot[kMaxWorkers]};
   std::atomic<int> next_slot_{0};      // where Submit starts looking, spread over the workers
-  std::mutex mtx_;                     // guards queue_
-  std::deque<Job> queue_;
-  std::atomic<int> n_queued_{0};       // mirrors queue_.size() for the lock-free checks
+  std::mutex mtx_;                     // guards the ring
+  std::vector<Job> ring_ = std::vector<Job>(256);
+  size_t head_ = 0;
+  int n_ring_ = 0;
+  std::atomic<int> n_queued_{0};       // mirrors n_ring_ for the lock-free checks
   std::atomic<bool> stop_{false};
   std::mutex grow_mtx_;                // guards workers_
   std::vector<std::thread> workers_;

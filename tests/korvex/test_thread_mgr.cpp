@@ -11,6 +11,7 @@
 #include "taThreadPool.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -374,4 +375,72 @@ TEST(ThreadMgr, MethodCallBindsAMemberFunction) {
   EXPECT_EQ(y.total, 10);
   EXPECT_TRUE(call.IsValid());
   EXPECT_FALSE((taTaskMethCall2<Acc, void, int, int>().IsValid()));
+}
+
+// Jobs that find no idle worker wait in the pool's overflow ring: more of them than its first
+// storage holds, from two owners, come back oldest first and only the owner's own; workers
+// asleep after their spin wake for new work.
+TEST(ThreadPool, OverflowKeepsOrderAndSleepingWorkersWake) {
+  taThreadPool& pool = taThreadPool::Instance();
+  pool.EnsureWorkers(2);
+  const int nw = pool.NWorkers();
+  // hold every worker in a job until released, so all that follows is queued
+  std::atomic<int> held{0};
+  std::atomic<bool> release{false};
+  struct Hold {
+    std::atomic<int>* held;
+    std::atomic<bool>* release;
+  } hold{&held, &release};
+  auto hold_fn = [](void* c, int) {
+    auto* h = static_cast<Hold*>(c);
+    h->held->fetch_add(1);
+    while (!h->release->load()) std::this_thread::yield();
+  };
+  // a worker not idle yet gets its hold queued: take it back and hand it out again
+  taThreadPool::Job back;
+  int kept = nw;
+  for (int tries = 0; kept > 0 && tries < 1000; ++tries) {
+    std::vector<taThreadPool::Job> holds(kept, taThreadPool::Job{hold_fn, &hold, 0});
+    pool.Submit(holds.data(), kept);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kept = 0;
+    while (pool.TakeJob(&hold, back)) ++kept;
+  }
+  for (int spins = 0; held.load() < nw && spins < 2000; ++spins) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(held.load(), nw);
+  int a_ctx = 0, b_ctx = 0;
+  auto nop = [](void*, int) {};
+  std::vector<taThreadPool::Job> jobs;
+  for (int i = 0; i < 700; ++i) jobs.push_back({nop, i % 3 == 0 ? (void*)&b_ctx : (void*)&a_ctx, i});
+  {
+    pool.Submit(jobs.data(), (int)jobs.size());
+    std::vector<int> got;
+    while (pool.TakeJob(&a_ctx, back)) got.push_back(back.idx);
+    ASSERT_EQ(got.size(), 466u);
+    for (size_t k = 1; k < got.size(); ++k) ASSERT_LT(got[k - 1], got[k]);
+    for (int i : got) ASSERT_NE(i % 3, 0);
+    int nb = 0;
+    while (pool.TakeJob(&b_ctx, back)) {
+      ASSERT_EQ(back.idx, 3 * nb);
+      ++nb;
+    }
+    EXPECT_EQ(nb, 234);
+  }
+  release.store(true);
+  // past the spin every worker sleeps; a job handed to one must still run on it
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::atomic<int> ran{0};
+  auto count_fn = [](void* c, int) { static_cast<std::atomic<int>*>(c)->fetch_add(1); };
+  std::vector<taThreadPool::Job> wake(nw, taThreadPool::Job{count_fn, &ran, 0});
+  std::vector<taThreadPool::Ticket> tickets(nw);
+  pool.Submit(wake.data(), nw, tickets.data());
+  int on_workers = 0;
+  for (const auto& t : tickets) on_workers += t.slot >= 0;
+  EXPECT_GT(on_workers, 0);
+  for (int spins = 0; ran.load() < on_workers && spins < 2000; ++spins)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_GE(ran.load(), on_workers);
+  while (pool.TakeJob(&ran, back)) back.fun(back.ctx, back.idx);
+  for (int spins = 0; ran.load() < nw && spins < 2000; ++spins) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(ran.load(), nw);
 }
