@@ -18,6 +18,8 @@ class ImgProcCallThreadMgr : public taThreadMgr {
 
   // every task once with meth_call; returns when all bands are done
   void Run(const ImgProcMethCall& meth_call);
+  // the same on the first n_run tasks only (task 0 and 1 .. n_run - 1)
+  void RunOf(const ImgProcMethCall& meth_call, int n_run);
   using taThreadMgr::Run;
 
   // remakes the tasks only when the thread count changed, so that a filtering call that

@@ -2,6 +2,8 @@
 #include "ImgProcCallTask.h"
 #include "ImgProcCallThreadMgr.h"
 
+#include <algorithm>
+
 TA_TYPE_REG(ImgProcThreadBase, taNBase,
             "base class for image-processing code that uses threading -- defines a basic interface for thread "
             "calls to deploy filtering or other intensive computations",
@@ -38,12 +40,22 @@ void ImgProcCallThreadMgr::InitAll() {
   taThreadMgr::InitAll();
 }
 
-void ImgProcCallThreadMgr::Run(const ImgProcMethCall& meth_call) {
+void ImgProcCallThreadMgr::Run(const ImgProcMethCall& meth_call) { RunOf(meth_call, tasks.size > 0 ? tasks.size : n_threads); }
+
+void ImgProcCallThreadMgr::RunOf(const ImgProcMethCall& meth_call, int n_run) {
   if (TestError(!meth_call.IsValid(), "Run", "no processor method to call")) return;
   if (TestError(!img_proc(), "Run", "the thread manager does not belong to an image processor")) return;
   if (tasks.size < 1) InitAll();
-  for (int i = 0; i < tasks.size; ++i) static_cast<ImgProcCallTask*>(tasks.FastEl(i))->meth_call = meth_call;
-  taThreadMgr::Run();
+  n_run = std::clamp(n_run, 1, tasks.size);
+  for (int i = 0; i < n_run; ++i) static_cast<ImgProcCallTask*>(tasks.FastEl(i))->meth_call = meth_call;
+  if (n_run == tasks.size) {
+    taThreadMgr::Run();
+    return;
+  }
+  RunThreadsOf(n_run);
+  if (!IsRunning()) return;
+  RunTask0();
+  SyncThreads();
 }
 
 void ImgProcCallThreadMgr::UpdateAfterEdit_impl() {

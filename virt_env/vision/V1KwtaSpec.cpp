@@ -1,6 +1,7 @@
 #include "V1KwtaSpec.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -153,10 +154,10 @@ bool V1KwtaSpec::Settle_(float_Matrix& inputs, float_Matrix& outputs, float_Matr
   if (extra && TestError(extra->geom != inputs.geom, "Compute_Kwta",
                          "extra inhibition matrix must have the shape of the input"))
     return false;
-  outputs.InitVals(0.0f);
   cycle = 0;
   gc_i_mat.SetGeom(3, inputs.dim(2), inputs.dim(3), 4);
   gc_i_mat.InitVals(0.0f);
+  // the flat settle writes every output itself
   if (SettleFlat_(inputs, outputs, gc_i_mat, extra)) return true;
   // the flat settle declined (or found a case it does not cover): the plain passes, from zero
   outputs.InitVals(0.0f);
@@ -431,24 +432,29 @@ void V1KwtaSpec::Compute_Act_Extra(float_Matrix& inputs, float_Matrix& outputs, 
 // group values, and its k-th vector of units holds the k-th taking part unit of each of the 8
 // groups (units in their order within a group, so each group's sum adds them in the plain
 // order). Groups run in order, so the layer sums add the groups in the plain order too.
+// Blocks are packed within fixed chunks of kChunk blocks, each chunk in its own stretch of
+// the lane arrays, so the layout is the same for any number of threads and a part (a run of
+// whole chunks) lays out its own.
 namespace {
+
+constexpr int kChunk = 256;   // blocks of 8 groups a chunk
 
 struct FlatWork {
   std::vector<float> ge, xfe, act;        // per lane: in * g_bar_e, the extra's own g, activation
   std::vector<int> uidx;                  // per lane: the unit, or -1 for a lane no unit uses
-  std::vector<int> blk;                   // first vector of each block of 8 groups (nb + 1)
+  std::vector<int> vb, ve;                // per block of 8 groups: its vectors [vb, ve)
   std::vector<float> ffi, aa, ab, p1;     // per group, padded to 8 (aa, ab: averages in and out)
-  std::vector<int> cnt;                   // per group: the units taking part
-  std::vector<int> cu;                    // the units taking part, from each group's first unit on
-  std::vector<float> cge, cxf;            // and their in * g_bar_e and extra's own g
-  std::vector<double> pairs;              // storage of the lookup's (d[i], d[i + 1]) pairs
+  std::vector<unsigned char> take;        // per group of 8 units: which took part (a bit a unit)
+  std::vector<float> slope;               // the lookup's d[i + 1] - d[i]
+  std::vector<double> pairs;              // storage of the (d[i], slope[i]) pairs
 };
 thread_local FlatWork fw;
 
 struct FlatArgs {
   float fb, fb_dt, omfb, gi, a, b, c, g_bar_e, act_dt, omdt, mn, mx, rinv, gain, inv_nu;
   const float* d;
-  const float* pairs;   // d[i], d[i + 1] side by side, 8-byte aligned
+  const float* slope;   // d[i + 1] - d[i], the bits the interpolation computes
+  const float* pairs;   // d[i], slope[i] side by side, 8-byte aligned
   int n;
 };
 
@@ -459,17 +465,22 @@ struct FlatArgs {
 // Written once for AVX2 (the table read by gathers, the division past the table's end only
 // when a lane needs it) and once for any processor (lane by lane): the same values either way.
 #define V1_KWTA_FLAT_CYCLE(NAME, TARGET, LOOKUP, ANY)                                                     \
-  TARGET float NAME(const FlatArgs& A, bool extra, float lay_inh, int b0, int b1, int ng, FlatWork& w,     \
-                    float* sum_act, bool& fail) {                                                          \
+  template <bool extra>                                                                                    \
+  TARGET float NAME(const FlatArgs& A, float lay_inh, int b0, int b1, int ng, FlatWork& w, float* sum_act, \
+                    bool& fail) {                                                                          \
     const v8f fb = A.fb + v8f{}, fb_dt = A.fb_dt + v8f{}, omfb = A.omfb + v8f{}, gi = A.gi + v8f{};        \
     const v8f la = lay_inh + v8f{}, a = A.a + v8f{}, b = A.b + v8f{}, c = A.c + v8f{};                     \
     const v8f act_dt = A.act_dt + v8f{}, omdt = A.omdt + v8f{}, mn = A.mn + v8f{}, mx = A.mx + v8f{};      \
     const v8f rinv = A.rinv + v8f{}, gain = A.gain + v8f{}, inv_nu = A.inv_nu + v8f{};                     \
     const float* __restrict d = A.d;                                                                      \
+    const float* __restrict sl = A.slope;                                                                 \
+    const double* __restrict pr = (const double*)A.pairs;                                                 \
+    (void)d;                                                                                               \
+    (void)sl;                                                                                              \
+    (void)pr;                                                                                              \
     const int n = A.n;                                                                                     \
     const v8f zero = v8f{}, one = 1.0f + v8f{}, lastf = (float)(n - 1) + v8f{};                            \
-    const v8f dlast = d[n - 1] + v8f{}, d0 = d[0] + v8f{};                                                 \
-    const v8i n1 = (n - 1) + v8i{}, n2 = (n - 2) + v8i{}, absmask = 0x7fffffff + v8i{};                   \
+    const v8i absmask = 0x7fffffff + v8i{};                                                               \
     v8f mv = zero;                                                                                         \
     v8i bad = v8i{};                                                                                       \
     float sa_sum = sum_act ? *sum_act : 0.0f;                                                              \
@@ -480,7 +491,8 @@ struct FlatArgs {
     float* __restrict ab_p = w.ab.data();                                                                  \
     float* __restrict p1_p = w.p1.data();                                                                  \
     const float* __restrict ffi_p = w.ffi.data();                                                          \
-    const int* __restrict blk = w.blk.data();                                                              \
+    const int* __restrict vb = w.vb.data();                                                                \
+    const int* __restrict ve = w.ve.data();                                                                \
     for (int bk = b0; bk < b1; ++bk) {                                                                     \
       const int g8 = bk * 8;                                                                               \
       v8f aa, ffi, p1;                                                                                     \
@@ -495,13 +507,14 @@ struct FlatArgs {
       const v8f eth = (gg * a + b) / c;                                                                    \
       std::memcpy(p1_p + g8, &p1, sizeof p1);                                                              \
       v8f sa = zero;                                                                                       \
-      for (int v = blk[bk]; v < blk[bk + 1]; ++v) {                                                        \
+      const int v1 = ve[bk];                                                                               \
+      for (int v = vb[bk]; v < v1; ++v) {                                                                  \
         const int o = v * 8;                                                                               \
         v8f gev, av;                                                                                       \
         std::memcpy(&gev, ge_p + o, sizeof gev);                                                           \
         std::memcpy(&av, act_p + o, sizeof av);                                                            \
         v8f x = gev - eth;                                                                                 \
-        if (extra) {                                                                                       \
+        if constexpr (extra) {                                                                             \
           v8f xf;                                                                                          \
           std::memcpy(&xf, xfe_p + o, sizeof xf);                                                          \
           x = (x < xf) ? x : xf;                                                                           \
@@ -509,14 +522,12 @@ struct FlatArgs {
         const v8f p = (x - mn) * rinv;                                                                     \
         v8f pc = (p > zero) ? p : zero;                                                                    \
         pc = (pc < lastf) ? pc : lastf;                                                                    \
-        const v8i i = __builtin_convertvector(pc, v8i);                                                    \
-        const v8i ii = i < n2 ? i : n2;                                                                    \
-        const v8f f = p - __builtin_convertvector(i, v8f);                                                 \
-        v8f di, dn;                                                                                        \
+        const v8i ii = __builtin_convertvector(pc, v8i);                                                   \
+        const v8f f = p - __builtin_convertvector(ii, v8f);                                                \
+        v8f di, dd;                                                                                        \
         LOOKUP;                                                                                            \
-        v8f r = di + f * (dn - di);                                                                        \
-        r = (i >= n1) ? dlast : r;                                                                         \
-        r = (p > zero) ? r : d0;                                                                           \
+        /* the table's last entry has slope 0: there this gives d[n - 1], as the lookup does */         \
+        v8f r = di + f * dd;                                                                               \
         const v8i past = x >= mx;                                                                          \
         if (ANY(past)) {                                                                                   \
           const v8f gx = x * gain;                                                                         \
@@ -554,10 +565,11 @@ struct FlatArgs {
     return mda;                                                                                            \
   }
 
+// the interpolation reads d[i] and the slope d[i + 1] - d[i] (precomputed: the same bits)
 #define V1_KWTA_LANES                 \
   for (int l = 0; l < 8; ++l) {       \
     di[l] = d[ii[l]];                 \
-    dn[l] = d[ii[l] + 1];             \
+    dd[l] = sl[ii[l]];                \
   }
 inline bool AnyLane(const v8i& m) {
   int o = 0;
@@ -567,16 +579,16 @@ inline bool AnyLane(const v8i& m) {
 V1_KWTA_FLAT_CYCLE(FlatCycleBase, , V1_KWTA_LANES, AnyLane)
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// (d[i], d[i + 1]) pairs, four lanes a gather, then split into the two vectors
+// (d[i], slope[i]) pairs, four lanes a gather, then split into the two vectors
 #define V1_KWTA_GATHER                                                                         \
   {                                                                                            \
     const __m256i iv = (__m256i)ii;                                                            \
-    const long long* pr = (const long long*)A.pairs;                                           \
-    const __m256 q0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(pr, _mm256_castsi256_si128(iv), 8));     \
-    const __m256 q1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(pr, _mm256_extracti128_si256(iv, 1), 8)); \
+    const long long* pq = (const long long*)pr;                                                \
+    const __m256 q0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(pq, _mm256_castsi256_si128(iv), 8));     \
+    const __m256 q1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(pq, _mm256_extracti128_si256(iv, 1), 8)); \
     const __m256 lo = _mm256_shuffle_ps(q0, q1, 0x88), hi = _mm256_shuffle_ps(q0, q1, 0xDD);  \
     di = (v8f)_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(lo), 0xD8));             \
-    dn = (v8f)_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(hi), 0xD8));             \
+    dd = (v8f)_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(hi), 0xD8));             \
   }
 #define V1_KWTA_ANY(m) (_mm256_movemask_ps((__m256)(m)) != 0)
 V1_KWTA_FLAT_CYCLE(FlatCycleAvx2, __attribute__((target("avx2"))), V1_KWTA_GATHER, V1_KWTA_ANY)
@@ -587,9 +599,12 @@ float FlatCycle(const FlatArgs& A, bool extra, float lay_inh, int b0, int b1, in
                 bool& fail) {
 #ifdef V1_KWTA_HAVE_AVX2
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return FlatCycleAvx2(A, extra, lay_inh, b0, b1, ng, w, sum_act, fail);
+  if (avx2)
+    return extra ? FlatCycleAvx2<true>(A, lay_inh, b0, b1, ng, w, sum_act, fail)
+                 : FlatCycleAvx2<false>(A, lay_inh, b0, b1, ng, w, sum_act, fail);
 #endif
-  return FlatCycleBase(A, extra, lay_inh, b0, b1, ng, w, sum_act, fail);
+  return extra ? FlatCycleBase<true>(A, lay_inh, b0, b1, ng, w, sum_act, fail)
+               : FlatCycleBase<false>(A, lay_inh, b0, b1, ng, w, sum_act, fail);
 }
 
 struct ClassArgs {
@@ -597,18 +612,19 @@ struct ClassArgs {
 };
 
 // the units of groups [g0, g1) that take part in the settle (g above the lookup's lower end
-// in the first cycle), listed in unit order from the group's first unit on, with their
-// in * g_bar_e and extra's own g
+// in the first cycle): group g's list starts at (g - g0) * nu of cu (the unit), cge (its
+// in * g_bar_e) and cxf (the extra's own g); cnt[g - g0] is its length
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void ClassifyUnits(const ClassArgs& C, const float* in, const float* ex, int nu, int g0, int g1, FlatWork& w) {
+void ClassifyUnits(const ClassArgs& C, const float* ffi, const float* in, const float* ex, int nu, int g0, int g1,
+                   int* cu, float* cge, float* cxf, int* cnt) {
   const float gi = C.gi, fb = C.fb, inv_nu = C.inv_nu, lay0 = C.lay0, a = C.a, b = C.b, c = C.c;
   const float g_bar_e = C.g_bar_e, mn = C.mn, ff0 = C.ff0, ff = C.ff;
   auto FFInhib = [&](float netin) { return netin > ff0 ? (netin - ff0) * ff : 0.0f; };
   for (int g = g0; g < g1; ++g) {
-    size_t nc = (size_t)g * nu;   // a group's list starts at its first unit
-    const float t = gi * (w.ffi[g] + fb * (0.0f * inv_nu));
+    size_t nc = (size_t)(g - g0) * nu;
+    const float t = gi * (ffi[g] + fb * (0.0f * inv_nu));
     const float gg = std::max(t, lay0);
     const float eth = (gg * a + b) / c;
     const size_t c0 = nc;
@@ -632,9 +648,9 @@ void ClassifyUnits(const ClassArgs& C, const float* in, const float* ex, int nu,
         }
         const v8i take = (xm <= mnv) ? v8i{} : (v8i{} + 1);
         for (int l = 0; l < 8; ++l) {
-          w.cu[nc] = (int)(gu + u + l);
-          w.cge[nc] = ge[l];
-          w.cxf[nc] = xf[l];
+          cu[nc] = (int)(gu + u + l);
+          cge[nc] = ge[l];
+          cxf[nc] = xf[l];
           nc += take[l];
         }
       }
@@ -648,29 +664,25 @@ void ClassifyUnits(const ClassArgs& C, const float* in, const float* ex, int nu,
         xf = ge - (gi * FFInhib(ex[ui]) * a + b) / c;
         xm = x < xf ? x : xf;
       }
-      w.cu[nc] = (int)ui;
-      w.cge[nc] = ge;
-      w.cxf[nc] = xf;
+      cu[nc] = (int)ui;
+      cge[nc] = ge;
+      cxf[nc] = xf;
       nc += !(xm <= mn);
     }
-    w.cnt[g] = (int)(nc - c0);
+    cnt[g - g0] = (int)(nc - c0);
   }
 }
 
-}  // namespace
-
-namespace {
-
-// one call's flat settle, cut into parts of whole blocks of 8 groups; each phase runs on every
-// part (on the owner's pool when spread), the calling thread joining them in between
+// one call's flat settle, cut into parts of whole chunks; each phase runs on every part (on
+// the owner's pool when spread), the calling thread joining them in between
 struct FlatJob {
-  enum Phase { SCAN, CLASSIFY, LAYOUT, CYCLE, FINISH };
+  enum Phase { SCAN, LAYOUT, CYCLE, FINISH };
   FlatWork* w;
   const float* in;
   const float* ex;
   float* out;
   float* gci;
-  int nu, ng, nb, parts;
+  int nu, ng, nb, nchunks, parts;
   Phase phase;
   ClassArgs C;
   FlatArgs A;
@@ -678,11 +690,212 @@ struct FlatJob {
   float mda[V1KwtaSpread::kMaxParts];
   bool fail[V1KwtaSpread::kMaxParts];
   unsigned bad[V1KwtaSpread::kMaxParts];
+  // part p's blocks: whole chunks, so any part count gives the same layout
   void Range(int p, int& b0, int& b1) const {
-    b0 = (int)((long long)nb * p / parts);
-    b1 = (int)((long long)nb * (p + 1) / parts);
+    b0 = std::min(nb, (int)((long long)nchunks * p / parts) * kChunk);
+    b1 = std::min(nb, (int)((long long)nchunks * (p + 1) / parts) * kChunk);
   }
 };
+
+#ifdef V1_KWTA_HAVE_AVX2
+// Groups of exactly 8 units (4 angles by 2 polarities, the simple cells' case): a block is an
+// 8 x 8 tile, a group a row. Each row's taking part units are packed to its front by one
+// permutation, and the tile transposed gives the block's vectors; the outputs come back the
+// same way. The same values as ClassifyUnits and the lane by lane layout.
+struct PackTables {
+  alignas(32) int pack[256][8];     // the set bits' positions, lowest first
+  alignas(32) int expand[256][8];   // each position's rank among the set bits
+  PackTables() {
+    for (int m = 0; m < 256; ++m) {
+      int k = 0;
+      for (int u = 0; u < 8; ++u) {
+        pack[m][u] = 0;
+        expand[m][u] = k;
+        if (m >> u & 1) ++k;
+      }
+      k = 0;
+      for (int u = 0; u < 8; ++u)
+        if (m >> u & 1) pack[m][k++] = u;
+    }
+  }
+};
+const PackTables& Packs() {
+  static const PackTables t;
+  return t;
+}
+
+__attribute__((target("avx2"))) inline void Transpose8(__m256 r[8]) {
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+  const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+  const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+  const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+  r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+  r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+  r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+  r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+  r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+  r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+  r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+  r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// block bk's vectors from vector v on; returns how many
+__attribute__((target("avx2"))) int LayoutBlock8(FlatJob& J, int bk, int v) {
+  FlatWork& w = *J.w;
+  const ClassArgs& C = J.C;
+  const PackTables& T = Packs();
+  const int g0 = bk * 8, ng = J.ng;
+  v8f ffi;
+  std::memcpy(&ffi, w.ffi.data() + g0, sizeof ffi);
+  const v8f t = C.gi * (ffi + C.fb * (0.0f * C.inv_nu));
+  const v8f lay0 = C.lay0 + v8f{};
+  const v8f gg = (t < lay0) ? lay0 : t;
+  const v8f eth = (gg * C.a + C.b) / C.c;
+  const v8f gbe = C.g_bar_e + v8f{}, mnv = C.mn + v8f{}, ff0v = C.ff0 + v8f{}, ffv = C.ff + v8f{};
+  const v8f giv = C.gi + v8f{}, av = C.a + v8f{}, bv = C.b + v8f{}, cv = C.c + v8f{}, zero = v8f{};
+  const v8f pad = -FLT_MAX + v8f{};
+  const v8i iota = {0, 1, 2, 3, 4, 5, 6, 7};
+  __m256 rge[8], rxf[8];
+  int m = 0;
+  for (int j = 0; j < 8; ++j) {
+    const int g = g0 + j;
+    if (g >= ng) {
+      rge[j] = (__m256)pad;
+      rxf[j] = (__m256)pad;
+      continue;
+    }
+    v8f inv;
+    std::memcpy(&inv, J.in + (size_t)g * 8, sizeof inv);
+    const v8f ge = inv * gbe;
+    const v8f x = ge - eth[j];
+    v8f xf = FLT_MAX + v8f{}, xm = x;
+    if (J.ex) {
+      v8f e;
+      std::memcpy(&e, J.ex + (size_t)g * 8, sizeof e);
+      const v8f fe = (e > ff0v) ? (e - ff0v) * ffv : zero;
+      xf = ge - ((giv * fe) * av + bv) / cv;
+      xm = (x < xf) ? x : xf;
+    }
+    const unsigned take = ~(unsigned)_mm256_movemask_ps((__m256)(v8f)(xm <= mnv)) & 0xffu;
+    w.take[g] = (unsigned char)take;
+    const int cnt = __builtin_popcount(take);
+    m = std::max(m, cnt);
+    __m256i idx;
+    std::memcpy(&idx, T.pack[take], sizeof idx);
+    const v8f pge = (v8f)_mm256_permutevar8x32_ps((__m256)ge, idx);
+    const v8f pxf = (v8f)_mm256_permutevar8x32_ps((__m256)xf, idx);
+    const v8i valid = iota < cnt;
+    rge[j] = (__m256)(valid ? pge : pad);
+    rxf[j] = (__m256)(valid ? pxf : pad);
+  }
+  Transpose8(rge);
+  Transpose8(rxf);
+  const __m256 z = _mm256_setzero_ps();
+  for (int k = 0; k < m; ++k) {
+    const size_t o = (size_t)(v + k) * 8;
+    _mm256_storeu_ps(w.ge.data() + o, rge[k]);
+    _mm256_storeu_ps(w.xfe.data() + o, rxf[k]);
+    _mm256_storeu_ps(w.act.data() + o, z);
+  }
+  return m;
+}
+
+// block bk's outputs: every unit of its groups, 0 where it took no part
+__attribute__((target("avx2"))) void FinishBlock8(FlatJob& J, int bk) {
+  const FlatWork& w = *J.w;
+  const PackTables& T = Packs();
+  const int g0 = bk * 8, ng = J.ng, v0 = w.vb[bk], m = w.ve[bk] - v0;
+  __m256 r[8];
+  for (int k = 0; k < 8; ++k) r[k] = k < m ? _mm256_loadu_ps(w.act.data() + (size_t)(v0 + k) * 8) : _mm256_setzero_ps();
+  Transpose8(r);
+  const v8i iota = {0, 1, 2, 3, 4, 5, 6, 7};
+  for (int j = 0; j < 8 && g0 + j < ng; ++j) {
+    const unsigned take = w.take[g0 + j];
+    __m256i idx;
+    std::memcpy(&idx, T.expand[take], sizeof idx);
+    const v8i on = ((int)take >> iota) & 1;
+    const v8f e = (v8f)_mm256_permutevar8x32_ps(r[j], idx);
+    const v8f o = on != 0 ? e : v8f{};
+    std::memcpy(J.out + (size_t)(g0 + j) * 8, &o, sizeof o);
+  }
+}
+
+bool Avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#endif
+
+// groups of 8 units go through the tiles above (no per-lane unit numbers)
+bool Tiled8(int nu) {
+#ifdef V1_KWTA_HAVE_AVX2
+  return nu == 8 && Avx2();
+#else
+  (void)nu;
+  return false;
+#endif
+}
+
+// lays out blocks [b0, b1) of whole chunks: each block's vectors follow the last one's,
+// from its chunk's own stretch on
+void LayoutBlocks(FlatJob& J, int b0, int b1) {
+  FlatWork& w = *J.w;
+  const int nu = J.nu, ng = J.ng;
+  thread_local std::vector<int> cu, cnt;
+  thread_local std::vector<float> cge, cxf;
+  if ((int)cu.size() < 8 * nu) {
+    cu.resize(8 * nu);
+    cge.resize(8 * nu);
+    cxf.resize(8 * nu);
+  }
+  cnt.resize(8);
+  int v = 0;
+#ifdef V1_KWTA_HAVE_AVX2
+  if (Tiled8(nu)) {
+    for (int bk = b0; bk < b1; ++bk) {
+      if (bk % kChunk == 0) v = bk * nu;
+      const int m = LayoutBlock8(J, bk, v);
+      w.vb[bk] = v;
+      w.ve[bk] = v + m;
+      v += m;
+    }
+    return;
+  }
+#endif
+  for (int bk = b0; bk < b1; ++bk) {
+    if (bk % kChunk == 0) v = bk * nu;
+    const int g0 = bk * 8, g1 = std::min(ng, g0 + 8);
+    ClassifyUnits(J.C, w.ffi.data(), J.in, J.ex, nu, g0, g1, cu.data(), cge.data(), cxf.data(), cnt.data());
+    int m = 0;
+    for (int j = 0; j < g1 - g0; ++j) m = std::max(m, cnt[j]);
+    w.vb[bk] = v;
+    w.ve[bk] = v + m;
+    // lanes past a group's own units (and of the groups past the last) stay at 0: their g
+    // is far below the lookup
+    for (int j = 0; j < 8; ++j) {
+      const int k1 = g0 + j < g1 ? cnt[j] : 0;
+      size_t lane = (size_t)v * 8 + j;
+      for (int k = 0; k < m; ++k, lane += 8) {
+        w.act[lane] = 0.0f;
+        if (k < k1) {
+          const size_t ci = (size_t)j * nu + k;
+          w.ge[lane] = cge[ci];
+          w.xfe[lane] = cxf[ci];
+          w.uidx[lane] = cu[ci];
+        } else {
+          w.ge[lane] = -FLT_MAX;
+          w.xfe[lane] = -FLT_MAX;
+          w.uidx[lane] = -1;
+        }
+      }
+    }
+    v += m;
+  }
+}
 
 void FlatJobPart(void* ctx, int p) {
   FlatJob& J = *static_cast<FlatJob*>(ctx);
@@ -715,35 +928,8 @@ void FlatJobPart(void* ctx, int p) {
       J.bad[p] = bad;
       break;
     }
-    case FlatJob::CLASSIFY:
-      ClassifyUnits(J.C, J.in, J.ex, nu, g0, g1, w);
-      for (int bk = b0; bk < b1; ++bk) {
-        int m = 0;
-        for (int g = bk * 8; g < std::min(ng, bk * 8 + 8); ++g) m = std::max(m, w.cnt[g]);
-        w.blk[bk + 1] = m;   // the block's vector count, summed into offsets after
-      }
-      break;
     case FlatJob::LAYOUT:
-      // lanes past a group's own units (and of the groups past the last) stay at 0: their g
-      // is far below the lookup
-      for (int g = b0 * 8; g < b1 * 8; ++g) {
-        const int bk = g / 8, ns = w.blk[bk + 1] - w.blk[bk], k1 = g < ng ? w.cnt[g] : 0;
-        const size_t lane0 = (size_t)w.blk[bk] * 8 + g % 8;
-        for (int k = 0; k < ns; ++k) {
-          const size_t lane = lane0 + (size_t)k * 8;
-          w.act[lane] = 0.0f;
-          if (k < k1) {
-            const size_t ci = (size_t)g * nu + k;
-            w.ge[lane] = w.cge[ci];
-            w.xfe[lane] = w.cxf[ci];
-            w.uidx[lane] = w.cu[ci];
-          } else {
-            w.ge[lane] = -FLT_MAX;
-            w.xfe[lane] = -FLT_MAX;
-            w.uidx[lane] = -1;
-          }
-        }
-      }
+      LayoutBlocks(J, b0, b1);
       break;
     case FlatJob::CYCLE: {
       bool fail = false;
@@ -754,11 +940,23 @@ void FlatJobPart(void* ctx, int p) {
       break;
     }
     case FlatJob::FINISH: {
+      // every unit of the part's groups: 0 unless it took part
+      bool done = false;
+#ifdef V1_KWTA_HAVE_AVX2
+      if (Tiled8(nu)) {
+        for (int bk = b0; bk < b1; ++bk) FinishBlock8(J, bk);
+        done = true;
+      }
+#endif
       const int* __restrict ui = w.uidx.data();
       const float* __restrict act = w.act.data();
       float* __restrict out = J.out;
-      for (size_t l = (size_t)w.blk[b0] * 8; l < (size_t)w.blk[b1] * 8; ++l)
-        if (ui[l] >= 0) out[ui[l]] = act[l];
+      for (int bk = b0; bk < b1 && !done; ++bk) {
+        const size_t u0 = (size_t)bk * 8 * nu, u1 = (size_t)std::min(ng, bk * 8 + 8) * nu;
+        std::memset(out + u0, 0, sizeof(float) * (u1 - u0));
+        for (size_t l = (size_t)w.vb[bk] * 8; l < (size_t)w.ve[bk] * 8; ++l)
+          if (ui[l] >= 0) out[ui[l]] = act[l];
+      }
       // the last cycle's group inhibition, from the averages it read (aa)
       const float gi = J.A.gi, fb = J.A.fb;
       for (int g = g0; g < g1; ++g) {
@@ -768,6 +966,11 @@ void FlatJobPart(void* ctx, int p) {
       break;
     }
   }
+}
+
+long long NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
@@ -791,11 +994,18 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
   J.nu = nu;
   J.ng = ng;
   J.nb = (ng + 7) / 8;
-  // a part of fewer than 256 blocks does not pay for its share of a dispatch
-  J.parts = std::clamp(std::min(spread ? spread->Parts() : 1, J.nb / 256), 1, V1KwtaSpread::kMaxParts);
-  auto run = [&](FlatJob::Phase ph) {
+  J.nchunks = (J.nb + kChunk - 1) / kChunk;
+  // The parts a phase may use: one per task of the owner's pool, at most one per chunk. A
+  // pool that costs nothing to dispatch (parts run inline) is always used; a real one is
+  // timed against the calling thread on the settle's own cycles (below).
+  const int most = std::clamp(std::min(spread ? spread->Parts() : 1, J.nchunks), 1, V1KwtaSpread::kMaxParts);
+  const long long dispatch_ns = most > 1 ? spread->DispatchNs() : 0;
+  const bool timed = most > 1 && dispatch_ns > 0;
+  int prep_parts = timed ? (spread_wins_ ? most : 1) : most;
+  auto run = [&](FlatJob::Phase ph, int parts) {
     J.phase = ph;
-    if (J.parts > 1) spread->RunParts(&FlatJobPart, &J);
+    J.parts = parts;
+    if (parts > 1) spread->RunPartsOf(&FlatJobPart, &J, parts);
     else FlatJobPart(&J, 0);
   };
   const int nb = J.nb, ngp = nb * 8;
@@ -804,16 +1014,19 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
     if ((int)v->size() < ngp) v->resize(ngp);
     std::fill(v->begin(), v->begin() + ngp, 0.0f);
   }
-  if ((int)w.cnt.size() < ng) w.cnt.resize(ng);
-  if ((int)w.blk.size() < nb + 1) w.blk.resize(nb + 1);
-  if (w.cu.size() < (size_t)nu * ng) {
-    w.cu.resize((size_t)nu * ng);
-    w.cge.resize((size_t)nu * ng);
-    w.cxf.resize((size_t)nu * ng);
+  if ((int)w.take.size() < ngp) w.take.resize(ngp);
+  if ((int)w.vb.size() < nb) {
+    w.vb.resize(nb);
+    w.ve.resize(nb);
   }
+  // room for every unit of every chunk (a block has at most nu vectors)
+  const size_t lanes = (size_t)nb * nu * 8;
+  for (auto* v : {&w.ge, &w.xfe, &w.act})
+    if (v->size() < lanes) v->resize(lanes);
+  if (!Tiled8(nu) && w.uidx.size() < lanes) w.uidx.resize(lanes);
   J.C = ClassArgs{gi, fb, inv_nu, 0.0f, a, b, c, g_bar_e, nxx1_fun.x_range.min, ff0, ff};
-  run(FlatJob::SCAN);
-  for (int p = 0; p < J.parts; ++p)
+  run(FlatJob::SCAN, prep_parts);
+  for (int p = 0; p < prep_parts; ++p)
     if (J.bad[p]) return false;
   // the layer's sum of the group averages, in group order
   const float* net_p = gc_i_mat.el + 2 * ng;
@@ -824,14 +1037,7 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
   // the first cycle's inhibition (average activation 0) decides which units take part
   const float lay0 = lay_gi * (lay_ffi + fb * (0.0f / (float)ng));
   J.C.lay0 = lay0;
-  run(FlatJob::CLASSIFY);
-  w.blk[0] = 0;
-  for (int bk = 0; bk < nb; ++bk) w.blk[bk + 1] += w.blk[bk];
-  const size_t lanes = (size_t)w.blk[nb] * 8;
-  for (auto* v : {&w.ge, &w.xfe, &w.act})
-    if (v->size() < lanes) v->resize(lanes);
-  if (w.uidx.size() < lanes) w.uidx.resize(lanes);
-  run(FlatJob::LAYOUT);
+  run(FlatJob::LAYOUT, prep_parts);
   FlatArgs& A = J.A;
   A.fb = fb;
   A.fb_dt = fb_dt;
@@ -850,13 +1056,22 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
   A.inv_nu = inv_nu;
   A.d = nxx1_fun.el();
   A.n = nxx1_fun.size;
+  if ((int)w.slope.size() < A.n) w.slope.resize(A.n);
+  for (int i = 0; i + 1 < A.n; ++i) w.slope[i] = A.d[i + 1] - A.d[i];
+  w.slope[A.n - 1] = 0.0f;
+  A.slope = w.slope.data();
   if ((int)w.pairs.size() < A.n) w.pairs.resize(A.n);
   float* pf = reinterpret_cast<float*>(w.pairs.data());
   for (int i = 0; i < A.n; ++i) {
     pf[2 * i] = A.d[i];
-    pf[2 * i + 1] = A.d[std::min(i + 1, A.n - 1)];
+    pf[2 * i + 1] = A.slope[i];
   }
   A.pairs = pf;
+  // The thread choice, timed on this settle: cycle 0 on the calling thread, cycle 1 on all
+  // parts (unless one cycle costs less than a dispatch), the rest the faster way. Any part
+  // count gives the same bits.
+  int parts = timed ? 1 : most;
+  long long one_ns = 0;
   float lay_p = 0.0f, sum_act = 0.0f;
   J.last_lay = lay0;
   for (int i = 0; i < n_cyc; ++i) {
@@ -867,13 +1082,23 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
     J.lay_inh = lay_gi * (lay_ffi + lay_fbi);
     // below the first cycle's layer inhibition, units left out might have taken part
     if (!(J.lay_inh >= lay0)) return false;
-    run(FlatJob::CYCLE);
+    const long long t0 = timed && i < 2 ? NowNs() : 0;
+    run(FlatJob::CYCLE, parts);
     // the layer's sum of the new group averages, in group order: part 0 added its own groups
     sum_act = J.chain0;
-    int b0, b1;
-    J.Range(1 % J.parts, b0, b1);
-    if (J.parts > 1)
+    if (parts > 1) {
+      int b0, b1;
+      J.Range(1, b0, b1);
       for (int g = b0 * 8; g < ng; ++g) sum_act += w.ab[g];
+    }
+    if (timed && i == 0) {
+      one_ns = NowNs() - t0;
+      parts = one_ns > dispatch_ns ? most : 1;
+      if (parts == 1) spread_wins_ = false;
+    } else if (timed && i == 1 && parts > 1) {
+      spread_wins_ = NowNs() - t0 < one_ns;
+      parts = spread_wins_ ? most : 1;
+    }
     float mda = 0.0f;
     for (int p = 0; p < J.parts; ++p) {
       if (J.fail[p]) return false;
@@ -884,7 +1109,7 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
     J.last_lay = J.lay_inh;
     if (max_da < max_da_crit) break;
   }
-  run(FlatJob::FINISH);
+  run(FlatJob::FINISH, timed ? (spread_wins_ ? most : 1) : most);
   gc_i_mat.el[3 * ng] = lay_p;
   return true;
 }

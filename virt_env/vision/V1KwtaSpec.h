@@ -10,13 +10,18 @@
 #include "float_Matrix.h"
 
 // Where a settle may spread its work: the owner's thread pool. RunParts calls fn(ctx, part)
-// once for every part 0 .. Parts() - 1 and returns when all are done.
+// once for every part 0 .. Parts() - 1 and returns when all are done; RunPartsOf needs only
+// parts 0 .. n - 1 (the others may be called and then do nothing). DispatchNs is what one
+// run costs beyond its parts' work (0: nothing, and a settle always spreads; otherwise the
+// settle times itself against the calling thread).
 class V1KwtaSpread {
  public:
   static constexpr int kMaxParts = 64;
   virtual ~V1KwtaSpread() = default;
   virtual int Parts() const = 0;
   virtual void RunParts(void (*fn)(void* ctx, int part), void* ctx) = 0;
+  virtual void RunPartsOf(void (*fn)(void* ctx, int part), void* ctx, int) { RunParts(fn, ctx); }
+  virtual long long DispatchNs() { return 0; }
 };
 
 class V1KwtaSpec : public taOBase {
@@ -97,6 +102,9 @@ class V1KwtaSpec : public taOBase {
   bool Settle_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra);
   // the settle over flat arrays of the units that take part; false when it does not apply
   bool SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra);
+  // the last timed settle ran faster spread than on the calling thread: its next one
+  // prepares spread
+  bool spread_wins_ = true;
   void Initialize();
   void Destroy() {}
 };

@@ -3,6 +3,7 @@
 #include "taMisc.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +191,29 @@ inline bool Has4(const float_Matrix& m, int a, int b, int c, int d) {
 }
 inline int Wrap(int v, int n) { v %= n; return v < 0 ? v + n : v; }
 }  // namespace
+
+void V1RegionSpec::KwtaSpread_::RunPartsOf(void (*fn)(void*, int), void* ctx, int n) {
+  r->kwta_fn_ = fn;
+  r->kwta_ctx_ = ctx;
+  r->threads.RunOf(ImgProcMethCall(static_cast<void (ImgProcThreadBase::*)(int)>(&V1RegionSpec::V1Kwta_thread)), n);
+}
+
+long long V1RegionSpec::KwtaSpread_::DispatchNs() {
+  const int n = Parts();
+  if (n <= 1) return 0;
+  if (dispatch_for_ != n) {
+    long long best = -1;
+    for (int i = 0; i < 8; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      RunPartsOf([](void*, int) {}, nullptr, n);
+      const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+      if (best < 0 || ns < best) best = ns;
+    }
+    dispatch_ns_ = std::max(best, 1LL);
+    dispatch_for_ = n;
+  }
+  return dispatch_ns_;
+}
 
 void V1RegionSpec::Initialize() {
   kwta_spread_.r = this;

@@ -178,11 +178,12 @@ class V1RegionSpec : public VisRegionSpecBase {
    public:
     V1RegionSpec* r = nullptr;
     int Parts() const override { return r->threads.tasks.size; }
-    void RunParts(void (*fn)(void*, int), void* ctx) override {
-      r->kwta_fn_ = fn;
-      r->kwta_ctx_ = ctx;
-      r->RunThreads(&V1RegionSpec::V1Kwta_thread);
-    }
+    void RunParts(void (*fn)(void*, int), void* ctx) override { RunPartsOf(fn, ctx, Parts()); }
+    void RunPartsOf(void (*fn)(void*, int), void* ctx, int n) override;
+    // one empty run of all tasks, the least of a few, measured once per task count
+    long long DispatchNs() override;
+    int dispatch_for_ = 0;
+    long long dispatch_ns_ = 0;
   };
   KwtaSpread_ kwta_spread_;
   void (*kwta_fn_)(void*, int) = nullptr;

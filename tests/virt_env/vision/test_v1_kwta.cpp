@@ -248,3 +248,46 @@ TEST(V1Kwta, SpreadSettleGivesTheSameBitsForAnyNumberOfParts) {
   ASSERT_TRUE(k.Compute_Inhib(small, so, sg));
   EXPECT_EQ(sp.runs, 0);
 }
+
+// A pool that costs something to dispatch is timed against the calling thread on the
+// settle's own cycles: one that costs more than a whole cycle is left after the first
+// settle, one that is cheap may be used or not; the bits are those of the calling thread.
+TEST(V1Kwta, TimedSpreadKeepsTheBitsAndLeavesACostlyPool) {
+  struct TimedSpread : V1KwtaSpread {
+    long long cost;
+    int runs = 0;
+    explicit TimedSpread(long long c) : cost(c) {}
+    int Parts() const override { return 4; }
+    void RunParts(void (*fn)(void*, int), void* ctx) override {
+      ++runs;
+      for (int p = 0; p < 4; ++p) fn(ctx, p);
+    }
+    long long DispatchNs() override { return cost; }
+  };
+  float_Matrix in;
+  in.SetGeom(4, 4, 2, 120, 120);
+  for (int i = 0; i < in.size; ++i) {
+    const int h = (i * 2654435761u) >> 9;
+    in.el[i] = ((i / 4) % 2 == h % 2) ? 0.015f * (float)(h % 101) : 0.0f;
+  }
+  V1KwtaSpec k;
+  float_Matrix ref, ref_g, out, g;
+  ref.SetGeomN(in.geom);
+  ASSERT_TRUE(k.Compute_Inhib(in, ref, ref_g));
+  for (long long cost : {1LL << 40, 1LL}) {
+    SCOPED_TRACE(cost);
+    TimedSpread sp(cost);
+    k.spread = &sp;
+    for (int call = 0; call < 3; ++call) {
+      const int runs0 = sp.runs;
+      out.SetGeomN(in.geom);
+      ASSERT_TRUE(k.Compute_Inhib(in, out, g));
+      EXPECT_EQ(std::memcmp(out.el, ref.el, sizeof(float) * (size_t)out.size), 0) << call;
+      EXPECT_EQ(std::memcmp(g.el, ref_g.el, sizeof(float) * (size_t)g.size), 0) << call;
+      if (cost > 1 && call > 0) {
+        EXPECT_EQ(sp.runs, runs0) << "a pool dearer than a cycle was used";
+      }
+    }
+    k.spread = nullptr;
+  }
+}
