@@ -824,6 +824,39 @@ __attribute__((target("avx2"))) void FinishBlock8(FlatJob& J, int bk) {
   }
 }
 
+// block bk's input averages (plane 2) and feed-forward inhibition, its 8 groups summed side
+// by side in unit order (the plain sum's bits); non-zero when an input or extra is not finite
+__attribute__((target("avx2"))) unsigned ScanBlock8(FlatJob& J, int bk) {
+  FlatWork& w = *J.w;
+  const int g0 = bk * 8, n = std::min(8, J.ng - g0);
+  const v8i expo = 0x7f800000 + v8i{};
+  v8i bad = v8i{};
+  __m256 r[8];
+  for (int j = 0; j < 8; ++j) {
+    v8f a = v8f{};
+    if (j < n) {
+      std::memcpy(&a, J.in + (size_t)(g0 + j) * 8, sizeof a);
+      bad |= ((v8i)a & expo) == expo;
+      if (J.ex) {
+        v8f e;
+        std::memcpy(&e, J.ex + (size_t)(g0 + j) * 8, sizeof e);
+        bad |= ((v8i)e & expo) == expo;
+      }
+    }
+    r[j] = (__m256)a;
+  }
+  Transpose8(r);
+  v8f sm = v8f{};
+  for (int u = 0; u < 8; ++u) sm += (v8f)r[u];
+  const v8f avg = sm * J.C.inv_nu;
+  const v8f ff0 = J.C.ff0 + v8f{};
+  const v8f ffi = (avg > ff0) ? (avg - ff0) * J.C.ff : v8f{};
+  std::memcpy(w.ffi.data() + g0, &ffi, sizeof ffi);   // padded groups: 0, as they start
+  float* net_p = J.gci + 2 * (size_t)J.ng;
+  for (int j = 0; j < n; ++j) net_p[g0 + j] = avg[j];
+  return _mm256_movemask_ps((__m256)bad);
+}
+
 bool Avx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2;
@@ -909,6 +942,13 @@ void FlatJobPart(void* ctx, int p) {
       // only finite inputs (an infinity would make NaN of the zero activations' products);
       // the group averages of the input (plane 2)
       unsigned bad = 0;
+#ifdef V1_KWTA_HAVE_AVX2
+      if (Tiled8(nu)) {
+        for (int bk = b0; bk < b1; ++bk) bad |= ScanBlock8(J, bk);
+        J.bad[p] = bad;
+        break;
+      }
+#endif
       float* net_p = J.gci + 2 * (size_t)ng;
       const float inv_nu = J.C.inv_nu, ff0 = J.C.ff0, ff = J.C.ff;
       for (int g = g0; g < g1; ++g) {
@@ -975,6 +1015,20 @@ long long NowNs() {
 
 }  // namespace
 
+// The calling thread first; the pool once a cycle there costs more than a dispatch; then
+// the faster of the two running means, the other tried again every 32 cycles (a loaded
+// machine may turn the choice either way).
+int V1KwtaSpec::ChooseParts_(int most, long long dispatch_ns) {
+  if (cyc_ns_[0] <= 0.0 || cyc_ns_[0] < (double)dispatch_ns) return 1;
+  if (cyc_ns_[1] <= 0.0) return most;
+  const bool spread_faster = cyc_ns_[1] < cyc_ns_[0];
+  if (++since_other_ >= 32) {
+    since_other_ = 0;
+    return spread_faster ? 1 : most;
+  }
+  return spread_faster ? most : 1;
+}
+
 bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra) {
   const int nu = inputs.dim(0) * inputs.dim(1), ng = inputs.dim(2) * inputs.dim(3);
   if (nu <= 0 || ng <= 0 || nxx1_fun.size < 2 || n_cyc < 1) return false;
@@ -997,11 +1051,12 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
   J.nchunks = (J.nb + kChunk - 1) / kChunk;
   // The parts a phase may use: one per task of the owner's pool, at most one per chunk. A
   // pool that costs nothing to dispatch (parts run inline) is always used; a real one is
-  // timed against the calling thread on the settle's own cycles (below).
+  // timed against the calling thread on the cycles (ChooseParts_). The preparation goes the
+  // way the cycles go.
   const int most = std::clamp(std::min(spread ? spread->Parts() : 1, J.nchunks), 1, V1KwtaSpread::kMaxParts);
   const long long dispatch_ns = most > 1 ? spread->DispatchNs() : 0;
   const bool timed = most > 1 && dispatch_ns > 0;
-  int prep_parts = timed ? (spread_wins_ ? most : 1) : most;
+  const int prep_parts = !timed ? most : (cyc_ns_[1] > 0.0 && cyc_ns_[1] < cyc_ns_[0] ? most : 1);
   auto run = [&](FlatJob::Phase ph, int parts) {
     J.phase = ph;
     J.parts = parts;
@@ -1067,11 +1122,7 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
     pf[2 * i + 1] = A.slope[i];
   }
   A.pairs = pf;
-  // The thread choice, timed on this settle: cycle 0 on the calling thread, cycle 1 on all
-  // parts (unless one cycle costs less than a dispatch), the rest the faster way. Any part
-  // count gives the same bits.
-  int parts = timed ? 1 : most;
-  long long one_ns = 0;
+  // any part count gives the same bits
   float lay_p = 0.0f, sum_act = 0.0f;
   J.last_lay = lay0;
   for (int i = 0; i < n_cyc; ++i) {
@@ -1082,7 +1133,8 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
     J.lay_inh = lay_gi * (lay_ffi + lay_fbi);
     // below the first cycle's layer inhibition, units left out might have taken part
     if (!(J.lay_inh >= lay0)) return false;
-    const long long t0 = timed && i < 2 ? NowNs() : 0;
+    const int parts = timed ? ChooseParts_(most, dispatch_ns) : most;
+    const long long t0 = timed ? NowNs() : 0;
     run(FlatJob::CYCLE, parts);
     // the layer's sum of the new group averages, in group order: part 0 added its own groups
     sum_act = J.chain0;
@@ -1091,13 +1143,10 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
       J.Range(1, b0, b1);
       for (int g = b0 * 8; g < ng; ++g) sum_act += w.ab[g];
     }
-    if (timed && i == 0) {
-      one_ns = NowNs() - t0;
-      parts = one_ns > dispatch_ns ? most : 1;
-      if (parts == 1) spread_wins_ = false;
-    } else if (timed && i == 1 && parts > 1) {
-      spread_wins_ = NowNs() - t0 < one_ns;
-      parts = spread_wins_ ? most : 1;
+    if (timed) {
+      double& m = cyc_ns_[parts > 1];
+      const double t = (double)(NowNs() - t0);
+      m = m > 0.0 ? 0.75 * m + 0.25 * t : t;
     }
     float mda = 0.0f;
     for (int p = 0; p < J.parts; ++p) {
@@ -1109,7 +1158,7 @@ bool V1KwtaSpec::SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_
     J.last_lay = J.lay_inh;
     if (max_da < max_da_crit) break;
   }
-  run(FlatJob::FINISH, timed ? (spread_wins_ ? most : 1) : most);
+  run(FlatJob::FINISH, prep_parts);
   gc_i_mat.el[3 * ng] = lay_p;
   return true;
 }

@@ -102,9 +102,12 @@ class V1KwtaSpec : public taOBase {
   bool Settle_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra);
   // the settle over flat arrays of the units that take part; false when it does not apply
   bool SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra);
-  // the last timed settle ran faster spread than on the calling thread: its next one
-  // prepares spread
-  bool spread_wins_ = true;
+  // the thread choice of the settle's cycles: each way's time per cycle (a running mean over
+  // the cycles that went that way, 0 until one has), and cycles since the other way was tried
+  double cyc_ns_[2] = {0.0, 0.0};   // [0] the calling thread, [1] spread
+  int since_other_ = 0;
+  // the parts the next cycle goes to, out of most (see SettleFlat_)
+  int ChooseParts_(int most, long long dispatch_ns);
   void Initialize();
   void Destroy() {}
 };
