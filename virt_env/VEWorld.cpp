@@ -183,6 +183,7 @@ void VEWorld::Initialize() {
   bg_color.Set(0.8f, 0.8f, 0.8f, 1.0f);
   created_space_type = HASH_SPACE;
   blown_up = false;
+  step_unready_said = false;
 }
 
 void VEWorld::Copy_(const VEWorld& cp) {
@@ -276,6 +277,7 @@ void VEWorld::DestroyODE() {
 
 void VEWorld::Init() {
   last_to_set_ode = this;
+  step_unready_said = false;
   if (!world_id || !space_id || !cgp_id || space_type != created_space_type) CreateODE();
   if (!world_id || !space_id || !cgp_id) return;
   if (!CheckODEValues("Init")) return;
@@ -297,7 +299,13 @@ void VEWorld::Init() {
 }
 
 void VEWorld::Step() {
-  if (!world_id || !space_id || !cgp_id) return;
+  if (!world_id || !space_id || !cgp_id) {
+    // a step that does nothing in silence looks like a world where nothing moves; said once
+    // until the next Init, as a program steps on
+    TestError(!step_unready_said, "Step", "the world has no physics yet (Init was not called, or it failed) -- call Init first");
+    step_unready_said = true;
+    return;
+  }
   // mended: non-finite poses end the process in ODE's collision pass, so a world that blew up
   // waits for Reset (or Init) instead of stepping on
   if (blown_up || !CheckODEValues("Step")) return;

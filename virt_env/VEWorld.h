@@ -113,6 +113,7 @@ class VEWorld : public taNBase {
 
   SpaceType created_space_type;
   bool blown_up;   // a body went non-finite: Step refuses until Init or Reset
+  bool step_unready_said;   // a Step before Init was reported (once until the next Init)
 
   // the last world, body, joint or static pushing values into ODE, and the world inside
   // Step: named by the ODE handlers' messages

@@ -10,6 +10,8 @@
 #include "taTransform.h"
 #include "iColor.h"
 
+class SbBox3f;
+class SbRotation;
 class T3Node;
 class T3Panel;
 class T3ExaminerViewer;
@@ -31,6 +33,12 @@ class T3DataView : public taDataView {
   // colours the frame
   virtual iColor bgColor(bool& ok) const { ok = false; return iColor(); }
   virtual bool hasViewProperties() const { return false; }
+  // framing by the frame (View All, and images while its camera was never placed): the box
+  // to fit for this view, in the coordinates its node sits in (false: its node's whole
+  // extent), and the way a camera new to the frame looks at it (false: along -z). A world
+  // fits its bodies, not a floor that runs on for 100 m, and is seen from a little above.
+  virtual bool frameBox(SbBox3f& box) { return false; }
+  virtual bool frameLook(SbRotation& orient) const { return false; }
   // the frame's window was made (or is going: null); the view may connect to it
   void OnWindowBind(iT3Panel* vw);
   // schedules a redraw by the frame (acts: RENDER_IMPL, or the whole rebuild)

@@ -91,6 +91,7 @@ void T3Panel::MakeScene() {
   auto* light = new SoDirectionalLight;   // a head light: it follows the camera (below)
   scene_->addChild(light);
   light_ = light;
+  looked_ = false;
   if (camera_set) RestoreCamera();
 }
 
@@ -125,10 +126,12 @@ void T3Panel::SaveCamera() {
   camera_focal = c->focalDistance.getValue();
   if (auto* oc = dynamic_cast<SoOrthographicCamera*>(c)) camera_height = oc->height.getValue();
   camera_set = true;
+  looked_ = true;
 }
 
 void T3Panel::RestoreCamera() {
   if (!camera_) return;
+  looked_ = true;   // a View All keeps the way the placed camera looks
   camera_->position.setValue(camera_pos.x, camera_pos.y, camera_pos.z);
   camera_->orientation.setValue(SbVec3f(camera_orient.x, camera_orient.y, camera_orient.z),
                                 camera_orient.rot);
@@ -294,6 +297,13 @@ class DraggersOut {
   std::vector<std::tuple<SoGroup*, SoNode*, int>> taken_;
 };
 
+std::vector<SbVec3f> BoxCorners(const SbBox3f& b) {
+  const SbVec3f lo = b.getMin(), hi = b.getMax();
+  std::vector<SbVec3f> c;
+  for (int k = 0; k < 8; ++k) c.emplace_back((k & 1) ? hi[0] : lo[0], (k & 2) ? hi[1] : lo[1], (k & 4) ? hi[2] : lo[2]);
+  return c;
+}
+
 // a perspective camera, kept looking the way it looks, moved so that the points fill the view
 // with their picture in its middle
 void FitPerspective(SoPerspectiveCamera* pc, const std::vector<SbVec3f>& pts, float aspect) {
@@ -351,9 +361,52 @@ void T3Panel::FrameScene(int w, int h) {
   auto* oc = dynamic_cast<SoOrthographicCamera*>(c);
   SoNode* model = root_view.node_so() ? (SoNode*)root_view.node_so() : sceneRoot();
   DraggersOut no_handles(model);   // the handles do not count in the model's extent
+  // a camera new to the frame looks the way the first view that asks wants
+  if (!looked_ && !oc) {
+    for (int i = 0; i < ViewCount(); ++i) {
+      SbRotation look;
+      if (View(i)->frameLook(look)) {
+        c->orientation = look;
+        looked_ = true;
+        break;
+      }
+    }
+  }
   SoGetBoundingBoxAction ba(vp);
-  ba.apply(model);
-  SbBox3f box = ba.getBoundingBox();
+  // views that say what to fit give their boxes; the others count with their extents
+  SbBox3f box;
+  std::vector<char> own(ViewCount(), 0);
+  for (int i = 0; i < ViewCount(); ++i) {
+    SbBox3f vb;
+    own[i] = View(i)->frameBox(vb) && !vb.isEmpty();
+    if (own[i]) box.extendBy(vb);
+  }
+  const bool any_own = !box.isEmpty();
+  if (any_own) {
+    for (int i = 0; i < ViewCount(); ++i) {
+      if (own[i] || !View(i)->node_so()) continue;
+      ba.apply(View(i)->node_so());
+      box.extendBy(ba.getBoundingBox());
+    }
+    if (auto* pc = dynamic_cast<SoPerspectiveCamera*>(c)) {
+      FitPerspective(pc, BoxCorners(box), (float)std::max(1, w) / (float)std::max(1, h));
+      // what lies beyond the fitted part (a floor's far reaches) is still drawn
+      ba.apply(model);
+      const SbBox3f all = ba.getBoundingBox();
+      if (!all.isEmpty()) {
+        SbVec3f dir;
+        pc->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+        const SbVec3f pos = pc->position.getValue();
+        float dmax = 0.0f;
+        for (const SbVec3f& p : BoxCorners(all)) dmax = std::max(dmax, (p - pos).dot(dir));
+        pc->farDistance = std::max(pc->farDistance.getValue(), dmax * 1.01f);
+      }
+      return;
+    }
+  } else {
+    ba.apply(model);
+    box = ba.getBoundingBox();
+  }
   if (box.isEmpty()) {
     c->viewAll(sceneRoot(), vp);
     return;

@@ -102,4 +102,5 @@ class T3Panel : public taDataView {
   std::vector<Pending> pending_;
   bool framed_ = false;
   QSize framed_size_;
+  bool looked_ = false;   // the camera took a view's way of looking, was placed or restored
 };

@@ -10,6 +10,7 @@
 
 #include <Inventor/annex/FXViz/nodes/SoShadowGroup.h>
 #include <Inventor/draggers/SoTransformBoxDragger.h>
+#include <Inventor/nodes/SoCamera.h>
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoCylinder.h>
 #include <Inventor/nodes/SoDirectionalLight.h>
@@ -327,6 +328,92 @@ TEST_F(VEViewTest, WithShadowsTheFloorBesideALitBoxIsDarker) {
   world->UpdateView();
   EXPECT_FALSE(v->node_so()->getShadows());
   EXPECT_FALSE(v->node_so()->getShadowGroup()->isActive.getValue());
+}
+
+// the physics example's world: two balls of 10 cm radius 1 m above a 100 m floor plane
+struct VEFirstViewTest : guitest::RootFixture {
+  VEWorld* world = nullptr;
+  T3Panel* frame = nullptr;
+  bool was_no_win = taMisc::gui_no_win;
+  void SetUp() override {
+    RootFixture::SetUp();
+    taMisc::gui_active = true;
+    taMisc::gui_no_win = true;
+    world = new VEWorld;
+    taBase::Ref(world);
+    world->SetName("World");
+    VESpace* spc = world->spaces.New(1);
+    VEStatic* floor = spc->static_els.New(1);
+    floor->shape = VEStatic::PLANE;
+    floor->set_color = true;
+    floor->color.Set(0, 0.8f, 0, 1);
+    floor->UpdateAfterEdit();
+    VEObject* obj = world->objects.New(1);
+    for (int k = 0; k < 2; ++k) {
+      VEBody* b = obj->bodies.New(1);
+      b->shape = VEBody::SPHERE;
+      b->radius = 0.1f;
+      b->init_pos.SetXYZ(k * 0.5f, 1.0f, 0);
+      b->set_color = true;
+      b->color.Set(1, 0, 0, 1);
+      b->UpdateAfterEdit();
+    }
+    world->Init();
+    frame = T3Panel::NewFrame(nullptr, "world_frame");
+    VEWorldView::New(world, frame);
+  }
+  void TearDown() override {
+    if (frame) T3Panel::FramesOf(nullptr)->RemoveEl(frame);
+    taBase::unRefDone(world);
+    taMisc::gui_no_win = was_no_win;
+    RootFixture::TearDown();
+  }
+  // pixels of the balls (red) and of the floor (green), and the rows the floor spans
+  struct Cover { int ball = 0, floor = 0, floor_rows = 0; };
+  static Cover CoverOf(const QImage& img) {
+    Cover c;
+    for (int y = 0; y < img.height(); ++y) {
+      bool floor_row = false;
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb p = img.pixel(x, y);
+        if (qRed(p) > 100 && qGreen(p) < 80 && qBlue(p) < 80) ++c.ball;
+        if (qGreen(p) > 80 && qRed(p) < 60 && qBlue(p) < 60) { ++c.floor; floor_row = true; }
+      }
+      c.floor_rows += floor_row;
+    }
+    return c;
+  }
+};
+
+TEST_F(VEFirstViewTest, AWorldOpensOnItsBodiesOverTheFloorAndASavedCameraKeepsItsPlace) {
+  const int w = 160, h = 120;
+  QImage first = frame->GetImage(w, h);
+  ASSERT_FALSE(first.isNull());
+  first.save(QString::fromStdString(guitest::shot_dir + "/ve_first_view.png"));
+  Cover c = CoverOf(first);
+  EXPECT_GT(c.ball, w * h / 50) << "the balls are too small to see";
+  EXPECT_GT(c.floor, w * h / 5) << "the floor is not seen as an area";
+  EXPECT_GT(c.floor_rows, h / 3);
+  SbVec3f dir;
+  frame->camera()->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+  EXPECT_LT(dir[1], -0.2f);   // from above
+  EXPECT_FALSE(frame->camera_set);
+  // the balls on the floor after a fall: still framed
+  for (int i = 0; i < 150; ++i) world->Step();
+  world->UpdateView();
+  Cover fallen = CoverOf(frame->GetImage(w, h));
+  EXPECT_GT(fallen.ball, w * h / 50);
+  // a camera placed in the frame (as a saved project has it) wins: 0.6 m before the first ball
+  frame->camera_set = true;
+  frame->camera_pos.SetXYZ(0, 0.1f, 0.6f);
+  frame->camera_orient.SetXYZR(0, 0, 1, 0);
+  frame->camera_focal = 0.6f;
+  QImage placed = frame->GetImage(w, h);
+  placed.save(QString::fromStdString(guitest::shot_dir + "/ve_first_view_placed.png"));
+  EXPECT_TRUE(Near(placed.pixel(w / 2, h / 2), 200, 0, 0, 60)) << std::hex << placed.pixel(w / 2, h / 2);
+  EXPECT_FLOAT_EQ(frame->camera_pos.z, 0.6f);
+  SbVec3f p = frame->camera()->position.getValue();
+  EXPECT_NEAR(p[2], 0.6f, 1e-6f);
 }
 
 TEST_F(VEViewTest, ANewWorldNodeDrawsOnlyItsChildren) {

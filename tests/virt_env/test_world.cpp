@@ -41,15 +41,26 @@ TEST(VEWorldStep, FixedAndGravityOffBodiesStayPut) {
   }
 }
 
-TEST(VEWorldStep, StepBeforeInitChangesNothingAndReportsNothing) {
+TEST(VEWorldStep, StepBeforeInitChangesNothingAndSaysCallInitOnceUntilTheNextInit) {
   VEScene sc;
   VEBody* b = sc.AddBody(VEBody::SPHERE, 3.0f);
   taMsgCapture cap;
   sc.Steps(5);
-  EXPECT_EQ(cap.msgs.size(), 0u);
+  ASSERT_EQ(cap.msgs.size(), 1u);   // a program stepping on is told once
+  EXPECT_EQ(cap.errors(), 1);
+  EXPECT_TRUE(cap.msgs[0].text.contains("Step")) << cap.msgs[0].text;
+  EXPECT_TRUE(cap.msgs[0].text.contains("-- call Init first")) << cap.msgs[0].text;
   EXPECT_EQ(sc.world->world_id, nullptr);
   EXPECT_EQ(b->body_id, nullptr);
   EXPECT_EQ(b->cur_pos.y, 0.0f);   // never pushed or read
+  // after an Init the world steps in silence; once its physics is gone it is said again
+  sc.world->Init();
+  sc.Steps(5);
+  EXPECT_EQ(cap.msgs.size(), 1u);
+  EXPECT_LT(b->cur_pos.y, 3.0f);
+  sc.world->DestroyODE();
+  sc.Steps(3);
+  EXPECT_EQ(cap.errors(), 2);
 }
 
 TEST(VEWorldInit, InitTwiceKeepsTheHandlesAndPutsBodiesBack) {

@@ -23,7 +23,12 @@
 #include "VELight.h"
 #include "VETexture.h"
 
+#include <Inventor/SbBox3f.h>
+#include <Inventor/SbLinear.h>
+#include <Inventor/SoPath.h>
 #include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/annex/FXViz/nodes/SoShadowGroup.h>
 #include <Inventor/nodes/SoDirectionalLight.h>
 #include <Inventor/nodes/SoGroup.h>
@@ -33,7 +38,9 @@
 #include <Inventor/nodes/SoTexture2Transform.h>
 #include <Inventor/VRMLnodes/SoVRMLImageTexture.h>
 
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 VEWorldView* FirstViewOf(VEWorld* wld) {
@@ -169,6 +176,73 @@ void VEWorldView::BuildAll() {
     ov->BuildAll();
   }
   BuildAnnotations();
+}
+
+bool VEWorldView::frameBox(SbBox3f& box) {
+  T3VEWorld* wn = node_so();
+  if (!wn || !World()) return false;
+  // each element's box in the frame's coordinates: along its path from the world node, so
+  // the world's and the objects' transforms count
+  SoGetBoundingBoxAction ba(SbViewportRegion(100, 100));
+  auto box_of = [&](SoNode* n) {
+    SoSearchAction sa;
+    sa.setNode(n);
+    sa.setInterest(SoSearchAction::FIRST);
+    sa.apply(wn);
+    SoPath* p = sa.getPath();
+    if (!p) return SbBox3f();
+    ba.apply(p);   // the path starts at the world node
+    return ba.getBoundingBox();
+  };
+  SbBox3f things;
+  std::vector<SbBox3f> planes;
+  for (T3DataView* par : children) {
+    auto* pv = dynamic_cast<T3DataViewPar*>(par);
+    if (!pv) continue;
+    for (T3DataView* el : pv->children) {
+      if (!el->node_so()) continue;
+      const SbBox3f b = box_of(el->node_so());
+      if (b.isEmpty()) continue;
+      auto* sv = dynamic_cast<VEStaticView*>(el);
+      if (sv && sv->Static() && sv->Static()->shape == VEStatic::PLANE) planes.push_back(b);
+      else things.extendBy(b);
+    }
+  }
+  if (things.isEmpty()) return false;   // planes alone: their extent is all there is
+  // a plane reaches the box across its thin side only: the floor under the things
+  SbVec3f lo = things.getMin(), hi = things.getMax();
+  for (const SbBox3f& pb : planes) {
+    float sz[3];
+    pb.getSize(sz[0], sz[1], sz[2]);
+    const int k = sz[0] <= sz[1] ? (sz[0] <= sz[2] ? 0 : 2) : (sz[1] <= sz[2] ? 1 : 2);
+    lo[k] = std::min(lo[k], pb.getMin()[k]);
+    hi[k] = std::max(hi[k], pb.getMax()[k]);
+  }
+  box.setBounds(lo, hi);
+  return true;
+}
+
+bool VEWorldView::frameLook(SbRotation& orient) const {
+  VEWorld* w = World();
+  if (!w) return false;
+  // up is against gravity (+y without gravity); looking level along -z, or along +y when up
+  // is the z axis, tilted down a little
+  SbVec3f up(-w->gravity.x, -w->gravity.y, -w->gravity.z);
+  if (up.length() < 1e-6f) up.setValue(0, 1, 0);
+  up.normalize();
+  SbVec3f fwd = SbVec3f(0, 0, -1) - up * up.dot(SbVec3f(0, 0, -1));
+  if (fwd.length() < 0.1f) fwd = SbVec3f(0, 1, 0) - up * up.dot(SbVec3f(0, 1, 0));
+  fwd.normalize();
+  const float tilt = 25.0f * (float)M_PI / 180.0f;
+  SbVec3f dir = fwd * std::cos(tilt) - up * std::sin(tilt);
+  dir.normalize();
+  SbVec3f right = dir.cross(up);
+  right.normalize();
+  const SbVec3f cam_up = right.cross(dir);
+  // the camera's x, y and z axes (it looks along its -z) as the rows
+  const SbMatrix m(right[0], right[1], right[2], 0, cam_up[0], cam_up[1], cam_up[2], 0, -dir[0], -dir[1], -dir[2], 0, 0, 0, 0, 1);
+  orient = SbRotation(m);
+  return true;
 }
 
 void VEWorldView::Render_pre() {

@@ -8,6 +8,11 @@
 //
 // The panel's camera previews are rendered again only when something drawn changed: the
 // world after a step or an edit, an element, a camera (previewsStale).
+//
+// Its frame frames the world's bodies and its statics other than planes, down to the level
+// of the planes (a floor under them, not 100 m to fit), seen from a little above against
+// gravity; a camera placed in the frame (by the user, a script or a saved project) keeps its
+// place.
 
 #include "T3DataViewMain.h"
 #include "taString.h"
@@ -61,6 +66,8 @@ class VEWorldView : public T3DataViewMain {
   void ShowDraggers(bool on);
 
   void BuildAll() override;
+  bool frameBox(SbBox3f& box) override;
+  bool frameLook(SbRotation& orient) const override;
   bool isVisible() const override;
   bool ignoreSigEmit() const override;
   void CutLinks() override;
