@@ -1016,13 +1016,17 @@ long long NowNs() {
 }  // namespace
 
 // The calling thread first; the pool once a cycle there costs more than a dispatch; then
-// the faster of the two running means, the other tried again every 32 cycles (a loaded
-// machine may turn the choice either way).
+// the faster of the two running means, the other tried again after 32 cycles, and after
+// twice as many each time it loses again, up to 4096 (a loaded machine may turn the choice
+// either way, and a split cycle there can wait a whole time slice for a preempted worker).
 int V1KwtaSpec::ChooseParts_(int most, long long dispatch_ns) {
   if (cyc_ns_[0] <= 0.0 || cyc_ns_[0] < (double)dispatch_ns) return 1;
   if (cyc_ns_[1] <= 0.0) return most;
   const bool spread_faster = cyc_ns_[1] < cyc_ns_[0];
-  if (++since_other_ >= 32) {
+  if (spread_faster != last_spread_) other_every_ = 32;   // the choice turned
+  else if (since_other_ == 0) other_every_ = std::min(2 * other_every_, 4096);
+  last_spread_ = spread_faster;
+  if (++since_other_ >= other_every_) {
     since_other_ = 0;
     return spread_faster ? 1 : most;
   }

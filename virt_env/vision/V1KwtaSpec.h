@@ -106,6 +106,8 @@ class V1KwtaSpec : public taOBase {
   // the cycles that went that way, 0 until one has), and cycles since the other way was tried
   double cyc_ns_[2] = {0.0, 0.0};   // [0] the calling thread, [1] spread
   int since_other_ = 0;
+  int other_every_ = 32;            // doubles while the other way keeps losing
+  bool last_spread_ = false;        // the way the last choice went
   // the parts the next cycle goes to, out of most (see SettleFlat_)
   int ChooseParts_(int most, long long dispatch_ns);
   void Initialize();
