@@ -839,15 +839,39 @@ void VEArm::HangingElbowAxes(VEJoint* el) const {
 }
 
 void VEArm::Init_Joints() {
-  // the bodies go back to their initial places, on a configured arm the straight hanging
-  // arm (no initial turn of the humerus): a pose set since (SetPose, MoveToTarget) turned the
-  // elbow's axis for the moved bodies only, and a hinge made with it on the hanging arm bent
-  // the arm the wrong way
+  // the bodies go back to their initial places. The elbow's hinge is fixed in the humerus:
+  // its axis and anchor are the straight hanging arm's, turned by the humerus's initial
+  // rotation (none after a configuration; a pose made initial with CurToInit has one). A
+  // pose set since (SetPose, MoveToTarget) turned the axis for the moved bodies only: a hinge
+  // made with it on the hanging arm bent the arm the wrong way, and one made on a pose made
+  // initial kept the hanging anchor, off the elbow
+  VEBody* hum = nullptr;
+  VEBody* uln = nullptr;
+  VEJoint* el = nullptr;
   if (bodies.size >= N_ARM_BODIES && joints.size >= N_ARM_JOINTS) {
-    const taQuaternion& q = bodies.FastEl(HUMERUS)->init_quat;
-    if (q.w == 1.0 && q.x == 0.0 && q.y == 0.0 && q.z == 0.0) HangingElbowAxes(joints.FastEl(ELBOW));
+    hum = bodies.FastEl(HUMERUS);
+    uln = bodies.FastEl(ULNA);
+    el = joints.FastEl(ELBOW);
+    HangingElbowAxes(el);
+    const float off = -(alens.humerus_mid + alens.elbow_gap_mid);
+    el->anchor = up_axis == Z ? taVector3f(0.0f, 0.0f, off) : taVector3f(0.0f, off, 0.0f);
+    const taQuaternion& q = hum->init_quat;
+    q.RotateVec(el->axis);
+    q.RotateVec(el->axis2);
+    q.RotateVec(el->anchor);
   }
   inherited::Init_Joints();
+  // ODE measures a hinge's angle from the bodies' turn when its axis is set: set on the
+  // straight arm (the ulna turned as the humerus), a bent initial elbow reads its bend, not 0
+  VEWorld* w = GetWorld();
+  if (el && w && el->joint_id && el->joint_type == VEJoint::HINGE && hum->body_id && uln->body_id) {
+    const taQuaternion keep = uln->cur_quat;
+    uln->cur_quat = hum->cur_quat;
+    uln->CurToODE_Rotation();
+    w->SetHingeAxis(el->joint_id, el->axis.x, el->axis.y, el->axis.z);
+    uln->cur_quat = keep;
+    uln->CurToODE_Rotation();
+  }
   // the insertion points go back with the bodies: left where the last reach ended, the
   // muscles sensed and pulled at those points until the first step had moved them
   UpdateIPs();

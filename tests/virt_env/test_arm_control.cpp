@@ -116,6 +116,37 @@ TEST(VEArmReach, AReachAfterTheWorldIsInitialisedAgainIsTheFirstOneAgain) {
   }
 }
 
+// a posed arm made the initial one (CurToInit) and the world made again: the elbow is made
+// bent, so its hinge, its anchor and the angle it reads must follow the humerus's turn
+TEST(VEArmReach, APoseMadeInitialReachesAsTheSamePoseDoes) {
+  for (VEArm::UpAxis up : {VEArm::Y, VEArm::Z}) {
+    SCOPED_TRACE(testing::Message() << "up " << up);
+    float end[2] = {0, 0};
+    for (int made_initial = 0; made_initial < 2; ++made_initial) {
+      ArmScene sc(up);
+      sc.world->gravity = 0.0f;
+      sc.world->Init();
+      VEArm* a = sc.arm;
+      const bool zup = up == VEArm::Z;
+      ASSERT_TRUE(a->MoveToTarget(0.2f, zup ? 0.25f : -0.3f, zup ? -0.3f : 0.25f));
+      const float delta = a->init_angs.delta;
+      ASSERT_GT(delta, 0.3f);   // a bent elbow
+      if (made_initial) {
+        sc.world->CurToInit();
+        sc.world->Init();
+        EXPECT_NEAR(a->cur_angs.delta, delta, 1e-3f);   // read as posed, not 0
+      }
+      const taVector3f t = a->should_loc + (zup ? taVector3f(-0.1f, 0.35f, -0.15f) : taVector3f(-0.1f, -0.15f, 0.35f));
+      ASSERT_TRUE(a->TargetLengths(t.x, t.y, t.z));
+      sc.Steps(1000);
+      end[made_initial] = a->hand_pos_err_mag;
+    }
+    EXPECT_LT(end[0], 0.01f);
+    EXPECT_LT(end[1], 0.01f);
+    EXPECT_NEAR(end[1], end[0], 0.005f);
+  }
+}
+
 TEST(VEArmReach, PIDHoldsTheReachAgainstGravity) {
   ArmScene sc(VEArm::Z);
   Reach r = RunReach(sc, 3000);
