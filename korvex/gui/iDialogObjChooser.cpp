@@ -1,5 +1,6 @@
 #include "iDialogObjChooser.h"
 #include "iBrowserNode.h"
+#include "T3Panel.h"
 #include "taBase.h"
 #include "taiQt.h"
 
@@ -11,10 +12,21 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <set>
+
 namespace {
 constexpr int kObjRole = Qt::UserRole + 1;
 taBase* item_obj(QTreeWidgetItem* it) {
   return it ? static_cast<taBase*>(it->data(0, kObjRole).value<void*>()) : nullptr;
+}
+// what the tree shows below obj: the browser's children, and a frame's views (which the
+// browser leaves to the frame's own tab)
+void Kids(taBase* obj, std::vector<iBrowserNode::Child>& out) {
+  iBrowserNode::Children(obj, out);
+  if (auto* fr = dynamic_cast<T3Panel*>(obj))
+    for (int i = 0; i < fr->ViewCount(); ++i)
+      if (T3DataView* v = fr->View(i)) out.push_back({v, iBrowserNode::ObjLabel(v)});
 }
 }  // namespace
 
@@ -59,7 +71,7 @@ bool iDialogObjChooser::AddItems(QTreeWidgetItem* par, taBase* obj, int depth) {
   if (depth > 12) return false;
   bool any = false;
   std::vector<iBrowserNode::Child> kids;
-  iBrowserNode::Children(obj, kids);
+  Kids(obj, kids);
   for (auto& k : kids) {
     auto* it = new QTreeWidgetItem(par, {toQ(k.label), toQ(k.obj->GetTypeDef()->name)});
     it->setData(0, kObjRole, QVariant::fromValue<void*>(k.obj));
@@ -80,6 +92,29 @@ void iDialogObjChooser::ApplyFilter(const QString& text) {
     return vis;
   };
   for (int i = 0; i < tree_->topLevelItemCount(); ++i) walk(tree_->topLevelItem(i));
+}
+
+void iDialogObjChooser::SetNull(bool offered, const taString& text) {
+  if (!offered) {
+    delete null_item_;
+    null_item_ = nullptr;
+  } else if (null_item_) {
+    null_item_->setText(0, toQ(text));
+  }
+}
+
+std::vector<taBase*> iDialogObjChooser::ObjectsOf(taBase* start, TypeDef* type, const taString& name) {
+  std::vector<taBase*> out;
+  std::set<taBase*> seen;
+  std::function<void(taBase*, int)> walk = [&](taBase* o, int depth) {
+    if (!o || depth > 13 || !seen.insert(o).second) return;   // as deep as the tree goes
+    if ((!type || o->InheritsFrom(type)) && (name.empty() || o->GetName() == name)) out.push_back(o);
+    std::vector<iBrowserNode::Child> kids;
+    Kids(o, kids);
+    for (auto& k : kids) walk(k.obj, depth + 1);
+  };
+  walk(start, 0);
+  return out;
 }
 
 void iDialogObjChooser::SetCurrent(taBase* obj) {

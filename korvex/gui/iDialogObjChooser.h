@@ -1,12 +1,15 @@
 #pragma once
 // iDialogObjChooser: picks one object of a type from the tree below a start object. The tree
 // shows every object that is of the type or holds one; a filter narrows it by name, "NULL"
-// chooses nothing. Accepted with an object of the type (or NULL) selected; cancelled (the
-// Cancel button, Escape or the window's close button) chooses nothing.
+// (or the text SetNull gives it) chooses nothing, unless SetNull takes it away. Accepted with
+// an object of the type (or NULL) selected; cancelled (the Cancel button, Escape or the
+// window's close button) chooses nothing.
 
 #include "taString.h"
 
 #include <QDialog>
+
+#include <vector>
 
 class QLineEdit;
 class QTreeWidget;
@@ -25,6 +28,11 @@ class iDialogObjChooser : public QDialog {
   QLineEdit* filter() const { return filter_; }
   // selects the item of the object with that name (first found); false when none
   bool SelectByName(const taString& name);
+  // whether "nothing" is offered, and the text it is shown by
+  void SetNull(bool offered, const taString& text = "NULL");
+  // the objects of the type (any when null) the tree below start shows, start included; only
+  // those of that name when name is not empty
+  static std::vector<taBase*> ObjectsOf(taBase* start, TypeDef* type, const taString& name = taString());
  public slots:
   void accept() override;
  private:

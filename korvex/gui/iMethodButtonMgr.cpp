@@ -1,5 +1,7 @@
 #include "iMethodButtonMgr.h"
 #include "iFlowLayout.h"
+#include "iDialogObjChooser.h"
+#include "taiWidgetObjPtr.h"
 #include "TypeDef.h"
 #include "taBase.h"
 #include "taSmartRef.h"
@@ -112,7 +114,29 @@ QPushButton* iMethodButtonMgr::MethodButton(const taString& name) const {
   return nullptr;
 }
 
-bool iMethodButtonMgr::AskArgs(QWidget* par, const MethodDef* mth, std::vector<Variant>& args) {
+namespace {
+// an argument that points at an object: chosen, not typed as text
+bool IsObjArg(const TypeDef* at) {
+  return at && (at->IsPointer() || at->IsSmartRef()) && at->pointee && at->pointee->InheritsFrom(taBase::StatTypeDef());
+}
+bool IsNullText(const taString& d) { return d == "NULL" || d == "nullptr" || d == "0"; }
+}  // namespace
+
+bool iMethodButtonMgr::ArgNullOk(const MethodDef* mth, int i) {
+  return mth->HasOption("NULL_OK") || mth->HasOption("NULL_OK_" + taString(i)) ||
+         mth->options.HasPrefix("NULL_TEXT_" + taString(i) + "_") ||
+         (i < (int)mth->arg_defs.size() && IsNullText(mth->arg_defs[i]));
+}
+
+taString iMethodButtonMgr::ArgNullText(const MethodDef* mth, int i) {
+  taString t = mth->options.After("NULL_TEXT_" + taString(i) + "_");
+  if (t.nonempty()) return t;
+  t = mth->options.After("NULL_TEXT_");   // one for every argument: NULL_TEXT_NewGraphData
+  if (t.nonempty() && !(t[0] >= '0' && t[0] <= '9')) return t;
+  return "NULL";
+}
+
+bool iMethodButtonMgr::AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, std::vector<Variant>& args) {
   int first = 0;
   args.clear();
   const bool load = mth->HasOption("FILE_DIALOG_LOAD"), save = mth->HasOption("FILE_DIALOG_SAVE");
@@ -131,20 +155,88 @@ bool iMethodButtonMgr::AskArgs(QWidget* par, const MethodDef* mth, std::vector<V
     d->setWordWrap(true);
     form->addRow(d);
   }
+  taProject* prj = taProject::ProjectOf(obj);
+  // per argument: a text field, or the pointer chooser of an object argument (its field
+  // takes a typed name too)
   std::vector<QLineEdit*> edits;
+  std::vector<taiWidgetObjPtr*> choosers;
   for (int i = first; i < mth->ArgCount(); ++i) {
-    auto* e = new QLineEdit(&dlg);
-    e->setObjectName(toQ(mth->arg_names[i]));
-    if (i < (int)mth->arg_defs.size()) e->setText(toQ(mth->arg_defs[i]).remove('"'));
-    form->addRow(toQ(mth->arg_names[i] + " (" + mth->arg_types[i]->name + ")"), e);
-    edits.push_back(e);
+    TypeDef* at = mth->arg_types[i];
+    const taString def = i < (int)mth->arg_defs.size() ? mth->arg_defs[i] : taString();
+    const QString label = toQ(mth->arg_names[i] + " (" + (IsObjArg(at) ? at->pointee->name : at->name) + ")");
+    if (!IsObjArg(at)) {
+      auto* e = new QLineEdit(&dlg);
+      e->setObjectName(toQ(mth->arg_names[i]));
+      e->setText(toQ(def).remove('"'));
+      form->addRow(label, e);
+      edits.push_back(e);
+      choosers.push_back(nullptr);
+      continue;
+    }
+    // the objects of the project; of the root for a type the project holds none of (the
+    // colour palettes)
+    taBase* scope = prj ? static_cast<taBase*>(prj) : tabMisc::root;
+    std::vector<taBase*> cands = iDialogObjChooser::ObjectsOf(scope, at->pointee);
+    if (cands.empty() && scope != tabMisc::root && tabMisc::root) {
+      scope = tabMisc::root;
+      cands = iDialogObjChooser::ObjectsOf(scope, at->pointee);
+    }
+    auto* ow = new taiWidgetObjPtr(at, nullptr, nullptr, &dlg, 0);
+    ow->setParent(&dlg);
+    ow->SetScope(scope);
+    ow->SetNullOk(ArgNullOk(mth, i), ArgNullText(mth, i));
+    ow->SetTypable(true);
+    ow->field()->setObjectName(toQ(mth->arg_names[i]));
+    ow->GetRep()->setObjectName(toQ(mth->arg_names[i] + "_chooser"));
+    // the first value: the object's own (INIT_ARGVAL_ON_ a member of it, for its first
+    // argument), a named default, else the only candidate where none is no value
+    taBase* init = nullptr;
+    const taString init_path = mth->options.After("INIT_ARGVAL_ON_");
+    if (i == first && init_path.nonempty() && obj) {
+      MemberDef* md = nullptr;
+      init = obj->GetValFromPath(init_path, md, false).toBase();
+      if (init && !init->InheritsFrom(at->pointee)) init = nullptr;
+    }
+    if (!init && def.nonempty() && !IsNullText(def)) {
+      ow->SetObj(nullptr);
+      ow->field()->setText(toQ(def).remove('"'));   // looked up with the OK
+    } else {
+      if (!init && !ow->nullOk() && cands.size() == 1) init = cands[0];
+      ow->SetObj(init);
+    }
+    form->addRow(label, ow->GetRep());
+    edits.push_back(nullptr);
+    choosers.push_back(ow);
   }
+  auto* refusal = new QLabel(&dlg);
+  refusal->setObjectName("refusal");
+  refusal->setWordWrap(true);
+  refusal->setStyleSheet("color: #b00000;");
+  refusal->hide();
+  form->addRow(refusal);
   auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
   form->addRow(bb);
-  QObject::connect(bb, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  // OK looks up what the object fields name: a name or path that names no object of the
+  // argument's type is refused, and the dialog stays for another choice
+  QObject::connect(bb, &QDialogButtonBox::accepted, &dlg, [&] {
+    QStringList why;
+    for (int k = 0; k < (int)choosers.size(); ++k) {
+      taString err;
+      if (choosers[k] && !choosers[k]->Resolve(err)) {
+        const taString msg = mth->name + ": " + mth->arg_names[first + k] + ": " + err;
+        taMisc::Warning(msg);
+        why << toQ(msg);
+      }
+    }
+    refusal->setText(why.join("\n"));
+    refusal->setVisible(!why.isEmpty());
+    if (why.isEmpty()) dlg.accept();
+    else dlg.adjustSize();
+  });
   QObject::connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
   if (dlg.exec() != QDialog::Accepted) return false;
-  for (QLineEdit* e : edits) args.push_back(Variant(fromQ(e->text())));
+  for (size_t k = 0; k < edits.size(); ++k)
+    args.push_back(choosers[k] ? Variant(choosers[k]->GetObj()) : Variant(fromQ(edits[k]->text())));
   return true;
 }
 
@@ -170,7 +262,7 @@ bool iMethodButtonMgr::CallMethod(QWidget* par, taBase* obj, const MethodDef* mt
       !taMisc::Confirm("Do you want to run " + mth->name + " on " + obj->GetDisplayName() + "?"))
     return false;
   std::vector<Variant> args;
-  if (mth->ArgCount() > 0 && !mth->HasOption("ARGC_0") && !AskArgs(par, mth, args)) return false;
+  if (mth->ArgCount() > 0 && !mth->HasOption("ARGC_0") && !AskArgs(par, obj, mth, args)) return false;
   // the call may remove the object from its owner: hold it through the call (an object that
   // nothing counts, such as one on the caller's stack, is not ours to release)
   const bool held = obj->GetRefn() > 0;

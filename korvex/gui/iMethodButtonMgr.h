@@ -36,7 +36,15 @@ class iMethodButtonMgr : public QObject {
 
   // the argument dialog and the call, for any caller; false when the user cancelled
   static bool CallMethod(QWidget* par, taBase* obj, const MethodDef* mth);
-  static bool AskArgs(QWidget* par, const MethodDef* mth, std::vector<Variant>& args);
+  // the argument dialog of a call of mth on obj: a text field per argument, the pointer
+  // chooser for an object argument (the objects of its type in obj's project, none only
+  // where the method takes null); OK refuses, with a message, a typed name that names no
+  // object of the type
+  static bool AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, std::vector<Variant>& args);
+  // whether argument i may be null (NULL_OK, NULL_OK_<i>, NULL_TEXT_<i>_, a NULL default),
+  // and how none is shown there (NULL_TEXT_<i>_<text>, NULL_TEXT_<text>, else "NULL")
+  static bool ArgNullOk(const MethodDef* mth, int i);
+  static taString ArgNullText(const MethodDef* mth, int i);
   // whether a call of mth on obj is an undo step. Not: a method that only writes a file
   // (FILE_DIALOG_SAVE, or a CAT_File method that saves), that is called for the value it
   // reports (USE_RVAL, unless CAT_Structure or CAT_Weights say that it changes the

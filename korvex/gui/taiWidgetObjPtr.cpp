@@ -30,44 +30,120 @@ taiWidgetObjPtr::taiWidgetObjPtr(TypeDef* typ_, IWidgetHost* host_, taiWidget* p
 
 TypeDef* taiWidgetObjPtr::pointee() const { return pointee_ ? pointee_ : typ->pointee; }
 
+void taiWidgetObjPtr::SetNullOk(bool ok, const taString& null_text) {
+  null_ok_ = ok;
+  null_text_ = null_text.empty() ? taString("NULL") : null_text;
+  Show();
+}
+
+void taiWidgetObjPtr::SetTypable(bool on) {
+  label_->setReadOnly(!on || readOnly());
+  if (on) label_->setPlaceholderText("a name, or choose with ...");
+}
+
+taBase* taiWidgetObjPtr::Scope() const {
+  if (taBase* s = scope_.ptr()) return s;
+  if (host && host->Base())
+    if (taBase* prj = taProject::ProjectOf(host->Base())) return prj;
+  return tabMisc::root;
+}
+
 void taiWidgetObjPtr::Show() {
-  if (!obj_) { label_->setText("NULL"); return; }
-  taString nm = obj_->GetName();
-  if (nm.empty()) nm = obj_->GetTypeDef()->name;
-  label_->setText(toQ(nm + "  (" + obj_->GetPathNames() + ")"));
+  taBase* o = obj_.ptr();
+  if (!o) {
+    shown_ = null_text_;
+  } else {
+    taString nm = o->GetName();
+    if (nm.empty()) nm = o->GetTypeDef()->name;
+    shown_ = nm + "  (" + o->GetPathNames() + ")";
+  }
+  shown_obj_ = o != nullptr;
+  label_->setText(toQ(shown_));
   label_->setCursorPosition(0);
 }
 
 void taiWidgetObjPtr::GetImage(const void* addr) {
   StartLoad();
-  obj_ = typ->GetValVar(addr).toBase();
-  orig_val = obj_ ? obj_->GetPath() : taString("NULL");
+  obj_.set(typ->GetValVar(addr).toBase());
+  orig_val = obj_.ptr() ? obj_.ptr()->GetPath() : taString("NULL");
   Show();
   EndLoad();
 }
 
 void taiWidgetObjPtr::SetObj(taBase* obj) {
-  obj_ = obj;
+  obj_.set(obj);
   Show();
   repChanged();
 }
 
 void taiWidgetObjPtr::Choose() {
-  taBase* scope = tabMisc::root;
-  if (host && host->Base())
-    if (taBase* prj = host->Base()->GetOwner(taProject::StatTypeDef())) scope = prj;
   TypeDef* pt = pointee();
-  iDialogObjChooser dlg(scope, pt, "Choose " + (pt ? pt->name : taString("object")), GetRep());
-  dlg.SetCurrent(obj_);
+  iDialogObjChooser dlg(Scope(), pt, "Choose " + (pt ? pt->name : taString("object")), GetRep());
+  dlg.SetNull(null_ok_, null_text_);
+  dlg.SetCurrent(obj_.ptr());
   if (dlg.exec() == QDialog::Accepted) SetObj(dlg.chosen());
+}
+
+bool taiWidgetObjPtr::Resolve(taString& err) {
+  TypeDef* pt = pointee();
+  const taString tname = pt ? pt->name : taString("object");
+  const taString txt = fromQ(label_->text().trimmed());
+  taBase* o = obj_.ptr();
+  // the field as Show left it names the current object (or none); else the text is read:
+  // a typed name or path, or the name of an object destroyed since it was chosen
+  if (txt != shown_ || (shown_obj_ && !o)) {
+    taString nm = txt;
+    if (nm.endsWith(")") && nm.contains("  (")) nm = nm.before("  (");   // as Show writes it
+    o = nullptr;
+    if (nm.empty() || nm == null_text_ || nm == "NULL") {
+      // none
+    } else if (nm.startsWith(".")) {
+      MemberDef* md = nullptr;
+      o = tabMisc::root ? tabMisc::root->FindFromPath(nm, md) : nullptr;
+      if (!o) err = "no object is at the path " + nm.quoted();
+    } else {
+      std::vector<taBase*> found = iDialogObjChooser::ObjectsOf(Scope(), pt, nm);
+      if (found.size() == 1) {
+        o = found[0];
+      } else if (found.size() > 1) {
+        err = taString((int)found.size()) + " objects of type " + tname + " are named " + nm.quoted() +
+              " -- choose one with the ... button";
+      } else {
+        // an object of another type may have the name: said, as it explains the refusal
+        std::vector<taBase*> any = iDialogObjChooser::ObjectsOf(Scope(), nullptr, nm);
+        taBase* sc = Scope();
+        err = "no " + tname + " is named " + nm.quoted() + " in " +
+              (sc && !sc->GetName().empty() ? sc->GetName() : taString("the project")) +
+              (any.empty() ? taString() : " (a " + any[0]->GetTypeDef()->name + " is)");
+      }
+    }
+    if (err.empty() && o && pt && !o->InheritsFrom(pt))
+      err = nm.quoted() + " is a " + o->GetTypeDef()->name + ", not a " + tname;
+  }
+  if (err.empty() && !o && !null_ok_) err = "needs a " + tname + " -- none is not allowed here";
+  if (!err.empty()) {
+    SetRefused(err);
+    return false;
+  }
+  SetRefused("");
+  if (o != obj_.ptr() || txt != shown_) {
+    obj_.set(o);
+    Show();
+  }
+  return true;
 }
 
 bool taiWidgetObjPtr::GetValue(void* addr, taString& err) {
   if (readOnly()) return true;
   TypeDef* pt = pointee();
-  if (obj_ && pt && !obj_->InheritsFrom(pt)) {
+  taBase* o = obj_.ptr();
+  if (o && pt && !o->InheritsFrom(pt)) {
     err = "the object is not a " + pt->name;
     return false;
   }
-  return typ->SetValVar(Variant(obj_), addr);
+  if (!o && !null_ok_) {
+    err = "it needs a " + (pt ? pt->name : taString("object"));
+    return false;
+  }
+  return typ->SetValVar(Variant(o), addr);
 }
