@@ -22,16 +22,24 @@ bool Flag(const DataCol* c, const char* key) { return c->HasUserData(key) && c->
 
 bool IsScalarNum(const DataCol* c) { return c->isNumeric() && !c->isMatrix(); }
 
-// the range of a column's values over the rows (NaN skipped), false when it has none
-bool ColRange(const DataCol* c, int rows, double& lo, double& hi) {
+// element cell of a row's value (a scalar column has the one, cell 0)
+double CellVal(const DataCol* c, int row, int cell) {
+  const int i = c->FlatIdx(row, cell);
+  return i < 0 ? std::nan("") : c->AR()->SafeElAsDouble_Flat(i);
+}
+
+// the range of a column's values over the rows, every element of a matrix cell (NaN
+// skipped), false when it has none
+bool ColRange(const DataCol* c, int rows, double& lo, double& hi, int cells = 1) {
   bool any = false;
-  for (int r = 0; r < rows; ++r) {
-    double v = c->GetValAsDouble(r);
-    if (!std::isfinite(v)) continue;
-    if (!any) lo = hi = v;
-    else { lo = std::min(lo, v); hi = std::max(hi, v); }
-    any = true;
-  }
+  for (int r = 0; r < rows; ++r)
+    for (int k = 0; k < cells; ++k) {
+      const double v = CellVal(c, r, k);
+      if (!std::isfinite(v)) continue;
+      if (!any) lo = hi = v;
+      else { lo = std::min(lo, v); hi = std::max(hi, v); }
+      any = true;
+    }
   return any;
 }
 
@@ -147,6 +155,18 @@ std::vector<DataCol*> GraphTableView::AxisCols() const {
   return out;
 }
 
+std::vector<DataCol*> GraphTableView::PlotableCols() const {
+  std::vector<DataCol*> out;
+  if (DataTable* dt = dataTable())
+    for (DataCol* c : dt->data)
+      if (c->isNumeric()) out.push_back(c);
+  return out;
+}
+
+int GraphTableView::CellLines(const DataCol* c) {
+  return c->isMatrix() ? std::min(c->cell_size(), kMaxCellLines) : 1;
+}
+
 DataCol* GraphTableView::XCol() const {
   DataTable* dt = dataTable();
   if (!dt || x_axis.row_num) return nullptr;
@@ -177,14 +197,14 @@ std::vector<GraphTableView::Line> GraphTableView::Lines() const {
     for (int n = 0; n < kPlots; ++n) {
       const GraphPlotView* pv = Plot(n);
       if (!pv->on || pv->col_name.empty()) continue;
-      if (DataCol* c = dt->FindColName(pv->col_name); c && IsScalarNum(c)) out.push_back({c, pv});
+      if (DataCol* c = dt->FindColName(pv->col_name); c && c->isNumeric()) out.push_back({c, pv});
     }
     return out;
   }
   std::vector<DataCol*> cols;
   std::map<int, DataCol*> marked;
   for (DataCol* c : dt->data) {
-    if (!IsScalarNum(c)) continue;
+    if (!c->isNumeric()) continue;
     for (int n = 1; n <= 64; ++n)
       if (Flag(c, ("PLOT_" + taString(n)).chars())) {
         marked.emplace(n, c);
@@ -197,7 +217,7 @@ std::vector<GraphTableView::Line> GraphTableView::Lines() const {
     DataCol* x = XCol();
     DataCol* z = ZCol();
     for (DataCol* c : dt->data) {
-      if (!IsScalarNum(c) || c == x || c == z) continue;
+      if (!c->isNumeric() || c == x || c == z) continue;
       if ((int)cols.size() >= max_plots) break;
       cols.push_back(c);
     }
@@ -242,7 +262,7 @@ void GraphTableView::Draw(SoSeparator* sep) {
   bool any = false;
   for (const Line& l : lines) {
     double lo, hi;
-    if (!ColRange(l.col, rows, lo, hi)) continue;
+    if (!ColRange(l.col, rows, lo, hi, CellLines(l.col))) continue;
     if (!any) { ylo = lo; yhi = hi; }
     else { ylo = std::min(ylo, lo); yhi = std::max(yhi, hi); }
     any = true;
@@ -300,60 +320,68 @@ void GraphTableView::Draw(SoSeparator* sep) {
     const iColor col(lines[p].pv->color);
     const unsigned short pat = GraphPlotView::LinePattern(lines[p].pv->line_style);
     DataCol* c = lines[p].col;
+    const int cells = CellLines(c);
     std::vector<float> strip;
     std::vector<float> marks;
-    double cur_z = 0, px = 0, py = 0;
-    bool have_prev = false;
     auto flush = [&] {
       if (strip.size() >= 6) T3GraphText::AddLines(sep, strip, col, line_width, false, pat);
       else if (strip.size() == 3 && rows > point_rows) marks.insert(marks.end(), strip.begin(), strip.end());
       strip.clear();
     };
-    for (int r = 0; r < rows; ++r) {
-      double y = c->GetValAsDouble(r);
-      double x = xc ? xc->GetValAsDouble(r) : r;
-      double z = zc ? zc->GetValAsDouble(r) : 0.0;
-      if (zc && r > 0 && z != cur_z) {
-        flush();
-        have_prev = false;
-      }
-      cur_z = z;
-      if (!std::isfinite(y) || !std::isfinite(x)) {
-        flush();
-        have_prev = false;
-        continue;
-      }
-      const double vx = (x - xlo) / x_span * width, vy = (y - ylo) / y_span * height;
-      const float pz = zpos(z);
-      const bool inside = vx >= -ex && vx <= width + ex && vy >= -ey && vy <= height + ey;
-      if (inside && rows <= point_rows) marks.insert(marks.end(), {(float)vx, (float)vy, pz});
-      if (!have_prev) {
-        if (inside) strip = {(float)vx, (float)vy, pz};
-      } else {
-        double a0 = px, b0 = py, a1 = vx, b1 = vy;
-        if (ClipSegment(a0, b0, a1, b1, -ex, width + ex, -ey, height + ey)) {
-          if (strip.empty() || a0 != px || b0 != py) {   // comes into the area here
-            flush();
-            strip = {(float)a0, (float)b0, pz};
-          }
-          strip.insert(strip.end(), {(float)a1, (float)b1, pz});
-          if (a1 != vx || b1 != vy) flush();   // and leaves it
-        } else {
+    // a matrix column draws one line per element of its cell, each in the column's colour
+    for (int k = 0; k < cells; ++k) {
+      double cur_z = 0, px = 0, py = 0;
+      bool have_prev = false;
+      for (int r = 0; r < rows; ++r) {
+        double y = CellVal(c, r, k);
+        double x = xc ? xc->GetValAsDouble(r) : r;
+        double z = zc ? zc->GetValAsDouble(r) : 0.0;
+        if (zc && r > 0 && z != cur_z) {
           flush();
+          have_prev = false;
         }
+        cur_z = z;
+        if (!std::isfinite(y) || !std::isfinite(x)) {
+          flush();
+          have_prev = false;
+          continue;
+        }
+        const double vx = (x - xlo) / x_span * width, vy = (y - ylo) / y_span * height;
+        const float pz = zpos(z);
+        const bool inside = vx >= -ex && vx <= width + ex && vy >= -ey && vy <= height + ey;
+        if (inside && rows <= point_rows) marks.insert(marks.end(), {(float)vx, (float)vy, pz});
+        if (!have_prev) {
+          if (inside) strip = {(float)vx, (float)vy, pz};
+        } else {
+          double a0 = px, b0 = py, a1 = vx, b1 = vy;
+          if (ClipSegment(a0, b0, a1, b1, -ex, width + ex, -ey, height + ey)) {
+            if (strip.empty() || a0 != px || b0 != py) {   // comes into the area here
+              flush();
+              strip = {(float)a0, (float)b0, pz};
+            }
+            strip.insert(strip.end(), {(float)a1, (float)b1, pz});
+            if (a1 != vx || b1 != vy) flush();   // and leaves it
+          } else {
+            flush();
+          }
+        }
+        px = vx;
+        py = vy;
+        have_prev = true;
       }
-      px = vx;
-      py = vy;
-      have_prev = true;
+      flush();
     }
-    flush();
     T3GraphText::AddPoints(sep, marks, col, line_width + 4.0f);
     // legend entry
     float ly = height - fs * 1.6f * (float)p - fs * 0.5f;
     float lx = width + fs * 1.0f;
     T3GraphText::AddLines(sep, {lx, ly + fs * 0.35f, 0, lx + fs * 1.5f, ly + fs * 0.35f, 0}, col,
                           line_width + 1.0f, false, pat);
-    T3GraphText::AddText(sep, c->name, lx + fs * 2.0f, ly, 0, fs, T3GraphText::LEFT, fg);
+    taString lab = c->name;
+    if (c->isMatrix())
+      lab += cells < c->cell_size() ? " (first " + taString(cells) + " of " + taString(c->cell_size()) + ")"
+                                    : " (" + taString(cells) + ")";
+    T3GraphText::AddText(sep, lab, lx + fs * 2.0f, ly, 0, fs, T3GraphText::LEFT, fg);
   }
   if (lines.empty())
     T3GraphText::AddText(sep, "(no numeric column to plot)", width / 2, height / 2, 0, fs,
@@ -362,7 +390,7 @@ void GraphTableView::Draw(SoSeparator* sep) {
   // the panel lists the table's columns and shows the choices: it hears when they changed
   // (columns made by a monitor's Init, choices put back by an undo)
   taString seen = ChoicesText();
-  for (DataCol* ac : AxisCols()) seen += ac->name + "\n";
+  for (DataCol* ac : PlotableCols()) seen += ac->name + (ac->isMatrix() ? "[]\n" : "\n");
   if (seen != seen_) {
     seen_ = seen;
     SigEmitUpdated();

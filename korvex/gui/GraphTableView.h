@@ -2,6 +2,9 @@
 // GraphTableView: a line graph of a data table's columns against one column, in a 3D frame:
 // axes with ticks and labels, one line (with point marks while there are few rows) per
 // plotted column, a legend, and the table's name as title. It redraws as rows are added.
+// A plotted matrix column draws one line per element of its cell (at most kMaxCellLines),
+// all in its colour and style: a row's cell is a set of values at that x (the bins of a
+// filter bank's rows give its filters).
 // What it plots is chosen in its panel and kept with it (saved with the project):
 //   x_axis               the x column (or the row number) and the x range
 //   plot_1 .. plot_8     the plotted columns, each on or off, with its colour and line style
@@ -13,7 +16,7 @@
 //                            int column, else the row number)
 //   column "Z_AXIS" true     rows with the same value form one line, set back in depth by it
 //   column "PLOT_n" true     plotted, in order of n, when no plot_n has a column (else every
-//                            other numeric scalar column, at most max_plots); the n-th line
+//                            other numeric column, at most max_plots); the n-th line
 //                            drawn then takes plot_n's colour and style
 //   column "MIN" / "MAX"     an axis range for that column (y: of the first line) where
 //                            the view fixes none
@@ -32,6 +35,7 @@ class SoSeparator;
 class GraphTableView : public T3TableView {
  public:
   static constexpr int kPlots = 8;
+  static constexpr int kMaxCellLines = 256;   // lines of one matrix column (an image cell is too many)
 
   GraphXAxis x_axis;
   GraphAxisBase y_axis;
@@ -60,8 +64,12 @@ class GraphTableView : public T3TableView {
   DataCol* ZCol() const;
   std::vector<Line> Lines() const;
   std::vector<DataCol*> PlotCols() const;
-  // the columns that can be on an axis or plotted (numeric, one value a row), in table order
+  // the columns that can be on an axis (numeric, one value a row), and those that can be
+  // plotted (numeric, matrix columns too), in table order
   std::vector<DataCol*> AxisCols() const;
+  std::vector<DataCol*> PlotableCols() const;
+  // the lines a plotted column draws: 1, or its cell's elements up to kMaxCellLines
+  static int CellLines(const DataCol* c);
   // where a data point lands in view units, and the axis ranges (both of the last render)
   float DataToViewX(float x) const;
   float DataToViewY(float y) const;

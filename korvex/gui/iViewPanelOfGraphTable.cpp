@@ -194,8 +194,9 @@ void iViewPanelOfGraphTable::PickColor(int row) {
 void iViewPanelOfGraphTable::UpdatePanel_impl() {
   GraphTableView* v = getGraphView();
   if (!v || !cmbXCol) return;
-  QStringList names;
+  QStringList names, plotable;   // the x axis takes a scalar column, a line a matrix one too
   for (DataCol* c : v->AxisCols()) names << toQ(c->name);
+  for (DataCol* c : v->PlotableCols()) plotable << toQ(c->name);
 
   cmbXCol->clear();
   cmbXCol->addItem(kRowNum);
@@ -224,7 +225,7 @@ void iViewPanelOfGraphTable::UpdatePanel_impl() {
     const GraphPlotView* pv = v->Plot(i);
     pr.col->clear();
     pr.col->addItem(kNone);
-    pr.col->addItems(names);
+    pr.col->addItems(plotable);
     QString col;
     bool on = pv->on;
     if (chosen) col = toQ(pv->col_name);

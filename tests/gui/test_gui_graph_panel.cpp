@@ -16,6 +16,7 @@
 #include <Inventor/nodes/SoAsciiText.h>
 #include <Inventor/actions/SoSearchAction.h>
 
+#include "AuditoryProc.h"
 #include "DataTable.h"
 #include "GraphTableView.h"
 #include "GridTableView.h"
@@ -371,6 +372,60 @@ TEST_F(GraphPanelTest, ColumnsATableGetsLaterShowInThePanelAndAreDrawn) {
   EXPECT_EQ(pan->plots[0].col->currentText(), "avg_sse");
   EXPECT_TRUE(pan->plots[0].on->isChecked());
   ASSERT_EQ(gv->PlotCols().size(), 1u);
+}
+
+// the mel filter bank's plot: one row per transform bin, the filters' weights in one matrix
+// cell a row; each element of the cell is a line over the bins, so the filters are triangles
+TEST_F(GraphPanelTest, AMatrixColumnDrawsALinePerElementOfItsCell) {
+  AuditoryProc ap;
+  ap.name = "aud";
+  DataTable* mel = prj->GetNewAnalysisDataTable("mel", false);
+  ap.PlotMelFilters(mel);
+  const int n = ap.mel_fbank.n_filters;
+  ASSERT_EQ(mel->rows, 201);
+  auto* gv = static_cast<GraphTableView*>(mel->FindGraphView());
+  ASSERT_TRUE(gv);
+  win->centerTabs()->setCurrentWidget(gv->GetFrame()->widget());
+  Settle();
+  Shot(gv, "graph_mel_filters_frame.png");   // as the frame's own camera shows it, legend and all
+  AimCamera(gv->GetFrame());
+  ASSERT_EQ(gv->PlotCols().size(), 1u);
+  EXPECT_EQ(gv->PlotCols()[0]->name, "Filters");
+  EXPECT_EQ(GraphTableView::CellLines(gv->PlotCols()[0]), n);
+  ASSERT_NE(gv->XCol(), nullptr);
+  EXPECT_EQ(gv->XCol()->name, "Bin");
+  const QImage img = Shot(gv, "graph_mel_filters.png");
+  EXPECT_FLOAT_EQ(gv->YMin(), 0.0f);
+  EXPECT_FLOAT_EQ(gv->YMax(), 1.0f);
+  const iColor red = LineColor(gv, 0);
+  // every filter peaks (weight 1) at its centre bin; halfway between two centres of the
+  // wide upper filters the two lines cross at about 0.5, and nothing is drawn near the top
+  for (int j = 0; j < n; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_TRUE(ColorNear(img, DataPixel(gv, (float)ap.mel_pts_bin.el[j + 1], 1.0f), red));
+  }
+  for (int j = n - 8; j < n - 1; ++j) {
+    SCOPED_TRACE(j);
+    const float mid = 0.5f * (ap.mel_pts_bin.el[j + 1] + ap.mel_pts_bin.el[j + 2]);
+    EXPECT_FALSE(ColorNear(img, DataPixel(gv, mid, 0.95f), red));
+    EXPECT_TRUE(ColorNear(img, DataPixel(gv, mid, 0.5f), red));
+  }
+  // the panel offers the matrix column for a line, not for the x axis, and drawing it from
+  // the panel's own choice gives the same triangles
+  iViewPanelOfGraphTable* pan = PanelOf(gv);
+  ASSERT_TRUE(pan);
+  EXPECT_EQ(pan->plots[0].col->currentText(), "Filters");
+  EXPECT_LT(pan->cmbXCol->findText("Filters"), 0);
+  pan->plots[0].on->click();   // the line off: the panel's choice, nothing drawn
+  Settle();
+  EXPECT_EQ(gv->plot_1.col_name, "Filters");
+  EXPECT_TRUE(gv->PlotCols().empty());
+  EXPECT_FALSE(ColorNear(Shot(gv, "graph_mel_filters_off.png"), DataPixel(gv, (float)ap.mel_pts_bin.el[n], 1.0f), red));
+  pan->plots[0].on->click();
+  Settle();
+  ASSERT_EQ(gv->PlotCols().size(), 1u);
+  const QImage chosen = Shot(gv, "graph_mel_filters_chosen.png");
+  EXPECT_TRUE(ColorNear(chosen, DataPixel(gv, (float)ap.mel_pts_bin.el[n], 1.0f), red));
 }
 
 // the texts of a view's scene
