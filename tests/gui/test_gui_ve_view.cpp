@@ -385,7 +385,7 @@ struct VEFirstViewTest : guitest::RootFixture {
   }
 };
 
-TEST_F(VEFirstViewTest, AWorldOpensOnItsBodiesOverTheFloorAndASavedCameraKeepsItsPlace) {
+TEST_F(VEFirstViewTest, AWorldOpensAndViewsAllOnItsBodiesOverTheFloorAndAPlacedCameraKeepsItsPlace) {
   const int w = 160, h = 120;
   QImage first = frame->GetImage(w, h);
   ASSERT_FALSE(first.isNull());
@@ -403,6 +403,19 @@ TEST_F(VEFirstViewTest, AWorldOpensOnItsBodiesOverTheFloorAndASavedCameraKeepsIt
   world->UpdateView();
   Cover fallen = CoverOf(frame->GetImage(w, h));
   EXPECT_GT(fallen.ball, w * h / 50);
+  // View All after the user turned the camera (level, from far off) keeps the way it looks
+  // and frames the balls again
+  frame->camera_set = true;
+  frame->camera_pos.SetXYZ(0, 0.2f, 30.0f);
+  frame->camera_orient.SetXYZR(0, 0, 1, 0);
+  frame->RestoreCamera();
+  frame->ViewAll();
+  frame->camera_set = false;   // as the viewer's View All leaves it
+  Cover all = CoverOf(frame->GetImage(w, h));
+  frame->camera()->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+  EXPECT_NEAR(dir[1], 0.0f, 1e-4f);
+  EXPECT_GT(all.ball, w * h / 50);
+  EXPECT_LT(frame->camera()->position.getValue()[2], 10.0f);
   // a camera placed in the frame (as a saved project has it) wins: 0.6 m before the first ball
   frame->camera_set = true;
   frame->camera_pos.SetXYZ(0, 0.1f, 0.6f);
