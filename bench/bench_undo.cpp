@@ -68,30 +68,38 @@ static void BM_UndoRecordLayerMove(benchmark::State& st) {
   UndoNet& u = Net();
   taUndoMgr& um = u.prj->undo_mgr;
   for (auto _ : st) {
-    um.SaveUndo(u.net, "Layer Move");
     st.PauseTiming();
     um.Reset();
+    um.SaveUndo(u.net, "Layer Move");
     st.ResumeTiming();
+    // the step before is compressed as this one is pushed onto it: part of what a step costs
+    um.SaveUndo(u.net, "Layer Move");
   }
   st.counters["cons"] = (double)u.net->n_cons;
 }
 BENCHMARK(BM_UndoRecordLayerMove)->Unit(benchmark::kMillisecond);
 
-// the undo itself: the redo record of the state now, then the load in place
+// the undo itself: the redo record of the state now, then the load in place. Argument 1:
+// the step just recorded, which is plain text still; 2: an older step, compressed since,
+// whose redo step pushes the plain one down
 static void BM_UndoUndoLayerMove(benchmark::State& st) {
   UndoNet& u = Net();
   taUndoMgr& um = u.prj->undo_mgr;
+  const int steps = (int)st.range(0);
   for (auto _ : st) {
     st.PauseTiming();
     um.Reset();
-    um.SaveUndo(u.net, "Layer Move");
-    u.out->pos.x += 1;
+    for (int i = 0; i < steps; ++i) {
+      um.SaveUndo(u.net, "Layer Move");
+      u.out->pos.x += 1;
+    }
+    for (int i = 1; i < steps; ++i) um.Undo();
     st.ResumeTiming();
     um.Undo();
   }
   st.counters["cons"] = (double)u.net->n_cons;
 }
-BENCHMARK(BM_UndoUndoLayerMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoUndoLayerMove)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // 100 steps of a layer move: the history's memory beside its limit
 static void BM_UndoMemory100Steps(benchmark::State& st) {

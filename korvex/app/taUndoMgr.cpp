@@ -157,9 +157,12 @@ bool taUndoMgr::SaveUndo(taBase* mod_obj, const String& action, taBase* save_top
     return false;
   }
   if (!undo_save_owner && save_top != proj) undo_save_owner = save_top;
-  std::unique_ptr<Rec> r = MakeRec(save_top, undo_save_owner, mod_obj, action, deep);
+  // plain until the next step is pushed onto it (compressed at once for the report below)
+  std::unique_ptr<Rec> r = MakeRec(save_top, undo_save_owner, mod_obj, action, deep, taMisc::undo);
   if (!r) return false;
   const size_t limit = (size_t)std::max(taMisc::undo_mem_mb, 1) << 20;
+  // the limit is on what the step keeps: its compressed text
+  if (r->plain && r->Cost() > limit) Compress(*r, false);
   if (r->Cost() > limit) {
     // an older step undone past this change would bring it back unasked: none stays
     taMisc::Warning("Undo: the step", action.quoted(), "of", save_top->GetDisplayName(), "would take",
@@ -169,6 +172,8 @@ bool taUndoMgr::SaveUndo(taBase* mod_obj, const String& action, taBase* save_top
     return false;
   }
   DropRedo();
+  if (!undo_.empty()) Compress(*undo_.back(), true);
+  if (r->plain && mem_ + r->Cost() > limit) Compress(*r, false);
   Push(undo_, std::move(r));
   if (taMisc::undo)
     taMisc::Info("SaveUndo:", action.quoted(), "saved", save_top->GetPath(), "in",
@@ -289,13 +294,12 @@ bool taUndoMgr::Step(RecList& from, RecList& to, const char* fun) {
     return false;
   }
   busy_ = true;
-  // a plain redo step that an undo pushes down is kept from now on: compressed
-  const bool to_redo = &to == &redo_;
-  if (to_redo && !redo_.empty()) Compress(*redo_.back(), true);
+  // the plain step that this one pushes down is kept from now on: compressed
+  if (!to.empty()) Compress(*to.back(), true);
   // the state now, saved the way the step was, so that the other direction restores it
   taBase* sown = r->save_owner.ptr() ? r->save_owner.ptr() : (top != owner_ ? top : nullptr);
   std::unique_ptr<Rec> back =
-      MakeRec(top, sown, r->mod_obj.ptr() ? r->mod_obj.ptr() : top, r->action, r->deep, !to_redo);
+      MakeRec(top, sown, r->mod_obj.ptr() ? r->mod_obj.ptr() : top, r->action, r->deep, false);
   if (!back) {
     // nothing has changed: the step stays for another try
     busy_ = false;

@@ -91,8 +91,9 @@ class taUndoMgr {
     bool deep = false;
     std::string data;        // the compressed saved text, or the text itself while plain
     size_t raw_size = 0;
-    // the redo step an undo has just taken stays plain text until another undo or redo: a
-    // new change drops it unread, a redo loads it without inflating it
+    // the newest step of either list stays plain text until another is pushed onto it: an
+    // undo right after the change and a redo right after the undo load it without
+    // inflating it, and a new change drops a redo step unread
     bool plain = false;
     size_t Cost() const { return data.size() + action.length() + sizeof(Rec); }
   };

@@ -9,14 +9,20 @@
 #include "taMisc.h"
 #include "taMatrix.h"
 #include "taSmartRef.h"
+#include "TypeRegistry.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -35,7 +41,8 @@ struct DItem {
   bool quoted = false;
   int count = 0;
   int line = 0;
-  std::unique_ptr<DNode> node;   // MEMBER_OBJ and ELEMENT
+  DNode* node = nullptr;   // MEMBER_OBJ and ELEMENT
+  DItem* next = nullptr;   // the record's next item
 };
 
 struct DNode {
@@ -43,40 +50,130 @@ struct DNode {
   taString name;
   int line = 0;
   TypeDef* td = nullptr;   // resolved when checked
-  std::vector<DItem> items;
+  DItem* first = nullptr;
+  DItem* last = nullptr;
+
+  template <class I> struct Iter {
+    I* p;
+    I& operator*() const { return *p; }
+    Iter& operator++() {
+      p = p->next;
+      return *this;
+    }
+    bool operator!=(const Iter& o) const { return p != o.p; }
+  };
+  template <class I> struct Range {
+    I* b;
+    Iter<I> begin() const { return {b}; }
+    Iter<I> end() const { return {nullptr}; }
+  };
+  Range<DItem> Items() { return {first}; }
+  Range<const DItem> Items() const { return {first}; }
+  void Add(DItem* it) {
+    (last ? last->next : first) = it;
+    last = it;
+  }
+};
+
+// objects that keep their place, made a block at a time: a file's records and items are
+// made and freed together, never moved
+template <class T> class Store {
+ public:
+  Store() = default;
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  ~Store() {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      T* p = reinterpret_cast<T*>(blocks_[b].get());
+      const size_t n = b + 1 < blocks_.size() ? (kFirst << std::min<size_t>(b, kMaxShift)) : used_;
+      for (size_t i = 0; i < n; ++i) p[i].~T();
+    }
+  }
+  T* New() {
+    if (used_ == size_) {
+      size_ = kFirst << std::min<size_t>(blocks_.size(), kMaxShift);
+      blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(size_ * sizeof(T)));
+      used_ = 0;
+    }
+    T* p = new (blocks_.back().get() + used_ * sizeof(T)) T();
+    ++used_;
+    return p;
+  }
+ private:
+  static constexpr size_t kFirst = 8, kMaxShift = 5;   // blocks of 8, 16 ... 256
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  size_t size_ = 0, used_ = 0;
+};
+
+// a parsed file: its top record and the store of all records and items below it
+struct DTree {
+  Store<DNode> nodes;
+  Store<DItem> items;
+  DNode* top = nullptr;
 };
 
 // ---------------------------------------------------------------- parser
 
+// the character classes of the C locale, which the format is written in
+enum : unsigned char { kSpace = 1, kIdStart = 2, kIdChar = 4, kDigit = 8, kPlain = 16 };
+struct CharClasses {
+  unsigned char c[256] = {};
+  constexpr CharClasses() {
+    for (int i = 0; i < 256; ++i) {
+      const bool alpha = (i >= 'a' && i <= 'z') || (i >= 'A' && i <= 'Z');
+      const bool digit = i >= '0' && i <= '9';
+      unsigned char k = 0;
+      if (i == ' ' || (i >= '\t' && i <= '\r')) k |= kSpace;
+      if (alpha || i == '_') k |= kIdStart;
+      if (alpha || digit || i == '_' || i == ':') k |= kIdChar;
+      if (digit) k |= kDigit;
+      // a value's characters that it takes as they are (see ReadRawValue)
+      if (i != ' ' && i != '\t' && i != '\r' && i != '\n' && i != ';' && i != '}' && i != '{' && i != '"')
+        k |= kPlain;
+      c[i] = k;
+    }
+  }
+};
+constexpr CharClasses kCharClass{};
+
+// One pass over the text's bytes: tokens are located in place and copied once into the
+// tree, and a message's text is put together only when the parse fails.
 class Parser {
  public:
-  Parser(const taString& text) : s_(text.str()) {}
+  Parser(const taString& text) : b_(text.str().data()), n_(text.str().size()) {}
 
   taString err;
 
   // the file's one top record
-  std::unique_ptr<DNode> ParseFile() {
+  std::unique_ptr<DTree> ParseFile() {
     SkipWs();
-    if (p_ >= s_.size()) return Fail("the file holds no object record");
-    auto top = std::make_unique<DNode>();
-    taString type;
+    if (p_ >= n_) return Fail("the file holds no object record");
+    auto tree = std::make_unique<DTree>();
+    tree_ = tree.get();
+    DNode* top = tree->nodes.New();
+    std::string_view type;
     if (!ReadIdent(type)) return Fail("expected a type name at the start of the object record");
     if (!ParseRecordAfterType(*top, type)) return nullptr;
     SkipWs();
-    if (p_ < s_.size()) return Fail("unexpected text after the end of the object record");
-    return top;
+    if (p_ < n_) return Fail("unexpected text after the end of the object record");
+    tree->top = top;
+    return tree;
   }
 
  private:
-  const std::string& s_;
+  const char* b_;
+  size_t n_;
   size_t p_ = 0;
   int line_ = 1;
   int depth_ = 0;
+  DTree* tree_ = nullptr;
   // far above any real file (a project nests some twenty records deep), far below what
   // the recursive parse, check, load and teardown of the tree can take on a thread's stack
   static constexpr int kMaxDepth = 256;
 
-  std::unique_ptr<DNode> Fail(const taString& msg) {
+  static bool Is(int c, unsigned char k) { return c >= 0 && (kCharClass.c[c] & k); }
+
+  std::unique_ptr<DTree> Fail(const taString& msg) {
     if (err.empty()) err = "line " + taString(line_) + ": " + msg;
     return nullptr;
   }
@@ -84,76 +181,127 @@ class Parser {
     Fail(msg);
     return false;
   }
-  int Peek() const { return p_ < s_.size() ? (unsigned char)s_[p_] : -1; }
+  int Peek() const { return p_ < n_ ? (unsigned char)b_[p_] : -1; }
   int Get() {
-    if (p_ >= s_.size()) return -1;
-    char c = s_[p_++];
+    if (p_ >= n_) return -1;
+    char c = b_[p_++];
     if (c == '\n') ++line_;
     return (unsigned char)c;
   }
-  void SkipWs() {
-    while (p_ < s_.size()) {
-      char c = s_[p_];
-      if (c == '/' && p_ + 1 < s_.size() && s_[p_ + 1] == '/') {
-        while (p_ < s_.size() && s_[p_] != '\n') ++p_;
+  // the lines of the text consumed since from
+  void CountLines(size_t from) { line_ += (int)std::count(b_ + from, b_ + p_, '\n'); }
+  [[gnu::always_inline]] void SkipWs() {
+    // most calls stand on a token already, or on the one blank before it
+    if (p_ < n_) {
+      const char c = b_[p_];
+      if (c == ' ' || c == '\n') {
+        if (p_ + 1 < n_ && !Is((unsigned char)b_[p_ + 1], kSpace) && b_[p_ + 1] != '/') {
+          line_ += c == '\n';
+          ++p_;
+          return;
+        }
+      } else if (!Is((unsigned char)c, kSpace) && c != '/') {
+        return;
+      }
+    }
+    SkipWsRest();
+  }
+  [[gnu::noinline]] void SkipWsRest() {
+    while (p_ < n_) {
+      char c = b_[p_];
+      if (c == '/' && p_ + 1 < n_ && b_[p_ + 1] == '/') {
+        const void* e = std::memchr(b_ + p_, '\n', n_ - p_);
+        p_ = e ? (size_t)(static_cast<const char*>(e) - b_) : n_;
         continue;
       }
-      if (!std::isspace((unsigned char)c)) break;
-      Get();
+      if (!Is((unsigned char)c, kSpace)) break;
+      if (c == '\n') ++line_;
+      ++p_;
     }
   }
-  static bool IdentStart(int c) { return c >= 0 && (std::isalpha(c) || c == '_'); }
-  static bool IdentChar(int c) { return c >= 0 && (std::isalnum(c) || c == '_' || c == ':'); }
-  bool ReadIdent(taString& out) {
-    out.clear();
-    if (!IdentStart(Peek())) return false;
-    while (IdentChar(Peek())) out += (char)Get();
+  void SkipWsInline() {
+    while (p_ < n_ && (b_[p_] == ' ' || b_[p_] == '\t' || b_[p_] == '\r')) ++p_;
+  }
+  bool SkipIdent() {
+    if (!Is(Peek(), kIdStart)) return false;
+    ++p_;
+    while (p_ < n_ && Is((unsigned char)b_[p_], kIdChar)) ++p_;
     return true;
+  }
+  // an identifier, in place in the text
+  bool ReadIdent(std::string_view& out) {
+    const size_t s = p_;
+    if (!SkipIdent()) return false;
+    out = std::string_view(b_ + s, p_ - s);
+    return true;
+  }
+  // past a quoted string; false (nothing reported) when it runs to the end of the text
+  bool SkipQuoted() {
+    const size_t s = p_++;
+    bool ok = false;
+    while (p_ < n_) {
+      const char c = b_[p_++];
+      if (c == '"') {
+        ok = true;
+        break;
+      }
+      if (c == '\\' && p_ < n_) ++p_;
+    }
+    if (p_ > n_) p_ = n_;
+    CountLines(s);
+    return ok;
   }
   bool ReadQuoted(taString& out) {
-    out.clear();
+    std::string& o = out.str();
+    o.clear();
     if (Peek() != '"') return FailB("expected a quoted string");
-    Get();
-    int c;
-    while ((c = Get()) != '"') {
-      if (c < 0) return FailB("a quoted string runs to the end of the file");
-      if (c == '\\') {
-        int d = Get();
-        if (d < 0) return FailB("a quoted string runs to the end of the file");
-        out += d == 'n' ? '\n' : d == 't' ? '\t' : d == 'r' ? '\r' : (char)d;
-      } else {
-        out += (char)c;
+    const size_t s = ++p_;
+    size_t run = s;   // start of the text not yet copied
+    while (true) {
+      while (p_ < n_ && b_[p_] != '"' && b_[p_] != '\\') ++p_;
+      if (p_ >= n_) {
+        CountLines(s);
+        return FailB("a quoted string runs to the end of the file");
       }
+      o.append(b_ + run, p_ - run);
+      if (b_[p_] == '"') {
+        ++p_;
+        CountLines(s);
+        return true;
+      }
+      if (++p_ >= n_) {
+        CountLines(s);
+        return FailB("a quoted string runs to the end of the file");
+      }
+      const char d = b_[p_++];
+      o += d == 'n' ? '\n' : d == 't' ? '\t' : d == 'r' ? '\r' : d;
+      run = p_;
     }
-    return true;
   }
-  bool Expect(char c, const taString& what) {
+  // what is expected, after what: "expected ';' after the value of x, got '}'"
+  [[gnu::always_inline]] bool Expect(char c, const char* what, std::string_view subject = {}) {
     SkipWs();
-    if (Peek() != c) {
-      taString got = Peek() < 0 ? taString("the end of the file") : "'" + taString((char)Peek()) + "'";
-      return FailB(taString("expected '") + c + "' " + what + ", got " + got);
+    if (Peek() == c) {
+      ++p_;
+      return true;
     }
-    Get();
-    return true;
+    return Unexpected(c, what, subject);
+  }
+  [[gnu::noinline]] bool Unexpected(char c, const char* what, std::string_view subject) {
+    taString got = Peek() < 0 ? taString("the end of the file") : "'" + taString((char)Peek()) + "'";
+    return FailB(taString("expected '") + c + "' " + what + taString(subject) + ", got " + got);
   }
   // a balanced {...} block, quotes respected; the text includes the braces
   bool ReadBraced(taString& out) {
-    out.clear();
+    const size_t s = p_;
+    const int start_line = line_;
     int depth = 0;
     bool inq = false;
-    int start_line = line_;
-    while (true) {
-      int c = Get();
-      if (c < 0) {
-        err = "line " + taString(start_line) + ": a '{' block is not closed before the end of the file";
-        return false;
-      }
-      out += (char)c;
+    while (p_ < n_) {
+      const char c = b_[p_++];
       if (inq) {
         if (c == '\\') {
-          int d = Get();
-          if (d < 0) continue;
-          out += (char)d;
+          if (p_ < n_) ++p_;
         } else if (c == '"') {
           inq = false;
         }
@@ -161,14 +309,37 @@ class Parser {
       }
       if (c == '"') inq = true;
       else if (c == '{') ++depth;
-      else if (c == '}' && --depth == 0) return true;
+      else if (c == '}' && --depth == 0) {
+        out.str().assign(b_ + s, p_ - s);
+        CountLines(s);
+        return true;
+      }
     }
+    CountLines(s);
+    err = "line " + taString(start_line) + ": a '{' block is not closed before the end of the file";
+    return false;
   }
-  // value text up to ';' at depth 0
-  bool ReadRawValue(taString& out) {
-    out.clear();
+  // value text up to ';' at depth 0, with the blanks between its pieces left out
+  [[gnu::always_inline]] bool ReadRawValue(taString& out) {
+    // the common value: one piece ended by its ';'
+    SkipWsInline();
+    const size_t s = p_;
+    while (p_ < n_ && Is((unsigned char)b_[p_], kPlain)) ++p_;
+    if (p_ < n_ && b_[p_] == ';') {
+      out.str().assign(b_ + s, p_ - s);
+      return true;
+    }
+    p_ = s;
+    return ReadRawValueRest(out);
+  }
+  [[gnu::noinline]] bool ReadRawValueRest(taString& out) {
+    std::string& o = out.str();
+    o.clear();
     while (true) {
       SkipWsInline();
+      const size_t s = p_;
+      while (p_ < n_ && Is((unsigned char)b_[p_], kPlain)) ++p_;
+      o.append(b_ + s, p_ - s);
       int c = Peek();
       if (c < 0) return FailB("a value runs to the end of the file");
       if (c == ';') return true;
@@ -176,24 +347,25 @@ class Parser {
       if (c == '{') {
         taString b;
         if (!ReadBraced(b)) return false;
-        out += b;
+        o += b.str();
       } else if (c == '"') {
         taString q;
         if (!ReadQuoted(q)) return false;
-        out += q.quoted();
-      } else {
-        if (c == '\n') return FailB("expected ';' at the end of a value line");
-        out += (char)Get();
+        o += q.quoted().str();
+      } else if (c == '\n') {
+        return FailB("expected ';' at the end of a value line");
       }
+      // else a blank: skipped at the top
     }
   }
-  void SkipWsInline() {
-    while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\r')) ++p_;
+  static void Trim(taString& v) {
+    const std::string& s = v.str();
+    if (!s.empty() && (Is((unsigned char)s.front(), kSpace) || Is((unsigned char)s.back(), kSpace))) v = v.trim();
   }
 
   // after the type name: an optional quoted name, then the body in braces and ';'
-  bool ParseRecordAfterType(DNode& nd, const taString& type) {
-    nd.type = type;
+  bool ParseRecordAfterType(DNode& nd, std::string_view type) {
+    nd.type.str().assign(type);
     nd.line = line_;
     if (depth_ >= kMaxDepth) {
       err = "nested too deeply (line " + taString(line_) + ")";
@@ -201,12 +373,12 @@ class Parser {
     }
     SkipWs();
     if (Peek() == '"' && !ReadQuoted(nd.name)) return false;
-    if (!Expect('{', "to open the record of " + type)) return false;
+    if (!Expect('{', "to open the record of ", type)) return false;
     ++depth_;
     bool ok = ParseBody(nd);
     --depth_;
     if (!ok) return false;
-    return Expect(';', "after the '}' that closes the record of " + type);
+    return Expect(';', "after the '}' that closes the record of ", type);
   }
 
   bool ParseBody(DNode& nd) {
@@ -219,28 +391,31 @@ class Parser {
         return false;
       }
       if (c == '}') {
-        Get();
+        ++p_;
         return true;
       }
-      DItem it;
+      // made in place: a failed parse drops the whole tree
+      DItem& it = *tree_->items.New();
+      nd.Add(&it);
       it.line = line_;
       if (c == '[') {
-        Get();
-        taString num;
-        while (Peek() >= 0 && std::isdigit(Peek())) num += (char)Get();
+        ++p_;
+        const size_t s = p_;
+        while (Is(Peek(), kDigit)) ++p_;
+        taString num(std::string_view(b_ + s, p_ - s));
         if (num.empty() || !Expect(']', "after an element count")) return FailB("malformed element count");
         it.kind = DItem::COUNT;
         it.count = num.toInt();
         if (!Expect(';', "after an element count")) return false;
       } else if (c == '&' || c == '$') {
-        Get();
+        ++p_;
         it.kind = DItem::LINK;
         if (!ReadQuoted(it.val)) return false;
         it.name = taString((char)c);
         if (!Expect(';', "after a linked element")) return false;
       } else if (c == '~') {
         // an element an undo record leaves as it is: its name
-        Get();
+        ++p_;
         it.kind = DItem::KEPT;
         if (!ReadQuoted(it.val)) return false;
         if (!Expect(';', "after a kept element")) return false;
@@ -248,47 +423,43 @@ class Parser {
         it.kind = DItem::EXTRA;
         if (!ReadBraced(it.val)) return false;
         SkipWs();
-        if (Peek() == ';') Get();
-      } else if (IdentStart(c)) {
-        taString word;
+        if (Peek() == ';') ++p_;
+      } else if (Is(c, kIdStart)) {
+        std::string_view word;
         ReadIdent(word);
         SkipWs();
         int d = Peek();
         if (d == '=') {
-          Get();
-          it.name = word;
+          ++p_;
+          it.name = taString(word);
           SkipWs();
-          size_t save_p = p_;
-          int save_line = line_;
-          taString type;
+          const size_t save_p = p_;
+          const int save_line = line_;
           bool obj = false;
-          if (ReadIdent(type)) {
+          if (SkipIdent()) {
             // an object member is "Type {" or "Type "name" {"; anything else is a value
             SkipWs();
             if (Peek() == '{') {
               obj = true;
-            } else if (Peek() == '"') {
-              taString nm;
-              if (ReadQuoted(nm)) {
-                SkipWs();
-                obj = Peek() == '{';
-              }
-              err.clear();
+            } else if (Peek() == '"' && SkipQuoted()) {
+              SkipWs();
+              obj = Peek() == '{';
             }
           }
           p_ = save_p;
           line_ = save_line;
           if (obj) {
+            std::string_view type;
             ReadIdent(type);
             it.kind = DItem::MEMBER_OBJ;
-            it.node = std::make_unique<DNode>();
+            it.node = tree_->nodes.New();
             if (!ParseRecordAfterType(*it.node, type)) return false;
           } else {
             it.kind = DItem::MEMBER_VAL;
             if (Peek() == '"') {
               // a plain quoted value is kept unquoted; anything more stays raw text
-              size_t qp = p_;
-              int ql = line_;
+              const size_t qp = p_;
+              const int ql = line_;
               if (!ReadQuoted(it.val)) return false;
               SkipWsInline();
               if (Peek() == ';') {
@@ -301,41 +472,45 @@ class Parser {
             } else if (!ReadRawValue(it.val)) {
               return false;
             }
-            if (!it.quoted) it.val = it.val.trim();
-            if (!Expect(';', "after the value of " + word)) return false;
+            if (!it.quoted) Trim(it.val);
+            if (!Expect(';', "after the value of ", word)) return false;
           }
         } else if (d == '{' || d == '"') {
           it.kind = DItem::ELEMENT;
-          it.node = std::make_unique<DNode>();
+          it.node = tree_->nodes.New();
           if (!ParseRecordAfterType(*it.node, word)) return false;
         } else {
           taString got = d < 0 ? taString("the end of the file") : "'" + taString((char)d) + "'";
-          return FailB("expected '=' or '{' after '" + word + "', got " + got);
+          return FailB("expected '=' or '{' after '" + taString(word) + "', got " + got);
         }
       } else {
         return FailB("unexpected character '" + taString((char)c) + "' in the record of " + nd.type);
       }
-      nd.items.push_back(std::move(it));
     }
   }
 };
 
+// the types a file names, each looked up once
+using TypeCache = std::unordered_map<std::string_view, TypeDef*>;
+
 // checks type names and element counts over the whole tree before anything changes
-bool CheckNode(DNode& nd, taString& err) {
-  nd.td = DumpFile::FindType(nd.type);
+bool CheckNode(DNode& nd, taString& err, TypeCache& types) {
+  auto [ti, added] = types.try_emplace(nd.type.str(), nullptr);
+  if (added) ti->second = DumpFile::FindType(nd.type);
+  nd.td = ti->second;
   if (!nd.td || !nd.td->IsClass()) {
     err = "line " + taString(nd.line) + ": unknown type: " + nd.type;
     return false;
   }
   int count = -1, els = 0, count_line = 0;
-  for (DItem& it : nd.items) {
+  for (DItem& it : nd.Items()) {
     if (it.kind == DItem::COUNT) {
       count = it.count;
       count_line = it.line;
     } else if (it.kind == DItem::ELEMENT || it.kind == DItem::LINK || it.kind == DItem::KEPT) {
       ++els;
     }
-    if (it.node && !CheckNode(*it.node, err)) return false;
+    if (it.node && !CheckNode(*it.node, err, types)) return false;
     if (it.kind == DItem::ELEMENT && !it.node->td->factory) {
       err = "line " + taString(it.line) + ": type " + it.node->type + " cannot be made (it is abstract)";
       return false;
@@ -358,6 +533,71 @@ bool CheckNode(DNode& nd, taString& err) {
 }
 
 // ---------------------------------------------------------------- loader
+
+// What the loader asks of each member of a type, found once per type (and thread): whether
+// it is the first member of its name (the one a search by name gives) and whether it is
+// loaded at all. A record lists its members in the type's order, so each is looked for
+// first after the one before.
+enum : unsigned char { kFirstOfName = 1, kNotLoaded = 2 };
+struct MemberInfo {
+  const MemberDef* const* list = nullptr;   // the member list the flags were made for
+  size_t n = 0;
+  std::vector<unsigned char> flags;
+};
+
+const MemberInfo& member_info(const TypeDef* td) {
+  thread_local std::unordered_map<const TypeDef*, MemberInfo> cache;
+  const std::vector<MemberDef*>& m = td->members();
+  MemberInfo& mi = cache[td];
+  if (mi.list != m.data() || mi.n != m.size()) {
+    mi.list = m.data();
+    mi.n = m.size();
+    mi.flags.assign(m.size(), 0);
+    std::unordered_set<std::string_view> seen;
+    for (size_t i = 0; i < m.size(); ++i) {
+      if (seen.insert(m[i]->name.str()).second) mi.flags[i] |= kFirstOfName;
+      if (m[i]->is_static || m[i]->HasOption("NO_SAVE")) mi.flags[i] |= kNotLoaded;
+    }
+  }
+  return mi;
+}
+
+struct MemberCursor {
+  const TypeDef* td;
+  const MemberInfo* info = nullptr;   // made at the first member
+  size_t next = 0;
+  explicit MemberCursor(const TypeDef* t) : td(t) {}
+};
+
+// the common values of int and bool members, set as their own types' text conversion sets
+// them (a decimal without a sign or leading zero is read the same by it); false: not one of
+// those, for the type to convert
+bool set_plain_value(const MemberDef* md, const taString& v, taBase* obj) {
+  static const auto int_set = TypeOf<int>()->ops.set_str;
+  static const auto bool_set = TypeOf<bool>()->ops.set_str;
+  const TypeDef* mt = md->type;
+  const std::string& s = v.str();
+  if (mt->ops.set_str == int_set && mt->kind == TypeDef::TK_INT) {
+    size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+    const size_t nd = s.size() - i;
+    if (nd == 0 || nd > 9 || (s[i] == '0' && (nd > 1 || i > 0))) return false;
+    int x = 0;
+    for (; i < s.size(); ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      x = x * 10 + (s[i] - '0');
+    }
+    *static_cast<int*>(md->GetOff(obj)) = s[0] == '-' ? -x : x;
+    return true;
+  }
+  if (mt->ops.set_str == bool_set && mt->kind == TypeDef::TK_BOOL) {
+    if (s == "true") *static_cast<bool*>(md->GetOff(obj)) = true;
+    else if (s == "false") *static_cast<bool*>(md->GetOff(obj)) = false;
+    else return false;
+    return true;
+  }
+  return false;
+}
+
 
 struct Fixup {
   taBase* obj = nullptr;
@@ -383,12 +623,13 @@ class Loader {
 
   void Apply(const DNode& nd, taBase* obj) {
     Hold(obj);
+    MemberCursor cur(obj->GetTypeDef());
     const DItem* count = nullptr;
     std::vector<const DItem*> els;
-    for (const DItem& it : nd.items) {
+    for (const DItem& it : nd.Items()) {
       switch (it.kind) {
-        case DItem::MEMBER_VAL: SetMember(obj, it); break;
-        case DItem::MEMBER_OBJ: SetObjMember(obj, it); break;
+        case DItem::MEMBER_VAL: SetMember(obj, it, cur); break;
+        case DItem::MEMBER_OBJ: SetObjMember(obj, it, cur); break;
         case DItem::COUNT: count = &it; break;
         case DItem::ELEMENT:
         case DItem::LINK:
@@ -489,11 +730,26 @@ class Loader {
     g->leaves = leaves;
   }
 
-  MemberDef* Member(taBase* obj, const DItem& it) {
-    MemberDef* md = DumpFile::FindMember(obj->GetTypeDef(), it.name);
+  MemberDef* Member(taBase* obj, const DItem& it, MemberCursor& cur) {
+    const std::vector<MemberDef*>& m = cur.td->members();
+    if (!cur.info) cur.info = &member_info(cur.td);
+    MemberDef* md = nullptr;
+    // on from the member before: past those the save left out
+    for (size_t j = cur.next; j < m.size(); ++j) {
+      if (m[j]->name == it.name) {
+        if (cur.info->flags[j] & kFirstOfName) md = m[j];
+        break;
+      }
+    }
+    if (!md) md = DumpFile::FindMember(cur.td, it.name);
     if (!md) {
       Warn(it.line, "unknown member", it.name, "of type", obj->GetTypeDef()->name, "skipped");
       return nullptr;
+    }
+    const size_t i = (size_t)md->idx;
+    if (md->idx >= 0 && i < m.size() && m[i] == md) {
+      cur.next = i + 1;
+      return cur.info->flags[i] & kNotLoaded ? nullptr : md;
     }
     if (md->is_static || md->HasOption("NO_SAVE")) return nullptr;
     return md;
@@ -515,13 +771,13 @@ class Loader {
     return false;
   }
 
-  void SetMember(taBase* obj, const DItem& it) {
+  void SetMember(taBase* obj, const DItem& it, MemberCursor& cur) {
     if (it.name == "matrix_data" && obj->GetTypeDef()->IsMatrix() && !obj->FindMemberName(it.name)) {
       if (!static_cast<taMatrix*>(obj)->SetDataFromText(it.val))
         Warn(it.line, "bad matrix data for", obj->GetTypeDef()->name, obj->GetDisplayName(), "skipped");
       return;
     }
-    MemberDef* md = Member(obj, it);
+    MemberDef* md = Member(obj, it, cur);
     if (!md) return;
     TypeDef* mt = md->type;
     switch (mt->kind) {
@@ -586,13 +842,13 @@ class Loader {
       case TypeDef::TK_OTHER:
         return;
       default:
-        if (!md->SetValStr(it.val, obj))
+        if (!set_plain_value(md, it.val, obj) && !md->SetValStr(it.val, obj))
           Warn(it.line, "bad value", it.val.quoted(), "for member", md->name, "of type", obj->GetTypeDef()->name, "skipped");
     }
   }
 
-  void SetObjMember(taBase* obj, const DItem& it) {
-    MemberDef* md = Member(obj, it);
+  void SetObjMember(taBase* obj, const DItem& it, MemberCursor& cur) {
+    MemberDef* md = Member(obj, it, cur);
     if (!md) return;
     if (md->type->kind == TypeDef::TK_PTR && md->HasOption("OWN_POINTER")) {
       LoadOwnedPointer(obj, md, it);
@@ -906,7 +1162,7 @@ bool DumpFile::Save(std::ostream& strm, const taBase* obj) {
 
 namespace {
 
-std::unique_ptr<DNode> parse_checked(taString& text, const taString& src, taVersion& file_version) {
+std::unique_ptr<DTree> parse_checked(taString& text, const taString& src, taVersion& file_version) {
   int fmt = 0;
   taVersion v;
   bool ours = DumpFile::ParseVersionLine(first_line(text), fmt, v);
@@ -919,14 +1175,15 @@ std::unique_ptr<DNode> parse_checked(taString& text, const taString& src, taVers
   file_version = ours ? v : taVersion();
   if (!ours || v < taVersion(taMisc::version)) taMisc::file_converters().ConvertOlder(text);
   Parser ps(text);
-  std::unique_ptr<DNode> top = ps.ParseFile();
+  std::unique_ptr<DTree> tree = ps.ParseFile();
   taString err = ps.err;
-  if (top && !CheckNode(*top, err)) top.reset();
-  if (!top) {
+  TypeCache types;
+  if (tree && !CheckNode(*tree->top, err, types)) tree.reset();
+  if (!tree) {
     taMisc::Error("Load:", where, err, "-- nothing was loaded");
     return nullptr;
   }
-  return top;
+  return tree;
 }
 
 bool run_load(const DNode& nd, taBase* obj, const taString& src, const taVersion& file_version) {
@@ -975,8 +1232,9 @@ bool DumpFile::LoadText(const taString& text_in, taBase* obj, const taString& sr
 bool DumpFile::LoadText_impl(const taString& text_in, taBase* obj, const taString& src) {
   taString text = text_in;
   taVersion fv;
-  std::unique_ptr<DNode> top = parse_checked(text, src, fv);
-  if (!top) return false;
+  std::unique_ptr<DTree> tree = parse_checked(text, src, fv);
+  if (!tree) return false;
+  const DNode* top = tree->top;
   TypeDef* ot = obj->GetTypeDef();
   if (!top->td->InheritsFrom(ot) && !ot->InheritsFrom(top->td)) {
     taMisc::Error("Load:", src.empty() ? taString() : src + ":", "the file holds a", top->td->name,
@@ -999,14 +1257,15 @@ taBase* DumpFile::LoadNew(std::istream& strm, const taString& src) {
   std::string raw((std::istreambuf_iterator<char>(strm)), std::istreambuf_iterator<char>());
   taString text(std::move(raw));
   taVersion fv;
-  std::unique_ptr<DNode> top;
+  std::unique_ptr<DTree> tree;
   try {
-    top = parse_checked(text, src, fv);
+    tree = parse_checked(text, src, fv);
   } catch (const std::bad_alloc&) {
     taMisc::Error("Load:", src, "not enough memory to read the file -- nothing was loaded");
     return nullptr;
   }
-  if (!top) return nullptr;
+  if (!tree) return nullptr;
+  const DNode* top = tree->top;
   if (!top->td->factory) {
     taMisc::Error("Load:", src, "type", top->td->name, "cannot be made (it is abstract)");
     return nullptr;
