@@ -17,6 +17,7 @@
 #include "taMisc.h"
 #include "taMsgSink.h"
 #include "taSmartRef.h"
+#include "TypeRegistry.h"
 
 #include <cstdio>
 #include <istream>
@@ -371,6 +372,43 @@ TEST(IoDump, UnknownMembersAndBadValuesAreWarnedAndSkipped) {
   EXPECT_TRUE(cap.Contains("\"notanumber\" for member rate"));
   EXPECT_TRUE(cap.Contains("could not resolve the reference"));
   EXPECT_TRUE(cap.Contains("line 3: unknown member bogus"));
+}
+
+// the loader reads the common int and bool texts itself: every text must come out as the
+// type's own conversion makes it, in a file that also lists members out of their order
+TEST(IoDump, IntAndBoolValuesLoadAsTheirTypesConvertThem) {
+  const char* ints[] = {"7", "-7", "0", "-0", "00", "010", "0x1f", "+5", "2147483647", "-2147483648",
+                        "999999999", "-999999999", "1000000000", "99999999999", "1e3", "12abc", "-", ""};
+  const char* bools[] = {"true", "false", "TRUE", "1", "0", "yes", "off", "maybe", ""};
+  auto load_one = [](const taString& member, const taString& text, IoTItem& it) {
+    // rate before count, and count after the member it is looked for after: out of order
+    return load_text(&it, DumpFile::VersionLine() + "\nIoTItem \"x\" {\n  label = \"l\";\n  " + member + " = " + text +
+                              ";\n  rate = 2;\n  count = " + (member == "count" ? text : taString("5")) + ";\n};\n");
+  };
+  for (const char* t : ints) {
+    SCOPED_TRACE(t);
+    int want = 11;
+    const bool ok = TypeOf<int>()->SetValStr(t, &want);
+    IoTItem it;
+    it.count = 11;
+    taMsgCapture cap;
+    ASSERT_TRUE(load_one("count", t, it));
+    EXPECT_EQ(it.count, ok ? want : 11);
+    EXPECT_EQ(cap.warnings(), ok ? 0 : 2);
+    EXPECT_EQ(it.rate, 2.0f);
+  }
+  for (const char* t : bools) {
+    SCOPED_TRACE(t);
+    bool want = true;
+    const bool ok = TypeOf<bool>()->SetValStr(t, &want);
+    IoTItem it;
+    it.on = true;
+    taMsgCapture cap;
+    ASSERT_TRUE(load_one("on", t, it));
+    EXPECT_EQ(it.on, ok ? want : true);
+    EXPECT_EQ(cap.warnings(), ok ? 0 : 1);
+    EXPECT_EQ(it.count, 5);
+  }
 }
 
 TEST(IoDump, ConvertersApplyOnlyToOlderFiles) {
