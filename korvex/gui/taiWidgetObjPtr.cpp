@@ -51,7 +51,7 @@ taBase* taiWidgetObjPtr::Scope() const {
 void taiWidgetObjPtr::Show() {
   taBase* o = obj_.ptr();
   if (!o) {
-    shown_ = null_text_;
+    shown_ = null_ok_ || readOnly() ? null_text_ : taString();   // empty: one is to be chosen
   } else {
     taString nm = o->GetName();
     if (nm.empty()) nm = o->GetTypeDef()->name;

@@ -160,6 +160,15 @@ TEST_F(MethodDialogTest, TypedNamesAreLookedUpOrRefusedNamingThem) {
       EXPECT_EQ(args[1].toBase(), c.want1);
     }
   }
+  // with two networks none is picked for the user: the field starts empty, asking for one
+  QString start = "?";
+  guitest::WhenModal("PVLV", [&](QWidget* w) {
+    start = w->findChild<QLineEdit*>("net")->text();
+    PressCancel(w);
+  });
+  std::vector<Variant> args;
+  EXPECT_FALSE(iMethodButtonMgr::AskArgs(win, wiz, Method("PVLV"), args));
+  EXPECT_EQ(start, "");
 }
 
 TEST_F(MethodDialogTest, TheChooserOffersNoneOnlyWhereTheMethodTakesNull) {
