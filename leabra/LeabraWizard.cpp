@@ -145,14 +145,14 @@ TA_TYPE_REG(LeabraWizard, Wizard, "Leabra-specific wizard for automating constru
              "configure temporal integration specs and self projections for the network", {"net"});
   reg.Method(&LeabraWizard::SRNContext, "SRNContext", "MENU_BUTTON",
              "configure a network with a simple-recurrent-network (SRN) context layer", {"net"});
-  reg.Method(&LeabraWizard::UnitInhib, "UnitInhib", "MENU_BUTTON",
+  reg.Method(&LeabraWizard::UnitInhib, "UnitInhib", "MENU_BUTTON NULL_OK_0 NULL_TEXT_0_NewNetwork",
              "configure unit-based inhibition for all layers in the network", {"net", "n_inhib_units"}, {"", "10"});
-  reg.Method(&LeabraWizard::Hippo, "Hippo", "MENU_BUTTON MENU_SEP_BEFORE",
+  reg.Method(&LeabraWizard::Hippo, "Hippo", "MENU_BUTTON MENU_SEP_BEFORE NULL_OK_0 NULL_TEXT_0_NewNetwork",
              "configure a theta-phase hippocampus model", {"net", "n_ec_slots"}, {"", "8"});
-  reg.Method(&LeabraWizard::TD, "TD", "MENU_BUTTON MENU_SEP_BEFORE",
+  reg.Method(&LeabraWizard::TD, "TD", "MENU_BUTTON MENU_SEP_BEFORE NULL_OK_0 NULL_TEXT_0_NewNetwork",
              "configure temporal-differences reinforcement-learning layers", {"net", "bio_labels", "td_mod_all"},
              {"", "false", "false"});
-  reg.Method(&LeabraWizard::PVLV, "PVLV", "MENU_BUTTON MENU_SEP_BEFORE",
+  reg.Method(&LeabraWizard::PVLV, "PVLV", "MENU_BUTTON MENU_SEP_BEFORE NULL_OK_0 NULL_TEXT_0_NewNetwork",
              "configure PVLV (primary value, learned value) learning layers, which give a simulated dopamine signal for "
              "unexpected primary rewards and for unexpected learned (conditioned) reward associations -- da_mod_all: "
              "make this dopamine value modulate all the regular units of the network",
@@ -166,7 +166,7 @@ TA_TYPE_REG(LeabraWizard, Wizard, "Leabra-specific wizard for automating constru
              "make (or with disconnect break) the connection from an output layer to the PVe layer, which uses that "
              "output together with the RewTarg input to compute reward from performance", {"net", "output_layer", "disconnect"},
              {"", "", "false"});
-  reg.Method(&LeabraWizard::PBWM, "PBWM", "MENU_BUTTON MENU_SEP_BEFORE",
+  reg.Method(&LeabraWizard::PBWM, "PBWM", "MENU_BUTTON MENU_SEP_BEFORE NULL_OK_0 NULL_TEXT_0_NewNetwork",
              "configure PVLV and the basal-ganglia gating of prefrontal stripes (PBWM)",
              {"net", "in_stripes", "mnt_stripes", "out_stripes", "one_snr", "topo_prjns", "add_on", "prefix"},
              {"", "0", "6", "6", "false", "false", "false", "PBWM"});

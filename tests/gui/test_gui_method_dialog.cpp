@@ -134,7 +134,8 @@ TEST_F(MethodDialogTest, TypedNamesAreLookedUpOrRefusedNamingThem) {
       {"PVLV", {{"net", "NoSuchNet"}}, nullptr, nullptr, "no LeabraNetwork is named \"NoSuchNet\""},
       {"PVLV", {{"net", "StdInputData"}}, nullptr, nullptr, "no LeabraNetwork is named \"StdInputData\" in Build (a DataTable is)"},
       {"PVLV", {{"net", ".projects.nowhere"}}, nullptr, nullptr, "no object is at the path \".projects.nowhere\""},
-      {"PVLV", {{"net", ""}}, nullptr, nullptr, "needs a LeabraNetwork"},      // none: PVLV takes no null
+      {"PVLV", {{"net", ""}}, nullptr, nullptr, nullptr},                      // none: PVLV makes a new network
+      {"PBWM_SetNStripes", {{"net", ""}}, nullptr, nullptr, "needs a LeabraNetwork"},   // takes no null
       {"PVLV_ConnectLayer", {{"net", "LeabraNetwork_0"}, {"sending_layer", "Hidden"}}, net, hidden, nullptr},
       {"PVLV_ConnectLayer", {{"net", "LeabraNetwork_0"}, {"sending_layer", "Input"}}, nullptr, nullptr,
        "2 objects of type LeabraLayer are named \"Input\""},
@@ -162,18 +163,18 @@ TEST_F(MethodDialogTest, TypedNamesAreLookedUpOrRefusedNamingThem) {
   }
   // with two networks none is picked for the user: the field starts empty, asking for one
   QString start = "?";
-  guitest::WhenModal("PVLV", [&](QWidget* w) {
+  guitest::WhenModal("PBWM_SetNStripes", [&](QWidget* w) {
     start = w->findChild<QLineEdit*>("net")->text();
     PressCancel(w);
   });
   std::vector<Variant> args;
-  EXPECT_FALSE(iMethodButtonMgr::AskArgs(win, wiz, Method("PVLV"), args));
+  EXPECT_FALSE(iMethodButtonMgr::AskArgs(win, wiz, Method("PBWM_SetNStripes"), args));
   EXPECT_EQ(start, "");
 }
 
 TEST_F(MethodDialogTest, TheChooserOffersNoneOnlyWhereTheMethodTakesNull) {
-  // PVLV's net: the project's only network is there at the start, and the chooser lists the
-  // networks without NULL
+  // PBWM_SetNStripes' net: the project's only network is there at the start, and the chooser
+  // lists the networks without NULL
   struct Seen {
     QString field;
     bool null_item = true;
@@ -183,8 +184,9 @@ TEST_F(MethodDialogTest, TheChooserOffersNoneOnlyWhereTheMethodTakesNull) {
     s.field = w->findChild<QLineEdit*>(field)->text();
     guitest::WhenModal("Choose", [&s, choose_net](QWidget* cw) {
       auto* ch = static_cast<iDialogObjChooser*>(cw);
-      s.null_item = !ch->tree()->findItems("NULL", Qt::MatchExactly).isEmpty() ||
-                    !ch->tree()->findItems("NewFrame", Qt::MatchExactly).isEmpty();
+      s.null_item = false;
+      for (const char* none : {"NULL", "NewFrame", "NewNetwork"})
+        s.null_item = s.null_item || !ch->tree()->findItems(none, Qt::MatchExactly).isEmpty();
       s.lists_net = !ch->tree()->findItems("LeabraNetwork_0", Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
       if (choose_net) ch->SelectByName("LeabraNetwork_0");
       else ch->tree()->setCurrentItem(ch->tree()->topLevelItem(0));
@@ -192,15 +194,28 @@ TEST_F(MethodDialogTest, TheChooserOffersNoneOnlyWhereTheMethodTakesNull) {
     });
     w->findChild<QWidget*>(QString(field) + "_chooser")->findChild<QToolButton*>()->click();
   };
+  Seen sn;
+  guitest::WhenModal("PBWM_SetNStripes", [&](QWidget* w) {
+    look(w, "net", sn, true);
+    PressOk(w);
+  });
+  std::vector<Variant> args;
+  ASSERT_TRUE(iMethodButtonMgr::AskArgs(win, wiz, Method("PBWM_SetNStripes"), args));
+  EXPECT_TRUE(sn.field.startsWith("LeabraNetwork_0")) << sn.field.toStdString();
+  EXPECT_FALSE(sn.null_item);
+  EXPECT_TRUE(sn.lists_net);
+  EXPECT_EQ(args[0].toBase(), net);
+
+  // PVLV's net takes none, which makes a new network: the field starts there ("NewNetwork")
+  // and the chooser offers it beside the networks
   Seen pv;
   guitest::WhenModal("PVLV", [&](QWidget* w) {
     look(w, "net", pv, true);
     PressOk(w);
   });
-  std::vector<Variant> args;
   ASSERT_TRUE(iMethodButtonMgr::AskArgs(win, wiz, Method("PVLV"), args));
-  EXPECT_TRUE(pv.field.startsWith("LeabraNetwork_0")) << pv.field.toStdString();
-  EXPECT_FALSE(pv.null_item);
+  EXPECT_EQ(pv.field, "NewNetwork");
+  EXPECT_TRUE(pv.null_item);
   EXPECT_TRUE(pv.lists_net);
   EXPECT_EQ(args[0].toBase(), net);
 
@@ -263,7 +278,7 @@ TEST_F(MethodDialogTest, PalettesAndViewsAreChosenToo) {
 // the network chosen, then gone before OK: its name is refused, and nothing dangles
 TEST_F(MethodDialogTest, AChosenObjectDestroyedMeanwhileIsRefusedByName) {
   QString refusal;
-  guitest::WhenModal("PVLV", [&](QWidget* w) {
+  guitest::WhenModal("PBWM_SetNStripes", [&](QWidget* w) {
     EXPECT_TRUE(w->findChild<QLineEdit*>("net")->text().startsWith("LeabraNetwork_0"));
     lp->networks.RemoveEl(net);
     net = nullptr;
@@ -275,7 +290,7 @@ TEST_F(MethodDialogTest, AChosenObjectDestroyedMeanwhileIsRefusedByName) {
     PressCancel(w);
   });
   std::vector<Variant> args;
-  EXPECT_FALSE(iMethodButtonMgr::AskArgs(win, wiz, Method("PVLV"), args));
+  EXPECT_FALSE(iMethodButtonMgr::AskArgs(win, wiz, Method("PBWM_SetNStripes"), args));
   EXPECT_TRUE(refusal.contains("no LeabraNetwork is named \"LeabraNetwork_0\"")) << refusal.toStdString();
 }
 
