@@ -341,10 +341,31 @@ void Program::UpdateVarRefs_NewPar() {
   }
 }
 
+namespace {
+// what an object's check reports names the program and the object it came from
+taString ObjCheckPlace(const void* ctx, int) {
+  const taBase* obj = static_cast<const taBase*>(ctx);
+  const Program* prog = obj->GetMyOwner<Program>();
+  return "program " + (prog ? prog->name : taString("?")) + ": " + obj->GetTypeDef()->name + " " + obj->GetName();
+}
+}  // namespace
+
+bool Program::InProgObjs(const taBase* obj) {
+  for (const taBase* o = obj ? obj->GetOwner() : nullptr; o; o = o->GetOwner())
+    if (dynamic_cast<const ProgObjList*>(o)) return true;
+  return false;
+}
+
 void Program::CheckChildConfig_impl(bool quiet, bool& ok) {
   inherited::CheckChildConfig_impl(quiet, ok);
   for (ProgVar* v : args) if (!v->CheckConfig(quiet)) ok = false;
   for (ProgVar* v : vars) if (!v->CheckConfig(quiet)) ok = false;
+  // the objects are part of the program: a layer writer that names a layer its network
+  // lacks would apply nothing, silently, on every trial
+  for (taBase* o : objs) {
+    taMisc::ReportPlace place(&ObjCheckPlace, o, 0);
+    if (!o->CheckConfig(quiet)) ok = false;
+  }
   for (ProgEl* el : init_code) if (!el->CheckConfig(quiet)) ok = false;
   for (ProgEl* el : prog_code) if (!el->CheckConfig(quiet)) ok = false;
 }

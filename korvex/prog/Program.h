@@ -126,7 +126,11 @@ class Program : public taNBase {
   bool HasProgFlag(int f) const { return (flags & f) != 0; }
   void SetProgFlag(int f) { flags = (ProgFlags)(flags | f); }
   void ClearProgFlag(int f) { flags = (ProgFlags)(flags & ~f); }
+  // the check covers the objects too (each report names the program and the object)
   void CheckChildConfig_impl(bool quiet, bool& ok) override;
+  // obj lies among a program's objects, which the program's script may give their table and
+  // network as it runs (SetDataNetwork): a reference still unset is no fault before the run
+  static bool InProgObjs(const taBase* obj);
   // points the variable references of the elements that name a variable of another program
   // (after a copy) at this program's variable of the same name, or clears them; likewise the
   // dynamic enum types of the variables

@@ -3,6 +3,7 @@
 #include "Unit.h"
 #include "taMath_float.h"
 #include "taMisc.h"
+#include "Program.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,7 @@ taString ActBasedRF::GetDisplayName() const {
 
 void ActBasedRF::CheckThisConfig_impl(bool quiet, bool& ok) {
   inherited::CheckThisConfig_impl(quiet, ok);
+  if (Program::InProgObjs(this)) return;   // its program sets them when it runs
   taMisc::CheckError(!rf_data.ptr(), quiet, ok, "rf_data is NULL");
   taMisc::CheckError(!network.ptr(), quiet, ok, "network is NULL");
   taMisc::CheckError(!trg_layer.ptr(), quiet, ok, "trg_layer is NULL");

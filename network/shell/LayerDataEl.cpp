@@ -99,9 +99,16 @@ void LayerDataEl::CheckThisConfig_impl(bool quiet, bool& rval) {
   taMisc::CheckError(GetColIdx(data.ptr()) < 0, quiet, rval, "column named", col_name, "not found in data:",
                      data->GetName());
   if (net_target == LAYER) {
-    Layer* lay = network->layers.FindLeafName(layer_name);
-    taMisc::CheckError(!lay, quiet, rval, "cannot find layer named:", layer_name, "in network:",
-                       network->GetName());
+    if (!network->layers.FindLeafName(layer_name)) {
+      // a renamed layer would get no input, silently, on every trial: say what to do
+      taString have;
+      taLeafItr itr;
+      for (Layer* l = network->layers.FirstEl(itr); l; l = network->layers.NextEl(itr))
+        have += (have.empty() ? "" : ", ") + l->name;
+      taMisc::CheckError(true, quiet, rval, "cannot find layer named:", layer_name, "in network:",
+                         network->GetName(), "-- rename the layer back, or set layer_name of the writer's element for column",
+                         col_name, "to one of its layers (" + (have.empty() ? taString("it has none") : have) + ")");
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "LayerWriter.h"
 
 #include "taMisc.h"
+#include "Program.h"
 
 void LayerWriter::Initialize() {
   layer_data.el_typ = LayerWriterEl::StatTypeDef();
@@ -51,6 +52,7 @@ void LayerWriter::UpdateAfterEdit_impl() {
 
 void LayerWriter::CheckThisConfig_impl(bool quiet, bool& rval) {
   inherited::CheckThisConfig_impl(quiet, rval);
+  if (Program::InProgObjs(this)) return;   // its program gives it both when it runs
   taMisc::CheckError(!data.ptr(), quiet, rval, "data is NULL");
   taMisc::CheckError(!network.ptr(), quiet, rval, "network is NULL");
 }

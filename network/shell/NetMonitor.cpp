@@ -5,6 +5,7 @@
 #include "Unit.h"
 #include "Unit_Group.h"
 #include "taMisc.h"
+#include "Program.h"
 
 #include <mutex>
 
@@ -273,6 +274,7 @@ void NetMonitor::SmartRef_SigEmit(taSmartRef* ref, taBase* obj, int sls, void* o
 
 void NetMonitor::CheckThisConfig_impl(bool quiet, bool& ok) {
   inherited::CheckThisConfig_impl(quiet, ok);
+  if (Program::InProgObjs(this)) return;   // its program gives it both when it runs
   taMisc::CheckError(!data.ptr(), quiet, ok, "data is NULL");
   taMisc::CheckError(!network.ptr(), quiet, ok, "network is NULL");
 }

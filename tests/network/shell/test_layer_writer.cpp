@@ -7,6 +7,7 @@
 #include "net_fixture.h"
 #include "LayerWriter.h"
 #include "LayerWriterEl.h"
+#include "Program.h"
 #include "DataTable.h"
 #include "taMsgSink.h"
 
@@ -204,7 +205,9 @@ TEST(LayerDataEl, ConfigChecks) {
       {"mapped", "Input", "Input", LayerDataEl::LAYER, true, nullptr},
       {"no column name", "", "Input", LayerDataEl::LAYER, false, "col_name is empty"},
       {"no such column", "Nope", "Input", LayerDataEl::LAYER, false, "column named Nope not found in data: inputs"},
-      {"no such layer", "Input", "Gone", LayerDataEl::LAYER, false, "cannot find layer named: Gone in network: net"},
+      {"no such layer", "Input", "Gone", LayerDataEl::LAYER, false,
+       "cannot find layer named: Gone in network: net -- rename the layer back, or set layer_name of the writer's "
+       "element for column Input to one of its layers (Input, Hidden, Output)"},
       {"name target needs no layer", "Name", "Gone", LayerDataEl::TRIAL_NAME, true, nullptr},
   };
   for (const Case& c : cases) {
@@ -269,6 +272,36 @@ TEST(LayerWriter, ConfigChecksOfTheWriter) {
   EXPECT_FALSE(bare.CheckConfig(false));
   EXPECT_TRUE(cap.Contains("data is NULL"));
   EXPECT_TRUE(cap.Contains("network is NULL"));
+}
+
+// a program's Init checks the writer among its objects: a layer renamed after the writer was
+// set up is an error there, naming the program and the writer; a writer the program has not
+// bound yet (its script binds it as it runs) is none
+TEST(LayerWriter, ProgramInitChecksItsWriter) {
+  WriterNet w;
+  w.Add("Input", "Input");
+  Program prog;
+  prog.SetName("ApplyInputs");
+  auto* lw = static_cast<LayerWriter*>(prog.objs.New(1, LayerWriter::StatTypeDef(), "LayerWriter_0"));
+  {
+    taMsgCapture cap;
+    EXPECT_EQ(prog.Init(), Program::RV_OK) << cap.Last();   // unbound: no fault yet
+    EXPECT_EQ(cap.errors(), 0);
+  }
+  lw->layer_data.Copy(w.lw->layer_data);
+  lw->SetDataNetwork(w.dt, w.f.net);
+  EXPECT_EQ(prog.Init(), Program::RV_OK);
+  w.in->SetName("In");
+  taMsgCapture cap;
+  EXPECT_EQ(prog.Init(), Program::RV_CHECK_ERR);
+  EXPECT_EQ(prog.run_state, Program::NOT_INIT);
+  ASSERT_EQ(cap.errors(), 1);
+  EXPECT_EQ(cap.msgs.back().where, "program ApplyInputs: LayerWriter LayerWriter_0");
+  EXPECT_TRUE(cap.Last(2).startsWith("cannot find layer named: Input in network: net -- rename the layer back")) << cap.Last(2);
+  EXPECT_TRUE(cap.Last(2).contains("(In, Hidden, Output)")) << cap.Last(2);
+  w.in->SetName("Input");
+  EXPECT_EQ(prog.Init(), Program::RV_OK);
+  prog.objs.RemoveAll();
 }
 
 TEST(LayerWriter, ApplyNeedsASelectedRow) {
