@@ -107,9 +107,11 @@ const taGuiDialog::Element* taGuiDialog::FindElement(const taString& name) const
   return nullptr;
 }
 
+bool taGuiDialog::CanShow() { return taMisc::gui_active && !taMisc::gui_no_win && gui_hooks.post; }
+
 int taGuiDialog::PostDialog(bool modal) {
   // without windows (-nowin) nobody can answer a dialog: take the batch run's answer
-  if (taMisc::gui_active && !taMisc::gui_no_win && gui_hooks.post) return gui_hooks.post(this, modal);
+  if (CanShow()) return gui_hooks.post(this, modal);
   const taString q = win_title.empty() ? prompt : win_title + ": " + prompt;
   return taMisc::Choice(q, "OK", "Cancel") == 0 ? 1 : 0;
 }

@@ -74,6 +74,9 @@ class taGuiDialog : public taNBase {
 
   // shows the dialog; non-zero when it was confirmed
   virtual int PostDialog(bool modal = false);
+  // a user can see and edit the dialogs; otherwise (-nogui, -nowin) PostDialog takes the
+  // batch run's answer to the question what they ask
+  static bool CanShow();
   // copy the values shown into the data (Apply) or the data into what is shown (Revert)
   virtual void Apply();
   virtual void Revert();

@@ -77,7 +77,10 @@ bool StdNetWizDlg::DoDialog() {
       net_config->RemoveCol("SendPrjns");
       net_config->EnforceRows(n_layers);
       if (!had_layers) NewNetDefaultConfig();
-      if (!had_layers && use_defaults) {
+      // without anyone to fill in the step-2 table (the window's standard set-up, a batch
+      // script), a new network gets the projections a user would give it: each layer
+      // receives from the one before, so the network can learn as made
+      if (!had_layers && (use_defaults || !taGuiDialog::CanShow())) {
         for (int r = 1; r < net_config->rows; ++r)
           net_config->SetValAsString(net_config->GetValAsString("Name", r - 1), "RecvPrjns", r);
       }

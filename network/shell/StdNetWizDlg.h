@@ -22,9 +22,9 @@ class StdNetWizDlg : public taNBase {
   NetworkRef network;      // the network to configure; kept between calls
   int n_layers;            // number of layers; 3 at the start and end of every DoDialog
   DataTable* net_config;   // network configuration data table: the layer table of step 2
-  // not reflected: DoDialog takes its defaults without showing the two steps, and a network
-  // without layers gets its default layers each receiving from the one before (a new
-  // project's standard set-up)
+  // not reflected: DoDialog takes its defaults without showing the two steps (a new
+  // project's standard set-up). With it, and whenever no user can see the dialogs (a batch
+  // run), a network without layers gets its default layers each receiving from the one before.
   bool use_defaults = false;
 
   // runs both steps; true when both were confirmed and the network was rebuilt from the table

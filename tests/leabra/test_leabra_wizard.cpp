@@ -42,8 +42,8 @@ struct LeabraWizFixture : FamilyProjectFixture<LeabraProject, LeabraWizard, Leab
     net->FindMakePrjn(out, hid);
     Projection* back = net->FindMakePrjn(hid, out);
     BuildNet();
-    // connected, the network has its connection spec: the standard set now adds "TopDownCons"
-    ASSERT_TRUE(wiz->StdLeabraSpecs(net));
+    // made connected (each layer receiving from the one before), the network had its
+    // connection spec when StdNetwork made the standard set: it holds "TopDownCons"
     ASSERT_NE(Spec("TopDownCons"), nullptr);
     back->SetConSpec(static_cast<ConSpec*>(Spec("TopDownCons")));
     BuildNet();
@@ -122,8 +122,14 @@ TEST_F(LeabraWizFixture, StdNetworkInBatchMakesTheDefaultNetworkWithTheStandardS
   EXPECT_EQ(net->layers.leaves, 3);
   EXPECT_NE(Spec("HiddenLayer"), nullptr);
   EXPECT_NE(Spec("Input_Output"), nullptr);
-  // the dialog's network is not connected yet: no connection spec, so no "TopDownCons"
-  EXPECT_EQ(Spec("TopDownCons"), nullptr);
+  // connected as the window's standard set-up connects it, so it has a connection spec
+  // and with it "TopDownCons"
+  ASSERT_EQ(Lay(1)->projections.size, 1);
+  ASSERT_EQ(Lay(2)->projections.size, 1);
+  EXPECT_EQ(Lay(1)->projections.FastEl(0)->from.ptr(), Lay(0));
+  EXPECT_EQ(Lay(2)->projections.FastEl(0)->from.ptr(), Lay(1));
+  EXPECT_GT(net->CountRecvCons(), 0);
+  EXPECT_NE(Spec("TopDownCons"), nullptr);
   // again: the same network, no second spec set
   const int n_specs = net->specs.leaves;
   wiz->StdNetwork();

@@ -108,15 +108,17 @@ TEST(StdNetWizDlg, Registration) {
   EXPECT_FALSE(d.Dlg1 || d.Dlg2 || d.net_config || d.network.ptr());
 }
 
-// a new, empty network: the default rows for n layers become the network's layers, 5 x 5
+// a new, empty network: the default rows for n layers become the network's layers, 5 x 5;
+// with no one to fill in the table (a batch run) each layer receives from the one before
 TEST_F(DlgFixture, DefaultConfigOfEmptyNetwork) {
-  struct Case { int n; std::vector<taString> names, types; };
+  struct Case { int n; std::vector<taString> names, types, recv; };
   const Case cases[] = {
-      {1, {"Input"}, {"INPUT"}},
-      {2, {"Input", "Hidden"}, {"INPUT", "HIDDEN"}},
-      {3, {"Input", "Hidden", "Output"}, {"INPUT", "HIDDEN", "TARGET"}},
-      {5, {"Input", "Hidden", "Hidden_1", "Hidden_2", "Output"}, {"INPUT", "HIDDEN", "HIDDEN", "HIDDEN", "TARGET"}},
-      {0, {}, {}},
+      {1, {"Input"}, {"INPUT"}, {""}},
+      {2, {"Input", "Hidden"}, {"INPUT", "HIDDEN"}, {"", "Input"}},
+      {3, {"Input", "Hidden", "Output"}, {"INPUT", "HIDDEN", "TARGET"}, {"", "Input", "Hidden"}},
+      {5, {"Input", "Hidden", "Hidden_1", "Hidden_2", "Output"}, {"INPUT", "HIDDEN", "HIDDEN", "HIDDEN", "TARGET"},
+       {"", "Input", "Hidden", "Hidden_1", "Hidden_2"}},
+      {0, {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
@@ -144,6 +146,7 @@ TEST_F(DlgFixture, DefaultConfigOfEmptyNetwork) {
       EXPECT_EQ(lay->un_geom.x, 5);
       EXPECT_EQ(lay->un_geom.y, 5);
       EXPECT_EQ(lay->units.leaves, 25) << "the network is built on OK";
+      EXPECT_EQ(RecvNames(lay), c.recv[i]);
     }
   }
 }
@@ -232,6 +235,7 @@ TEST_F(DlgFixture, ButtonsDuringTheDialog) {
                   EXPECT_EQ(dlg->net_config->rows, 4);
                   dlg->ConfigOneLayer(3, "Extra", "OUTPUT");
                   dlg->net_config->SetValAsString("Input", "RecvPrjns", 1);
+                  dlg->net_config->SetValAsString("", "RecvPrjns", 2);   // clears the default
                   dlg->net_config->SetValAsString("Hidden", "RecvPrjns", 3);
                   dlg->RefreshLayerList();
                   return kOK;
