@@ -122,7 +122,19 @@ taBase* taList_impl::NewEl_str(int n, const taString& type_name) {
   TypeDef* typ = nullptr;
   if (!type_name.empty()) {
     typ = TypeDef::FindTypeNameOrAlias(type_name);
-    if (TestError(!typ || !typ->IsClass(), "NewEl", "no type named", type_name)) return nullptr;
+    // a script must not go on with the null: its next use of it would only say "null object"
+    if (!typ || !typ->IsClass()) {
+      std::vector<taString> names;   // the types this list can make
+      for (const TypeDef* td : TypeDef::AllTypes())
+        if (td->IsClass() && td->factory && ElTypeFits(td)) names.push_back(td->name);
+      MethodDef::CallError(this, "NewEl", "no type named " + type_name + taMisc::DidYouMean(names, type_name));
+      return nullptr;
+    }
+    if (!ElTypeFits(typ)) {
+      MethodDef::CallError(this, "NewEl", "type " + typ->name + " does not fit a list of " +
+                                              (ReqElType() ? ReqElType()->name : taString("?")));
+      return nullptr;
+    }
   }
   return New_(n, typ);
 }

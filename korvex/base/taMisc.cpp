@@ -4,6 +4,7 @@
 #include "taSmartRef.h"
 #include "TypeDef.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <cstdlib>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <vector>
 #include <unistd.h>
 
 taString taMisc::app_name = "korvex";
@@ -237,6 +239,53 @@ void (*taMisc::process_events_gui)() = nullptr;
 
 void taMisc::ProcessEvents() {
   if (gui_active && process_events_gui) process_events_gui();
+}
+
+namespace {
+// edit distance, letters compared without case (a typo often gets the case wrong too), two
+// neighbouring letters swapped counting as one edit ("hdi" for "hid")
+int EditDistance(const taString& a, const taString& b) {
+  const std::string& s = a.str();
+  const std::string& t = b.str();
+  const size_t n = s.size(), m = t.size();
+  std::vector<int> d((n + 1) * (m + 1));
+  auto at = [&](size_t i, size_t j) -> int& { return d[i * (m + 1) + j]; };
+  auto eq = [&](size_t i, size_t j) { return std::tolower((unsigned char)s[i]) == std::tolower((unsigned char)t[j]); };
+  for (size_t i = 0; i <= n; ++i) at(i, 0) = (int)i;
+  for (size_t j = 0; j <= m; ++j) at(0, j) = (int)j;
+  for (size_t i = 1; i <= n; ++i)
+    for (size_t j = 1; j <= m; ++j) {
+      int v = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (eq(i - 1, j - 1) ? 0 : 1)});
+      if (i > 1 && j > 1 && eq(i - 1, j - 2) && eq(i - 2, j - 1)) v = std::min(v, at(i - 2, j - 2) + 1);
+      at(i, j) = v;
+    }
+  return at(n, m);
+}
+}  // namespace
+
+taString taMisc::DidYouMean(const std::vector<taString>& names, const taString& name) {
+  if (name.empty()) return taString();
+  // a third of the name may be wrong, at least one letter and at most three
+  const int limit = std::clamp(name.length() / 3, 1, 3);
+  int best = limit + 1;
+  std::vector<taString> found;
+  for (const taString& nm : names) {
+    if (nm == name) continue;
+    int d = EditDistance(name, nm);
+    if (d > best || d >= name.length()) continue;   // not for a name that is all typo
+    if (d < best) { best = d; found.clear(); }
+    bool dup = false;
+    for (const taString& f : found) dup = dup || f == nm;
+    if (!dup) found.push_back(nm);
+  }
+  if (found.empty()) return taString();
+  taString r = " (did you mean ";
+  const size_t k = std::min<size_t>(found.size(), 3);
+  for (size_t i = 0; i < k; ++i) {
+    if (i > 0) r += i + 1 == k ? " or " : ", ";
+    r += found[i];
+  }
+  return r + "?)";
 }
 
 taString taMisc::StringCVar(const taString& s) {

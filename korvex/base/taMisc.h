@@ -161,6 +161,9 @@ class taMisc {
   static taString FormatValue(float val, int width, int precision);
   static taString Indent(int n);
   static bool ToNameValuePairs(const taString& text, std::vector<std::pair<taString, taString>>& out);
+  // " (did you mean x?)": the names closest in spelling to one that is not there (up to
+  // three of them); "" when none is close
+  static taString DidYouMean(const std::vector<taString>& names, const taString& name);
 
   // --- types
   static TypeDef* FindTypeName(const taString& nm) ;

@@ -759,6 +759,25 @@ Variant MethodDef::Call(taBase* obj, const std::vector<Variant>& args, taString*
   return Call(obj, own.data(), (int)own.size(), err);
 }
 
+namespace {
+// where CallError puts the message of the method being run: the calling script's error text,
+// null while a method runs that no script called
+thread_local taString* t_call_err = nullptr;
+struct CallErrScope {
+  taString* prev;
+  explicit CallErrScope(taString* err) : prev(t_call_err) { t_call_err = err; }
+  ~CallErrScope() { t_call_err = prev; }
+};
+}  // namespace
+
+bool MethodDef::CallError(const taBase* obj, const char* fun, const taString& msg) {
+  if (t_call_err) {
+    if (t_call_err->empty()) *t_call_err = taString(fun) + " " + msg;
+    return true;
+  }
+  return taMisc::TestError(obj, true, fun, msg);
+}
+
 Variant MethodDef::Call(taBase* obj, Variant* args, int na, taString* err) const {
   if (na < MinArgs() || na > ArgCount()) {
     taString msg = "method " + (owner_type ? owner_type->name + "::" : taString()) + name +
@@ -795,6 +814,7 @@ Variant MethodDef::Call(taBase* obj, Variant* args, int na, taString* err) const
     return Variant();
   }
   if (RefusesNull(*this, obj, args, na)) return FailValue(type);
+  CallErrScope scope(err);
   if (na == ArgCount()) return invoke(obj, args);
   std::vector<Variant> full(args, args + na);
   for (int i = na; i < ArgCount(); ++i) {

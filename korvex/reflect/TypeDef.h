@@ -252,4 +252,9 @@ class MethodDef {
   // the same on na values at args (the script engine's argument stack): no copy is made when
   // no default is needed, and the values may be changed by the call
   Variant Call(taBase* obj, Variant* args, int na, taString* err = nullptr) const;
+  // A failure of the method being run (fun: its name, as TestError names it) that its caller
+  // must not go past: when a script called it, the script's statement fails with the
+  // message, so the script stops and names its line as at any run-time error of its own;
+  // otherwise it is an error on obj, as TestError reports it. Returns true.
+  static bool CallError(const taBase* obj, const char* fun, const taString& msg);
 };

@@ -255,7 +255,9 @@ TEST(CoreContainers, NewElMakesTheNamedTypeOrReportsWhyNot) {
   } cases[] = {
       {"NoSuchType", "NewEl no type named NoSuchType"},
       {"int", "NewEl no type named int"},
-      {"taNBase", "New type taNBase does not fit a list of CtrItem"},
+      // the nearest of the types the list can make
+      {"CtrSubItme", "NewEl no type named CtrSubItme (did you mean CtrSubItem?)"},
+      {"taNBase", "NewEl type taNBase does not fit a list of CtrItem"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type_name);
