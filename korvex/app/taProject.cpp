@@ -1,5 +1,6 @@
 #include "taProject.h"
 #include "taRootBase.h"
+#include "DumpLoadFaults.h"
 #include "taMisc.h"
 #include "TypeDef.h"
 
@@ -96,6 +97,15 @@ Program* taProject::GetNewProgram(const taString& nw_nm) {
 
 bool taProject::RunStartupProgs() {
   startup_progs_run_ = true;
+  // during the load the root reports the faults and that nothing ran, once the load is over
+  const DumpLoadFaults::Scope* loading = DumpLoadFaults::Scope::Current();
+  if ((loading && loading->count() > 0) || load_faults_ > 0) {
+    if (!loading)
+      taMisc::Error("Startup: the start-up programs of", GetDisplayName(),
+                    "were not run because its file has bad values (see the load's errors) -- correct the file and load it again");
+    startup_progs_ok_ = false;
+    return false;
+  }
   bool ok = taRootBase::ApplyStartupSettings(this);
   // a setting that did not take would have the programs run on other values than asked for
   if (!ok)

@@ -54,8 +54,13 @@ class taProject : public taFBase {
   // a new program in `programs`
   Program* GetNewProgram(const taString& nw_nm = "");
 
+  // refused (false) after a load that met faults in the file (DumpLoadFaults): a run on
+  // values other than the file's would look like the one asked for
   bool RunStartupProgs();
   bool startup_progs_run() const { return startup_progs_run_; }
+  // the faults the load of this project met in its file (0 for a new project)
+  int load_faults() const { return load_faults_; }
+  void set_load_faults(int n) { load_faults_ = n; }
   // the result of the last RunStartupProgs (a load may have run them already)
   bool startup_progs_ok() const { return startup_progs_ok_; }
 
@@ -89,6 +94,7 @@ class taProject : public taFBase {
   bool dirty_ = false;
   bool startup_progs_run_ = false;
   bool startup_progs_ok_ = true;
+  int load_faults_ = 0;
   void Initialize();
   void Destroy() {}
 };

@@ -5,6 +5,7 @@
 #include "taiMiscCore.h"
 #include "taFiler.h"
 #include "DumpFile.h"
+#include "DumpLoadFaults.h"
 #include "taMisc.h"
 #include "zscMisc.h"
 #include "ZscBuiltins.h"
@@ -304,18 +305,29 @@ bool taRootBase::Startup_Run() {
   o.script_failed = have_script && !compiled;
   o.script_reads_args = compiled && scr.CallsStatic("StartupArg");
   bool proj_loaded = true;
+  bool proj_faulty = false;
   if (!o.proj_file.empty()) {
     taProject* prj = root->LoadProject(o.proj_file);
     if (!prj) {
       ok = false;
       proj_loaded = false;
+    } else if (prj->load_faults() > 0 && !taMisc::interactive) {
+      // its values are not the file's author's: a batch run would look like the one asked
+      // for (in the window the user has the errors and the project to mend)
+      taMisc::Error("Startup: nothing was run because the project file", o.proj_file, "has",
+                    taString(prj->load_faults()), prj->load_faults() == 1 ? "bad value" : "bad values",
+                    "(see above) -- correct the file and run again");
+      ok = false;
+      proj_faulty = true;
     } else if (!prj->startup_progs_run()) {
       if (!prj->RunStartupProgs()) ok = false;
     } else if (!prj->startup_progs_ok()) {
       ok = false;   // run while loading; their failure still sets the exit code
     }
   }
-  if (have_script && !proj_loaded) {
+  if (proj_faulty) {
+    // said above: nothing runs
+  } else if (have_script && !proj_loaded) {
     // the script was written for that project: run without it, it would only add errors
     taMisc::Error("Startup: the script", o.script_file, "was not run because the project", o.proj_file,
                   "did not load (see above)");
@@ -416,11 +428,16 @@ taProject* taRootBase::LoadProject(const taString& fname) {
     return nullptr;
   }
   prj->file_name = fname;
+  // the file's bad values are reported once the project is there (in the window, after the
+  // load); the start-up programs that run as it loads see them and do not run
+  DumpLoadFaults::Scope faults;
   if (!DumpFile::LoadText(taString(text), prj, fname)) {
     projects.RemoveEl(prj);
     return nullptr;
   }
   prj->file_name = fname;
+  prj->set_load_faults(faults.count());
+  faults.Report();
   return prj;
 }
 

@@ -1,6 +1,7 @@
 #include "DumpFile.h"
 #include "taFiler.h"
 #include "DumpFileCvtList.h"
+#include "DumpLoadFaults.h"
 #include "TypeDef.h"
 #include "taArray_impl.h"
 #include "taBase.h"
@@ -811,7 +812,7 @@ class Loader {
       }
       case TypeDef::TK_CLASS: {
         auto* sub = static_cast<taBase*>(md->GetOff(obj));
-        if (!sub->SetValStr(it.val)) Warn(it.line, "bad value", it.val, "for member", md->name);
+        if (!sub->SetValStr(it.val)) DumpLoadFaults::BadValue(src_, it.line, obj, md, it.val);
         Hold(sub);
         return;
       }
@@ -843,7 +844,7 @@ class Loader {
         return;
       default:
         if (!set_plain_value(md, it.val, obj) && !md->SetValStr(it.val, obj))
-          Warn(it.line, "bad value", it.val.quoted(), "for member", md->name, "of type", obj->GetTypeDef()->name, "skipped");
+          DumpLoadFaults::BadValue(src_, it.line, obj, md, it.val);
     }
   }
 

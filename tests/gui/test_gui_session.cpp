@@ -33,6 +33,7 @@
 #include "iObjectBrowser.h"
 #include "iPropertyEditor.h"
 #include "iT3Panel.h"
+#include "taFiler.h"
 #include "taMsgSink.h"
 #include "taiMisc.h"
 
@@ -251,6 +252,36 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
   EXPECT_EQ(msgs.questions.size(), asked) << msgs.questions.back();
   EXPECT_EQ(msgs.errors(), 0) << msgs.Last(2);
   EXPECT_EQ(msgs.warnings(), 1) << msgs.Last(1);
+}
+
+// a value in the file that does not fit its member: the project opens, and the error comes
+// once it is there (not from the middle of the load)
+TEST_F(SessionTest, BadValueInTheFileIsAnErrorAfterTheLoad) {
+  std::string text;
+  ASSERT_TRUE(taFiler::ReadFile(file, text, nullptr));
+  const size_t at = text.find("kwta_pt = ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find(';', at) - at, "kwta_pt = abc");
+  const taString bad = taString(dir.path().toStdString()) + "/bad.proj";
+  QFile f(QString::fromStdString(bad.str()));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text.c_str());
+  f.close();
+  struct Sink : taMsgCapture {
+    taRootBase* root = nullptr;
+    int projects_at_error = -1;
+    void Message(const taMessage& m) override {
+      if (m.level == taMisc::MSG_ERROR) projects_at_error = root->projects.size;
+      taMsgCapture::Message(m);
+    }
+  } sink;
+  sink.root = root;
+  ASSERT_TRUE(win->OpenProject(bad));
+  ASSERT_EQ(sink.errors(), 1) << sink.Last(2);
+  EXPECT_TRUE(sink.Last(2).contains("bad.proj: line")) << sink.Last(2);
+  EXPECT_TRUE(sink.Last(2).contains("bad value \"abc\" for member kwta_pt")) << sink.Last(2);
+  EXPECT_EQ(sink.projects_at_error, 1);
+  EXPECT_EQ(root->projects.size, 1);
 }
 
 }  // namespace

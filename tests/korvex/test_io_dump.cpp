@@ -346,7 +346,9 @@ TEST(IoDump, MalformedFileIsReportedAndChangesNothing) {
   }
 }
 
-TEST(IoDump, UnknownMembersAndBadValuesAreWarnedAndSkipped) {
+// an unknown member (an older or newer version's) is a warning; a bad value is the file's
+// fault, an error that says where and what to do, and the load goes on
+TEST(IoDump, UnknownMembersAreWarnedAndBadValuesAreErrorsBothSkipped) {
   taString text = DumpFile::VersionLine() +
                   "\nIoTItem \"x\" {\n"
                   "  bogus = 3;\n"
@@ -360,16 +362,17 @@ TEST(IoDump, UnknownMembersAndBadValuesAreWarnedAndSkipped) {
   IoTItem it;
   taMsgCapture cap;
   ASSERT_TRUE(load_text(&it, text));
-  EXPECT_EQ(cap.errors(), 0);
+  ASSERT_EQ(cap.errors(), 1);
+  EXPECT_EQ(cap.Last(2), taString("Load: test.dump: line 8: bad value \"notanumber\" for member rate of IoTItem: expected a value "
+                                   "of type float -- it keeps \"0.5\"; correct the value in the file and load it again"));
   EXPECT_EQ(it.count, 17);
   EXPECT_EQ(it.mode, IoTItem::HIGH);
   EXPECT_EQ(it.rate, 0.5f);
   EXPECT_EQ(it.spec.n_steps, 4);
   EXPECT_EQ(it.partner, nullptr);
-  EXPECT_EQ(cap.warnings(), 4);
+  EXPECT_EQ(cap.warnings(), 3);
   EXPECT_TRUE(cap.Contains("unknown member bogus of type IoTItem skipped"));
   EXPECT_TRUE(cap.Contains("unknown member deep"));
-  EXPECT_TRUE(cap.Contains("\"notanumber\" for member rate"));
   EXPECT_TRUE(cap.Contains("could not resolve the reference"));
   EXPECT_TRUE(cap.Contains("line 3: unknown member bogus"));
 }
@@ -394,7 +397,7 @@ TEST(IoDump, IntAndBoolValuesLoadAsTheirTypesConvertThem) {
     taMsgCapture cap;
     ASSERT_TRUE(load_one("count", t, it));
     EXPECT_EQ(it.count, ok ? want : 11);
-    EXPECT_EQ(cap.warnings(), ok ? 0 : 2);
+    EXPECT_EQ(cap.errors(), ok ? 0 : 2);   // a bad value is the file's fault
     EXPECT_EQ(it.rate, 2.0f);
   }
   for (const char* t : bools) {
@@ -406,7 +409,7 @@ TEST(IoDump, IntAndBoolValuesLoadAsTheirTypesConvertThem) {
     taMsgCapture cap;
     ASSERT_TRUE(load_one("on", t, it));
     EXPECT_EQ(it.on, ok ? want : true);
-    EXPECT_EQ(cap.warnings(), ok ? 0 : 1);
+    EXPECT_EQ(cap.errors(), ok ? 0 : 1);
     EXPECT_EQ(it.count, 5);
   }
 }

@@ -4,6 +4,7 @@
 // script read from the home folder only).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "taMsgSink.h"
 #include "ProjectBase.h"
 #include "UserScript.h"
+#include "taFiler.h"
 #include "launcher_fixture.h"
 
 namespace fs = std::filesystem;
@@ -105,6 +107,9 @@ TEST_F(LauncherFixture, ExitCodesAndScriptErrorsWithTheirLine) {
   Write(work / "word.zsc", ".projects.SetSize(1);\nNetwork* net = .projects[0].GetNewNetwork(\"\");\n"
                            "net.layers.SetSize(1);\nnet.layers[0].SetLayerUnitGeom(\"five\", 2);\n");
   Write(work / "typo.zsc", ".projects.SetSize(1);\nNetwork* net = .projects[0].GetNewNetwork(\"\");\nnet.epoc = 3;\n");
+  // the script stops at the misspelt type: it does not go on with the null
+  Write(work / "newel.zsc", "ProjectBase* prj = .projects.NewEl(1, \"ProjectBase\");\n"
+                            "Network* net = prj.networks.NewEl(1, \"LeabraNetwrk\");\ntaMisc::Info(\"went on\");\n");
   struct Case {
     const char* args;
     int code;
@@ -120,6 +125,7 @@ TEST_F(LauncherFixture, ExitCodesAndScriptErrorsWithTheirLine) {
       {"-nogui errcall.zsc", 2, "a program found bad data"},
       {"-nogui word.zsc", 2, "word.zsc:4: wrong argument type: argument 1 (x) of Layer::SetLayerUnitGeom must be int"},
       {"-nogui typo.zsc", 2, "typo.zsc:3: unknown member 'epoc' of type Network (did you mean epoch?)"},
+      {"-nogui newel.zsc", 2, "newel.zsc:2: NewEl no type named LeabraNetwrk (did you mean LeabraNetwork?)"},
       {"-nogui missing.zsc", 1, "cannot find the script file missing.zsc"},
       {"-nogui -s missing.zsc", 1, "cannot find the script file missing.zsc"},
       {"-nogui missing.proj", 1, "cannot find the project file missing.proj"},
@@ -134,6 +140,7 @@ TEST_F(LauncherFixture, ExitCodesAndScriptErrorsWithTheirLine) {
     EXPECT_EQ(r.code, c.code) << r.out;
     EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
   }
+  EXPECT_EQ(Run("-nogui newel.zsc").out.find("went on"), std::string::npos);
 }
 
 TEST_F(LauncherFixture, SettingsSetTheScriptsTopLevelVariables) {
@@ -231,6 +238,57 @@ TEST_F(LauncherFixture, ProjectFileRunsItsStartupProgramWithSettings) {
   EXPECT_EQ(r.code, 2) << r.out;
 }
 
+// A value in a project file that does not fit its member is the file's fault: the load goes
+// on, each is an error that names the file, line, member and value, and a batch run stops
+// before running anything (a run on other values than the file's exited 0). A member this
+// version does not know (an older file's) stays a warning and the run goes on.
+TEST_F(LauncherFixture, BadValueInProjectFileStopsTheBatchRunBeforeAnythingRuns) {
+  fs::path proj = work / "job.proj";
+  {
+    ProjectBase prj;
+    prj.name = "Job";
+    Program* p = prj.GetNewProgram("Main");
+    p->SetProgFlag(Program::STARTUP_RUN);
+    p->vars.New(1, nullptr, "rate")->SetReal(0.25);
+    static_cast<UserScript*>(p->prog_code.New(1, UserScript::StatTypeDef()))->script =
+        "taMisc::Info(\"start-up ran\", rate);";
+    ASSERT_TRUE(prj.SaveAs(proj.string()));
+  }
+  std::string good;   // saved compressed; the loader reads plain text as well
+  ASSERT_TRUE(taFiler::ReadFile(proj.string(), good, nullptr));
+  const size_t at = good.find("real_val = 0.25;");
+  ASSERT_NE(at, std::string::npos) << good;
+  const int line = 1 + (int)std::count(good.begin(), good.begin() + at, '\n');
+  Write(work / "after.zsc", "taMisc::Info(\"script ran\");\n");
+
+  std::string bad = good;
+  bad.replace(at, 16, "real_val = abc;");
+  Write(proj, bad);
+  for (const char* args : {"-nogui job.proj", "-nogui job.proj after.zsc"}) {
+    SCOPED_TRACE(args);
+    RunResult r = Run(args);
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("***ERROR: Load: job.proj: line " + std::to_string(line) +
+                         ": bad value \"abc\" for member real_val of ProgVar rate: expected a value of type double -- "
+                         "it keeps \"0\"; correct the value in the file and load it again"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Startup: nothing was run because the project file job.proj has 1 bad value (see above) -- "
+                         "correct the file and run again"),
+              std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("start-up ran"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("script ran"), std::string::npos) << r.out;
+  }
+
+  std::string old = good;
+  old.insert(at, "retired_member = 3;\n");
+  Write(proj, old);
+  RunResult r = Run("-nogui job.proj");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("**WARNING: Load: job.proj: line " + std::to_string(line) + ": unknown member retired_member"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("start-up ran 0.25"), std::string::npos) << r.out;
+}
+
 // The standard training programs of every family, run from a batch script on the wizard's
 // whole setup (a table without rows, layers without projections): what cannot train is named
 // before any epoch runs, and a table without patterns stops the run as a failure (it trained
@@ -253,8 +311,10 @@ TEST_F(LauncherFixture, StandardTrainingProgramsReportProgressAndWhatCannotTrain
                          "load its patterns first (its ImportData or LoadData)"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("\nepoch 0 "), std::string::npos) << r.out;
 
+    // the wizard connects its network: take the projections away
     Write(work / "std.zsc", head + "DataTable* in = prj.data.FindLeafName(\"StdInputData\");\n"
-          "in.AddRows(2);\n" + tail);
+          "in.AddRows(2);\nNetwork* net = prj.networks[0];\n"
+          "net.RemovePrjn(net.layers[1], net.layers[0]);\nnet.RemovePrjn(net.layers[2], net.layers[1]);\n" + tail);
     r = Run("-nogui -s std.zsc");
     EXPECT_EQ(r.code, 0) << r.out;   // a warning: an unconnected network runs, it learns nothing
     const size_t cons = r.out.find(std::string(fam) + "Train: the network " + fam + "Network_0 has no connections -- nothing can learn");
@@ -263,5 +323,73 @@ TEST_F(LauncherFixture, StandardTrainingProgramsReportProgressAndWhatCannotTrain
     ASSERT_NE(first, std::string::npos) << r.out;
     EXPECT_LT(cons, first) << r.out;
     EXPECT_NE(r.out.find("\ndone at "), std::string::npos) << r.out;
+  }
+}
+
+// A layer renamed after the wizard set up the programs: the train program's Init names the
+// program, the writer, the layer it looks for and what to do, and nothing trains (the writer
+// gave no input, silently, and the run went on for its epochs and exited 0)
+TEST_F(LauncherFixture, RenamedInputLayerStopsTrainingAtInit) {
+  Write(work / "renamed.zsc",
+        "ProjectBase* prj = .projects.NewEl(1, \"LeabraProject\");\n"
+        "prj.wizards[0].StdEverything();\n"
+        "prj.data.FindLeafName(\"StdInputData\").AddRows(2);\n"
+        "prj.networks[0].layers[0].name = \"Retina\";\n"
+        "Program* train = prj.programs.FindLeafName(\"LeabraTrain\");\n"
+        "train.SetVar(\"max_epoch\", 3);\n"
+        "train.Init();\n"
+        "train.Run();\n"
+        "taMisc::Info(\"done at\", prj.networks[0].epoch);\n");
+  RunResult r = Run("-nogui -s renamed.zsc");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("program ApplyInputs: LayerWriter LayerWriter_0: cannot find layer named: Input in network: "
+                       "LeabraNetwork_0 -- rename the layer back, or set layer_name of the writer's element for "
+                       "column Input to one of its layers (Retina, Hidden, Output)"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("program LeabraTrain cannot run because it cannot be initialized"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\nepoch 0 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("done at 0"), std::string::npos) << r.out;
+}
+
+// A batch script's StdEverything makes the network the window's New Project makes: each layer
+// receives from the one before, so the standard programs train it as made (it had no
+// projections, where nobody could fill in the network dialog's table)
+TEST_F(LauncherFixture, BatchStdEverythingNetworkLearns) {
+  Write(work / "learn.zsc",
+        "String fam = \"Leabra\";\n"
+        "ProjectBase* prj = .projects.NewEl(1, fam + \"Project\");\n"
+        "prj.wizards[0].StdEverything();\n"
+        "Network* net = prj.networks[0];\n"
+        // four patterns: a row of the input gives another row of the output
+        "DataTable* in = prj.data.FindLeafName(\"StdInputData\");\n"
+        "in.AddRows(4);\n"
+        "for (int p = 0; p < 4; p++) {\n"
+        "  for (int x = 0; x < 5; x++) {\n"
+        "    in.SetValAsFloatM(1.0, \"Input\", p, x + 5 * p);\n"
+        "    in.SetValAsFloatM(1.0, \"Output\", p, 5 * (3 - p) + x);\n"
+        "  }\n"
+        "}\n"
+        "Program* train = prj.programs.FindLeafName(fam + \"Train\");\n"
+        "train.SetVar(\"max_epoch\", 80);\n"
+        "train.Init();\n"
+        "train.Run();\n"
+        "DataTable* ep = prj.data.FindLeafName(\"EpochOutputData\");\n"
+        "taMisc::Info(\"sse\", ep.GetValAsFloat(\"sum_sse\", 0), ep.GetValAsFloat(\"sum_sse\", -1));\n"
+        "taMisc::Info(\"prjns\", net.layers[1].projections.size, net.layers[2].projections.size, "
+        "net.layers[1].projections[0].from.name, net.layers[2].projections[0].from.name);\n");
+  // self-organizing learning has no target: its error need not fall
+  for (const char* fam : {"Leabra", "Bp", "Cs", "So"}) {
+    SCOPED_TRACE(fam);
+    RunResult r = Run(std::string("-nogui -s learn.zsc fam=") + fam);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("prjns 1 1 Input Hidden"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("has no connections"), std::string::npos) << r.out;
+    const size_t at = r.out.find("\nsse ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    double first = 0, last = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "\nsse %lf %lf", &first, &last), 2) << r.out;
+    if (std::string(fam) == "So") continue;
+    EXPECT_GT(first, 10.0) << r.out;
+    EXPECT_LT(last, 0.5 * first) << r.out;
   }
 }
