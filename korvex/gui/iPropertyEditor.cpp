@@ -10,6 +10,8 @@
 #include "taiQt.h"
 #include "taiWidget.h"
 
+#include <cstring>
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -168,10 +170,6 @@ void iPropertyEditor::Reload(bool keep_refused) {
   if (!obj_) return;
   for (Row& r : rows_) {
     if (!(keep_refused && r.w->refused())) r.ed->GetArbitrateImage(r.w, obj_);
-    const bool vis = taiMisc::CondShow(r.md, obj_) && (!r.expert || show_expert_->isChecked());
-    r.label->setVisible(vis);
-    r.w->GetRep()->setVisible(vis);
-    r.w->GetRep()->setEnabled(taiMisc::CondEdit(r.md, obj_));
     // a value changed from its default is marked: bold label, the default in the tool tip
     const bool changed = taiMisc::DiffersFromDefault(r.md, obj_);
     QFont f = r.label->font();
@@ -182,6 +180,7 @@ void iPropertyEditor::Reload(bool keep_refused) {
     if (changed) tip += (tip.isEmpty() ? "" : "\n") + QString("(default: ") + toQ(r.md->GetDefault()) + ")";
     r.label->setToolTip(tip.isEmpty() ? tip : taiMisc::ToolTipPreProcess(fromQ(tip)));
   }
+  UpdateConditions();
   meth_mgr_->UpdateButtons();
   if (!keep_refused) {
     dirty_ = false;
@@ -199,7 +198,29 @@ void iPropertyEditor::UpdateButtons() {
 void iPropertyEditor::Changed(taiWidget*) {
   if (!obj_) return;
   dirty_ = true;
+  UpdateConditions();
   UpdateButtons();
+}
+
+void iPropertyEditor::UpdateConditions() {
+  // the shown values of the plain members (enums, flags, bools, numbers: what conditions test)
+  taiMisc::PendingVals pending;
+  for (Row& r : rows_) {
+    const TypeDef* t = r.md->type;
+    if (r.w->readOnly() || t->IsPointer() || !(t->IsEnum() || t->kind == TypeDef::TK_BOOL || t->IsNumeric()) ||
+        t->size > 8)
+      continue;
+    alignas(8) unsigned char buf[8];
+    std::memcpy(buf, r.md->GetOff(obj_), t->size);
+    taString err;
+    if (r.w->GetValue(buf, err)) pending.emplace_back(r.md->name, t->GetValVar(buf));
+  }
+  for (Row& r : rows_) {
+    const bool vis = taiMisc::CondShow(r.md, obj_, &pending) && (!r.expert || show_expert_->isChecked());
+    r.label->setVisible(vis);
+    r.w->GetRep()->setVisible(vis);
+    r.w->GetRep()->setEnabled(taiMisc::CondEdit(r.md, obj_, &pending));
+  }
 }
 
 bool iPropertyEditor::Apply() {

@@ -73,6 +73,8 @@ class iPropertyEditor : public QWidget, public IWidgetHost, public ISigLinkClien
   void Clear();
   void Reload(bool keep_refused = false);
   void UpdateButtons();
+  // shows, hides, enables and greys rows by their conditions on the values shown so far
+  void UpdateConditions();
   taBase* obj_ = nullptr;
   std::vector<Row> rows_;
   class iMethodButtonMgr* meth_mgr_;

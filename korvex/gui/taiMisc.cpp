@@ -222,13 +222,16 @@ bool taiMisc::ShowInline(const MemberDef* md) {
   return ShowMember(md) && !md->HasOption("HIDDEN_INLINE") && !md->HasOption("EXPERT");
 }
 
-bool taiMisc::EvalCondition(const taString& cond, const taBase* obj) {
+bool taiMisc::EvalCondition(const taString& cond, const taBase* obj, const PendingVals* pending) {
   if (!obj) return true;
   taString mname = cond.contains(':') ? cond.before(':') : cond;
   taString vals = cond.contains(':') ? cond.after(':') : taString();
   MemberDef* md = nullptr;
   Variant v = obj->GetValFromPath(mname, md, false);
   if (!md) return true;   // a condition on a member that is not there does not hide anything
+  if (pending)
+    for (const auto& pv : *pending)
+      if (pv.first == mname) v = pv.second;
   if (vals.empty()) return v.toBool();
   const TypeDef* t = md->type;
   const int iv = v.toInt();
@@ -253,19 +256,19 @@ bool taiMisc::EvalCondition(const taString& cond, const taBase* obj) {
   return false;
 }
 
-bool taiMisc::CondShow(const MemberDef* md, const taBase* obj) {
+bool taiMisc::CondShow(const MemberDef* md, const taBase* obj, const PendingVals* pending) {
   taString c = md->OptionAfter("CONDSHOW_ON_");
-  if (!c.empty()) return EvalCondition(c, obj);
+  if (!c.empty()) return EvalCondition(c, obj, pending);
   c = md->OptionAfter("CONDSHOW_OFF_");
-  if (!c.empty()) return !EvalCondition(c, obj);
+  if (!c.empty()) return !EvalCondition(c, obj, pending);
   return true;
 }
 
-bool taiMisc::CondEdit(const MemberDef* md, const taBase* obj) {
+bool taiMisc::CondEdit(const MemberDef* md, const taBase* obj, const PendingVals* pending) {
   taString c = md->OptionAfter("CONDEDIT_ON_");
-  if (!c.empty()) return EvalCondition(c, obj);
+  if (!c.empty()) return EvalCondition(c, obj, pending);
   c = md->OptionAfter("CONDEDIT_OFF_");
-  if (!c.empty()) return !EvalCondition(c, obj);
+  if (!c.empty()) return !EvalCondition(c, obj, pending);
   return true;
 }
 

@@ -4,9 +4,13 @@
 // actions); nothing opens a display until the start-up asks for the GUI. The helpers decide
 // what editors show: which members, under which conditions (CONDSHOW_/CONDEDIT_ directives).
 
+#include "Variant.h"
 #include "taString.h"
 
 #include <QString>
+
+#include <utility>
+#include <vector>
 
 class MemberDef;
 class MethodDef;
@@ -50,12 +54,15 @@ class taiMisc {
   // shown inside an inline row (also not HIDDEN_INLINE)
   static bool ShowInline(const MemberDef* md);
   static bool IsExpert(const MemberDef* md) { return HasOpt(md, "EXPERT"); }
+  // values an editor shows but has not applied yet, by member name: a condition on such a
+  // member reads the shown value, so a row follows a choice made a moment ago
+  using PendingVals = std::vector<std::pair<taString, Variant>>;
   // CONDSHOW_ON_/CONDSHOW_OFF_ and CONDEDIT_ON_/CONDEDIT_OFF_ against obj's current values
-  static bool CondShow(const MemberDef* md, const taBase* obj);
-  static bool CondEdit(const MemberDef* md, const taBase* obj);
+  static bool CondShow(const MemberDef* md, const taBase* obj, const PendingVals* pending = nullptr);
+  static bool CondEdit(const MemberDef* md, const taBase* obj, const PendingVals* pending = nullptr);
   // "member:v1,v2" holds on obj: the member's value is one of the values (bit flags: any set
   // bit; no values: the member is true or non-zero)
-  static bool EvalCondition(const taString& cond, const taBase* obj);
+  static bool EvalCondition(const taString& cond, const taBase* obj, const PendingVals* pending = nullptr);
   // the member's value differs from its DEF_ default (false without a default)
   static bool DiffersFromDefault(const MemberDef* md, const taBase* obj);
   // ENABLE_ON_/GHOST_ON_ of a method: whether its button is enabled on obj

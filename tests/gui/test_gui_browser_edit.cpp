@@ -17,6 +17,13 @@
 #include "iBrowserNode.h"
 #include "iObjectBrowser.h"
 #include "iPropertyEditor.h"
+#include "iDialogObjChooser.h"
+#include "taiWidgetComboBox.h"
+#include "taiWidgetObjPtr.h"
+#include "Projection.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
 #include "taList_impl.h"
 #include "taMsgSink.h"
 
@@ -165,6 +172,89 @@ TEST_F(BrowserEditTest, DragAndDropMovesOrCopiesBetweenListsThatTakeTheObject) {
   // (the program's input_data follows the table: a move keeps it alive)
   auto* train = static_cast<Program*>(lp->programs.FindLeafName_("LeabraTrain"));
   EXPECT_EQ(train->args.FindName("input_data")->GetObject(), in);
+}
+
+TEST_F(BrowserEditTest, ARowWhoseConditionIsMetByAChoiceNotYetAppliedFollowsIt) {
+  // a new projection, as the layer's context menu makes it: its "from" waits for from_type
+  // CUSTOM, and picking CUSTOM makes the chooser usable at once, so one Apply sets both
+  QApplication::processEvents();   // the project's own first selection
+  Layer* out = net->layers.Leaf(2);
+  Layer* in = net->layers.Leaf(0);
+  std::unique_ptr<QMenu> pm(br->MakeContextMenu(&out->projections, win));
+  ASSERT_NE(Find(pm.get(), "LeabraPrjn"), nullptr);
+  Find(pm.get(), "LeabraPrjn")->trigger();
+  QApplication::processEvents();
+  Projection* pj = out->projections.Leaf(out->projections.leaves - 1);
+  ASSERT_EQ(win->editor()->Base(), pj) << win->editor()->Base()->GetPath().str();
+  auto* from_type = dynamic_cast<taiWidgetComboBox*>(win->editor()->MemberWidget("from_type"));
+  auto* from = dynamic_cast<taiWidgetObjPtr*>(win->editor()->MemberWidget("from"));
+  ASSERT_TRUE(from_type && from);
+  EXPECT_FALSE(from->GetRep()->isEnabled());
+  struct Step {
+    const char* choice;
+    bool from_enabled;
+  } steps[] = {{"CUSTOM", true}, {"PREV", false}, {"CUSTOM", true}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.choice);
+    const int ci = from_type->rep()->findText(st.choice);
+    from_type->rep()->setCurrentIndex(ci);
+    emit from_type->rep()->activated(ci);
+    EXPECT_EQ(from->GetRep()->isEnabled(), st.from_enabled);
+    EXPECT_EQ(pj->from_type, Projection::UNSET);   // nothing written before Apply
+  }
+  guitest::WhenModal("Choose", [in](QWidget* w) {
+    auto* dlg = qobject_cast<iDialogObjChooser*>(w);
+    if (!dlg || !dlg->SelectByName(in->GetName())) {
+      w->close();
+      return;
+    }
+    dlg->accept();
+  });
+  from->chooseButton()->click();
+  taMsgCapture cap;
+  ASSERT_TRUE(win->editor()->Apply());
+  EXPECT_EQ(pj->from_type, Projection::CUSTOM);
+  EXPECT_EQ(pj->from.ptr(), in);
+  EXPECT_EQ(cap.warnings() + cap.errors(), 0) << cap.Last();
+  EXPECT_TRUE(from->GetRep()->isEnabled());
+
+  // a row shown only while a box is ticked appears with the tick and goes again on Revert
+  ASSERT_TRUE(win->SelectObject(in));
+  QApplication::processEvents();
+  ASSERT_FALSE(in->unit_groups);
+  taiWidget* groups = win->editor()->MemberWidget("unit_groups");
+  ASSERT_NE(groups, nullptr);
+  auto* box = qobject_cast<QCheckBox*>(groups->GetRep());
+  if (!box) box = groups->GetRep()->findChild<QCheckBox*>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_FALSE(win->editor()->RowVisible("gp_geom"));
+  box->click();
+  EXPECT_TRUE(win->editor()->RowVisible("gp_geom"));
+  EXPECT_FALSE(in->unit_groups);
+  win->editor()->Revert();
+  EXPECT_FALSE(win->editor()->RowVisible("gp_geom"));
+
+  // the panel rebuilt under an open chooser (a selection made meanwhile): the choice is
+  // dropped, nothing is written and the window carries on
+  ASSERT_TRUE(win->SelectObject(pj));
+  QApplication::processEvents();
+  from = dynamic_cast<taiWidgetObjPtr*>(win->editor()->MemberWidget("from"));
+  ASSERT_NE(from, nullptr);
+  guitest::WhenModal("Choose", [this](QWidget* w) {
+    win->SelectObject(net);
+    QApplication::processEvents();
+    auto* dlg = qobject_cast<iDialogObjChooser*>(w);
+    if (!dlg || !dlg->SelectByName(net->layers.Leaf(1)->GetName())) {
+      w->close();
+      return;
+    }
+    dlg->accept();
+  });
+  from->chooseButton()->click();
+  QApplication::processEvents();
+  EXPECT_EQ(win->editor()->Base(), net);
+  EXPECT_EQ(pj->from.ptr(), in);
+  EXPECT_FALSE(win->editor()->dirty());
 }
 
 }  // namespace

@@ -115,12 +115,14 @@ TEST_F(EditorTest, DirectivesChooseTheRowsAndTheirWidgets) {
   ed.SetShowExpert(true);
   EXPECT_TRUE(ed.RowVisible("expert_val"));
 
-  // the conditions follow the applied values
+  // the conditions follow the shown values, before Apply, and keep them after it
   auto* mode = static_cast<taiWidgetComboBox*>(ed.MemberWidget("mode"))->rep();
   mode->setCurrentIndex(mode->findText("MODE_B"));
   emit mode->activated(mode->currentIndex());
   static_cast<taiWidgetToggle*>(ed.MemberWidget("on"))->rep()->setChecked(true);
-  EXPECT_FALSE(ed.RowVisible("note"));   // not before Apply
+  EXPECT_TRUE(ed.RowVisible("note"));
+  EXPECT_TRUE(ed.MemberWidget("gated")->GetRep()->isEnabled());
+  EXPECT_EQ(obj.mode, GuiTObj::MODE_A);
   ASSERT_TRUE(ed.Apply());
   EXPECT_EQ(obj.mode, GuiTObj::MODE_B);
   EXPECT_TRUE(ed.RowVisible("note"));
