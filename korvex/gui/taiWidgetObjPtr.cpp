@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 
 taiWidgetObjPtr::taiWidgetObjPtr(TypeDef* typ_, IWidgetHost* host_, taiWidget* par, QWidget* gui_parent, int flags_)
@@ -78,10 +79,14 @@ void taiWidgetObjPtr::SetObj(taBase* obj) {
 
 void taiWidgetObjPtr::Choose() {
   TypeDef* pt = pointee();
-  iDialogObjChooser dlg(Scope(), pt, "Choose " + (pt ? pt->name : taString("object")), GetRep());
+  // the panel that holds this row may be rebuilt while the chooser is up (a selection made
+  // elsewhere): the dialog hangs off the window, and a choice for a row that is gone is dropped
+  QPointer<taiWidgetObjPtr> self(this);
+  QPointer<QWidget> rep(GetRep());
+  iDialogObjChooser dlg(Scope(), pt, "Choose " + (pt ? pt->name : taString("object")), GetRep()->window());
   dlg.SetNull(null_ok_, null_text_);
   dlg.SetCurrent(obj_.ptr());
-  if (dlg.exec() == QDialog::Accepted) SetObj(dlg.chosen());
+  if (dlg.exec() == QDialog::Accepted && self && rep) SetObj(dlg.chosen());
 }
 
 bool taiWidgetObjPtr::Resolve(taString& err) {
