@@ -29,6 +29,11 @@ rc=$?
 head -c 2000 "$work/out"
 if [ "$rc" -ge 128 ]; then echo "replay: FAILED -- ended by signal $((rc - 128))"; exit 1; fi
 if [ "$rc" -ge 124 ]; then echo "replay: FAILED -- did not run or did not end (exit $rc)"; exit 1; fi
+# under make sanitize a memory or undefined-behaviour fault ends the run with exit 1 and its
+# report, which would otherwise pass as a refusal with a message
+if grep -q -E "ERROR: [A-Za-z]+Sanitizer|runtime error: " "$work/out"; then
+  echo "replay: FAILED -- a sanitizer report"; grep -m 5 -E "Sanitizer|runtime error: " "$work/out"; exit 1
+fi
 if [ "$rc" -eq 0 ] && [ "$kind" = table ] && grep -q "replay: the file loaded as" "$work/out"; then
   echo "replay: the file loaded"; exit 0
 fi
