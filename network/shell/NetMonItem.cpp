@@ -221,7 +221,14 @@ void NetMonItem::CheckThisConfig_impl(bool quiet, bool& ok) {
     return;
   }
   taMisc::CheckError(!GetOwner(), quiet, ok, "NetMonItem named:", name, "has no owner");
-  taMisc::CheckError(!object.ptr(), quiet, ok, "object is NULL");
+  if (!object.ptr()) {
+    // its object was deleted (a layer removed): the item records nothing, say what to do
+    const taString var = variable.empty() ? taString("the variable") : variable;
+    taMisc::CheckError(true, quiet, ok, "object is NULL",
+                       "-- remove the item " + (name.empty() ? taString("(unnamed)") : name) + " of variable " + var +
+                           ", or set its object to the " + (object_type ? object_type->name : taString("object")) +
+                           " whose " + var + " it should record");
+  }
   taMisc::CheckError(variable.empty(), quiet, ok, "variable is empty");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "NetMonitor.h"
+#include "Program.h"
 #include "RecvCons.h"
 #include "net_fixture.h"
 #include "taMisc.h"
@@ -501,6 +502,36 @@ TEST(NetMonitor, ConfigurationCheckDisplayNameAndCopy) {
   EXPECT_EQ(cp.data.ptr(), h.dt);
   EXPECT_TRUE(cp.rmv_orphan_cols);
   EXPECT_EQ(cp.bound_network.ptr(), nullptr);
+}
+
+// a program's Init checks its monitor: an item whose layer was removed records nothing, an
+// error there that names the program, the monitor, the item and what to do
+TEST(NetMonitor, ProgramInitFailsOnAnItemWhoseLayerWasRemoved) {
+  MonNet f;
+  Layer* t = f.AddLayer("T", 2);
+  f.net->Build();
+  MonHolder h;
+  Program prog;
+  prog.SetName("Record");
+  auto* mon = static_cast<NetMonitor*>(prog.objs.New(1, NetMonitor::StatTypeDef(), "mon"));
+  mon->AddLayer(t, "act");
+  mon->AddLayer(f.a, "act");
+  mon->SetDataNetwork(h.dt, f.net);
+  mon->UpdateDataTable();
+  {
+    taMsgCapture cap;
+    EXPECT_EQ(prog.Init(), Program::RV_OK) << cap.Last();
+  }
+  f.net->layers.RemoveEl(t);
+  taMsgCapture cap;
+  EXPECT_EQ(prog.Init(), Program::RV_CHECK_ERR);
+  ASSERT_EQ(cap.errors(), 1) << cap.Last();
+  EXPECT_EQ(cap.msgs.back().where, "program Record: NetMonitor mon");
+  EXPECT_EQ(cap.Last(2), taString("object is NULL -- remove the item T_act of variable act, or set its object to the Layer "
+                                  "whose act it should record"));
+  mon->items.RemoveIdx(0);
+  EXPECT_EQ(prog.Init(), Program::RV_OK) << cap.Last();
+  prog.objs.RemoveAll();
 }
 
 TEST(NetMonitor, InstancesAndTemporaryHeapMonitorReleaseCleanly) {
