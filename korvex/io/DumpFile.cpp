@@ -775,7 +775,7 @@ class Loader {
   void SetMember(taBase* obj, const DItem& it, MemberCursor& cur) {
     if (it.name == "matrix_data" && obj->GetTypeDef()->IsMatrix() && !obj->FindMemberName(it.name)) {
       if (!static_cast<taMatrix*>(obj)->SetDataFromText(it.val))
-        Warn(it.line, "bad matrix data for", obj->GetTypeDef()->name, obj->GetDisplayName(), "skipped");
+        DumpLoadFaults::BadMatrixData(src_, it.line, static_cast<taMatrix*>(obj), it.val);
       return;
     }
     MemberDef* md = Member(obj, it, cur);

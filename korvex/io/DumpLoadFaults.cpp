@@ -1,12 +1,15 @@
 #include "DumpLoadFaults.h"
 #include "TypeDef.h"
 #include "taBase.h"
+#include "taMatrix.h"
 #include "taMisc.h"
 
 namespace {
 thread_local DumpLoadFaults::Scope* t_scope = nullptr;
 // one error box in the window for a file full of bad values is enough to read
 constexpr size_t kMaxListed = 20;
+// a matrix's text may be long: its start shows which it is
+constexpr int kMaxShown = 60;
 }  // namespace
 
 void DumpLoadFaults::BadValue(const taString& src, int line, const taBase* obj, const MemberDef* md,
@@ -15,6 +18,24 @@ void DumpLoadFaults::BadValue(const taString& src, int line, const taBase* obj, 
   if (obj) what += " of " + obj->GetTypeDef()->name + (obj->GetName().empty() ? taString() : " " + obj->GetName());
   what += ": expected a value of type " + md->type->name + " -- it keeps " + (obj ? md->GetValStr(obj).quoted() : taString("its value")) +
           "; correct the value in the file and load it again";
+  Add(src, line, what);
+}
+
+void DumpLoadFaults::BadMatrixData(const taString& src, int line, const taMatrix* mat, const taString& val) {
+  // a matrix is a member of its owner (a table column's is owned through a pointer, found by
+  // no member of the owner): name the owner's member where there is one
+  const taBase* own = mat->GetOwner();
+  const MemberDef* md = own ? own->FindMemberPtr(mat) : nullptr;
+  const taBase* of = md ? own : mat;
+  taString what = "bad matrix data " + (val.length() > kMaxShown ? val.before(kMaxShown) + "..." : val).quoted() +
+                  " for member " + (md ? md->name : taString("matrix_data")) + " of " + of->GetTypeDef()->name +
+                  (of->GetName().empty() ? taString() : " " + of->GetName());
+  what += ": expected a geometry \"[d0,d1,...]\" and its values of type " + mat->GetTypeDef()->name +
+          " -- it keeps its values of geometry " + mat->geom.ToString() + "; correct the value in the file and load it again";
+  Add(src, line, what);
+}
+
+void DumpLoadFaults::Add(const taString& src, int line, const taString& what) {
   const taString msg = "Load: " + (src.empty() ? taString() : src + ": ") + "line " + taString(line) + ": " + what;
   if (Scope* s = t_scope) {
     ++s->count_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DumpFile.h"
+#include "DumpLoadFaults.h"
 #include "DumpFileCvt.h"
 #include "DumpFileCvtList.h"
 #include "String_Array.h"
@@ -637,5 +638,44 @@ TEST(IoDump, MatricesKeepGeometryAndCells) {
   EXPECT_EQ(h.vals.GetDataAsText(), g.vals.GetDataAsText());
   EXPECT_EQ(h.labels.GetDataAsText(), g.labels.GetDataAsText());
   EXPECT_TRUE(load_text(&h, taString(text).gsub("matrix_data = \"[", "matrix_data = \"[9,")));
-  EXPECT_TRUE(cap.Contains("bad matrix data for float_Matrix"));
+  EXPECT_TRUE(cap.Contains("bad matrix data \"[9,3,2] -1 -0.5")) << cap.Last();
+}
+
+// matrix data that is no geometry and values for its matrix is the file's fault as a bad
+// value is: collected by the load's scope, named by file, line, member and (the start of) the
+// text; the matrix keeps what it had
+TEST(IoDump, BadMatrixDataIsAnErrorLikeABadValue) {
+  IoTGrid g;
+  g.vals.SetGeom(1, 2);
+  g.labels.SetGeom(1, 1);
+  const taString text = save_text(&g);
+  ASSERT_TRUE(text.contains("matrix_data = \"[2] 0 0\";")) << text;
+  taString many = "[70]";
+  for (int i = 0; i < 69; ++i) many += " 1";
+  struct Case { const char* what; taString data; const char* shown; };
+  const Case cases[] = {
+      {"no geometry", "0 0", "\"0 0\""},
+      {"a value of another type", "[2] 1 x", "\"[2] 1 x\""},
+      {"more values than the geometry", "[2] 1 2 3", "\"[2] 1 2 3\""},
+      {"fewer values, shown by its start", many, "\"[70] 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1...\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IoTGrid h;
+    h.vals.SetGeom(1, 3);
+    h.vals.SetFmVar_Flat(Variant(7.0f), 1);
+    taMsgCapture cap;
+    int n = 0;
+    {
+      DumpLoadFaults::Scope faults;
+      ASSERT_TRUE(load_text(&h, taString(text).gsub("matrix_data = \"[2] 0 0\"", "matrix_data = " + c.data.quoted())));
+      n = faults.count();
+    }
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(cap.warnings(), 0) << cap.Last(1);
+    EXPECT_EQ(cap.Last(2), "Load: test.dump: line 6: bad matrix data " + taString(c.shown) +
+                               " for member vals of IoTGrid: expected a geometry \"[d0,d1,...]\" and its values of type "
+                               "float_Matrix -- it keeps its values of geometry [3]; correct the value in the file and load it again");
+    EXPECT_EQ(h.vals.GetDataAsText(), "[3] 0 7 0");
+  }
 }
