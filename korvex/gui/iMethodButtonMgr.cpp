@@ -2,6 +2,8 @@
 #include "iFlowLayout.h"
 #include "iDialogObjChooser.h"
 #include "taiWidgetObjPtr.h"
+#include "taiWidgetComboBox.h"
+#include "taiWidgetToggle.h"
 #include "TypeDef.h"
 #include "taBase.h"
 #include "taSmartRef.h"
@@ -13,6 +15,8 @@
 #include "taiQt.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -156,21 +160,43 @@ bool iMethodButtonMgr::AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, 
     form->addRow(d);
   }
   taProject* prj = taProject::ProjectOf(obj);
-  // per argument: a text field, or the pointer chooser of an object argument (its field
-  // takes a typed name too)
-  std::vector<QLineEdit*> edits;
+  // per argument: the property panel's widget for its type (a drop-down of an enum's values,
+  // a check box for a bool), the pointer chooser of an object argument (its field takes a
+  // typed name too), else a text field; values reads each after the OK
+  std::vector<std::function<Variant()>> values;
   std::vector<taiWidgetObjPtr*> choosers;
   for (int i = first; i < mth->ArgCount(); ++i) {
     TypeDef* at = mth->arg_types[i];
     const taString def = i < (int)mth->arg_defs.size() ? mth->arg_defs[i] : taString();
     const QString label = toQ(mth->arg_names[i] + " (" + (IsObjArg(at) ? at->pointee->name : at->name) + ")");
+    choosers.push_back(nullptr);
+    if (at->IsEnum() && !at->IsBitFlags()) {
+      auto* cw = new taiWidgetComboBox(at, nullptr, nullptr, &dlg, 0);
+      cw->setParent(&dlg);
+      cw->rep()->setObjectName(toQ(mth->arg_names[i]));
+      bool ok = false;
+      const int v = at->GetEnumVal(fromQ(toQ(def).remove('"')), &ok);
+      if (ok) cw->GetImage(&v);
+      form->addRow(label, cw->rep());
+      values.push_back([cw] { return Variant(cw->rep()->currentData().toInt()); });
+      continue;
+    }
+    if (at->kind == TypeDef::TK_BOOL) {
+      auto* tw = new taiWidgetToggle(at, nullptr, nullptr, &dlg, 0);
+      tw->setParent(&dlg);
+      tw->rep()->setObjectName(toQ(mth->arg_names[i]));
+      const taString d = def.trim();
+      tw->SetValue(d == "true" || (d != "false" && d.toInt() != 0));
+      form->addRow(label, tw->rep());
+      values.push_back([tw] { return Variant(tw->GetValue()); });
+      continue;
+    }
     if (!IsObjArg(at)) {
       auto* e = new QLineEdit(&dlg);
       e->setObjectName(toQ(mth->arg_names[i]));
       e->setText(toQ(def).remove('"'));
       form->addRow(label, e);
-      edits.push_back(e);
-      choosers.push_back(nullptr);
+      values.push_back([e] { return Variant(fromQ(e->text())); });
       continue;
     }
     // the objects of the project; of the root for a type the project holds none of (the
@@ -205,8 +231,8 @@ bool iMethodButtonMgr::AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, 
       ow->SetObj(init);
     }
     form->addRow(label, ow->GetRep());
-    edits.push_back(nullptr);
-    choosers.push_back(ow);
+    values.push_back([ow] { return Variant(ow->GetObj()); });
+    choosers.back() = ow;
   }
   auto* refusal = new QLabel(&dlg);
   refusal->setObjectName("refusal");
@@ -235,8 +261,7 @@ bool iMethodButtonMgr::AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, 
   });
   QObject::connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
   if (dlg.exec() != QDialog::Accepted) return false;
-  for (size_t k = 0; k < edits.size(); ++k)
-    args.push_back(choosers[k] ? Variant(choosers[k]->GetObj()) : Variant(fromQ(edits[k]->text())));
+  for (auto& value : values) args.push_back(value());
   return true;
 }
 

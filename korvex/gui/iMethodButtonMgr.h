@@ -36,8 +36,10 @@ class iMethodButtonMgr : public QObject {
 
   // the argument dialog and the call, for any caller; false when the user cancelled
   static bool CallMethod(QWidget* par, taBase* obj, const MethodDef* mth);
-  // the argument dialog of a call of mth on obj: a text field per argument, the pointer
-  // chooser for an object argument (the objects of its type in obj's project, none only
+  // the argument dialog of a call of mth on obj: a drop-down of an enum argument's value
+  // names and a check box for a bool (both starting at the default; the call gets the
+  // enum's int and true/false), a text field for other values, the pointer chooser for an
+  // object argument (the objects of its type in obj's project, none only
   // where the method takes null); OK refuses, with a message, a typed name that names no
   // object of the type
   static bool AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, std::vector<Variant>& args);

@@ -1,16 +1,22 @@
 // A method's argument dialog in the window: an object argument is chosen with the pointer
 // chooser on the objects of its type in the project (none offered only where the method takes
 // null) or typed by name; a typed name, or one whose object is gone, that names no object of
-// the type is refused with a message naming it, and the dialog stays.
+// the type is refused with a message naming it, and the dialog stays. An enum argument is a
+// drop-down of its value names and a bool a check box, both starting at the default.
 #include "gui_fixture.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QtTest>
+
+#include <fstream>
 
 #include "ColorScaleSpec.h"
 #include "LeabraNetwork.h"
@@ -292,6 +298,46 @@ TEST_F(MethodDialogTest, AChosenObjectDestroyedMeanwhileIsRefusedByName) {
   std::vector<Variant> args;
   EXPECT_FALSE(iMethodButtonMgr::AskArgs(win, wiz, Method("PBWM_SetNStripes"), args));
   EXPECT_TRUE(refusal.contains("no LeabraNetwork is named \"LeabraNetwork_0\"")) << refusal.toStdString();
+}
+
+// ImportData's delim is a drop-down of the Delimiters names starting at AUTO_DELIM, headers a
+// ticked box; TAB chosen and the box unticked, the table reads a comma file as one column of
+// two rows (AUTO_DELIM would split it, headers would take the first row as names)
+TEST_F(MethodDialogTest, EnumAndBoolArgumentsAreADropDownAndACheckBox) {
+  const std::string fname = guitest::shot_dir + "/method_dialog_import.csv";
+  std::ofstream(fname) << "1,2\n3,4\n";
+  DataTable dt;
+  const MethodDef* imp = dt.GetTypeDef()->FindMethodName("ImportData");
+  ASSERT_NE(imp, nullptr);
+  QStringList names;
+  QString start;
+  bool ticked = false, seen = false;
+  guitest::WhenModal("ImportData", [&](QWidget* fw) {   // the file dialog first
+    auto* fd = qobject_cast<QFileDialog*>(fw);
+    ASSERT_NE(fd, nullptr);
+    fd->selectFile(QString::fromStdString(fname));
+    guitest::WhenModal("ImportData", [&](QWidget* w) {
+      auto* delim = w->findChild<QComboBox*>("delim");
+      auto* headers = w->findChild<QCheckBox*>("headers");
+      if (!delim || !headers) return (void)w->close();
+      seen = true;
+      for (int k = 0; k < delim->count(); ++k) names << delim->itemText(k);
+      start = delim->currentText();
+      ticked = headers->isChecked();
+      w->grab().save(QString::fromStdString(guitest::shot_dir + "/method_dialog_enum_bool.png"));
+      delim->setCurrentIndex(delim->findText("TAB"));
+      headers->click();
+      PressOk(w);
+    });
+    static_cast<QDialog*>(fd)->accept();   // QFileDialog::accept, through the public base
+  });
+  ASSERT_TRUE(iMethodButtonMgr::CallMethod(win, &dt, imp));
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(names, QStringList({"TAB", "SPACE", "COMMA", "AUTO_DELIM"}));
+  EXPECT_EQ(start, "AUTO_DELIM");
+  EXPECT_TRUE(ticked);
+  EXPECT_EQ(dt.rows, 2);
+  EXPECT_EQ(dt.cols(), 1);
 }
 
 }  // namespace
