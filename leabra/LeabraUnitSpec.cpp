@@ -358,10 +358,10 @@ TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron 
   reg.Method(&LeabraUnitSpec::Compute_Noise, "Compute_Noise", "CAT_Activation", "compute the noise value to add to the unit", {"u", "net"});
   reg.Method(&LeabraUnitSpec::Trial_NoiseInit, "Trial_NoiseInit", "CAT_Activation", "init trial-level noise -- ONLY called if noise_adapt.trial_fixed is set", {"u", "net"});
   reg.Method(&LeabraUnitSpec::Send_NetinDelta, "Send_NetinDelta", "CAT_Activation",
-             "send netinput; sender based and only when act changes above a threshold", {"u", "net", "thread_no"});
+             "send netinput; sender based and only when act changes above a threshold", {"u", "net", "thread_no"}, {"-1"});
   reg.Method(&LeabraUnitSpec::Send_NetinDelta_Post, "Send_NetinDelta_Post", "CAT_Activation",
              "post-processing of sender-based net input: sums the per-task rows into the unit", {"u", "net"});
-  reg.Method(&LeabraUnitSpec::Compute_NetinInteg, "Compute_NetinInteg", "CAT_Activation", "integrate newly-computed netinput delta values into a resulting complete netinput value for the network (does time-averaging here)", {"u", "net", "thread_no"});
+  reg.Method(&LeabraUnitSpec::Compute_NetinInteg, "Compute_NetinInteg", "CAT_Activation", "integrate newly-computed netinput delta values into a resulting complete netinput value for the network (does time-averaging here)", {"u", "net", "thread_no"}, {"-1"});
   reg.Method(static_cast<void (LeabraUnitSpec::*)(LeabraUnit*, LeabraNetwork*, float)>(&LeabraUnitSpec::Compute_NetinScale), "Compute_NetinScale", "CAT_Activation",
              "compute net input scaling values for the unit's receiving projections", {"u", "net", "savg"});
   reg.Method(&LeabraUnitSpec::Compute_NetinScale_Senders, "Compute_NetinScale_Senders", "CAT_Activation",
@@ -371,13 +371,13 @@ TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron 
   reg.Method(&LeabraUnitSpec::SetCurLrate, "SetCurLrate", "CAT_Learning",
              "set current learning rate based on epoch", {"net", "epoch"});
   reg.Method(&LeabraUnitSpec::Compute_SRAvg, "Compute_SRAvg", "CAT_Learning",
-             "compute sending-receiving activation product averages (CtLeabra_X/CAL)", {"u", "net", "thread_no"});
+             "compute sending-receiving activation product averages (CtLeabra_X/CAL)", {"u", "net", "thread_no"}, {"-1"});
   reg.Method(&LeabraUnitSpec::Compute_dWt_FirstPlus, "Compute_dWt_FirstPlus", "CAT_Learning",
-             "compute weight change after first plus phase has been encountered", {"u", "net", "thread_no"});
+             "compute weight change after first plus phase has been encountered", {"u", "net", "thread_no"}, {"-1"});
   reg.Method(&LeabraUnitSpec::Compute_dWt_Nothing, "Compute_dWt_Nothing", "CAT_Learning",
-             "compute weight change after final nothing phase", {"u", "net", "thread_no"});
+             "compute weight change after final nothing phase", {"u", "net", "thread_no"}, {"-1"});
   reg.Method(&LeabraUnitSpec::Compute_StableWeights, "Compute_StableWeights", "CAT_Learning",
-             "compute the stable weights for connections that have separate stable weights", {"u", "net", "thread_no"});
+             "compute the stable weights for connections that have separate stable weights", {"u", "net", "thread_no"}, {"-1"});
   reg.Method(&LeabraUnitSpec::Compute_NormErr, "Compute_NormErr", "CAT_Statistic",
              "compute normalized binary error -- called in Compute_NormErr", {"u", "net"});
   reg.Method(&LeabraUnitSpec::Compute_MaxDa, "Compute_MaxDa", "CAT_Activation",
@@ -388,6 +388,64 @@ TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron 
              "compute context activations", {"u", "net"});
   reg.Method(&LeabraUnitSpec::TI_ClearContext, "TI_ClearContext", "CAT_TI", "clear the LeabraTI context state",
              {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Init_Netins, "Init_Netins", "CAT_Activation", "initialize the net input variables",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::DecayState, "DecayState", "CAT_Activation", "decay the activation state toward its initial values by the given proportion (0 no decay, 1 full decay)",
+             {"u", "net", "decay"});
+  reg.Method(&LeabraUnitSpec::Init_SpikeBuff, "Init_SpikeBuff", "CAT_Activation", "initialize the buffers of spike net input",
+             {"u"});
+  reg.Method(&LeabraUnitSpec::Init_ActBuff, "Init_ActBuff", "CAT_Activation", "initialize the buffer of activations for synaptic delay",
+             {"u"});
+  reg.Method(&LeabraUnitSpec::Trial_Init_Unit, "Trial_Init_Unit", "CAT_Activation", "trial-level initialization of the unit: decay, noise and send-receive averages",
+             {"u", "net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnitSpec::Trial_DecayState, "Trial_DecayState", "CAT_Activation", "decay the activation state at the start of a trial",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Trial_Init_SRAvg, "Trial_Init_SRAvg", "CAT_Learning", "reset the send-receive activation averages at the start of a trial",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Settle_Init_Unit, "Settle_Init_Unit", "CAT_Activation", "settle-level initialization of the unit: target flags, decay and net input scaling",
+             {"u", "net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnitSpec::Settle_Init_TargFlags, "Settle_Init_TargFlags", "CAT_Activation", "set the external input flags for the phase (targets are clamped in the plus phase)",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Settle_DecayState, "Settle_DecayState", "CAT_Activation", "decay the activation state between phases",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_SelfReg_Cycle, "Compute_SelfReg_Cycle", "CAT_Activation", "compute the self-regulation (adaptation, depression) of one cycle",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_SelfReg_Trial, "Compute_SelfReg_Trial", "CAT_Activation", "compute the self-regulation (adaptation, depression) at the end of a trial",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_ActAdapt_Cycle_rate, "Compute_ActAdapt_Cycle_rate", "CAT_Activation", "compute the activation-based adaptation of one cycle -- rate code",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_ActAdapt_Cycle_spike, "Compute_ActAdapt_Cycle_spike", "CAT_Activation", "compute the activation-based adaptation of one cycle -- spiking",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_ActAdapt_Trial_rate, "Compute_ActAdapt_Trial_rate", "CAT_Activation", "compute the activation-based adaptation at the end of a trial -- rate code",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_Depress_Cycle, "Compute_Depress_Cycle", "CAT_Activation", "compute the synaptic depression of the spike amplitude for one cycle",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_Depress_Trial, "Compute_Depress_Trial", "CAT_Activation", "compute the synaptic depression of the spike amplitude at the end of a trial",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_MidMinus, "Compute_MidMinus", "CAT_Activation", "record the mid-minus activation (act_mid)",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_CycSynDep, "Compute_CycSynDep", "CAT_Activation", "compute the cycle-level synaptic depression of the unit's sending connections",
+             {"u", "net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnitSpec::PostSettle, "PostSettle", "CAT_Activation", "set the phase activation variables after settling",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_ActTimeAvg, "Compute_ActTimeAvg", "CAT_Activation", "update the long time-scale average activation act_avg from act_eq",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_DaMod_PlusPost, "Compute_DaMod_PlusPost", "CAT_Activation", "apply dopamine modulation to the plus-phase activation after settling",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::TI_Send_CtxtNetin, "TI_Send_CtxtNetin", "CAT_LeabraTI", "send the LeabraTI context net input",
+             {"u", "net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnitSpec::TI_Send_CtxtNetin_Post, "TI_Send_CtxtNetin_Post", "CAT_LeabraTI", "sum the LeabraTI context net input sent by the tasks into the unit",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::TI_Send_Deep5bNetin, "TI_Send_Deep5bNetin", "CAT_LeabraTI", "send the deep layer 5b net input",
+             {"u", "net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnitSpec::TI_Send_Deep5bNetin_Post, "TI_Send_Deep5bNetin_Post", "CAT_LeabraTI", "sum the deep layer 5b net input sent by the tasks into the unit",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::EncodeState, "EncodeState", "CAT_Learning", "encode the current state information after each trial (does nothing here; for subclasses)",
+             {"u", "net"});
+  reg.Method(&LeabraUnitSpec::Compute_dWt_FirstMinus, "Compute_dWt_FirstMinus", "CAT_Learning", "compute weight change after the first minus phase has been encountered",
+             {"u", "net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnitSpec::Compute_dWt_Norm, "Compute_dWt_Norm", "CAT_Learning", "normalize the weight changes of the unit's receiving connections",
+             {"u", "net", "thread_no"}, {"-1"});
   const char* gopts = "MENU_BUTTON MENU_ON_Graph NULL_OK NULL_TEXT_NewGraphData";
   reg.Method(&LeabraUnitSpec::GraphVmFun, "GraphVmFun", gopts,
              "graph membrane potential (v_m) as a function of excitatory net input (net) for given inhib conductance "
