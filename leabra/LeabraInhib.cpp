@@ -1,5 +1,16 @@
 #include "LeabraInhib.h"
 
+#include "TypeRegistry.h"
+
+// Not a taBase: a second base class, so it has no factory.
+TypeDef* LeabraInhib::StatTypeDef() {
+  static TypeDef* td = ta_reflect::MakeClassType("LeabraInhib", nullptr, sizeof(LeabraInhib), nullptr,
+                                                 "holds threshold-computation values, used as a parent class for layers, etc",
+                                                 "CAT_Leabra");
+  return td;
+}
+static ta_reflect::TypeRegistrar leabra_inhib_registrar(&LeabraInhib::StatTypeDef);
+
 void LeabraInhib::Inhib_Initialize() {
   kwta.k = 1;
   kwta.pct = 0.25f;

@@ -10,9 +10,13 @@
 #include "LeabraSort.h"
 
 class LeabraLayerSpec;
+class TypeDef;
 
 class LeabraInhib {
  public:
+  // the type's name, description and category; its members are registered by each owner
+  static TypeDef* StatTypeDef();
+
   LeabraSort active_buf;   // list of active units
   LeabraSort inact_buf;    // list of inactive units
   AvgMaxVals netin;        // net input statistics

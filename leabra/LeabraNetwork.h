@@ -151,6 +151,12 @@ class LeabraNetwork : public Network {
   bool init_netins_cycle_stat;           // a layer asks for Init_Netins at the end of Compute_CycleStat
   int prv_learn_rule;                     // not reflected: the rule seen by the last edit (-1 at first)
 
+  // thread_flags: any of the bits in flg
+  void SetThreadFlag(ThreadFlags flg) { thread_flags = (ThreadFlags)(thread_flags | flg); }
+  void ClearThreadFlag(ThreadFlags flg) { thread_flags = (ThreadFlags)(thread_flags & ~flg); }
+  bool HasThreadFlag(ThreadFlags flg) const { return (thread_flags & flg) != 0; }
+  void SetThreadFlagState(ThreadFlags flg, bool on) { if (on) SetThreadFlag(flg); else ClearThreadFlag(flg); }
+
   // not reflected: the per-task net-input rows in fixed point, [task][projection][unit] (one
   // projection slot unless NETIN_PER_PRJN); netin_fixed off sends into the float rows of
   // send_netin_tmp instead (kept for comparison: their totals depend on the task split)

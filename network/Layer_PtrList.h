@@ -5,9 +5,12 @@
 #include "taPtrList.h"
 
 class Layer;
+class TypeDef;
 
 class Layer_PtrList : public taPtrList<Layer> {
  public:
+  static TypeDef* StatTypeDef();
+
   Layer_PtrList() = default;
   Layer_PtrList(const Layer_PtrList& cp) : taPtrList<Layer>() { Borrow(cp); }
   Layer_PtrList(Layer_PtrList&& cp) : taPtrList<Layer>() { Borrow(cp); }

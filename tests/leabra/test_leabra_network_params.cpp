@@ -149,3 +149,54 @@ TEST(LeabraNetParams, GraphInhibModWritesOneRowPerCycle) {
   EXPECT_EQ(dt.rows, 0);
   EXPECT_EQ(dt.data.size, 2);
 }
+
+TEST(LeabraNetParams, ThreadFlagAccessors) {
+  using N = LeabraNetwork;
+  struct Step {
+    const char* what;
+    int op;   // 0 set, 1 clear, 2 state on, 3 state off
+    N::ThreadFlags flg;
+    int expect;
+  };
+  const Step steps[] = {
+      {"set two bits", 0, (N::ThreadFlags)(N::NETIN | N::ACT), N::NETIN | N::ACT},
+      {"set adds to what is there", 0, N::DWT, N::NETIN | N::ACT | N::DWT},
+      {"clear only that bit", 1, N::ACT, N::NETIN | N::DWT},
+      {"state off clears", 3, N::NETIN, N::DWT},
+      {"state on sets", 2, N::SETTLE_INIT, N::DWT | N::SETTLE_INIT},
+      {"clear all", 1, N::TF_ALL, N::TF_NONE},
+  };
+  LeabraNetwork net;
+  net.thread_flags = N::TF_NONE;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.op == 0) net.SetThreadFlag(s.flg);
+    else if (s.op == 1) net.ClearThreadFlag(s.flg);
+    else net.SetThreadFlagState(s.flg, s.op == 2);
+    EXPECT_EQ((int)net.thread_flags, s.expect);
+  }
+  net.thread_flags = N::NETIN;
+  EXPECT_TRUE(net.HasThreadFlag((N::ThreadFlags)(N::NETIN | N::DWT))) << "any of the bits";
+  EXPECT_FALSE(net.HasThreadFlag((N::ThreadFlags)(N::ACT | N::DWT)));
+}
+
+// the plain lists and second bases are found in the type registry by their names
+TEST(LeabraNetParams, PlainClassesAreRegisteredTypes) {
+  struct Row {
+    const char* name;
+    const char* desc;
+    const char* opt;
+  };
+  const Row rows[] = {
+      {"LeabraInhib", "holds threshold-computation values, used as a parent class for layers, etc", "CAT_Leabra"},
+      {"Layer_PtrList", "simple layer list used in lookaside lists", "CAT_Network"},
+      {"UnitPtrList", "list of unit pointers, for sending connections", "CAT_Network"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TypeDef* td = TypeDef::FindGlobalTypeName(r.name);
+    ASSERT_NE(td, nullptr);
+    EXPECT_EQ(td->desc, r.desc);
+    EXPECT_TRUE(td->HasOption(r.opt));
+  }
+}
