@@ -592,6 +592,16 @@ TA_TYPE_REG(ScalarValLayerSpec, LeabraLayerSpec,
   reg.Method(&ScalarValLayerSpec::CheckConfig_Layer, "CheckConfig_Layer", "CAT_ObjectMgmt",
              "check for for misc configuration settings required by different algorithms, including settings on the "
              "processing specs", {"lay", "quiet"}, {"", "false"});
+  reg.Method(&ScalarValLayerSpec::Init_Weights, "Init_Weights", "CAT_Learning",
+             "initialize the weights of the layer's units, then apply the bias value", {"lay", "net"});
+  reg.Method(&ScalarValLayerSpec::Settle_Init_Layer, "Settle_Init_Layer", "CAT_Activation",
+             "initialize the layer at the start of a settling phase", {"lay", "net"});
+  reg.Method(&ScalarValLayerSpec::Compute_HardClamp, "Compute_HardClamp", "CAT_Activation",
+             "clamp the value given in the layer's external input as its pattern of activation", {"lay", "net"});
+  reg.Method(&ScalarValLayerSpec::Compute_CycleStats, "Compute_CycleStats", "CAT_Statistic",
+             "compute the cycle-level statistics, then decode the value from the activations", {"lay", "net"});
+  reg.Method(&ScalarValLayerSpec::Compute_NormErr, "Compute_NormErr", "CAT_Statistic",
+             "normalized error of the decoded value (-1 when not applicable)", {"lay", "net"});
   reg.Method(&ScalarValLayerSpec::Settle_Init_Unit0, "Settle_Init_Unit0", "CAT_ScalarVal",
              "initialize start of a setting phase: set input flags appropriately, etc", {"lay", "net"});
   reg.Method(&ScalarValLayerSpec::ClampValue_ugp, "ClampValue_ugp", "CAT_ScalarVal",

@@ -824,6 +824,18 @@ TA_TYPE_REG(TwoDValLayerSpec, LeabraLayerSpec, "represents one or more two-d val
   reg.Member(&TwoDValLayerSpec::x_val_range, "x_val_range", "READ_ONLY NO_INHERIT", "actual range of values (scalar.min/max taking into account un_range)");
   reg.Member(&TwoDValLayerSpec::y_val_range, "y_val_range", "READ_ONLY NO_INHERIT", "actual range of values (scalar.min/max taking into account un_range)");
   reg.Method(&TwoDValLayerSpec::HelpConfig, "HelpConfig", "BUTTON CAT_Structure", "get help message for configuring this spec");
+  reg.Method(&TwoDValLayerSpec::Init_Weights, "Init_Weights", "CAT_Learning",
+             "initialize the weights of the layer's units, then apply the bias value", {"lay", "net"});
+  reg.Method(&TwoDValLayerSpec::Settle_Init_Layer, "Settle_Init_Layer", "CAT_Activation",
+             "initialize the layer at the start of a settling phase", {"lay", "net"});
+  reg.Method(&TwoDValLayerSpec::Compute_HardClamp, "Compute_HardClamp", "CAT_Activation",
+             "clamp the value given in the layer's external input as its pattern of activation", {"lay", "net"});
+  reg.Method(&TwoDValLayerSpec::Compute_CycleStats, "Compute_CycleStats", "CAT_Statistic",
+             "compute the cycle-level statistics, then decode the value from the activations", {"lay", "net"});
+  reg.Method(&TwoDValLayerSpec::Compute_NormErr, "Compute_NormErr", "CAT_Statistic",
+             "normalized error of the decoded value (-1 when not applicable)", {"lay", "net"});
+  reg.Method(&TwoDValLayerSpec::PostSettle, "PostSettle", "CAT_Activation",
+             "after settling: record the phase values of the layer and its units", {"lay", "net"});
   reg.Method(&TwoDValLayerSpec::ClampValue_ugp, "ClampValue_ugp", "CAT_TwoDVal", "clamp the layer's external twod values to its units",
              {"lay", "acc_md", "gpidx", "net", "rescale"}, {"", "", "", "", "1.0"});
   reg.Method(&TwoDValLayerSpec::ReadValue, "ReadValue", "CAT_TwoDVal", "read out current value represented by activations in layer", {"lay", "net"});

@@ -377,6 +377,18 @@ TA_TYPE_REG(TopoWtsPrjnSpec, FullPrjnSpec,
              "type of gradient to make, applied to both axes");
   reg.Member(&TopoWtsPrjnSpec::gauss_sig, "gauss_sig", "CONDSHOW_ON_grad_type:GAUSSIAN",
              "gaussian sigma (width) in normalised units where the whole distance across the sending layer is 1.0");
+  reg.Method(&TopoWtsPrjnSpec::InitWeights_SendFlatRecvFlat, "InitWeights_SendFlatRecvFlat", "CAT_Weights",
+             "set the topographic weights of one receiving group, indexing by flat positions in both layers",
+             {"prjn", "cg", "ru"});
+  reg.Method(&TopoWtsPrjnSpec::InitWeights_SendGpsRecvGps, "InitWeights_SendGpsRecvGps", "CAT_Weights",
+             "set the topographic weights of one receiving group, indexing by unit-group positions in both layers",
+             {"prjn", "cg", "ru"});
+  reg.Method(&TopoWtsPrjnSpec::InitWeights_SendGpsRecvFlat, "InitWeights_SendGpsRecvFlat", "CAT_Weights",
+             "set the topographic weights of one receiving group, indexing by unit-group positions in the sending layer, flat ones in the receiving layer",
+             {"prjn", "cg", "ru"});
+  reg.Method(&TopoWtsPrjnSpec::InitWeights_SendFlatRecvGps, "InitWeights_SendFlatRecvGps", "CAT_Weights",
+             "set the topographic weights of one receiving group, indexing by flat positions in the sending layer, unit-group positions in the receiving layer",
+             {"prjn", "cg", "ru"});
   reg.Method(&TopoWtsPrjnSpec::SetWtFmDist, "SetWtFmDist", "CAT_Weights",
              "set the weight of connection cg_idx from a normalised distance (0..1)",
              {"prjn", "cg", "ru", "dist", "cg_idx", "dbl_add"});

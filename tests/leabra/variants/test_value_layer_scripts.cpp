@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "MotorForceLayerSpec.h"
 #include "TwoDValLayerSpec.h"
 #include "ZscScript.h"
@@ -69,4 +71,59 @@ TEST(ValueLayerScripts, ProgramClampsReadsAndLabels) {
   EXPECT_FLOAT_EQ(host.GetVar("force_read").toFloat(), 0.5f);
   EXPECT_FLOAT_EQ(host.GetVar("pair_x").toFloat(), 0.3f);
   EXPECT_EQ(td->units.Leaf(4)->name, taString("0.5,0.5"));
+}
+
+namespace {
+
+// every reflected member of the value layer and of its units, as text
+taString LayerState(Layer* lay) {
+  taString s;
+  for (MemberDef* md : lay->GetTypeDef()->members()) s += md->name + "=" + md->GetValStr(lay) + ";";
+  FOREACH_LEAF(Unit, u, lay->units) {
+    for (MemberDef* md : u->GetTypeDef()->members()) s += md->name + "=" + md->GetValStr(u) + ";";
+  }
+  return s;
+}
+
+using LayStep = std::function<void(LeabraLayerSpec*, LeabraLayer*, LeabraNetwork*)>;
+
+}  // namespace
+
+// the layer steps a scalar-value layer overrides, called from a program, do what the same call
+// does in C++ on a twin network
+TEST(ValueLayerScripts, LayerStepsDoWhatTheirOperationsDo) {
+  using S = ScalarValLayerSpec;
+  struct Case {
+    const char* call;
+    LayStep cpp;
+  } cases[] = {
+      {"ss.Init_Weights(sv, net);", [](LeabraLayerSpec* s, LeabraLayer* l, LeabraNetwork* n) { static_cast<S*>(s)->Init_Weights(l, n); }},
+      {"ss.Settle_Init_Layer(sv, net);", [](LeabraLayerSpec* s, LeabraLayer* l, LeabraNetwork* n) { static_cast<S*>(s)->Settle_Init_Layer(l, n); }},
+      {"ss.Compute_HardClamp(sv, net);", [](LeabraLayerSpec* s, LeabraLayer* l, LeabraNetwork* n) { static_cast<S*>(s)->Compute_HardClamp(l, n); }},
+      {"ss.Compute_CycleStats(sv, net);", [](LeabraLayerSpec* s, LeabraLayer* l, LeabraNetwork* n) { static_cast<S*>(s)->Compute_CycleStats(l, n); }},
+      {"r = ss.Compute_NormErr(sv, net);", [](LeabraLayerSpec* s, LeabraLayer* l, LeabraNetwork* n) { static_cast<S*>(s)->Compute_NormErr(l, n); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ScalarValNet a(12, ScalarValSpec::GAUSSIAN, false), b(12, ScalarValSpec::GAUSSIAN, false);
+    for (ScalarValNet* f : {&a, &b}) {
+      f->BuildAll();
+      f->SetValue(0.6f, Unit::TARG);
+      f->Settle(5);
+    }
+    const taString before = LayerState(a.val);
+    ASSERT_EQ(before, LayerState(b.val));
+    ZscStandaloneHost host;
+    host.SetScriptName("values.zsc");
+    host.AddVar("net", LeabraNetwork::StatTypeDef(), Variant((taBase*)a.net));
+    host.AddVar("sv", LeabraLayer::StatTypeDef(), Variant((taBase*)a.val));
+    host.AddVar("ss", ScalarValLayerSpec::StatTypeDef(), Variant((taBase*)a.sp));
+    host.AddVar("r", TypeOf<float>(), Variant(-9.0f));
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(c.call, &host)) << cap.Last();
+    EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    c.cpp(b.sp, b.val, b.net);
+    EXPECT_EQ(LayerState(a.val), LayerState(b.val));
+  }
 }

@@ -11,8 +11,11 @@
 #include "DumpFile.h"
 #include "RecvCons.h"
 #include "TopoWtsPrjnSpec.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 #include "leabra_fixture.h"
 #include "taMisc.h"
+#include "taMsgSink.h"
 
 namespace {
 
@@ -255,4 +258,42 @@ TEST(TopoWtsPrjn, TheOlderTypeNameLoadsAndMakesTheSpec) {
     if (auto* s = dynamic_cast<TopoWtsPrjnSpec*>(g.net->specs.Leaf(i))) got = s;
   ASSERT_NE(got, nullptr);
   EXPECT_TRUE(got->invert);
+}
+
+// a control program sets one receiving group's weights with each indexing variant, as the
+// same call in C++ does on a twin network
+TEST(TopoWtsPrjn, ScriptSetsAGroupsWeightsAsTheOperationDoes) {
+  const char* variants[] = {"InitWeights_SendFlatRecvFlat", "InitWeights_SendGpsRecvGps",
+                            "InitWeights_SendGpsRecvFlat", "InitWeights_SendFlatRecvGps"};
+  using Fn = void (TopoWtsPrjnSpec::*)(Projection*, RecvCons*, Unit*);
+  const Fn fns[] = {&TopoWtsPrjnSpec::InitWeights_SendFlatRecvFlat, &TopoWtsPrjnSpec::InitWeights_SendGpsRecvGps,
+                    &TopoWtsPrjnSpec::InitWeights_SendGpsRecvFlat, &TopoWtsPrjnSpec::InitWeights_SendFlatRecvGps};
+  for (int v = 0; v < 4; ++v) {
+    SCOPED_TRACE(variants[v]);
+    TopoNet a(4, 1, 3, 1), b(4, 1, 3, 1);
+    for (TopoNet* t : {&a, &b}) {
+      t->Build();
+      RecvCons* cg = t->out->units.Leaf(1)->recv.FastEl(0);
+      for (int i = 0; i < cg->size; ++i) cg->Cn(i, BaseCons::WT, t->f.net) = 0.0f;
+    }
+    Unit* ru = a.out->units.Leaf(1);
+    ZscStandaloneHost host;
+    host.SetScriptName("topo.zsc");
+    host.AddVar("ps", TopoWtsPrjnSpec::StatTypeDef(), Variant((taBase*)a.ps));
+    host.AddVar("prjn", Projection::StatTypeDef(), Variant((taBase*)a.p));
+    host.AddVar("cg", RecvCons::StatTypeDef(), Variant((taBase*)ru->recv.FastEl(0)));
+    host.AddVar("ru", Unit::StatTypeDef(), Variant((taBase*)ru));
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(taString("ps.") + variants[v] + "(prjn, cg, ru);", &host)) << cap.Last();
+    EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    Unit* rub = b.out->units.Leaf(1);
+    (b.ps->*fns[v])(b.p, rub->recv.FastEl(0), rub);
+    bool any = false;
+    for (int sx = 0; sx < 4; ++sx) {
+      EXPECT_EQ(a.W(1, 0, sx, 0), b.W(1, 0, sx, 0)) << sx;
+      any = any || a.W(1, 0, sx, 0) != 0.0f;
+    }
+    EXPECT_TRUE(any) << "the weights were set";
+  }
 }
