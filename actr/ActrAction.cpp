@@ -413,6 +413,13 @@ TA_TYPE_REG(ActrAction, taOBase, "one action that is performed when an Act-R pro
   reg.Method(&ActrAction::SetBangAction, "SetBangAction", "CAT_ActR", "set the action from a !word! of a model file",
              {"act"});
   reg.Method(&ActrAction::InitProg, "InitProg", "CAT_ActR", "initialize the program of a PROG_RUN action");
+  reg.Method(&ActrAction::SetActionFlag, "SetActionFlag", "CAT_Flags", "set flag state on", {"flg"});
+  reg.Method(&ActrAction::ClearActionFlag, "ClearActionFlag", "CAT_Flags", "clear flag state (set off)", {"flg"});
+  reg.Method(&ActrAction::HasActionFlag, "HasActionFlag", "CAT_Flags", "check if flag is set", {"flg"});
+  reg.Method(&ActrAction::SetActionFlagState, "SetActionFlagState", "CAT_Flags", "set flag state according to on bool",
+             {"flg", "on"});
+  reg.Method(&ActrAction::ToggleActionFlag, "ToggleActionFlag", "CAT_Flags", "toggle flag", {"flg"});
+  reg.Method(&ActrAction::IsOff, "IsOff", "CAT_ActR", "the action is turned off");
 }
 
 TA_TYPE_REG(ActrAction_List, taList<ActrAction>, "list of ActR actions",

@@ -132,6 +132,17 @@ TA_TYPE_REG(ActrBuffer, ActrNBase, "a named buffer in ActR -- holds active chunk
              "whether the buffer's state matches the query (pieces joined by ; must all hold)",
              {"query", "why_not"}, {"false"});
   reg.Method(&ActrBuffer::Init, "Init", "CAT_ActR", "initialize the buffer at the start of a run");
+  reg.Method(&ActrBuffer::SetBufferFlag, "SetBufferFlag", "CAT_Flags", "set flag state on", {"flg"});
+  reg.Method(&ActrBuffer::ClearBufferFlag, "ClearBufferFlag", "CAT_Flags", "clear flag state (set off)", {"flg"});
+  reg.Method(&ActrBuffer::HasBufferFlag, "HasBufferFlag", "CAT_Flags", "check if flag is set", {"flg"});
+  reg.Method(&ActrBuffer::SetBufferFlagState, "SetBufferFlagState", "CAT_Flags", "set flag state according to on bool",
+             {"flg", "on"});
+  reg.Method(&ActrBuffer::ToggleBufferFlag, "ToggleBufferFlag", "CAT_Flags", "toggle flag", {"flg"});
+  reg.Method(&ActrBuffer::HarvestChunk, "HarvestChunk", "CAT_ActR",
+             "harvest the chunk after a production matched it: cleared only under STRICT_HARVEST");
+  reg.Method(&ActrBuffer::ClearChunk_impl, "ClearChunk_impl", "CAT_ActR",
+             "clear the buffer's chunk, merging it into declarative memory when dm_merge is on", {"dm_merge"}, {"true"});
+  reg.Method(&ActrBuffer::UpdateState, "UpdateState", "CAT_ActR", "set the FULL flag from the buffer's contents");
 }
 
 TA_TYPE_REG(ActrBuffer_List, taList<ActrBuffer>, "list of ActR buffers",

@@ -600,6 +600,20 @@ TA_TYPE_REG(ActrSlot, taOBase, "One slot in an ActR memory chunk", "EDIT_INLINE 
   reg.Method(&ActrSlot::GetVarName, "GetVarName", "CAT_ActR", "the variable name of a =var value");
   reg.Method(&ActrSlot::CopyValFromChunk, "CopyValFromChunk", "CAT_ActR", "set the chunk pointer value",
              {"chunk"});
+  reg.Method(&ActrSlot::IsCond, "IsCond", "CAT_ActR", "the slot belongs in a condition of a production");
+  reg.Method(&ActrSlot::IsAct, "IsAct", "CAT_ActR", "the slot belongs in an action of a production");
+  reg.Method(&ActrSlot::IsCondAct, "IsCondAct", "CAT_ActR", "the slot belongs in a condition or an action");
+  reg.Method(&ActrSlot::CondIsVar, "CondIsVar", "CAT_ActR", "the value is a variable (starts with =)");
+  reg.Method(&ActrSlot::CondIsNeg, "CondIsNeg", "CAT_ActR", "the value is a negated variable (ends with -)");
+  reg.Method(&ActrSlot::SetVal, "SetVal", "CAT_ActR", "set the literal value and its relation", {"value", "rel"});
+  reg.Method(&ActrSlot::MatchesMem, "MatchesMem", "CAT_ActR",
+             "this slot matches the other in declarative memory (why_not: say why not)", {"other", "exact", "why_not"});
+  reg.Method(&ActrSlot::SetSlotFlag, "SetSlotFlag", "CAT_Flags", "set flag state on", {"flg"});
+  reg.Method(&ActrSlot::ClearSlotFlag, "ClearSlotFlag", "CAT_Flags", "clear flag state (set off)", {"flg"});
+  reg.Method(&ActrSlot::HasSlotFlag, "HasSlotFlag", "CAT_Flags", "check if flag is set", {"flg"});
+  reg.Method(&ActrSlot::SetSlotFlagState, "SetSlotFlagState", "CAT_Flags", "set flag state according to on bool",
+             {"flg", "on"});
+  reg.Method(&ActrSlot::ToggleSlotFlag, "ToggleSlotFlag", "CAT_Flags", "toggle flag", {"flg"});
 }
 
 TA_TYPE_REG(ActrSlot_List, taList<ActrSlot>, "list of ActR slots",
@@ -659,6 +673,31 @@ TA_TYPE_REG(ActrChunk, taNBase, "a single chunk of memory in ActR",
              {"other"});
   reg.Method(&ActrChunk::ComputeBaseAct, "ComputeBaseAct", "CAT_ActR", "compute the base-level activation",
              {"tm", "decay"});
+  reg.Method(&ActrChunk::FindSlot, "FindSlot", "CAT_ActR", "the slot of that name (an error when there is none)",
+             {"name"});
+  reg.Method(&ActrChunk::MatchesMem, "MatchesMem", "CAT_ActR",
+             "this chunk matches the other in declarative memory (why_not: say why not)", {"other", "exact", "why_not"});
+  reg.Method(&ActrChunk::CopyName, "CopyName", "CAT_ActR", "take the other's name followed by _0", {"other"});
+  reg.Method(&ActrChunk::UpdateFromType, "UpdateFromType", "CAT_ActR", "make the slots conform to the chunk type");
+  reg.Method(&ActrChunk::CommonChunkType, "CommonChunkType", "CAT_ActR",
+             "the highest common chunk type of this chunk's type and other, null if unrelated", {"other"});
+  reg.Method(&ActrChunk::CopyChunkData, "CopyChunkData", "CAT_ActR",
+             "copy the run-time data of the other chunk: its name followed by _0, its type and its slots", {"other"});
+  reg.Method(&ActrChunk::InheritsFromCT, "InheritsFromCT", "CAT_ActR", "this chunk's type is other or inherits from it",
+             {"other"});
+  reg.Method(&ActrChunk::InheritsFromCTName, "InheritsFromCTName", "CAT_ActR",
+             "this chunk's type or an ancestor has that name", {"type_name"});
+  reg.Method(&ActrChunk::ChunkActivated, "ChunkActivated", "CAT_ActR", "count one more activation of the chunk");
+  reg.Method(&ActrChunk::InitChunk, "InitChunk", "CAT_ActR", "initialize the chunk as new at the given time", {"tm"});
+  reg.Method(&ActrChunk::ResetChunk, "ResetChunk", "CAT_ActR", "reset the state, timing and activation of the chunk");
+  reg.Method(&ActrChunk::GetSpecialState, "GetSpecialState", "CAT_ActR",
+             "highlight state: 3 retrieved, 4 eligible, 1 recent, 0 none");
+  reg.Method(&ActrChunk::SetChunkFlag, "SetChunkFlag", "CAT_Flags", "set flag state on", {"flg"});
+  reg.Method(&ActrChunk::ClearChunkFlag, "ClearChunkFlag", "CAT_Flags", "clear flag state (set off)", {"flg"});
+  reg.Method(&ActrChunk::HasChunkFlag, "HasChunkFlag", "CAT_Flags", "check if flag is set", {"flg"});
+  reg.Method(&ActrChunk::SetChunkFlagState, "SetChunkFlagState", "CAT_Flags", "set flag state according to on bool",
+             {"flg", "on"});
+  reg.Method(&ActrChunk::ToggleChunkFlag, "ToggleChunkFlag", "CAT_Flags", "toggle flag", {"flg"});
 }
 
 void ActrChunk_List::LinkAll(ActrChunk* const* cks, int n) {

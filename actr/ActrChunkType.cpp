@@ -208,6 +208,14 @@ TA_TYPE_REG(ActrChunkType, taNBase, "a chunk type for defining ActR chunks",
   reg.Member(&ActrChunkType::sub_types, "sub_types", "HIDDEN LINK_LIST",
              "child types that derive from this type");
   reg.Method(&ActrChunkType::NewSlot, "NewSlot", "BUTTON CAT_ActR", "add a new slot", {"name"}, {"\"\""});
+  reg.Method(&ActrChunkType::MakeSlots, "MakeSlots", "CAT_ActR",
+             "make slots of the given names, if they do not already exist",
+             {"s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9", "s10", "s11", "s12"},
+             {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\""});
+  reg.Method(&ActrChunkType::UpdateFromParent, "UpdateFromParent", "CAT_ActR",
+             "link this type into its parent's sub-types and take over the parent's slots");
+  reg.Method(&ActrChunkType::UpdateFromParent_impl, "UpdateFromParent_impl", "CAT_ActR",
+             "merge the parent's slots into this type's slots");
   reg.Method(&ActrChunkType::SetSlotChunkType, "SetSlotChunkType", "CAT_ActR",
              "set the chunk type of the named slot", {"slot_name", "type_name"});
   reg.Method(&ActrChunkType::UpdateAllChunks, "UpdateAllChunks", "BUTTON CAT_ActR",

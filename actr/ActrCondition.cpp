@@ -372,6 +372,15 @@ TA_TYPE_REG(ActrCondition, taOBase, "one condition that must be met to fire an A
              "comparison value, or the queries of a buffer query (joined by ;)");
   reg.Member(&ActrCondition::cmp_chunk, "cmp_chunk", "CONDSHOW_ON_cond_src:BUFFER_EQ TREE_SHOW",
              "the chunk the buffer's chunk must match");
+  reg.Method(&ActrCondition::SetCondFlag, "SetCondFlag", "CAT_Flags", "set flag state on", {"flg"});
+  reg.Method(&ActrCondition::ClearCondFlag, "ClearCondFlag", "CAT_Flags", "clear flag state (set off)", {"flg"});
+  reg.Method(&ActrCondition::HasCondFlag, "HasCondFlag", "CAT_Flags", "check if flag is set", {"flg"});
+  reg.Method(&ActrCondition::SetCondFlagState, "SetCondFlagState", "CAT_Flags", "set flag state according to on bool",
+             {"flg", "on"});
+  reg.Method(&ActrCondition::ToggleCondFlag, "ToggleCondFlag", "CAT_Flags", "toggle flag", {"flg"});
+  reg.Method(&ActrCondition::IsOff, "IsOff", "CAT_ActR", "the condition is turned off");
+  reg.Method(&ActrCondition::SendCondActions, "SendCondActions", "CAT_ActR",
+             "tell the buffer this condition reads that the selected production reads it", {"proc_mod", "model"});
 }
 
 TA_TYPE_REG(ActrCondition_List, taList<ActrCondition>, "list of ActR conditions",

@@ -601,6 +601,9 @@ TA_TYPE_REG(ActrDeclarativeModule, ActrModule, "declarative memory module", "CAT
              "remove the fingers of instantiation older than finst_span");
   reg.Method(&ActrDeclarativeModule::UpdateFinsts, "UpdateFinsts", "CAT_ActR",
              "give the retrieved chunk a finger of instantiation");
+  reg.Method(&ActrDeclarativeModule::FindMatchingRetrieval, "FindMatchingRetrieval", "CAT_ActR",
+             "find the chunks in memory that match the probe, with the recency test given; they go into eligible",
+             {"probe", "recency"});
   reg.Method(&ActrDeclarativeModule::AddChunk, "AddChunk", "CAT_ActR",
              "add a chunk to memory; with merge, an equal chunk already there is strengthened instead",
              {"chunk", "merge"}, {"true"});

@@ -99,6 +99,8 @@ TA_TYPE_REG(ActrEvent, taOBase, "an ActR event -- how time is managed in the sys
   reg.StaticMethod(&ActrEvent::NewEvent, "NewEvent", "CAT_ActR", "create a new event with the given values",
                    {"tm", "pri", "src_mod", "dst_mod", "dst_buf", "act", "pars", "actn", "chnk", "event_type"},
                    {"NULL", "NULL", "NULL"});
+  reg.Method(&ActrEvent::LogEvent, "LogEvent", "CAT_ActR", "write the event as one row of the log table",
+             {"mod", "dt"});
 }
 
 TA_TYPE_REG(ActrEvent_List, taList<ActrEvent>, "list of ActR events",

@@ -166,6 +166,10 @@ void ActrModel::RunNextEvent() {
 
 int ActrModel::InsertEventInOrder(ActrEvent* ev) {
   if (!ev) return -1;
+  // an event in a list already (this one or another model's) would be owned twice
+  if (TestError_impl(ev->GetOwner() != nullptr, "InsertEventInOrder",
+                     "the event is already in an event list -- schedule a new one with ScheduleEvent"))
+    return -1;
   // an event is never due before now, so processing it cannot set the clock back
   if (ev->time < cur_time) ev->time = cur_time;
   // in front of the first pending event that is due later, or due at the same time with
@@ -558,4 +562,37 @@ TA_TYPE_REG(ActrModel, taNBase, "a complete ACT-R model, including productions, 
              "saving ACT-R model files is not available: reports that and writes nothing", {"fname"});
   reg.Method(&ActrModel::ResetModel, "ResetModel", "EXPERT CAT_ActR",
              "remove everything from the model and rebuild the default configuration");
+  reg.Method(&ActrModel::ScheduleEvent, "ScheduleEvent", "CAT_ActR",
+             "schedule an event due time_fm_now seconds from now, of the given event type (null: the base type)",
+             {"time_fm_now", "priority", "src_module", "dst_module", "dst_buffer", "action", "params", "act", "chnk",
+              "event_type"},
+             {"NULL", "NULL", "NULL"});
+  reg.Method(&ActrModel::InsertEventInOrder, "InsertEventInOrder", "CAT_ActR",
+             "insert a new event in the order of time and priority; returns its index", {"ev"});
+  reg.Method(&ActrModel::LogEvent, "LogEvent", "CAT_ActR", "write one row of the event log",
+             {"time", "module", "action", "target", "params", "dst_module", "priority", "prod_action", "chunk"},
+             {"0", "\"\"", "\"\""});
+  reg.Method(&ActrModel::LogEventString, "LogEventString", "CAT_ActR",
+             "write one text cell of the current log row", {"dt", "str", "col_name"});
+  reg.Method(&ActrModel::LogEvents, "LogEvents", "CAT_ActR", "events are logged (LOG_EVENTS flag)");
+  reg.Method(&ActrModel::UpdateGui, "UpdateGui", "CAT_ActR", "the display is updated while running (UPDATE_GUI flag)");
+  reg.Method(&ActrModel::SetModelFlag, "SetModelFlag", "CAT_Flags", "set flag state on", {"flg"});
+  reg.Method(&ActrModel::ClearModelFlag, "ClearModelFlag", "CAT_Flags", "clear flag state (set off)", {"flg"});
+  reg.Method(&ActrModel::HasModelFlag, "HasModelFlag", "CAT_Flags", "check if flag is set", {"flg"});
+  reg.Method(&ActrModel::SetModelFlagState, "SetModelFlagState", "CAT_Flags", "set flag state according to on bool",
+             {"flg", "on"});
+  reg.Method(&ActrModel::ToggleModelFlag, "ToggleModelFlag", "CAT_Flags", "toggle flag", {"flg"});
+  reg.Method(&ActrModel::DeclarativeModule, "DeclarativeModule", "CAT_ActR", "the declarative module");
+  reg.Method(&ActrModel::ProceduralModule, "ProceduralModule", "CAT_ActR", "the procedural module");
+  reg.Method(&ActrModel::GoalModule, "GoalModule", "CAT_ActR", "the goal module");
+  reg.Method(&ActrModel::ImaginalModule, "ImaginalModule", "CAT_ActR", "the imaginal module");
+  reg.Method(&ActrModel::VisionModule, "VisionModule", "CAT_ActR", "the vision module");
+  reg.Method(&ActrModel::DefineChunkType, "DefineChunkType", "CAT_ActR",
+             "define a chunk type of the given name, parent (may be empty) and slot names, in chunk_types",
+             {"type_name", "par_name", "slot_0", "slot_1", "slot_2", "slot_3", "slot_4", "slot_5", "slot_6", "slot_7", "slot_8", "slot_9", "slot_a", "slot_b"}, {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\""});
+  reg.Method(&ActrModel::DefineChunkTypeSys, "DefineChunkTypeSys", "CAT_ActR",
+             "define a system chunk type of the given name, parent (may be empty) and slot names, in sys_chunk_types",
+             {"type_name", "par_name", "slot_0", "slot_1", "slot_2", "slot_3", "slot_4", "slot_5", "slot_6", "slot_7", "slot_8", "slot_9", "slot_a", "slot_b"}, {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\""});
+  reg.Method(&ActrModel::DefineChunkSys, "DefineChunkSys", "CAT_ActR",
+             "define a system chunk of the given name and type, in sys_chunks", {"chunk_nm", "type_name"});
 }

@@ -159,6 +159,19 @@ TA_TYPE_REG(ActrModule, ActrNBase, "base class for ACT-R modules", "CAT_ActR SCO
              "clear the buffer at the start of a request, and log it", {"buf"});
   reg.Method(&ActrModule::IsBusy, "IsBusy", "CAT_ActR", "the module is busy");
   reg.Method(&ActrModule::IsFree, "IsFree", "CAT_ActR", "the module is not busy");
+  reg.Method(&ActrModule::SetModuleFlag, "SetModuleFlag", "CAT_Flags", "set flag state on", {"flg"});
+  reg.Method(&ActrModule::ClearModuleFlag, "ClearModuleFlag", "CAT_Flags", "clear flag state (set off)", {"flg"});
+  reg.Method(&ActrModule::HasModuleFlag, "HasModuleFlag", "CAT_Flags", "check if flag is set", {"flg"});
+  reg.Method(&ActrModule::SetModuleFlagState, "SetModuleFlagState", "CAT_Flags", "set flag state according to on bool",
+             {"flg", "on"});
+  reg.Method(&ActrModule::ToggleModuleFlag, "ToggleModuleFlag", "CAT_Flags", "toggle flag", {"flg"});
+  reg.Method(&ActrModule::IsError, "IsError", "CAT_ActR", "the module's state is error");
+  reg.Method(&ActrModule::IsPrep, "IsPrep", "CAT_ActR", "the module is preparing");
+  reg.Method(&ActrModule::IsProc, "IsProc", "CAT_ActR", "the module is processing");
+  reg.Method(&ActrModule::IsExec, "IsExec", "CAT_ActR", "the module is executing");
+  reg.Method(&ActrModule::ProcessQuery_std, "ProcessQuery_std", "CAT_ActR",
+             "answer the standard queries of a buffer (full, empty, requested, state busy ...)",
+             {"buf", "query", "why_not"}, {"false"});
 }
 
 TA_TYPE_REG(ActrModule_List, taList<ActrModule>, "list of ActR modules",

@@ -31,4 +31,9 @@ TA_TYPE_REG(ActrNBase, taNBase, "base named object for ActR -- provides fast and
              {"nm"});
   reg.Method(&ActrNBase::BufferNamed, "BufferNamed", "CAT_ActrAccess", "the own model's buffer of that name",
              {"nm"});
+  reg.Method(&ActrNBase::ProceduralModule, "ProceduralModule", "CAT_ActrAccess",
+             "the own model's procedural module (null when there is none)");
+  reg.Method(&ActrNBase::DeclarativeModule, "DeclarativeModule", "CAT_ActrAccess",
+             "the own model's declarative module (null when there is none)");
+  reg.Method(&ActrNBase::GoalModule, "GoalModule", "CAT_ActrAccess", "the own model's goal module (null when there is none)");
 }

@@ -229,6 +229,20 @@ TA_TYPE_REG(ActrProduction, taNBase, "a production that matches conditions and p
              {"par_nm", "val"});
   reg.Method(&ActrProduction::FindCondOnBuffer, "FindCondOnBuffer", "CAT_ActR",
              "the first condition whose source is the buffer", {"buf"});
+  reg.Method(&ActrProduction::SetProdFlag, "SetProdFlag", "CAT_Flags", "set flag state on", {"flg"});
+  reg.Method(&ActrProduction::ClearProdFlag, "ClearProdFlag", "CAT_Flags", "clear flag state (set off)", {"flg"});
+  reg.Method(&ActrProduction::HasProdFlag, "HasProdFlag", "CAT_Flags", "check if flag is set", {"flg"});
+  reg.Method(&ActrProduction::SetProdFlagState, "SetProdFlagState", "CAT_Flags", "set flag state according to on bool",
+             {"flg", "on"});
+  reg.Method(&ActrProduction::ToggleProdFlag, "ToggleProdFlag", "CAT_Flags", "toggle flag", {"flg"});
+  reg.Method(&ActrProduction::GetEnabled, "GetEnabled", "CAT_ActR", "the production is on (OFF is clear)");
+  reg.Method(&ActrProduction::SetEnabled, "SetEnabled", "CAT_ActR", "turn the production on or off", {"on"});
+  reg.Method(&ActrProduction::GetSpecialState, "GetSpecialState", "CAT_ActR", "highlight state: 3 fired, 4 eligible, 0 none");
+  reg.Method(&ActrProduction::InitActionProgs, "InitActionProgs", "CAT_ActR", "initialize the programs of the actions");
+  reg.Method(&ActrProduction::SendCondActions, "SendCondActions", "CAT_ActR",
+             "tell the buffers that the conditions read that this production reads them", {"proc_mod", "model"});
+  reg.Method(&ActrProduction::DoActions, "DoActions", "CAT_ActR", "perform the actions of the production",
+             {"proc_mod", "model"});
 }
 
 TA_TYPE_REG(ActrProduction_Group, taGroup<ActrProduction>, "group of ACT-R productions",

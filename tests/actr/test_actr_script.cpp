@@ -1,0 +1,187 @@
+// A control program builds and queries a model through its script methods: chunk types and
+// chunks defined by name, slots tested and flagged, chunks initialised, activated, matched and
+// renamed, the model's flags, modules and events.
+
+#include "actr_fixture.h"
+
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
+
+namespace {
+
+const char* kScript = R"(
+ActrChunkType* ct = m.DefineChunkType("item", "", "a", "b");
+ct.MakeSlots("b", "c");
+ActrChunkType* kid = m.DefineChunkType("kid", "item", "d");
+ActrChunk* c1 = m.DefineChunk("c1", "item");
+ActrChunk* c2 = m.DefineChunk("c2", "item");
+c1.SetSlotVal("a", "x");
+c2.SetSlotVal("a", "x");
+r_match = c1.MatchesMem(c2, true, false);
+c2.SetSlotVal("b", "y");
+r_nomatch = c1.MatchesMem(c2, true, false);
+r_inherits = c1.InheritsFromCTName("item");
+ActrSlot* s = c1.FindSlot("a");
+r_var0 = s.CondIsVar();
+s.val = "=v-";
+r_var1 = s.CondIsVar();
+r_neg = s.CondIsNeg();
+s.SetSlotFlag(ActrSlot::COND);
+r_cond = s.IsCond();
+r_act = s.IsAct();
+r_condact = s.IsCondAct();
+s.ToggleSlotFlag(ActrSlot::COND);
+r_cond2 = s.IsCond();
+c1.InitChunk(2.5);
+c1.ChunkActivated();
+c1.SetChunkFlag(ActrChunk::ELIGIBLE);
+r_state_elig = c1.GetSpecialState();
+c1.SetChunkFlagState(ActrChunk::RETRIEVED, true);
+r_state_retr = c1.GetSpecialState();
+c2.CopyName(c1);
+m.SetModelFlagState(ActrModel::LOG_EVENTS, false);
+r_logs = m.LogEvents();
+ActrModule* dm = m.DeclarativeModule();
+ActrEvent* ev = m.ScheduleEvent(0.5, 0, NULL, dm, NULL, "TEST", "p");
+r_reinsert = m.InsertEventInOrder(ev);
+)";
+
+}  // namespace
+
+TEST(ActrScript, ProgramBuildsAndQueriesAModel) {
+  ActrFixture f;
+  ZscStandaloneHost host;
+  host.SetScriptName("actr.zsc");
+  host.AddVar("m", ActrModel::StatTypeDef(), Variant((taBase*)f.model));
+  const char* bools[] = {"r_match", "r_nomatch", "r_inherits", "r_var0", "r_var1", "r_neg",
+                         "r_cond", "r_act", "r_condact", "r_cond2", "r_logs"};
+  for (const char* v : bools) host.AddVar(v, TypeOf<bool>(), Variant(false));
+  for (const char* v : {"r_state_elig", "r_state_retr", "r_reinsert"}) host.AddVar(v, TypeOf<int>(), Variant(-9));
+  ZscScript script;
+  taMsgCapture cap;
+  ASSERT_TRUE(script.Compile(kScript, &host)) << cap.Last();
+  EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+
+  ActrChunkType* ct = f.model->chunk_types.FindName("item");
+  ASSERT_NE(ct, nullptr);
+  ASSERT_EQ(ct->slots.size, 3) << "MakeSlots adds c and keeps b";
+  EXPECT_EQ(ct->slots.FastEl(2)->name, taString("c"));
+  ActrChunkType* kid = f.model->chunk_types.FindName("kid");
+  ASSERT_NE(kid, nullptr);
+  EXPECT_EQ(kid->slots.size, 4) << "the parent's slots come first";
+  struct Row {
+    const char* var;
+    bool want;
+  } rows[] = {{"r_match", true},  {"r_nomatch", false}, {"r_inherits", true}, {"r_var0", false},
+              {"r_var1", true},   {"r_neg", true},      {"r_cond", true},     {"r_act", false},
+              {"r_condact", true}, {"r_cond2", false},  {"r_logs", false}};
+  for (const Row& r : rows) EXPECT_EQ(host.GetVar(r.var).toBool(), r.want) << r.var;
+  EXPECT_EQ(host.GetVar("r_state_elig").toInt(), 4);
+  EXPECT_EQ(host.GetVar("r_state_retr").toInt(), 3) << "retrieved wins over eligible";
+  ActrChunk* c1 = f.model->chunks.FindName("c1");
+  ASSERT_NE(c1, nullptr);
+  EXPECT_FLOAT_EQ(c1->time.t_new, 2.5f);
+  EXPECT_FLOAT_EQ(c1->time.n_act, 2.0f) << "InitChunk sets 1, ChunkActivated adds 1";
+  EXPECT_NE(f.model->chunks.FindName("c1_0"), nullptr) << "CopyName";
+  EXPECT_FALSE(f.model->HasModelFlag(ActrModel::LOG_EVENTS));
+  ASSERT_EQ(f.model->events.size, 1);
+  EXPECT_FLOAT_EQ(f.model->events.FastEl(0)->time, 0.5f);
+  EXPECT_EQ(f.model->events.FastEl(0)->dst_module.ptr(), (ActrModule*)f.model->DeclarativeModule());
+  EXPECT_EQ(host.GetVar("r_reinsert").toInt(), -1) << "an event in the list is not inserted twice";
+  EXPECT_TRUE(cap.Last().contains("already in an event list")) << cap.Last();
+}
+
+TEST(ActrScript, ResetChunkClearsWhatInitChunkSet) {
+  ActrFixture f;
+  f.model->DefineChunkType("item", "", "a");
+  ActrChunk* c = f.model->DefineChunk("c", "item");
+  ZscStandaloneHost host;
+  host.SetScriptName("actr.zsc");
+  host.AddVar("c", ActrChunk::StatTypeDef(), Variant((taBase*)c));
+  ZscScript script;
+  taMsgCapture cap;
+  ASSERT_TRUE(script.Compile("c.InitChunk(3.0); c.SetChunkFlag(ActrChunk::RECENT); c.ResetChunk();", &host))
+      << cap.Last();
+  EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+  EXPECT_EQ(c->GetSpecialState(), 0);
+  EXPECT_FLOAT_EQ(c->time.t_new, 0.0f);
+  EXPECT_FLOAT_EQ(c->time.n_act, 1.0f);
+  EXPECT_FLOAT_EQ(c->time.t_act, -1.0f);
+}
+
+// the module, buffer, production, condition and action operations a program reaches, each
+// against the state it reads or sets
+TEST(ActrScript, ModuleBufferAndProductionOperations) {
+  ActrFixture f;
+  ActrChunkType* ct = f.model->DefineChunkType("goal", "", "a");
+  ActrProduction* p = f.AddProd("p");
+  ActrCondition* c = f.AddBufCond(p, f.goal_buf(), ct, {{"a", "x"}});
+  ActrAction* a = f.AddBufAct(p, ActrAction::UPDATE, f.goal_buf(), ct, {{"a", "y"}});
+  ZscStandaloneHost host;
+  host.SetScriptName("actr.zsc");
+  host.AddVar("m", ActrModel::StatTypeDef(), Variant((taBase*)f.model));
+  host.AddVar("p", ActrProduction::StatTypeDef(), Variant((taBase*)p));
+  host.AddVar("c", ActrCondition::StatTypeDef(), Variant((taBase*)c));
+  host.AddVar("a", ActrAction::StatTypeDef(), Variant((taBase*)a));
+  host.AddVar("buf", ActrBuffer::StatTypeDef(), Variant((taBase*)f.goal_buf()));
+  host.AddVar("gm", ActrModule::StatTypeDef(), Variant((taBase*)f.goal()));
+  host.AddVar("s", TypeOf<taString>(), Variant(taString()));
+  struct Row {
+    const char* call;    // sets s
+    const char* expect;  // s afterwards
+  } rows[] = {
+      {"s = gm.ProceduralModule().name;", "procedural"},
+      {"s = buf.DeclarativeModule().name;", "declarative"},
+      {"gm.SetModuleFlag(ActrModule::PREP); s = \"\" + gm.IsPrep() + gm.IsProc() + gm.IsExec() + gm.IsError();",
+       "truefalsefalsefalse"},
+      {"gm.ToggleModuleFlag(ActrModule::PREP); gm.SetModuleFlagState(ActrModule::EXEC, true); "
+       "s = \"\" + gm.IsPrep() + gm.IsExec() + gm.HasModuleFlag(ActrModule::EXEC);",
+       "falsetruetrue"},
+      {"s = \"\" + gm.ProcessQuery_std(buf, \"execution busy\") + gm.ProcessQuery_std(buf, \"state free-\");",
+       "truefalse"},
+      {"buf.SetBufferFlag(ActrBuffer::REQ); s = \"\" + buf.HasBufferFlag(ActrBuffer::REQ); "
+       "buf.ClearBufferFlag(ActrBuffer::REQ); s = s + buf.HasBufferFlag(ActrBuffer::REQ);",
+       "truefalse"},
+      {"buf.UpdateState(); s = \"\" + buf.HasBufferFlag(ActrBuffer::FULL);", "false"},
+      {"s = \"\" + p.GetEnabled(); p.SetEnabled(false); s = s + p.GetEnabled() + p.HasProdFlag(ActrProduction::OFF);",
+       "truefalsetrue"},
+      {"p.SetProdFlag(ActrProduction::ELIGIBLE); s = \"\" + p.GetSpecialState(); "
+       "p.SetProdFlagState(ActrProduction::FIRED, true); s = s + p.GetSpecialState();",
+       "43"},
+      {"s = \"\" + c.IsOff(); c.ToggleCondFlag(ActrCondition::OFF); s = s + c.IsOff();", "falsetrue"},
+      {"s = \"\" + a.IsOff(); a.SetActionFlag(ActrAction::OFF); s = s + a.IsOff() + a.HasActionFlag(ActrAction::OFF);",
+       "falsetruetrue"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.call);
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(r.call, &host)) << cap.Last();
+    EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(host.GetVar("s").toString(), taString(r.expect));
+  }
+}
+
+// the production's actions, called from a program, update the goal chunk as firing does
+TEST(ActrScript, ProductionDoesItsActionsWhenAProgramAsks) {
+  ActrFixture f;
+  ActrChunkType* ct = f.model->DefineChunkType("goal", "", "a");
+  f.SetGoal(ct, {{"a", "x"}});
+  ActrProduction* p = f.AddProd("p");
+  f.AddBufCond(p, f.goal_buf(), ct, {{"a", "x"}});
+  f.AddBufAct(p, ActrAction::UPDATE, f.goal_buf(), ct, {{"a", "y"}});
+  f.model->Init();
+  f.RunTo(0.0f);
+  const int before = f.model->events.size;
+  ZscStandaloneHost host;
+  host.SetScriptName("actr.zsc");
+  host.AddVar("m", ActrModel::StatTypeDef(), Variant((taBase*)f.model));
+  host.AddVar("p", ActrProduction::StatTypeDef(), Variant((taBase*)p));
+  host.AddVar("ok", TypeOf<bool>(), Variant(false));
+  ZscScript script;
+  taMsgCapture cap;
+  ASSERT_TRUE(script.Compile("ok = p.DoActions(m.ProceduralModule(), m);", &host)) << cap.Last();
+  EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+  EXPECT_TRUE(host.GetVar("ok").toBool());
+  EXPECT_EQ(f.model->events.size, before + 1) << "the update of the goal buffer is scheduled";
+}
