@@ -53,6 +53,14 @@ TA_TYPE_REG(V1KwtaSpec, taOBase,
   reg.Method(&V1KwtaSpec::Compute_IThresh, "Compute_IThresh", "", "inhibition that puts a unit at threshold", {"gc_e"});
   reg.Method(&V1KwtaSpec::Compute_EThresh, "Compute_EThresh", "", "excitation that puts a unit at threshold", {"gc_i"});
   reg.Method(&V1KwtaSpec::CreateNXX1Fun, "CreateNXX1Fun", "", "rebuild the noisy x/(x+1) lookup");
+  reg.Method(&V1KwtaSpec::FFInhib, "FFInhib", "", "feed-forward inhibition from the average net input", {"netin"});
+  reg.Method(&V1KwtaSpec::FBInhib, "FBInhib", "", "feed-back inhibition from the average activation", {"act"});
+  reg.Method(&V1KwtaSpec::Compute_EqVm, "Compute_EqVm", "", "equilibrium membrane potential of the conductances",
+             {"gc_e", "gc_i"});
+  reg.Method(&V1KwtaSpec::Compute_ActFmVm_nxx1, "Compute_ActFmVm_nxx1", "",
+             "noisy x/(x+1) activation of a value above its threshold", {"val", "thr_val"});
+  reg.Method(&V1KwtaSpec::Compute_ActFmIn, "Compute_ActFmIn", "",
+             "activation from the excitatory and inhibitory conductances", {"gc_e", "gc_i"});
 }
 
 void V1KwtaSpec::Initialize() {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "V1KwtaSpec.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 #include "taMsgSink.h"
 
 #include <cmath>
@@ -290,4 +292,36 @@ TEST(V1Kwta, TimedSpreadKeepsTheBitsAndLeavesACostlyPool) {
     }
     k.spread = nullptr;
   }
+}
+
+// the inhibition and activation formulas a program calls, against values worked from the
+// defaults (ff 1, ff0 0.1, fb 0.5, g_bar_l 0.1, e_rev_e 1, e_rev_l 0.3, thr 0.5, gain 80)
+TEST(V1Kwta, ScriptFormulasFromTheDefaults) {
+  V1KwtaSpec* k = new V1KwtaSpec;
+  taBase::Ref(k);
+  struct Row {
+    const char* expr;
+    double want;
+  } rows[] = {
+      {"k.FFInhib(0.5)", 0.4},
+      {"k.FFInhib(0.05)", 0.0},
+      {"k.FBInhib(0.6)", 0.3},
+      {"k.Compute_EqVm(0.4, 0.2)", 0.49 / 0.7},
+      {"k.Compute_ActFmVm_nxx1(2.0, 0.5)", 120.0 / 121.0},   // above the table: x gain / (x gain + 1)
+      {"k.Compute_ActFmVm_nxx1(0.4, 0.5)", 0.0},              // below the table
+      {"k.Compute_ActFmIn(2.0, 0.5)", 140.8 / 141.8},         // EThresh(0.5) = 0.24
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.expr);
+    ZscStandaloneHost host;
+    host.SetScriptName("kwta.zsc");
+    host.AddVar("k", V1KwtaSpec::StatTypeDef(), Variant((taBase*)k));
+    host.AddVar("r", TypeOf<float>(), Variant(-9.0f));
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(taString("r = ") + r.expr + ";", &host)) << cap.Last();
+    EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_NEAR(host.GetVar("r").toFloat(), r.want, 1e-5);
+  }
+  taBase::unRefDone(k);
 }
