@@ -15,6 +15,9 @@ class ToolBoxRegistrar {
   explicit ToolBoxRegistrar(FillFun fun);
   static const std::vector<FillFun>& Funs();
   static void FillToolBox(iToolBoxDockViewer* tb);
+  // every registered section, then "Other" with the program element types that no section
+  // offers (those that can be made, less the obsolete), so that every kind of element can be added
+  static void FillToolBoxAll(iToolBoxDockViewer* tb);
   // the sections a fresh toolbox gets from every registered function (SectionsText form)
   static taString ListSections();
 

@@ -33,22 +33,7 @@ MethodDef* StaticMethodCall::GetMethod() const {
 }
 
 bool StaticMethodCall::UpdateArgs() {
-  MethodDef* md = GetMethod();
-  const int n = md ? md->ArgCount() : 0;
-  bool changed = meth_args.size != n;
-  for (int i = 0; i < n && !changed; ++i)
-    changed = meth_args.FastEl(i)->name != md->arg_names[i] || meth_args.FastEl(i)->arg_type != md->arg_types[i]->name;
-  if (!changed) return false;
-  std::vector<std::pair<taString, taString>> old;
-  for (ProgArg* a : meth_args) old.emplace_back(a->name, a->expr);
-  meth_args.Reset();
-  for (int i = 0; i < n; ++i) {
-    ProgArg* a = meth_args.New(1, nullptr, md->arg_names[i]);
-    if (!a) continue;
-    a->arg_type = md->arg_types[i]->name;
-    for (auto& [nm, e] : old)
-      if (nm == a->name) { a->expr = e; break; }
-  }
+  if (!meth_args.UpdateFromMethod(GetMethod())) return false;
   SigEmitUpdated();
   return true;
 }
@@ -62,13 +47,7 @@ taString StaticMethodCall::GetDisplayName() const {
   taString rval;
   if (result_var.ptr()) rval = result_var->name + " = ";
   rval += (object_type ? object_type->name : taString("(no type)")) + "::" + (method.empty() ? "(no method)" : method) + "(";
-  bool first = true;
-  for (ProgArg* a : meth_args) {
-    if (!first) rval += ", ";
-    first = false;
-    rval += a->expr;
-  }
-  return rval + ")";
+  return rval + meth_args.ExprsText() + ")";
 }
 
 void StaticMethodCall::GenZscBody_impl(Program* prog) {
@@ -79,16 +58,7 @@ void StaticMethodCall::GenZscBody_impl(Program* prog) {
                         ProgLine::PL_MAIN_LINE);
     return;
   }
-  // trailing arguments left empty take their defaults by being left out
-  int last = meth_args.size - 1;
-  while (last >= 0 && meth_args.FastEl(last)->expr.trim().empty()) --last;
-  taString call = object_type->name + "::" + md->name + "(";
-  for (int i = 0; i <= last; ++i) {
-    taString e = meth_args.FastEl(i)->expr.trim();
-    if (e.empty() && i < (int)md->arg_defs.size()) e = md->arg_defs[i];
-    if (i > 0) call += ", ";
-    call += e;
-  }
+  taString call = object_type->name + "::" + md->name + "(" + meth_args.CallArgsText(md);
   call += ");";
   if (result_var.ptr()) call = result_var->name + " = " + call;
   prog->AddScriptLine(this, call, ProgLine::PL_MAIN_LINE);
@@ -148,14 +118,7 @@ void StaticMethodCall::CheckThisConfig_impl(bool quiet, bool& ok) {
   if (CheckError(!md, quiet, ok, "no static method", method, "of type",
                  object_type ? object_type->name : taString("(none)"), "-- choose the method to call"))
     return;
-  for (int i = 0; i < meth_args.size && i < md->ArgCount(); ++i) {
-    const bool empty = meth_args.FastEl(i)->expr.trim().empty();
-    const bool has_def = i < (int)md->arg_defs.size() && !md->arg_defs[i].empty();
-    // an empty argument before a given one needs a default to stand in for it
-    bool later_given = false;
-    for (int j = i + 1; j < meth_args.size; ++j) later_given |= !meth_args.FastEl(j)->expr.trim().empty();
-    CheckError(empty && !has_def && (later_given || i < md->MinArgs()), quiet, ok, "argument",
-               meth_args.FastEl(i)->name, "of", method, "has no value and no default");
-  }
+  for (int i : meth_args.MissingArgs(md))
+    CheckError(true, quiet, ok, "argument", meth_args.FastEl(i)->name, "of", method, "has no value and no default");
   CheckProgVarRef(result_var, "result_var", quiet, ok);
 }
