@@ -119,7 +119,11 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
   connect(a_quit, &QAction::triggered, this, &QWidget::close);
   auto* a_apply = new QAction(st->standardIcon(QStyle::SP_DialogApplyButton), "&Apply", this);
   a_apply->setShortcut(QKeySequence(int(Qt::CTRL) | int(Qt::Key_Return)));
-  connect(a_apply, &QAction::triggered, editor_, [this] { editor_->Apply(); });
+  // applies the panel in front: on a program's tab its element's and variables' edits
+  connect(a_apply, &QAction::triggered, editor_, [this] {
+    if (tabs_->currentWidget() == prog_panel_) prog_panel_->ApplyEdits();
+    else editor_->Apply();
+  });
   auto* a_revert = new QAction(st->standardIcon(QStyle::SP_BrowserReload), "&Revert", this);
   connect(a_revert, &QAction::triggered, editor_, &iPropertyEditor::Revert);
   auto* a_ref = new QAction(st->standardIcon(QStyle::SP_DialogHelpButton), "Script &Reference", this);

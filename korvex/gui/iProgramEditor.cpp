@@ -1,6 +1,7 @@
 #include "iProgramEditor.h"
 #include "taProject.h"
 #include "ProgEl.h"
+#include "ProgArg_List.h"
 #include "ProgEl_List.h"
 #include "Program.h"
 #include "TypeDef.h"
@@ -12,6 +13,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
@@ -66,6 +68,27 @@ void iProgramEditor::AddList(QTreeWidgetItem* parent, ProgEl_List* list, const t
     ei->setData(0, kObjRole, QVariant::fromValue<void*>(el));
     ei->setData(0, kIsListRole, false);
     Watch(el);
+    // a call's arguments: each picked shows its expression to edit
+    for (MemberDef* md : el->GetTypeDef()->members()) {
+      if (md->is_static || !md->type || !md->type->InheritsFrom(ProgArg_List::StatTypeDef())) continue;
+      auto* args = static_cast<ProgArg_List*>(md->GetOff(el));
+      auto* ai = new QTreeWidgetItem(ei);
+      ai->setText(0, toQ(md->name));
+      ai->setData(0, kObjRole, QVariant::fromValue<void*>(args));
+      ai->setData(0, kIsListRole, true);
+      QFont f = ai->font(0);
+      f.setItalic(true);
+      ai->setFont(0, f);
+      for (int a = 0; a < args->size; ++a) {
+        ProgArg* pa = args->FastEl(a);
+        auto* it = new QTreeWidgetItem(ai);
+        it->setText(0, toQ(pa->name + " = " + (pa->expr.trim().empty() ? taString("(default)") : pa->expr)));
+        it->setText(1, toQ(pa->arg_type));
+        it->setData(0, kObjRole, QVariant::fromValue<void*>(pa));
+        it->setData(0, kIsListRole, false);
+        Watch(pa);
+      }
+    }
     std::vector<ProgEl_List*> kids;
     el->GetChildLists(kids);
     for (size_t k = 0; k < kids.size(); ++k) {
@@ -79,15 +102,22 @@ void iProgramEditor::AddList(QTreeWidgetItem* parent, ProgEl_List* list, const t
 void iProgramEditor::Refresh() {
   refresh_pending_ = false;
   taBase* cur = ItemObject(currentItem());
-  Unwatch();
-  clear();
-  if (!prog_) return;
-  Watch(prog_);
-  AddList(nullptr, &prog_->init_code, "init_code");
-  AddList(nullptr, &prog_->prog_code, "prog_code");
-  expandAll();
-  // the element picked stays picked while it is there (a watched object's pointer is live)
-  if (QTreeWidgetItem* it = FindItem(cur)) setCurrentItem(it);
+  {
+    // the rebuild passes through no current item and back: the element's panel beside the
+    // tree must not follow that, or what is typed there and not applied yet is lost
+    QSignalBlocker block(this);
+    Unwatch();
+    clear();
+    if (prog_) {
+      Watch(prog_);
+      AddList(nullptr, &prog_->init_code, "init_code");
+      AddList(nullptr, &prog_->prog_code, "prog_code");
+      expandAll();
+      // the element picked stays picked while it is there (a watched object's pointer is live)
+      if (QTreeWidgetItem* it = FindItem(cur)) setCurrentItem(it);
+    }
+  }
+  if (ItemObject(currentItem()) != cur) emit currentItemChanged(currentItem(), nullptr);
 }
 
 ProgEl* iProgramEditor::AddElement(TypeDef* type, ProgEl_List* list, int idx) {
@@ -115,11 +145,12 @@ bool iProgramEditor::DropTarget(QTreeWidgetItem* item, ProgEl_List*& list, int& 
     return true;
   }
   auto* obj = static_cast<taBase*>(item->data(0, kObjRole).value<void*>());
+  // (a call's arguments and their list take no elements)
   if (item->data(0, kIsListRole).toBool()) {
-    list = static_cast<ProgEl_List*>(obj);
+    list = dynamic_cast<ProgEl_List*>(obj);
     return list != nullptr;
   }
-  auto* el = static_cast<ProgEl*>(obj);
+  auto* el = dynamic_cast<ProgEl*>(obj);
   list = el ? dynamic_cast<ProgEl_List*>(el->GetOwner()) : nullptr;
   if (!list) return false;
   idx = list->FindEl_(el) + 1;

@@ -1,8 +1,9 @@
 #pragma once
-// iProgramEditor: the element tree of one program (its init_code and prog_code, and the child
-// lists of loops and conditions). Toolbox entries are dropped onto it: dropped on a list the
-// new element goes at the list's end, dropped on an element it goes after that element. The
-// tree follows the program's lists.
+// iProgramEditor: the element tree of one program (its init_code and prog_code, the child
+// lists of loops and conditions, and the arguments of calls, each picked to edit its
+// expression). Toolbox entries are dropped onto it: dropped on a list the new element goes at
+// the list's end, dropped on an element it goes after that element. The tree follows the
+// program's lists.
 
 #include "taSigLink.h"
 #include "taString.h"

@@ -8,6 +8,9 @@
 #include "iProgramEditor.h"
 #include "iPropertyEditor.h"
 #include "iToolBoxDock.h"
+#include "iToolBoxDockViewer.h"
+#include "ToolBoxRegistrar.h"
+#include "ZscHighlighter.h"
 #include "taProject.h"
 #include "taiWidgetObjPtr.h"
 #include "taMisc.h"
@@ -30,6 +33,8 @@
 #include <QTimer>
 #include <QToolBox>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 const char* StateName(int st) {
@@ -105,13 +110,28 @@ iProgramPanel::iProgramPanel(QWidget* parent) : QWidget(parent) {
   lower_ = new QTabWidget(lower);
   el_editor_ = new iPropertyEditor(lower_);
   el_editor_->setObjectName("ElementEditor");
-  script_ = new QPlainTextEdit(lower_);
+  // the script is made from the elements: it says so, and where its code is edited
+  auto* script_page = new QWidget(lower_);
+  auto* slay = new QVBoxLayout(script_page);
+  slay->setContentsMargins(2, 2, 2, 2);
+  script_notice_ = new QLabel(
+      "Generated from the program's elements (read-only). To change it, edit the elements in the tree at "
+      "the left: pick one and edit it in the Element tab, or add one from the tree's context menu (Add "
+      "Element) or the Toolbox. Code of your own goes into a script element (Statements > script).",
+      script_page);
+  script_notice_->setObjectName("ScriptNotice");
+  script_notice_->setWordWrap(true);
+  script_notice_->setStyleSheet("background: #fff6d5; border: 1px solid #e0c870; padding: 4px;");
+  slay->addWidget(script_notice_);
+  script_ = new QPlainTextEdit(script_page);
   script_->setObjectName("ScriptText");
   script_->setReadOnly(true);
   script_->setLineWrapMode(QPlainTextEdit::NoWrap);
   script_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  new ZscHighlighter(script_->document());
+  slay->addWidget(script_, 1);
   lower_->addTab(el_editor_, "Element");
-  lower_->addTab(script_, "Script");
+  lower_->addTab(script_page, "Script (generated, read-only)");
   lower->setStretchFactor(0, 1);
   lower->setStretchFactor(1, 1);
   split->addWidget(vars_box);
@@ -416,28 +436,53 @@ bool iProgramPanel::MoveCurrent(int delta) {
   return true;
 }
 
-void iProgramPanel::TreeMenu(const QPoint& pos) {
-  if (!prog_) return;
-  if (QTreeWidgetItem* at = tree_->itemAt(pos)) tree_->setCurrentItem(at);
-  QMenu menu(this);
-  QMenu* add = menu.addMenu("Add Element");
-  // the toolbox's sections and types, as its buttons show them
-  if (toolbox_) {
-    QToolBox* box = toolbox_->toolbox();
-    for (int s = 0; s < box->count(); ++s) {
-      QMenu* sec = add->addMenu(box->itemText(s));
-      for (iToolBoxButton* b : box->widget(s)->findChildren<iToolBoxButton*>()) {
-        TypeDef* td = b->type();
-        sec->addAction(b->text().replace('\n', ' '), this, [this, td] { tree_->AddAtCurrent(td); });
+QMenu* iProgramPanel::MakeTreeMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  if (!prog_) return menu;
+  QMenu* add = menu->addMenu("Add Element");
+  add->setObjectName("AddElement");
+  // every kind of element, by the toolbox's sections (its categories), as its buttons name them
+  iToolBoxDockViewer content;
+  ToolBoxRegistrar::FillToolBoxAll(&content);
+  for (int s = 0; s < content.n_sections(); ++s) {
+    const iToolBoxDockViewer::Section* sec = content.GetSection(s);
+    QMenu* sm = add->addMenu(toQ(sec->name));
+    sm->setObjectName(toQ(sec->name));
+    sm->setToolTipsVisible(true);
+    for (const auto& it : sec->items) {
+      if (it.separator) {
+        sm->addSeparator();
+        continue;
       }
+      TypeDef* td = it.type;
+      if (!td) continue;
+      QString label = iToolBoxButton::LabelOf(td).replace('\n', ' ');
+      if (label != toQ(td->name)) label += "  (" + toQ(td->name) + ")";
+      QAction* a = sm->addAction(label, this, [this, td] { tree_->AddAtCurrent(td); });
+      a->setObjectName(toQ(td->name));
+      if (!td->desc.empty()) a->setToolTip(taiMisc::ToolTipPreProcess(td->desc));
     }
   }
   const bool on_el = tree_->currentItem() && !tree_->ItemIsList(tree_->currentItem());
-  menu.addSeparator();
-  menu.addAction("Move Up", this, [this] { MoveCurrent(-1); })->setEnabled(on_el);
-  menu.addAction("Move Down", this, [this] { MoveCurrent(1); })->setEnabled(on_el);
-  menu.addAction("Delete", this, [this] { DeleteCurrent(); })->setEnabled(on_el);
-  menu.exec(tree_->viewport()->mapToGlobal(pos));
+  menu->addSeparator();
+  menu->addAction("Move Up", this, [this] { MoveCurrent(-1); })->setEnabled(on_el);
+  menu->addAction("Move Down", this, [this] { MoveCurrent(1); })->setEnabled(on_el);
+  menu->addAction("Delete", this, [this] { DeleteCurrent(); })->setEnabled(on_el);
+  return menu;
+}
+
+void iProgramPanel::TreeMenu(const QPoint& pos) {
+  if (!prog_) return;
+  if (QTreeWidgetItem* at = tree_->itemAt(pos)) tree_->setCurrentItem(at);
+  std::unique_ptr<QMenu> menu(MakeTreeMenu(this));
+  menu->exec(tree_->viewport()->mapToGlobal(pos));
+}
+
+bool iProgramPanel::ApplyEdits() {
+  bool ok = true;
+  if (el_editor_->dirty()) ok = el_editor_->Apply() && ok;
+  if (dirty_) ok = Apply() && ok;
+  return ok;
 }
 
 void iProgramPanel::SigLinkRecv(taSigLink*, int sls, void*, void*) {

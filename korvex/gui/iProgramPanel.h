@@ -3,8 +3,9 @@
 // with its run state; below them its arguments and variables, each value editable (edits
 // wait for Apply, a value the variable refuses is marked and not written); then the
 // element tree (iProgramEditor) beside the panel of the element picked in it, and the
-// program's script text. The tree's context menu adds elements of the toolbox's types,
-// moves and deletes them. An object variable's value is chosen among the project's objects
+// program's script text, generated and read-only, under a notice that says where it is edited.
+// The tree's context menu adds elements of every kind, by the toolbox's sections, moves and
+// deletes them. An object variable's value is chosen among the project's objects
 // of its type (the property panel's pointer chooser). Each Apply, element added, moved or
 // deleted is one undo step of the project.
 
@@ -19,6 +20,7 @@
 class Program;
 class ProgVar;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -58,9 +60,16 @@ class iProgramPanel : public QWidget, public ISigLinkClient, public IWidgetHost 
   // --- element operations at the tree's current item
   bool DeleteCurrent();
   bool MoveCurrent(int delta);   // -1 up, +1 down, within its list
+  // the tree's context menu (the caller owns it): Add Element with a sub-menu per toolbox
+  // section (every kind of element), Move Up, Move Down, Delete
+  QMenu* MakeTreeMenu(QWidget* parent);
+  QLabel* scriptNotice() const { return script_notice_; }
 
  public slots:
   bool Apply();   // false when some value was refused
+  // the window's Apply (Ctrl+Return) on this panel: the picked element's edits, then the
+  // variables'; false when some value was refused
+  bool ApplyEdits();
   void Revert();
   void Refresh();   // run state, values (when not edited) and script text
 
@@ -101,6 +110,7 @@ class iProgramPanel : public QWidget, public ISigLinkClient, public IWidgetHost 
   QTabWidget* lower_;
   iPropertyEditor* el_editor_;
   QPlainTextEdit* script_;
+  QLabel* script_notice_;
   bool dirty_ = false;
   bool loading_ = false;
   bool refresh_pending_ = false;

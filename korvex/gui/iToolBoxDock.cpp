@@ -17,14 +17,18 @@
 
 const char* iToolBoxButton::kMimeType = "application/x-korvex-progel-type";
 
-iToolBoxButton::iToolBoxButton(TypeDef* type, QWidget* parent) : QToolButton(parent), type_(type) {
-  taString label = type->name;
-  if (taBase* tok = type->MakeToken()) {
+QString iToolBoxButton::LabelOf(TypeDef* type) {
+  taString label = type ? type->name : taString();
+  if (taBase* tok = type ? type->MakeToken() : nullptr) {
     if (auto* pe = dynamic_cast<ProgEl*>(tok)) label = pe->GetToolbarName();
     taBase::Ref(tok);
     taBase::unRefDone(tok);
   }
-  setText(toQ(label));
+  return toQ(label);
+}
+
+iToolBoxButton::iToolBoxButton(TypeDef* type, QWidget* parent) : QToolButton(parent), type_(type) {
+  setText(LabelOf(type));
   setObjectName(toQ(type->name));
   setToolTip(taiMisc::ToolTipPreProcess(type->name + (type->desc.empty() ? taString() : ": " + type->desc)));
   setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -55,7 +59,7 @@ iToolBoxDock::iToolBoxDock(QWidget* parent) : QDockWidget("Toolbox", parent) {
   setObjectName("iToolBoxDock");
   box_ = new QToolBox(this);
   iToolBoxDockViewer content;
-  ToolBoxRegistrar::FillToolBox(&content);
+  ToolBoxRegistrar::FillToolBoxAll(&content);
   for (int s = 0; s < content.n_sections(); ++s) {
     const iToolBoxDockViewer::Section* sec = content.GetSection(s);
     auto* page = new QWidget(box_);

@@ -1,6 +1,7 @@
 #pragma once
 // iToolBoxDock: the program editor's toolbox as a dock: one page per section the registered
-// fill functions make (the network module's "Network" section among them), one button per
+// fill functions make (korvex's own, the network module's "Network" section, and "Other" for
+// the element types no section offers), one button per
 // element type. A button is dragged onto the program editor to add that element there;
 // clicking it adds the element to the program editor's current place.
 
@@ -19,6 +20,8 @@ class iToolBoxButton : public QToolButton {
  public:
   iToolBoxButton(TypeDef* type, QWidget* parent);
   TypeDef* type() const { return type_; }
+  // the element's toolbar name ("\n" breaks it), the type name for other types
+  static QString LabelOf(TypeDef* type);
   static const char* kMimeType;   // drag data: the element type's name
  protected:
   void mousePressEvent(QMouseEvent* e) override;

@@ -1,6 +1,7 @@
 #include "taiMisc.h"
 #include "taInterrupt.h"
 #include "taiRegexpMember.h"
+#include "taiCodeMember.h"
 #include "taiTableViews.h"
 #include "DataTable.h"
 #include "TypeDef.h"
@@ -69,7 +70,10 @@ void taiMisc::Install() {
   };
   iGuiDialog::InstallHooks();
   static bool editors_added = false;
-  if (!editors_added) taiMember::AddMemberEditor(new taiRegexpMember);
+  if (!editors_added) {
+    taiMember::AddMemberEditor(new taiRegexpMember);
+    taiMember::AddMemberEditor(new taiCodeMember);
+  }
   editors_added = true;
   taiTableViews::Install();
 }

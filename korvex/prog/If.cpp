@@ -105,7 +105,7 @@ taString UserScript::GetDisplayName() const {
 }
 
 TA_TYPE_REG(If, ProgEl, "if(cond) true_code, else false_code", "DEF_CHILD_true_code") {
-  reg.Member(&If::cond, "cond", "", "the condition");
+  reg.Member(&If::cond, "cond", "CODE_EXPR", "the condition");
   reg.Member(&If::true_code, "true_code", "", "run when the condition holds");
   reg.Member(&If::false_code, "false_code", "", "run otherwise");
 }
@@ -119,5 +119,5 @@ TA_TYPE_REG(IfGuiPrompt, ProgEl,
   reg.Member(&IfGuiPrompt::yes_code, "yes_code", "", "run on yes (always without a gui)");
 }
 TA_TYPE_REG(UserScript, ProgEl, "script text, written as it stands", "") {
-  reg.Member(&UserScript::script, "script", "", "the script lines");
+  reg.Member(&UserScript::script, "script", "CODE_BLOCK", "the script lines");
 }

@@ -132,6 +132,6 @@ TA_TYPE_REG(ProgramCall, ProgEl, "calls another program, setting its arguments f
 }
 TA_TYPE_REG(ProgArg, taNBase, "an argument a program call passes", "") {
   reg.Member(&ProgArg::arg_type, "arg_type", "READ_ONLY", "type of the target's argument");
-  reg.Member(&ProgArg::expr, "expr", "", "expression for the value (empty = leave the argument as it is)");
+  reg.Member(&ProgArg::expr, "expr", "CODE_EXPR", "expression for the value (empty = leave the argument as it is)");
 }
 TA_TYPE_REG(ProgArg_List, taList_impl, "the arguments a program call passes", "") {}

@@ -32,6 +32,7 @@
 #include "taList_impl.h"
 #include "taMsgSink.h"
 #include "taSmartRef.h"
+#include "taiWidgetCode.h"
 #include "taiWidgetField.h"
 #include "taiWidgetObjPtr.h"
 
@@ -232,13 +233,9 @@ TEST_F(UndoEditTest, TheProgramEditorsEditsAreSteps) {
       {"member edit applied", [&] {
          pick("first");
          iPropertyEditor* ed = pp->elementEditor();
-         auto* f = dynamic_cast<taiWidgetField*>(ed->MemberWidget("script"));
+         auto* f = dynamic_cast<taiWidgetCode*>(ed->MemberWidget("script"));
          if (!f) return false;
-         auto* le = f->GetRep()->findChild<QLineEdit*>();
-         if (!le) le = qobject_cast<QLineEdit*>(f->GetRep());
-         if (!le) return false;
-         le->setText("int x = 3;");
-         ed->Changed(f);
+         f->rep()->setPlainText("int x = 3;");
          return ed->Apply();
        }, "Apply UserScript"},
   };
