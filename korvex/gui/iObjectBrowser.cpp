@@ -9,6 +9,7 @@
 #include "taSigLink.h"
 #include "taSmartRef.h"
 #include "taProject.h"
+#include "taiMisc.h"
 #include "taiQt.h"
 
 #include <QContextMenuEvent>
@@ -23,6 +24,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -199,6 +202,208 @@ std::vector<TypeDef*> iObjectBrowser::NewTypes(const taList_impl* list) {
     return a->name < b->name;
   });
   return out;
+}
+
+namespace {
+// the categories a model reaches for first lead the New menu; the rest follow by name, Other last
+const char* const kCategoryOrder[] = {"Data", "Network", "Specs", "Program", "Display"};
+
+taString CategoryLabel(const taString& cat) {
+  static const std::map<taString, taString> labels{
+      {"Spec", "Specs"}, {"VirtEnv", "Virtual environment"}, {"ActR", "ACT-R"}, {"Bp", "Backprop"},
+      {"Cs", "Constraint satisfaction"}, {"So", "Self-organizing"}, {"Image", "Images"}, {"Sound", "Audio"},
+      {"Project", "Projects"}, {"Wizard", "Wizards"}, {"Thread", "Threads"}};
+  auto it = labels.find(cat);
+  return it == labels.end() ? cat : it->second;
+}
+
+// korvex's own kinds register no category of their own
+const std::map<taString, taString>& KorvexCategories() {
+  static const std::map<taString, taString> cats{
+      {"taMatrix", "Data"}, {"DataTable", "Data"}, {"DataCol", "Data"}, {"DataSelectSpec", "Data"},
+      {"taDataProc", "Data"}, {"Program", "Program"}, {"ProgVar", "Program"}, {"ProgEl", "Program"},
+      {"ProgArg", "Program"}, {"ProgType", "Program"}, {"DynEnumType", "Program"}, {"DynEnumItem", "Program"},
+      {"ControlPanel", "Program"}, {"taDataView", "Display"}, {"T3Panel", "Display"}, {"ColorScale", "Display"},
+      {"ColorScaleSpec", "Display"}, {"ColorScaleColor", "Display"}, {"ViewColor", "Display"},
+      {"taColor", "Display"}, {"taMath", "Math"}, {"RndSeed", "Math"}, {"Random", "Math"}, {"RandomSpec", "Math"}};
+  return cats;
+}
+
+bool TypeNameLess(const TypeDef* a, const TypeDef* b) { return a->name < b->name; }
+
+// the deepest type every one of types inherits from
+TypeDef* CommonBase(const std::vector<TypeDef*>& types) {
+  if (types.empty()) return nullptr;
+  for (TypeDef* b = types[0]; b; b = b->parent) {
+    bool all = true;
+    for (TypeDef* t : types) all = all && t->InheritsFrom(b);
+    if (all) return b;
+  }
+  return nullptr;
+}
+
+// types (sorted) cut into menus of at most kNewMenuMax, each named by its first and last type
+void SplitByName(std::vector<TypeDef*> types, iObjectBrowser::NewMenuGroup& g) {
+  std::sort(types.begin(), types.end(), TypeNameLess);
+  if ((int)types.size() <= iObjectBrowser::kNewMenuMax) {
+    g.types.insert(g.types.end(), types.begin(), types.end());
+    return;
+  }
+  const int n_chunks = ((int)types.size() + iObjectBrowser::kNewMenuMax - 1) / iObjectBrowser::kNewMenuMax;
+  const int per = ((int)types.size() + n_chunks - 1) / n_chunks;
+  for (int i = 0; i < (int)types.size(); i += per) {
+    iObjectBrowser::NewMenuGroup c;
+    const int end = std::min((int)types.size(), i + per);
+    c.types.assign(types.begin() + i, types.begin() + end);
+    c.name = types[i]->name + " ... " + types[end - 1]->name;
+    g.subs.push_back(std::move(c));
+  }
+}
+
+// a sub-menu is named after what its types have in common
+taString GroupName(const std::vector<TypeDef*>& types) {
+  TypeDef* b = CommonBase(types);
+  if (!b) return "Other";
+  if (b->IsList()) return "Lists and groups";
+  return b->name;
+}
+
+// a menu of types: flat when they fit; else grouped by the types just below their common base
+// (a group is named after its own common base), groups of two or three taken into the menu
+// itself while it stays short enough, leaves that are still too many cut by name
+iObjectBrowser::NewMenuGroup ByHierarchy(const taString& name, std::vector<TypeDef*> types) {
+  constexpr size_t kMax = iObjectBrowser::kNewMenuMax;
+  iObjectBrowser::NewMenuGroup g;
+  g.name = name;
+  if (types.size() <= kMax) {
+    std::sort(types.begin(), types.end(), TypeNameLess);
+    g.types = std::move(types);
+    return g;
+  }
+  TypeDef* base = CommonBase(types);
+  std::map<TypeDef*, std::vector<TypeDef*>> below;   // by the type just below base on the way
+  std::vector<TypeDef*> flat;
+  for (TypeDef* t : types) {
+    if (t == base || !base) {
+      flat.push_back(t);
+      continue;
+    }
+    TypeDef* c = t;
+    while (c->parent && c->parent != base) c = c->parent;
+    below[c].push_back(t);
+  }
+  std::vector<std::vector<TypeDef*>> kids;
+  for (auto& [c, ts] : below) {
+    if (ts.size() == 1) flat.push_back(ts[0]);
+    else kids.push_back(std::move(ts));
+  }
+  std::stable_sort(kids.begin(), kids.end(), [](auto& a, auto& b) { return a.size() < b.size(); });
+  // a sub-menu of two or three is more trouble than its entries
+  size_t k = 0;
+  while (k < kids.size() && kids[k].size() <= 3 && flat.size() + kids[k].size() + (kids.size() - k - 1) <= kMax) {
+    flat.insert(flat.end(), kids[k].begin(), kids[k].end());
+    ++k;
+  }
+  std::vector<iObjectBrowser::NewMenuGroup> subs;
+  for (; k < kids.size(); ++k) {
+    const taString nm = GroupName(kids[k]);
+    subs.push_back(ByHierarchy(nm, std::move(kids[k])));
+  }
+  std::sort(subs.begin(), subs.end(), [](auto& a, auto& b) { return a.name < b.name; });
+  iObjectBrowser::NewMenuGroup leaves;
+  SplitByName(std::move(flat), leaves);
+  g.types = std::move(leaves.types);
+  g.subs = std::move(leaves.subs);
+  g.subs.insert(g.subs.end(), subs.begin(), subs.end());
+  // a menu holding little but one sub-menu is that sub-menu
+  if (g.subs.size() == 1 && g.types.size() + g.subs[0].types.size() + g.subs[0].subs.size() <= kMax) {
+    iObjectBrowser::NewMenuGroup only = std::move(g.subs[0]);
+    g.types.insert(g.types.end(), only.types.begin(), only.types.end());
+    std::sort(g.types.begin(), g.types.end(), TypeNameLess);
+    g.subs = std::move(only.subs);
+  }
+  return g;
+}
+
+// how many elements of each type the lists of list's own type in its project hold (the
+// browser's tree of the project, walked to a bound so that a big network does not stall a menu)
+std::map<TypeDef*, int> TypesInUse(const taList_impl* list) {
+  std::map<TypeDef*, int> n;
+  taProject* prj = taProject::ProjectOf(const_cast<taList_impl*>(list));
+  if (!prj) return n;
+  TypeDef* list_t = list->GetTypeDef();
+  std::vector<taBase*> todo{prj};
+  int visited = 0;
+  while (!todo.empty() && visited < 20000) {
+    taBase* o = todo.back();
+    todo.pop_back();
+    ++visited;
+    if (auto* l = dynamic_cast<taList_impl*>(o); l && l->GetTypeDef() == list_t) {
+      for (int i = 0; i < l->size; ++i)
+        if (taBase* e = l->FastEl_(i)) ++n[e->GetTypeDef()];
+      continue;
+    }
+    std::vector<iBrowserNode::Child> kids;
+    iBrowserNode::Children(o, kids);
+    for (auto& k : kids) todo.push_back(k.obj);
+  }
+  return n;
+}
+}  // namespace
+
+taString iObjectBrowser::NewCategoryOf(const TypeDef* td) {
+  const auto& korvex = KorvexCategories();
+  for (const TypeDef* t = td; t; t = t->parent) {
+    taString c = t->options.After("CAT_");
+    if (!c.empty()) return CategoryLabel(c);
+    auto it = korvex.find(t->name);
+    if (it != korvex.end()) return it->second;
+  }
+  // a list or group: what it holds ("Layer_Group" holds layers)
+  for (const char* suf : {"_List", "_Group"})
+    if (td && td->name.endsWith(suf))
+      if (TypeDef* held = TypeDef::FindGlobalTypeName(td->name.before(td->name.length() - (int)strlen(suf))))
+        if (held != td) return NewCategoryOf(held);
+  return "Other";
+}
+
+iObjectBrowser::NewMenuGroup iObjectBrowser::NewMenuLayout(const taList_impl* list) {
+  NewMenuGroup root;
+  root.name = "New";
+  std::vector<TypeDef*> types = NewTypes(list);
+  if ((int)types.size() <= kNewMenuMax) {
+    root.types = std::move(types);
+    return root;
+  }
+  // first the types this project's lists of this kind hold, most first, and the list's own
+  // element type; then everything by category
+  // (a list that takes anything names its base as its usual type: that is no help here)
+  TypeDef* usual = list->el_typ != list->el_base ? list->el_typ : nullptr;
+  std::map<TypeDef*, int> used = TypesInUse(list);
+  std::vector<TypeDef*> most;
+  for (TypeDef* t : types)
+    if (t == usual || used.count(t)) most.push_back(t);
+  std::stable_sort(most.begin(), most.end(), [&](TypeDef* a, TypeDef* b) {
+    if ((a == usual) != (b == usual)) return a == usual;
+    return used[a] > used[b];
+  });
+  if (most.size() > 8) most.resize(8);
+  // a table of its own is what an object kept by a program or a project most often is
+  TypeDef* table = TypeDef::FindGlobalTypeName("DataTable");
+  if (table && std::find(types.begin(), types.end(), table) != types.end() &&
+      std::find(most.begin(), most.end(), table) == most.end())
+    most.push_back(table);
+  root.types = most;
+  std::map<taString, std::vector<TypeDef*>> by_cat;
+  for (TypeDef* t : types) by_cat[NewCategoryOf(t)].push_back(t);
+  std::vector<taString> order;
+  for (const char* c : kCategoryOrder)
+    if (by_cat.count(c)) order.push_back(c);
+  for (auto& [c, ts] : by_cat)
+    if (std::find(order.begin(), order.end(), c) == order.end() && c != "Other") order.push_back(c);
+  if (by_cat.count("Other")) order.push_back("Other");
+  for (const taString& c : order) root.subs.push_back(ByHierarchy(c, by_cat[c]));
+  return root;
 }
 
 taString iObjectBrowser::ListRefuses(const taList_impl* list) {
@@ -425,13 +630,25 @@ QMenu* iObjectBrowser::MakeContextMenu(taBase* obj, QWidget* parent) {
   if (auto* list = dynamic_cast<taList_impl*>(obj); list && ListRefuses(list).empty()) {
     QMenu* nw = menu->addMenu("New");
     nw->setObjectName("New");
-    for (TypeDef* td : NewTypes(list)) {
-      QAction* a = nw->addAction(toQ(td->name));
-      a->setObjectName(toQ(td->name));
-      connect(a, &QAction::triggered, this, [this, ref, td] {
-        if (taBase* o = ref->ptr()) NewIn(o, td);
-      });
-    }
+    std::function<void(QMenu*, const NewMenuGroup&)> fill = [&](QMenu* m, const NewMenuGroup& g) {
+      for (TypeDef* td : g.types) {
+        QAction* a = m->addAction(toQ(td->name));
+        a->setObjectName(toQ(td->name));
+        if (!td->desc.empty()) a->setToolTip(taiMisc::ToolTipPreProcess(td->desc));
+        connect(a, &QAction::triggered, this, [this, ref, td] {
+          if (taBase* o = ref->ptr()) NewIn(o, td);
+        });
+      }
+      if (!g.types.empty() && !g.subs.empty()) m->addSeparator();
+      for (const NewMenuGroup& sg : g.subs) {
+        QMenu* sm = m->addMenu(toQ(sg.name));
+        sm->setObjectName(toQ(sg.name));
+        sm->setToolTipsVisible(true);
+        fill(sm, sg);
+      }
+    };
+    nw->setToolTipsVisible(true);
+    fill(nw, NewMenuLayout(list));
     nw->setEnabled(!nw->isEmpty());
   }
   const bool in_list = OwnerList(obj) && ListRefuses(OwnerList(obj)).empty();

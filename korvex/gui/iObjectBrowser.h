@@ -4,7 +4,7 @@
 // selecting a node tells the window which object to edit.
 //
 // The context menu of a node: the object's methods that carry menu or button directives,
-// New (of the types a list or group takes), Duplicate, Delete (asking first when other
+// New (of the types a list or group takes; many by category in sub-menus), Duplicate, Delete (asking first when other
 // objects point at it; their references are cleared) and Rename. A node dragged onto a list
 // moves there (copied with Ctrl) when the list takes its type; a list that refuses it says
 // why and nothing changes.
@@ -42,6 +42,20 @@ class iObjectBrowser : public QTreeWidget {
   // --- editing the tree (each refusal is reported and changes nothing)
   // the types New offers in list: its element type and the concrete types derived from it
   static std::vector<TypeDef*> NewTypes(const taList_impl* list);
+  // how the New menu of list lays its types out: a few types flat; many (a program's objects
+  // take any named object) as the most used first, then every type under its category, in
+  // sub-menus short enough for the screen (a big category split by base type, then by name)
+  struct NewMenuGroup {
+    taString name;
+    std::vector<TypeDef*> types;      // entries of this menu, in order
+    std::vector<NewMenuGroup> subs;   // its sub-menus, after the entries
+  };
+  static NewMenuGroup NewMenuLayout(const taList_impl* list);
+  // the category of a type in the New menu: its own or its nearest base's CAT_ word (the
+  // data, program and display kinds of korvex that have none are named here; a list or
+  // group takes the category of what it holds); "Other" when there is none
+  static taString NewCategoryOf(const TypeDef* td);
+  static constexpr int kNewMenuMax = 30;   // entries in one menu before it is split
   // why list (shown under its owner's member) takes no new, moved or deleted elements; empty
   // when it does
   static taString ListRefuses(const taList_impl* list);

@@ -212,7 +212,7 @@ TA_TYPE_REG(ActBasedRF, taNBase,
             "computes activation-based receptive fields of the units of a target layer over all layers of a "
             "network: sums of the other layers' activations weighted by each target unit's activation, "
             "divided by the summed target activation",
-            "") {
+            "CAT_Network") {
   reg.Enum<ActBasedRF::NormMode>("NormMode", {
       {"NO_NORM", 0, "no normalization"},
       {"NORM_TRG_UNIT", 1, "normalize each target unit separately: each row of rf_data has a maximum (absolute) "

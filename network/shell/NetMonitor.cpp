@@ -286,7 +286,7 @@ void NetMonitor::CheckChildConfig_impl(bool quiet, bool& ok) {
   }
 }
 
-TA_TYPE_REG(NetMonitor, taNBase, "records variables of network objects into a data table", "") {
+TA_TYPE_REG(NetMonitor, taNBase, "records variables of network objects into a data table", "CAT_Network") {
   reg.Member(&NetMonitor::items, "items", "", "the list of items being monitored");
   reg.Member(&NetMonitor::network, "network", "",
              "the overall network being monitored; when it changes, the items' objects are moved to the "
