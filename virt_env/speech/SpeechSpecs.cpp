@@ -144,6 +144,8 @@ TA_TYPE_REG(VocalTractCtrl, taOBase,
   reg.Member(&VocalTractCtrl::radius_8, "radius_8", "MIN_0.01 MAX_3", "radius of region 8 (lips to teeth), cm");
   reg.Member(&VocalTractCtrl::velum, "velum", "MIN_0.1 MAX_1.5", "velum opening radius: 0.1 closed, 1.5 fully open");
   const char* help = "values are read in ParamIndex order; normalized 0..1 values are expanded by each parameter's min/max";
+  reg.Method(&VocalTractCtrl::SetFromParams_script, "SetFromParams", "CAT_VocalTract",
+             "copy the 15 parameter values of oth -- values are read in ParamIndex order", {"oth"});
   reg.Method(&VocalTractCtrl::SetFromFloat, "SetFromFloat", "CAT_VocalTract", help, {"val", "param", "normalized"});
   reg.Method(&VocalTractCtrl::SetFromMatrix_script, "SetFromMatrix", "CAT_VocalTract",
              "set all 15 parameters from a matrix of at least 15 values -- values are read in ParamIndex order; "
@@ -194,6 +196,10 @@ void VocalTractCtrl::UpdateFromDeltas(const VocalTractCtrl& del) {
 void VocalTractCtrl::DefaultMaxDeltas() {
   const float num[N_PARAMS] = {10, 60, 10, 24, 7, 3000, 4000, 3, 3, 3, 3, 3, 3, 3, 1.5f};
   for (int i = 0; i < N_PARAMS; ++i) ParamVal(i) = num[i] / 501.0f;
+}
+
+void VocalTractCtrl::SetFromParams_script(VocalTractCtrl* oth) {
+  if (!TestError(!oth, "SetFromParams", "no control values given")) SetFromParams(*oth);
 }
 
 void VocalTractCtrl::SetFromParams(const VocalTractCtrl& oth) {

@@ -47,6 +47,7 @@ class VocalTractCtrl : public taOBase {
   void UpdateFromDeltas(const VocalTractCtrl& del);
   void DefaultMaxDeltas();
   void SetFromParams(const VocalTractCtrl& oth);
+  void SetFromParams_script(VocalTractCtrl* oth);
   void SetFromFloat(float val, ParamIndex param, bool normalized);
   // the first 15 floats at vals (C++ only: scripts pass a matrix)
   void SetFromFloats(const float* vals, bool normalized = true);

@@ -62,6 +62,8 @@ TA_TYPE_REG(RetinaProc, taNBase,
   reg.Method(&RetinaProc::FilterImageData, "FilterImageData", "CAT_Filter",
              "filter the current transformed images through every region (call a Transform or LookAt method first)",
              {"motion_only"}, {"false"});
+  reg.Method(&RetinaProc::ConvertImageToMatrix_Script, "ConvertImageToMatrix", "CAT_Image",
+             "convert image to float matrix image data, in color or greyscale as given", {"img_data", "img", "color"});
   reg.Method(&RetinaProc::TransformImage, "TransformImage", "CAT_Transform",
              "transform images (right and left eye, left may be NULL) into the retina -- see TransformImageData",
              {"right_eye_image", "left_eye_image", "move_x", "move_y", "scale", "rotate"},
@@ -204,6 +206,11 @@ bool RetinaProc::FilterImageData(bool motion_only) {
 bool RetinaProc::ConvertImageToMatrix(float_Matrix& img_data, taImage* img, VisRegionParams::Color color) {
   if (TestError(!img, "ConvertImageToMatrix", "the image is NULL")) return false;
   return color == VisRegionParams::COLOR ? img->ImageToMatrix_rgb(img_data) : img->ImageToMatrix_grey(img_data);
+}
+
+bool RetinaProc::ConvertImageToMatrix_Script(float_Matrix* img_data, taImage* img, VisRegionParams::Color color) {
+  if (TestError(!img_data, "ConvertImageToMatrix", "no matrix given to write the image into")) return false;
+  return ConvertImageToMatrix(*img_data, img, color);
 }
 
 bool RetinaProc::TransformImage(taImage* right_eye_image, taImage* left_eye_image, float move_x, float move_y,

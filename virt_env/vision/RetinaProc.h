@@ -39,6 +39,7 @@ class RetinaProc : public taNBase {
                                float move_y = 0.0f, float scale = 1.0f, float rotate = 0.0f);
   virtual bool FilterImageData(bool motion_only = false);
   virtual bool ConvertImageToMatrix(float_Matrix& img_data, taImage* img, VisRegionParams::Color color);
+  bool ConvertImageToMatrix_Script(float_Matrix* img_data, taImage* img, VisRegionParams::Color color);
   virtual bool TransformImage(taImage* right_eye_image, taImage* left_eye_image = nullptr, float move_x = 0.0f,
                               float move_y = 0.0f, float scale = 1.0f, float rotate = 0.0f);
   virtual bool TransformImageName(const taString& right_eye_img_fname, const taString& left_eye_img_fname = "",

@@ -1,4 +1,6 @@
 #include "V1GaborSpec.h"
+
+#include "DataTable.h"
 #include "V1ComplexSpec.h"
 #include "V1MotionSpec.h"
 #include "V1SquareGroup.h"
@@ -28,6 +30,12 @@ TA_TYPE_REG(V1GaborSpec, taOBase,
              "phase offset of the sine in radians (1.5708 gives a symmetric filter)");
   reg.Member(&V1GaborSpec::circle_edge, "circle_edge", "CONDSHOW_ON_on DEF_true", "zero the kernel outside a circle");
   reg.Member(&V1GaborSpec::n_angles, "n_angles", "CONDSHOW_ON_on DEF_4", "number of orientations");
+  reg.Method(&V1GaborSpec::RenderFilters_Script, "RenderFilters", "",
+             "generate filters into the given matrix, which is formatted as: [filter_size][filter_size][n_angles]",
+             {"fltrs"});
+  reg.Method(&V1GaborSpec::GridFilters_Script, "GridFilters", "BUTTON NULL_OK NULL_TEXT_NewDataTable",
+             "plot the filters into data table and generate a grid view (reset any existing data first)",
+             {"fltrs", "disp_data", "reset"}, {"true"});
 }
 
 TA_TYPE_REG(V1MotionSpec, V1GaborSpec,
@@ -131,6 +139,14 @@ void NormPosNeg(float* k, int n) {
   }
 }
 }  // namespace
+
+void V1GaborSpec::RenderFilters_Script(float_Matrix* fltrs) {
+  if (!TestError(!fltrs, "RenderFilters", "no matrix given to render the filters into")) RenderFilters(*fltrs);
+}
+
+void V1GaborSpec::GridFilters_Script(float_Matrix* fltrs, DataTable* disp_data, bool reset) {
+  if (!TestError(!fltrs, "GridFilters", "no matrix given to render the filters into")) GridFilters(*fltrs, disp_data, reset);
+}
 
 void V1GaborSpec::RenderFilters(float_Matrix& fltrs) {
   const int s = std::max(size, 0), n = std::max(n_angles, 0);

@@ -25,6 +25,9 @@ class V1GaborSpec : public taOBase {
   virtual void RenderFilters(float_Matrix& fltrs);
   // renders into fltrs, then one table row per angle (a new analysis table without one)
   virtual void GridFilters(float_Matrix& fltrs, DataTable* disp_data, bool reset = true);
+  // script forms of the two above: an error without the matrix
+  void RenderFilters_Script(float_Matrix* fltrs);
+  void GridFilters_Script(float_Matrix* fltrs, DataTable* disp_data, bool reset = true);
 
   TA_SIMPLE_BASEFUNS(V1GaborSpec, taOBase);
  private:

@@ -53,6 +53,17 @@ TA_TYPE_REG(V1KwtaSpec, taOBase,
   reg.Method(&V1KwtaSpec::Compute_IThresh, "Compute_IThresh", "", "inhibition that puts a unit at threshold", {"gc_e"});
   reg.Method(&V1KwtaSpec::Compute_EThresh, "Compute_EThresh", "", "excitation that puts a unit at threshold", {"gc_i"});
   reg.Method(&V1KwtaSpec::CreateNXX1Fun, "CreateNXX1Fun", "", "rebuild the noisy x/(x+1) lookup");
+  reg.Method(&V1KwtaSpec::Compute_Inhib_Script, "Compute_Inhib", "",
+             "main interface: from the raw filter output inputs, compute the settled activations into outputs, with the "
+             "inhibition of each group in gc_i_mat", {"inputs", "outputs", "gc_i_mat"});
+  reg.Method(&V1KwtaSpec::Compute_Inhib_Extra_Script, "Compute_Inhib_Extra", "",
+             "the same with extra inhibition for each unit", {"inputs", "outputs", "gc_i_mat", "extra_inh"});
+  reg.Method(&V1KwtaSpec::Compute_FFFB_Script, "Compute_FFFB", "",
+             "one computation of the feed-forward and feed-back inhibitory conductances", {"inputs", "outputs", "gc_i_mat"});
+  reg.Method(&V1KwtaSpec::Compute_Act_Script, "Compute_Act", "", "one activation pass",
+             {"inputs", "outputs", "gc_i_mat"});
+  reg.Method(&V1KwtaSpec::Compute_Act_Extra_Script, "Compute_Act_Extra", "", "one activation pass with extra inhibition",
+             {"inputs", "outputs", "gc_i_mat", "extra_inh"});
   reg.Method(&V1KwtaSpec::FFInhib, "FFInhib", "", "feed-forward inhibition from the average net input", {"netin"});
   reg.Method(&V1KwtaSpec::FBInhib, "FBInhib", "", "feed-back inhibition from the average activation", {"act"});
   reg.Method(&V1KwtaSpec::Compute_EqVm, "Compute_EqVm", "", "equilibrium membrane potential of the conductances",
@@ -188,6 +199,54 @@ bool V1KwtaSpec::Compute_Inhib(float_Matrix& inputs, float_Matrix& outputs, floa
 bool V1KwtaSpec::Compute_Inhib_Extra(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat,
                                      float_Matrix& extra_inh) {
   return Settle_(inputs, outputs, gc_i_mat, &extra_inh);
+}
+
+bool V1KwtaSpec::Compute_Inhib_Script(float_Matrix* inputs, float_Matrix* outputs, float_Matrix* gc_i_mat) {
+  if (TestError(!inputs || !outputs || !gc_i_mat, "Compute_Inhib", "needs the input, output and inhibition matrices"))
+    return false;
+  return Compute_Inhib(*inputs, *outputs, *gc_i_mat);
+}
+
+bool V1KwtaSpec::Compute_Inhib_Extra_Script(float_Matrix* inputs, float_Matrix* outputs, float_Matrix* gc_i_mat,
+                                            float_Matrix* extra_inh) {
+  if (TestError(!inputs || !outputs || !gc_i_mat || !extra_inh, "Compute_Inhib_Extra",
+                "needs the input, output, inhibition and extra inhibition matrices"))
+    return false;
+  return Compute_Inhib_Extra(*inputs, *outputs, *gc_i_mat, *extra_inh);
+}
+
+// a single pass indexes the matrices by the input's shape without checking them, so a script
+// gets them checked here: the output (and extra) as the input, the inhibition [gx][gy][4]
+bool V1KwtaSpec::PassMatsOk_(const char* fun, float_Matrix* inputs, float_Matrix* outputs, float_Matrix* gc_i_mat,
+                             float_Matrix* extra, bool with_extra) {
+  if (TestError(!inputs || !outputs || !gc_i_mat || (with_extra && !extra), fun, "needs the input, output",
+                with_extra ? "inhibition and extra inhibition matrices" : "and inhibition matrices"))
+    return false;
+  if (!FourD(this, *inputs)) return false;
+  if (TestError(outputs->geom != inputs->geom, fun, "output matrix must have the shape of the input",
+                inputs->geom.ToString(), "-- has", outputs->geom.ToString()))
+    return false;
+  if (TestError(with_extra && extra->geom != inputs->geom, fun,
+                "extra inhibition matrix must have the shape of the input"))
+    return false;
+  const bool gci_ok = gc_i_mat->dims() == 3 && gc_i_mat->dim(0) == inputs->dim(2) &&
+                      gc_i_mat->dim(1) == inputs->dim(3) && gc_i_mat->dim(2) == 4;
+  return !TestError(!gci_ok, fun, "inhibition matrix must have the shape gp x, gp y, 4 -- has",
+                    gc_i_mat->geom.ToString(), "(Compute_Inhib shapes it)");
+}
+
+void V1KwtaSpec::Compute_FFFB_Script(float_Matrix* inputs, float_Matrix* outputs, float_Matrix* gc_i_mat) {
+  if (PassMatsOk_("Compute_FFFB", inputs, outputs, gc_i_mat, nullptr, false)) Compute_FFFB(*inputs, *outputs, *gc_i_mat);
+}
+
+void V1KwtaSpec::Compute_Act_Script(float_Matrix* inputs, float_Matrix* outputs, float_Matrix* gc_i_mat) {
+  if (PassMatsOk_("Compute_Act", inputs, outputs, gc_i_mat, nullptr, false)) Compute_Act(*inputs, *outputs, *gc_i_mat);
+}
+
+void V1KwtaSpec::Compute_Act_Extra_Script(float_Matrix* inputs, float_Matrix* outputs, float_Matrix* gc_i_mat,
+                                          float_Matrix* extra_inh) {
+  if (PassMatsOk_("Compute_Act_Extra", inputs, outputs, gc_i_mat, extra_inh, true))
+    Compute_Act_Extra(*inputs, *outputs, *gc_i_mat, *extra_inh);
 }
 
 void V1KwtaSpec::Compute_FFFB(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat) {

@@ -70,6 +70,15 @@ class V1KwtaSpec : public taOBase {
   virtual void Compute_Act_Extra(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat,
                                  float_Matrix& extra_inh);
   virtual void CreateNXX1Fun();
+  // script forms of the five above: an error without the matrices, and for the single passes
+  // also when the output, inhibition or extra matrix does not fit the input
+  bool Compute_Inhib_Script(float_Matrix* inputs, float_Matrix* outputs, float_Matrix* gc_i_mat);
+  bool Compute_Inhib_Extra_Script(float_Matrix* inputs, float_Matrix* outputs, float_Matrix* gc_i_mat,
+                                  float_Matrix* extra_inh);
+  void Compute_FFFB_Script(float_Matrix* inputs, float_Matrix* outputs, float_Matrix* gc_i_mat);
+  void Compute_Act_Script(float_Matrix* inputs, float_Matrix* outputs, float_Matrix* gc_i_mat);
+  void Compute_Act_Extra_Script(float_Matrix* inputs, float_Matrix* outputs, float_Matrix* gc_i_mat,
+                                float_Matrix* extra_inh);
 
   float FFInhib(float netin) const { return netin > ff0 ? (netin - ff0) * ff : 0.0f; }
   float FBInhib(float act) const { return act * fb; }
@@ -100,6 +109,9 @@ class V1KwtaSpec : public taOBase {
  private:
   void UpdateDerived_();
   bool Settle_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra);
+  // the matrices of a single pass called from a script fit each other (reported when not)
+  bool PassMatsOk_(const char* fun, float_Matrix* inputs, float_Matrix* outputs, float_Matrix* gc_i_mat,
+                   float_Matrix* extra, bool with_extra);
   // the settle over flat arrays of the units that take part; false when it does not apply
   bool SettleFlat_(float_Matrix& inputs, float_Matrix& outputs, float_Matrix& gc_i_mat, float_Matrix* extra);
   // the thread choice of the settle's cycles: each way's time per cycle (a running mean over

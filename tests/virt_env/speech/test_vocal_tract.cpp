@@ -9,6 +9,8 @@
 #include "complex_float_Matrix.h"
 #include "taMath_float.h"
 #include "taMsgSink.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 
 #include <cmath>
 #include <vector>
@@ -243,4 +245,27 @@ TEST(VocalTract, FricationLandsInItsBandAndVoicingBelowIt) {
   };
   EXPECT_GT(band_share(true), 0.7);
   EXPECT_GT(band_share(false), 0.8);
+}
+
+// a program copies the parameters of one control record into another
+TEST(VocalTractParams, ScriptCopiesTheParameters) {
+  VocalTractCtrl* a = new VocalTractCtrl;
+  VocalTractCtrl* b = new VocalTractCtrl;
+  taBase::Ref(a);
+  taBase::Ref(b);
+  b->SetFromFloat(0.5f, VocalTractCtrl::GLOT_VOL, true);
+  b->velum = 1.2f;
+  ZscStandaloneHost host;
+  host.SetScriptName("ctrl.zsc");
+  host.AddVar("a", VocalTractCtrl::StatTypeDef(), Variant((taBase*)a));
+  host.AddVar("b", VocalTractCtrl::StatTypeDef(), Variant((taBase*)b));
+  ZscScript script;
+  taMsgCapture cap;
+  ASSERT_TRUE(script.Compile("a.SetFromParams(b); b.SetFromParams(NULL);", &host)) << cap.Last();
+  script.Run();
+  for (int i = 0; i < VocalTractCtrl::N_PARAMS; ++i) EXPECT_EQ(a->ParamVal(i), b->ParamVal(i)) << i;
+  EXPECT_EQ(a->velum, 1.2f);
+  EXPECT_EQ(cap.errors(), 1) << "the null one is refused";
+  taBase::unRefDone(a);
+  taBase::unRefDone(b);
 }

@@ -1,7 +1,10 @@
 // k-winners-take-all inhibition of filter outputs.
 #include <gtest/gtest.h>
 
+#include "RetinaProc.h"
+#include "V1GaborSpec.h"
 #include "V1KwtaSpec.h"
+#include "taImage.h"
 #include "ZscScript.h"
 #include "ZscStandaloneHost.h"
 #include "taMsgSink.h"
@@ -324,4 +327,99 @@ TEST(V1Kwta, ScriptFormulasFromTheDefaults) {
     EXPECT_NEAR(host.GetVar("r").toFloat(), r.want, 1e-5);
   }
   taBase::unRefDone(k);
+}
+
+namespace {
+
+template <class T> T* Held() {
+  T* t = new T;
+  taBase::Ref(t);
+  return t;
+}
+
+// runs text with the objects as variables; false on a compile or run failure
+bool RunWith(const taString& text, std::initializer_list<std::pair<const char*, taBase*>> vars) {
+  ZscStandaloneHost host;
+  host.SetScriptName("vision.zsc");
+  for (auto& v : vars) host.AddVar(v.first, v.second ? v.second->GetTypeDef() : float_Matrix::StatTypeDef(), Variant(v.second));
+  ZscScript script;
+  return script.Compile(text, &host) && script.Run() == ZscScript::RUN_OK;
+}
+
+bool SameVals(const float_Matrix& a, const float_Matrix& b) {
+  if (a.geom != b.geom) return false;
+  for (int i = 0; i < a.size; ++i)
+    if (a.FastEl_Flat(i) != b.FastEl_Flat(i)) return false;
+  return true;
+}
+
+}  // namespace
+
+// the matrix operations of the inhibition, the Gabor kernels and the retina, called from a
+// program, give what the same C++ calls give; a matrix missing or not fitting the input is
+// an error and nothing is computed
+TEST(V1Kwta, ScriptMatrixOperationsMatchAndRefuseMisfits) {
+  V1KwtaSpec* k = Held<V1KwtaSpec>();
+  float_Matrix* in = Held<float_Matrix>();
+  in->SetGeom(4, 2, 2, 3, 3);
+  for (int i = 0; i < in->size; ++i) in->FastEl_Flat(i) = 0.05f * (float)((i * 7) % 13);
+  float_Matrix* out = Held<float_Matrix>();
+  out->SetGeomN(in->geom);
+  float_Matrix* gci = Held<float_Matrix>();
+  float_Matrix out_c, gci_c;
+  out_c.SetGeomN(in->geom);
+  V1KwtaSpec kc;
+  ASSERT_TRUE(kc.Compute_Inhib(*in, out_c, gci_c));
+  taMsgCapture cap;
+  EXPECT_TRUE(RunWith("k.Compute_Inhib(in, out, gci);", {{"k", k}, {"in", in}, {"out", out}, {"gci", gci}})) << cap.Last();
+  EXPECT_TRUE(SameVals(*out, out_c));
+  EXPECT_TRUE(SameVals(*gci, gci_c));
+  kc.Compute_FFFB(*in, out_c, gci_c);
+  kc.Compute_Act(*in, out_c, gci_c);
+  EXPECT_TRUE(RunWith("k.Compute_FFFB(in, out, gci); k.Compute_Act(in, out, gci);",
+                      {{"k", k}, {"in", in}, {"out", out}, {"gci", gci}}));
+  EXPECT_TRUE(SameVals(*out, out_c)) << "one more pass of each";
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+
+  float_Matrix* small = Held<float_Matrix>();
+  small->SetGeom(1, 3);
+  struct Bad {
+    const char* call;
+    const char* says;
+  } bads[] = {
+      {"k.Compute_FFFB(in, out, small);", "inhibition matrix must have the shape"},
+      {"k.Compute_Act(in, small, gci);", "output matrix must have the shape"},
+      {"k.Compute_Act_Extra(in, out, gci, small);", "extra inhibition matrix"},
+      {"k.Compute_Inhib(in, NULL, gci);", "needs the input"},
+  };
+  const float_Matrix keep = *out;
+  for (const Bad& b : bads) {
+    SCOPED_TRACE(b.call);
+    taMsgCapture bc;
+    RunWith(b.call, {{"k", k}, {"in", in}, {"out", out}, {"gci", gci}, {"small", small}});
+    ASSERT_GE(bc.errors(), 1);
+    EXPECT_TRUE(bc.Last().contains(b.says)) << bc.Last();
+    EXPECT_TRUE(SameVals(*out, keep));
+  }
+
+  V1GaborSpec* g = Held<V1GaborSpec>();
+  float_Matrix* f = Held<float_Matrix>();
+  float_Matrix f_c;
+  g->RenderFilters(f_c);
+  EXPECT_TRUE(RunWith("g.RenderFilters(f);", {{"g", g}, {"f", f}}));
+  EXPECT_TRUE(SameVals(*f, f_c));
+
+  RetinaProc* rp = Held<RetinaProc>();
+  taImage* img = Held<taImage>();
+  img->SetImageSize(4, 3);
+  float_Matrix img_c;
+  rp->ConvertImageToMatrix(img_c, img, VisRegionParams::MONOCHROME);
+  float_Matrix* im = Held<float_Matrix>();
+  EXPECT_TRUE(RunWith("rp.ConvertImageToMatrix(im, img, VisRegionParams::MONOCHROME);", {{"rp", rp}, {"img", img}, {"im", im}}));
+  EXPECT_TRUE(SameVals(*im, img_c));
+  EXPECT_EQ(im->dim(0), 4);
+
+  for (taBase* b : {(taBase*)k, (taBase*)in, (taBase*)out, (taBase*)gci, (taBase*)small, (taBase*)g, (taBase*)f,
+                    (taBase*)rp, (taBase*)img, (taBase*)im})
+    taBase::unRefDone(b);
 }
