@@ -128,6 +128,15 @@ bool ActrAction::SetObjMember(const taString& value) {
   return mp.md->type->SetValStr(value, mp.GetAddr(static_cast<void*>(d)));
 }
 
+void ActrAction::SetVarsChunk_Script(ActrProduction* prod, ActrChunk* ck) {
+  if (!TestError_impl(!prod, "SetVarsChunk", "no production given")) SetVarsChunk(*prod, ck);
+}
+
+bool ActrAction::DoAction_Script(ActrProduction* prod, ActrProceduralModule* proc_mod, ActrModel* model) {
+  if (TestError_impl(!prod, "DoAction", "no production given")) return false;
+  return DoAction(*prod, proc_mod, model);
+}
+
 bool ActrAction::DoAction(ActrProduction& prod, ActrProceduralModule* proc_mod, ActrModel* model) {
   if (IsOff()) return false;
   taBase* d = dest.ptr();
@@ -419,6 +428,10 @@ TA_TYPE_REG(ActrAction, taOBase, "one action that is performed when an Act-R pro
   reg.Method(&ActrAction::SetActionFlagState, "SetActionFlagState", "CAT_Flags", "set flag state according to on bool",
              {"flg", "on"});
   reg.Method(&ActrAction::ToggleActionFlag, "ToggleActionFlag", "CAT_Flags", "toggle flag", {"flg"});
+  reg.Method(&ActrAction::DoAction_Script, "DoAction", "CAT_ActR", "perform the action as specified",
+             {"prod", "proc_mod", "model"});
+  reg.Method(&ActrAction::SetVarsChunk_Script, "SetVarsChunk", "CAT_ActR",
+             "fill the production's variables and buffer references of the action's chunk into ck", {"prod", "ck"});
   reg.Method(&ActrAction::IsOff, "IsOff", "CAT_ActR", "the action is turned off");
 }
 

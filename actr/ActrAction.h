@@ -43,6 +43,9 @@ class ActrAction : public taOBase {
   virtual void SetVarsChunk(ActrProduction& prod, ActrChunk* ck);
   virtual void SetVarsString(ActrProduction& prod, taString& str);
   virtual bool DoAction(ActrProduction& prod, ActrProceduralModule* proc_mod, ActrModel* model);
+  // script forms of SetVarsChunk and DoAction: an error without the production
+  void SetVarsChunk_Script(ActrProduction* prod, ActrChunk* ck);
+  bool DoAction_Script(ActrProduction* prod, ActrProceduralModule* proc_mod, ActrModel* model);
   virtual bool SetChunkTypeFromCond();
   virtual bool SetBangAction(const taString& act);
   virtual void InitProg();

@@ -95,6 +95,21 @@ bool ActrSlot::CopyValFrom(const ActrSlot& other) {
   return true;
 }
 
+bool ActrSlot::CopyValFrom_Script(ActrSlot* other) {
+  if (TestError_impl(!other, "CopyValFrom", "no slot given to copy from")) return false;
+  return CopyValFrom(*other);
+}
+
+bool ActrSlot::MatchesProd_Script(ActrProduction* prod, ActrSlot* other, bool exact, bool why_not) {
+  if (TestError_impl(!prod, "MatchesProd", "no production given to bind the variables in")) return false;
+  return MatchesProd(*prod, other, exact, why_not);
+}
+
+bool ActrChunk::MatchesProd_Script(ActrProduction* prod, ActrChunk* other, bool exact, bool why_not) {
+  if (TestError_impl(!prod, "MatchesProd", "no production given to bind the variables in")) return false;
+  return MatchesProd(*prod, other, exact, why_not);
+}
+
 bool ActrSlot::CopyValFromChunk(ActrChunk* chunk) {
   if (TestError_impl(val_type != CHUNK, "CopyValFromChunk",
                      "attempt to copy value as a pointer to another chunk into a slot that has a LITERAL value type"))
@@ -600,6 +615,11 @@ TA_TYPE_REG(ActrSlot, taOBase, "One slot in an ActR memory chunk", "EDIT_INLINE 
   reg.Method(&ActrSlot::GetVarName, "GetVarName", "CAT_ActR", "the variable name of a =var value");
   reg.Method(&ActrSlot::CopyValFromChunk, "CopyValFromChunk", "CAT_ActR", "set the chunk pointer value",
              {"chunk"});
+  reg.Method(&ActrSlot::CopyValFrom_Script, "CopyValFrom", "CAT_ActR",
+             "copy the value of the other slot (of the same value type)", {"other"});
+  reg.Method(&ActrSlot::MatchesProd_Script, "MatchesProd", "CAT_ActR",
+             "this slot of a production's condition matches the other slot, binding the production's variables "
+             "(why_not: say why not)", {"prod", "other", "exact", "why_not"});
   reg.Method(&ActrSlot::IsCond, "IsCond", "CAT_ActR", "the slot belongs in a condition of a production");
   reg.Method(&ActrSlot::IsAct, "IsAct", "CAT_ActR", "the slot belongs in an action of a production");
   reg.Method(&ActrSlot::IsCondAct, "IsCondAct", "CAT_ActR", "the slot belongs in a condition or an action");
@@ -673,6 +693,9 @@ TA_TYPE_REG(ActrChunk, taNBase, "a single chunk of memory in ActR",
              {"other"});
   reg.Method(&ActrChunk::ComputeBaseAct, "ComputeBaseAct", "CAT_ActR", "compute the base-level activation",
              {"tm", "decay"});
+  reg.Method(&ActrChunk::MatchesProd_Script, "MatchesProd", "CAT_ActR",
+             "this chunk of a production's condition matches the other chunk, binding the production's variables "
+             "(why_not: say why not)", {"prod", "other", "exact", "why_not"});
   reg.Method(&ActrChunk::FindSlot, "FindSlot", "CAT_ActR", "the slot of that name (an error when there is none)",
              {"name"});
   reg.Method(&ActrChunk::MatchesMem, "MatchesMem", "CAT_ActR",

@@ -47,6 +47,7 @@ class ActrChunk : public taNBase {
   virtual void SetChunkDefName(int n);
   virtual bool MatchesProd(ActrProduction& prod, ActrChunk* other, bool exact, bool why_not);
   virtual bool MatchesMem(ActrChunk* other, bool exact, bool why_not);
+  bool MatchesProd_Script(ActrProduction* prod, ActrChunk* other, bool exact, bool why_not);
   ActrChunkType* CommonTypeWith(ActrChunk* other, bool why_not, const char* mismatch);
   virtual bool MergeVals(ActrChunk* other);
   virtual void CopyName(ActrChunk* other);

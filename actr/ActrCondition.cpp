@@ -179,6 +179,19 @@ void ActrCondition::UpdateVars(ActrProduction& prod) {
   }
 }
 
+static const char* kNoProd = "no production given";
+void ActrCondition::UpdateVars_Script(ActrProduction* prod) {
+  if (!TestError_impl(!prod, "UpdateVars", kNoProd)) UpdateVars(*prod);
+}
+bool ActrCondition::Matches_Script(ActrProduction* prod, bool why_not) {
+  if (TestError_impl(!prod, "Matches", kNoProd)) return false;
+  return Matches(*prod, why_not);
+}
+bool ActrCondition::MatchVars_Script(ActrProduction* prod, bool why_not) {
+  if (TestError_impl(!prod, "MatchVars", kNoProd)) return false;
+  return MatchVars(*prod, why_not);
+}
+
 void ActrCondition::SendCondActions(ActrProceduralModule* proc_mod, ActrModel* model) {
   if (IsOff() || !model) return;
   if (cond_src != BUFFER_QUERY && cond_src != BUFFER_EQ) return;
@@ -379,6 +392,13 @@ TA_TYPE_REG(ActrCondition, taOBase, "one condition that must be met to fire an A
              {"flg", "on"});
   reg.Method(&ActrCondition::ToggleCondFlag, "ToggleCondFlag", "CAT_Flags", "toggle flag", {"flg"});
   reg.Method(&ActrCondition::IsOff, "IsOff", "CAT_ActR", "the condition is turned off");
+  reg.Method(&ActrCondition::Matches_Script, "Matches", "CAT_ActR",
+             "first matching pass: does this condition hold now (binds the production's variables)",
+             {"prod", "why_not"}, {"false"});
+  reg.Method(&ActrCondition::MatchVars_Script, "MatchVars", "CAT_ActR",
+             "second matching pass: the tests against the production's bound variables", {"prod", "why_not"}, {"false"});
+  reg.Method(&ActrCondition::UpdateVars_Script, "UpdateVars", "CAT_ActR",
+             "add this condition's variables to the production's variables", {"prod"});
   reg.Method(&ActrCondition::SendCondActions, "SendCondActions", "CAT_ActR",
              "tell the buffer this condition reads that the selected production reads it", {"proc_mod", "model"});
 }

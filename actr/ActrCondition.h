@@ -42,6 +42,10 @@ class ActrCondition : public taOBase {
   virtual bool MatchVarVal(const Variant& val, bool why_not);
   virtual bool Matches(ActrProduction& prod, bool why_not = false);
   virtual bool MatchVars(ActrProduction& prod, bool why_not = false);
+  // script forms of the three above: an error without the production
+  void UpdateVars_Script(ActrProduction* prod);
+  bool Matches_Script(ActrProduction* prod, bool why_not = false);
+  bool MatchVars_Script(ActrProduction* prod, bool why_not = false);
   virtual void SendCondActions(ActrProceduralModule* proc_mod, ActrModel* model);
   virtual bool SetVal(ActrSlot* slot, const taString& val, Relation::Relations rl);
   virtual bool SetQuery(const taString& query, const taString& val, bool neg);

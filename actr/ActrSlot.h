@@ -42,6 +42,9 @@ class ActrSlot : public taOBase {
   virtual bool CopyValFromChunk(ActrChunk* chunk);
   virtual bool UpdateFromType(const ActrSlotType& type);
   virtual bool SetVal(const taString& value, Relation::Relations rl);
+  // script forms of MatchesProd and CopyValFrom: an error without the production or slot
+  bool MatchesProd_Script(ActrProduction* prod, ActrSlot* other, bool exact, bool why_not);
+  bool CopyValFrom_Script(ActrSlot* other);
 
   void SetSlotFlag(SlotFlags f) { flags = (SlotFlags)(flags | f); }
   void ClearSlotFlag(SlotFlags f) { flags = (SlotFlags)(flags & ~f); }

@@ -302,6 +302,31 @@ float TopoWtsPrjnSpec::ComputeTopoDist(Projection* prjn, RecvCons* cg, Unit* ru,
   return 1.0f;
 }
 
+namespace {
+bool TopoArgsOk(TopoWtsPrjnSpec* s, const char* fun, Projection* prjn, RecvCons* cg, int i,
+                std::initializer_list<const taVector2i*> vecs) {
+  if (s->TestError(!prjn || !prjn->layer || !prjn->from.ptr(), fun, "needs a projection with both its layers")) return false;
+  if (s->TestError(!cg || !cg->InRange(i), fun, "needs a receiving group holding connection", taString(i))) return false;
+  for (const taVector2i* v : vecs)
+    if (s->TestError(!v, fun, "needs the range and position vectors")) return false;
+  return true;
+}
+}  // namespace
+
+float TopoWtsPrjnSpec::ComputeTopoDist_Script(Projection* prjn, RecvCons* cg, Unit* ru, int i, float ri_x, float ri_y,
+                                              taVector2i* srs, taVector2i* sre, taVector2i* rrs, taVector2i* rre,
+                                              taVector2i* ri_pos) {
+  if (!TopoArgsOk(this, "ComputeTopoDist", prjn, cg, i, {srs, sre, rrs, rre, ri_pos})) return 1.0f;
+  return ComputeTopoDist(prjn, cg, ru, i, ri_x, ri_y, *srs, *sre, *rrs, *rre, *ri_pos);
+}
+
+bool TopoWtsPrjnSpec::ReflectClippedWt_Script(Projection* prjn, RecvCons* cg, Unit* ru, int i, taVector2i* ri_pos,
+                                              taVector2i* srs, taVector2i* sre, taVector2i* rrs, taVector2i* rre,
+                                              float ri_x, float ri_y) {
+  if (!TopoArgsOk(this, "ReflectClippedWt", prjn, cg, i, {ri_pos, srs, sre, rrs, rre})) return false;
+  return ReflectClippedWt(prjn, cg, ru, i, *ri_pos, *srs, *sre, *rrs, *rre, ri_x, ri_y);
+}
+
 bool TopoWtsPrjnSpec::ReflectClippedWt(Projection* prjn, RecvCons* cg, Unit* ru, int i, taVector2i ri_pos,
                                        taVector2i srs, taVector2i sre, taVector2i rrs, taVector2i rre, float ri_x,
                                        float ri_y) {
@@ -389,6 +414,13 @@ TA_TYPE_REG(TopoWtsPrjnSpec, FullPrjnSpec,
   reg.Method(&TopoWtsPrjnSpec::InitWeights_SendFlatRecvGps, "InitWeights_SendFlatRecvGps", "CAT_Weights",
              "set the topographic weights of one receiving group, indexing by flat positions in the sending layer, unit-group positions in the receiving layer",
              {"prjn", "cg", "ru"});
+  reg.Method(&TopoWtsPrjnSpec::ComputeTopoDist_Script, "ComputeTopoDist", "CAT_Weights",
+             "normalised distance of connection i between its sending unit's place in the sending range and the "
+             "receiving unit's relative place (0 at the same place, up to sqrt(2))",
+             {"prjn", "cg", "ru", "i", "ri_x", "ri_y", "srs", "sre", "rrs", "rre", "ri_pos"});
+  reg.Method(&TopoWtsPrjnSpec::ReflectClippedWt_Script, "ReflectClippedWt", "CAT_Weights",
+             "connection i stands in for its mirror image clipped by the receiving range's edge",
+             {"prjn", "cg", "ru", "i", "ri_pos", "srs", "sre", "rrs", "rre", "ri_x", "ri_y"});
   reg.Method(&TopoWtsPrjnSpec::SetWtFmDist, "SetWtFmDist", "CAT_Weights",
              "set the weight of connection cg_idx from a normalised distance (0..1)",
              {"prjn", "cg", "ru", "dist", "cg_idx", "dbl_add"});

@@ -50,6 +50,13 @@ class TopoWtsPrjnSpec : public FullPrjnSpec {
   virtual bool ReflectClippedWt(Projection* prjn, RecvCons* cg, Unit* ru, int i, taVector2i ri_pos, taVector2i srs,
                                 taVector2i sre, taVector2i rrs, taVector2i rre, float ri_x, float ri_y);
 
+  // script forms of the two above: the ranges and positions are vectors a script holds;
+  // an error without one of them, the projection's layers or the group, or for an i outside it
+  float ComputeTopoDist_Script(Projection* prjn, RecvCons* cg, Unit* ru, int i, float ri_x, float ri_y,
+                               taVector2i* srs, taVector2i* sre, taVector2i* rrs, taVector2i* rre, taVector2i* ri_pos);
+  bool ReflectClippedWt_Script(Projection* prjn, RecvCons* cg, Unit* ru, int i, taVector2i* ri_pos, taVector2i* srs,
+                               taVector2i* sre, taVector2i* rrs, taVector2i* rre, float ri_x, float ri_y);
+
   // a unit's position under an indexing (groups on the axes given), and the layer's extent
   static void IndexedPos(const Layer* lay, Unit* u, bool gps, bool gx, bool gy, taVector2i& pos, taVector2i& ext);
 

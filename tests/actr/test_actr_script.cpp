@@ -185,3 +185,44 @@ TEST(ActrScript, ProductionDoesItsActionsWhenAProgramAsks) {
   EXPECT_TRUE(host.GetVar("ok").toBool());
   EXPECT_EQ(f.model->events.size, before + 1) << "the update of the goal buffer is scheduled";
 }
+
+// a program runs a production's matching passes and an action's variable filling, with the
+// production passed in; a call without it is an error
+TEST(ActrScript, MatchingAndVariablePassesTakeTheProduction) {
+  ActrFixture f;
+  ActrChunkType* ct = f.model->DefineChunkType("goal", "", "a", "b");
+  f.SetGoal(ct, {{"a", "x"}, {"b", "y"}});
+  ActrProduction* p = f.AddProd("p");
+  ActrCondition* c = f.AddBufCond(p, f.goal_buf(), ct, {{"a", "=v"}});
+  ActrAction* a = f.AddBufAct(p, ActrAction::UPDATE, f.goal_buf(), ct, {{"b", "=v"}});
+  f.model->Init();
+  f.RunTo(0.0f);
+  ActrChunk* filled = f.model->DefineChunk("filled", "goal");
+  ZscStandaloneHost host;
+  host.SetScriptName("actr.zsc");
+  host.AddVar("p", ActrProduction::StatTypeDef(), Variant((taBase*)p));
+  host.AddVar("c", ActrCondition::StatTypeDef(), Variant((taBase*)c));
+  host.AddVar("a", ActrAction::StatTypeDef(), Variant((taBase*)a));
+  host.AddVar("ck", ActrChunk::StatTypeDef(), Variant((taBase*)filled));
+  host.AddVar("m1", TypeOf<bool>(), Variant(false));
+  host.AddVar("m2", TypeOf<bool>(), Variant(false));
+  ZscScript script;
+  taMsgCapture cap;
+  ASSERT_TRUE(script.Compile("c.UpdateVars(p); m1 = c.Matches(p); m2 = c.MatchVars(p); a.SetVarsChunk(p, ck);", &host))
+      << cap.Last();
+  EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+  EXPECT_TRUE(host.GetVar("m1").toBool()) << "the goal holds a";
+  EXPECT_TRUE(host.GetVar("m2").toBool());
+  ActrSlot* v = p->vars.FindName("v");
+  ASSERT_NE(v, nullptr) << "UpdateVars adds the condition's variable";
+  EXPECT_EQ(v->val, taString("x")) << "Matches binds it to the goal's value";
+  EXPECT_EQ(filled->FindSlot("b")->val, taString("x")) << "SetVarsChunk fills =v into the copy";
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+
+  taMsgCapture err;
+  ZscScript bad;
+  ASSERT_TRUE(bad.Compile("m1 = c.Matches(NULL); a.SetVarsChunk(NULL, ck);", &host));
+  bad.Run();
+  EXPECT_EQ(err.errors(), 2) << err.Last();
+  EXPECT_TRUE(err.Last().contains("no production given")) << err.Last();
+}

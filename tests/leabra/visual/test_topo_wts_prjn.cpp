@@ -297,3 +297,49 @@ TEST(TopoWtsPrjn, ScriptSetsAGroupsWeightsAsTheOperationDoes) {
     EXPECT_TRUE(any) << "the weights were set";
   }
 }
+
+// a derived spec's points of change, called from a program with the ranges as vectors, give
+// what the C++ calls give; a connection index outside the group is an error
+TEST(TopoWtsPrjn, ScriptDistanceAndReflectionMatchTheOperations) {
+  TopoNet t(4, 1, 3, 1);
+  t.Build();
+  Unit* ru = t.out->units.Leaf(2);
+  RecvCons* cg = ru->recv.FastEl(0);
+  std::vector<taVector2i*> v;
+  for (taVector2i xy : {taVector2i(0, 0), taVector2i(3, 0), taVector2i(0, 0), taVector2i(2, 0), taVector2i(2, 0)}) {
+    taVector2i* p = new taVector2i(xy.x, xy.y);
+    taBase::Ref(p);
+    v.push_back(p);
+  }
+  ZscStandaloneHost host;
+  host.SetScriptName("topo.zsc");
+  host.AddVar("ps", TopoWtsPrjnSpec::StatTypeDef(), Variant((taBase*)t.ps));
+  host.AddVar("prjn", Projection::StatTypeDef(), Variant((taBase*)t.p));
+  host.AddVar("cg", RecvCons::StatTypeDef(), Variant((taBase*)cg));
+  host.AddVar("ru", Unit::StatTypeDef(), Variant((taBase*)ru));
+  const char* names[] = {"srs", "sre", "rrs", "rre", "rip"};
+  for (int k = 0; k < 5; ++k) host.AddVar(names[k], taVector2i::StatTypeDef(), Variant((taBase*)v[k]));
+  host.AddVar("d", TypeOf<float>(), Variant(-9.0f));
+  host.AddVar("r", TypeOf<bool>(), Variant(false));
+  host.AddVar("i", TypeOf<int>(), Variant(0));
+  ZscScript script;
+  taMsgCapture cap;
+  ASSERT_TRUE(script.Compile("d = ps.ComputeTopoDist(prjn, cg, ru, i, 1.0, 0.0, srs, sre, rrs, rre, rip);"
+                             "r = ps.ReflectClippedWt(prjn, cg, ru, i, rip, srs, sre, rrs, rre, 1.0, 0.0);",
+                             &host))
+      << cap.Last();
+  for (int i = 0; i < cg->size; ++i) {
+    SCOPED_TRACE(i);
+    host.SetVar("i", Variant(i));
+    EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(host.GetVar("d").toFloat(),
+              t.ps->ComputeTopoDist(t.p, cg, ru, i, 1.0f, 0.0f, *v[0], *v[1], *v[2], *v[3], *v[4]));
+    EXPECT_EQ(host.GetVar("r").toBool(), t.ps->ReflectClippedWt(t.p, cg, ru, i, *v[4], *v[0], *v[1], *v[2], *v[3], 1.0f, 0.0f));
+  }
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  host.SetVar("i", Variant(cg->size));
+  script.Run();
+  EXPECT_EQ(cap.errors(), 2) << "both refuse an index past the group";
+  EXPECT_TRUE(cap.Last().contains("needs a receiving group holding connection")) << cap.Last();
+  for (taVector2i* p : v) taBase::unRefDone(p);
+}
