@@ -223,6 +223,13 @@ bool ActrDeclarativeModule::AddChunk(ActrChunk* chunk, bool merge) {
   return !merge;
 }
 
+bool ActrDeclarativeModule::FindMatchingBasic_Script(ActrChunk* probe, ActrChunk_List* list, ActrChunk_List* matches) {
+  if (TestError_impl(!list || !matches, "FindMatchingBasic", "needs the list to search and the list of matches")) return false;
+  if (TestError_impl(list == matches, "FindMatchingBasic", "the matches go into a list of their own, not the one searched"))
+    return false;
+  return FindMatchingBasic(probe, *list, *matches);
+}
+
 bool ActrDeclarativeModule::FindMatchingBasic(ActrChunk* probe, ActrChunk_List& list, ActrChunk_List& matches) {
   matches.Reset();
   if (!probe) return false;
@@ -601,6 +608,10 @@ TA_TYPE_REG(ActrDeclarativeModule, ActrModule, "declarative memory module", "CAT
              "remove the fingers of instantiation older than finst_span");
   reg.Method(&ActrDeclarativeModule::UpdateFinsts, "UpdateFinsts", "CAT_ActR",
              "give the retrieved chunk a finger of instantiation");
+  reg.Method(&ActrDeclarativeModule::RetrievalRequest_Script, "RetrievalRequest", "CAT_ActR",
+             "process a retrieval request event", {"event"});
+  reg.Method(&ActrDeclarativeModule::FindMatchingBasic_Script, "FindMatchingBasic", "CAT_ActR",
+             "link the chunks of list that match the probe into matches (emptied first)", {"probe", "list", "matches"});
   reg.Method(&ActrDeclarativeModule::FindMatchingRetrieval, "FindMatchingRetrieval", "CAT_ActR",
              "find the chunks in memory that match the probe, with the recency test given; they go into eligible",
              {"probe", "recency"});

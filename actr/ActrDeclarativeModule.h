@@ -67,6 +67,10 @@ class ActrDeclarativeModule : public ActrModule {
   virtual void RetrievedChunk(ActrEvent& event);
   virtual void RetrievalFailure(ActrEvent& event);
   virtual bool FindMatchingBasic(ActrChunk* probe, ActrChunk_List& list, ActrChunk_List& matches);
+  void RetrievalRequest_Script(ActrEvent* event) {
+    if (ScriptEventOk(event, "RetrievalRequest")) RetrievalRequest(*event);
+  }
+  bool FindMatchingBasic_Script(ActrChunk* probe, ActrChunk_List* list, ActrChunk_List* matches);
 
   // the chunks of memory the probe can match, in memory order (a superset of the matches)
   void Candidates(ActrChunk* probe, std::vector<ActrChunk*>& out);

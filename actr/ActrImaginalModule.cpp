@@ -139,4 +139,8 @@ TA_TYPE_REG(ActrImaginalModule, ActrModule,
              "time in seconds it takes for a request or modification to the imaginal buffer to complete -- default is "
              "non-random, .2 secons");
   reg.Member(&ActrImaginalModule::action_buffer, "action_buffer", "", "the imaginal-action buffer for this module");
+  reg.Method(&ActrImaginalModule::ImaginalRequest_Script, "ImaginalRequest", "CAT_ActR", "process a request to the imaginal buffer", {"event"});
+  reg.Method(&ActrImaginalModule::CreateNewChunk_Script, "CreateNewChunk", "CAT_ActR", "create the requested chunk in the imaginal buffer", {"event"});
+  reg.Method(&ActrImaginalModule::ImaginalBufferMod_Script, "ImaginalBufferMod", "CAT_ActR", "process a modification request of the imaginal buffer", {"event"});
+  reg.Method(&ActrImaginalModule::ModImaginalChunk_Script, "ModImaginalChunk", "CAT_ActR", "modify the chunk in the imaginal buffer", {"event"});
 }

@@ -20,6 +20,13 @@ class ActrImaginalModule : public ActrModule {
   virtual void CreateNewChunk(ActrEvent& event);
   virtual void ImaginalBufferMod(ActrEvent& event);
   virtual void ModImaginalChunk(ActrEvent& event);
+#define ACTR_EV_SCRIPT(fn) \
+  void fn##_Script(ActrEvent* event) { if (ScriptEventOk(event, #fn)) fn(*event); }
+  ACTR_EV_SCRIPT(ImaginalRequest)
+  ACTR_EV_SCRIPT(CreateNewChunk)
+  ACTR_EV_SCRIPT(ImaginalBufferMod)
+  ACTR_EV_SCRIPT(ModImaginalChunk)
+#undef ACTR_EV_SCRIPT
 
   void InitLinks() override;
   void CutLinks() override;

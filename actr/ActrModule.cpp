@@ -89,6 +89,12 @@ bool ActrModule::ProcessEvent_std(ActrEvent& event) {
   return false;
 }
 
+bool ActrModule::ScriptEventOk(ActrEvent* event, const char* fun, bool with_chunk) {
+  if (TestError_impl(!event, fun, "no event given")) return false;
+  ActrChunk* ck = event->chunk_arg.ptr();
+  return !TestError_impl(with_chunk && (!ck || !ck->chunk_type.ptr()), fun, "the event carries no chunk of a chunk type");
+}
+
 bool ActrModule::ProcessQuery_std(ActrBuffer* buf, const taString& query, bool why_not) {
   taString q = query;
   bool neg = false;
@@ -165,6 +171,11 @@ TA_TYPE_REG(ActrModule, ActrNBase, "base class for ACT-R modules", "CAT_ActR SCO
   reg.Method(&ActrModule::SetModuleFlagState, "SetModuleFlagState", "CAT_Flags", "set flag state according to on bool",
              {"flg", "on"});
   reg.Method(&ActrModule::ToggleModuleFlag, "ToggleModuleFlag", "CAT_Flags", "toggle flag", {"flg"});
+  reg.Method(&ActrModule::ProcessEvent_Script, "ProcessEvent", "CAT_ActR", "process an event in a module-specific way",
+             {"event"});
+  reg.Method(&ActrModule::ProcessEvent_std_Script, "ProcessEvent_std", "CAT_ActR",
+             "process the standard events (buffer chunk set, update, clear ...); true when the action was one of them",
+             {"event"});
   reg.Method(&ActrModule::IsError, "IsError", "CAT_ActR", "the module's state is error");
   reg.Method(&ActrModule::IsPrep, "IsPrep", "CAT_ActR", "the module is preparing");
   reg.Method(&ActrModule::IsProc, "IsProc", "CAT_ActR", "the module is processing");

@@ -36,6 +36,15 @@ class ActrModule : public ActrNBase {
   // the module that keeps declarative memory overrides it, the others keep nothing
   virtual bool AddChunk(ActrChunk* chunk, bool merge = true) { return false; }
 
+  // script forms of ProcessEvent and ProcessEvent_std: an error without the event
+  void ProcessEvent_Script(ActrEvent* event) { if (ScriptEventOk(event, "ProcessEvent")) ProcessEvent(*event); }
+  bool ProcessEvent_std_Script(ActrEvent* event) {
+    return ScriptEventOk(event, "ProcessEvent_std") && ProcessEvent_std(*event);
+  }
+  // the event a script passes to a handler is there (and carries a chunk of a type when with_chunk);
+  // reported when not
+  bool ScriptEventOk(ActrEvent* event, const char* fun, bool with_chunk = false);
+
   void SetModuleFlag(ModuleFlags f) { flags = (ModuleFlags)(flags | f); }
   void ClearModuleFlag(ModuleFlags f) { flags = (ModuleFlags)(flags & ~f); }
   bool HasModuleFlag(ModuleFlags f) const { return (flags & f) != 0; }

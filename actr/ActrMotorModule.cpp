@@ -899,4 +899,9 @@ TA_TYPE_REG(ActrMotorModule, ActrModule, "the ACT-R motor module, for keyboard a
   reg.Method(&ActrMotorModule::HandOnMouse, "HandOnMouse", "CAT_ActR", "is the hand on the mouse?", {"hand"},
              {"RIGHT"});
   reg.Method(&ActrMotorModule::InitHandPos, "InitHandPos", "CAT_ActR", "initialize hand position to home keys");
+  reg.Method(&ActrMotorModule::MotorRequest_Script, "MotorRequest", "CAT_ActR", "process a request to the manual buffer", {"event"});
+  reg.Method(&ActrMotorModule::ClearRequest_Script, "ClearRequest", "CAT_ActR", "clear the motor state (cancels a preparation)", {"event"});
+  reg.Method(&ActrMotorModule::PrepareRequest_Script, "PrepareRequest", "CAT_ActR", "prepare a movement without executing it", {"event"});
+  reg.Method(&ActrMotorModule::ExecuteRequest_Script, "ExecuteRequest", "CAT_ActR", "execute the last prepared movement", {"event"});
+  reg.Method(&ActrMotorModule::StdMotorRequest_Script, "StdMotorRequest", "CAT_ActR", "prepare and execute a standard movement (punch, peck, point-hand ...)", {"event"});
 }

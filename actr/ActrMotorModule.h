@@ -78,6 +78,15 @@ class ActrMotorModule : public ActrModule {
   virtual void PrepareRequest(ActrEvent& event);
   virtual void ExecuteRequest(ActrEvent& event);
   virtual void StdMotorRequest(ActrEvent& event);
+  // script forms; the prepare and standard requests read the event's chunk without a check
+#define ACTR_EV_SCRIPT(fn, chunk) \
+  void fn##_Script(ActrEvent* event) { if (ScriptEventOk(event, #fn, chunk)) fn(*event); }
+  ACTR_EV_SCRIPT(MotorRequest, false)
+  ACTR_EV_SCRIPT(ClearRequest, false)
+  ACTR_EV_SCRIPT(PrepareRequest, true)
+  ACTR_EV_SCRIPT(ExecuteRequest, false)
+  ACTR_EV_SCRIPT(StdMotorRequest, true)
+#undef ACTR_EV_SCRIPT
 
   // --- preparation
   virtual ActrMotorStyle* NewPrep(MotorStyles style);

@@ -672,4 +672,11 @@ TA_TYPE_REG(ActrVisionModule, ActrModule, "the ACT-R vision module, supporting t
              {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"visual_location\""});
   reg.Method(&ActrVisionModule::AddToVisIcon, "AddToVisIcon", "CAT_ActR", "put a copy of a location into the visicon",
              {"ck"});
+  reg.Method(&ActrVisionModule::VisionRequest_Script, "VisionRequest", "CAT_ActR", "process a request to the visual buffer", {"event"});
+  reg.Method(&ActrVisionModule::VisualLocationRequest_Script, "VisualLocationRequest", "CAT_ActR", "process a request to the visual-location buffer: find a location", {"event"});
+  reg.Method(&ActrVisionModule::MoveAttentionRequest_Script, "MoveAttentionRequest", "CAT_ActR", "move attention to a location", {"event"});
+  reg.Method(&ActrVisionModule::StartTrackingRequest_Script, "StartTrackingRequest", "CAT_ActR", "start tracking the attended object", {"event"});
+  reg.Method(&ActrVisionModule::ClearRequest_Script, "ClearRequest", "CAT_ActR", "clear the module state", {"event"});
+  reg.Method(&ActrVisionModule::ClearSceneChangeRequest_Script, "ClearSceneChangeRequest", "CAT_ActR", "clear the scene-change flag", {"event"});
+  reg.Method(&ActrVisionModule::AssignFinstRequest_Script, "AssignFinstRequest", "CAT_ActR", "assign a finger of instantiation to a location", {"event"});
 }

@@ -55,6 +55,16 @@ class ActrVisionModule : public ActrModule {
   virtual void ClearSceneChangeRequest(ActrEvent& event);
   virtual void AssignFinstRequest(ActrEvent& event);
   virtual void EncodingComplete(ActrEvent& event);
+#define ACTR_EV_SCRIPT(fn, chunk) \
+  void fn##_Script(ActrEvent* event) { if (ScriptEventOk(event, #fn, chunk)) fn(*event); }
+  ACTR_EV_SCRIPT(VisionRequest, false)
+  ACTR_EV_SCRIPT(VisualLocationRequest, false)
+  ACTR_EV_SCRIPT(MoveAttentionRequest, false)
+  ACTR_EV_SCRIPT(StartTrackingRequest, false)
+  ACTR_EV_SCRIPT(ClearRequest, false)
+  ACTR_EV_SCRIPT(ClearSceneChangeRequest, false)
+  ACTR_EV_SCRIPT(AssignFinstRequest, false)
+#undef ACTR_EV_SCRIPT
   virtual bool FindMatchingLocation(ActrChunk* ck, Attended attd = NO_ATTENDED, Nearest nearest = NO_NEAREST,
                                     float nx = 0.0f, float ny = 0.0f, float ctrx = 0.0f, float ctry = 0.0f);
   virtual void ChooseFromEligibleLocations();

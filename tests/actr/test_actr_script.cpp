@@ -4,6 +4,7 @@
 
 #include "actr_fixture.h"
 
+#include "ActrMotorModule.h"
 #include "ZscScript.h"
 #include "ZscStandaloneHost.h"
 
@@ -225,4 +226,62 @@ TEST(ActrScript, MatchingAndVariablePassesTakeTheProduction) {
   bad.Run();
   EXPECT_EQ(err.errors(), 2) << err.Last();
   EXPECT_TRUE(err.Last().contains("no production given")) << err.Last();
+}
+
+// a program hands events to the modules' handlers; an event without the chunk a handler
+// reads is refused, not read
+TEST(ActrScript, ModulesHandleTheEventsAProgramPasses) {
+  ActrFixture f;
+  f.model->DefineChunkType("item", "", "a");
+  ActrChunk* c1 = f.model->DefineChunk("c1", "item");
+  c1->SetSlotVal("a", "x");
+  ActrChunk* probe = f.model->DefineChunk("probe", "item");
+  probe->SetSlotVal("a", "x");
+  ActrChunk_List* matches = new ActrChunk_List;
+  taBase::Ref(matches);
+  ZscStandaloneHost host;
+  host.SetScriptName("actr.zsc");
+  host.AddVar("m", ActrModel::StatTypeDef(), Variant((taBase*)f.model));
+  host.AddVar("c1", ActrChunk::StatTypeDef(), Variant((taBase*)c1));
+  host.AddVar("probe", ActrChunk::StatTypeDef(), Variant((taBase*)probe));
+  host.AddVar("matches", ActrChunk_List::StatTypeDef(), Variant((taBase*)matches));
+  host.AddVar("ok", TypeOf<bool>(), Variant(false));
+  host.AddVar("found", TypeOf<bool>(), Variant(false));
+  host.AddVar("mm", ActrMotorModule::StatTypeDef(), Variant((taBase*)f.model->MotorModule()));
+  ZscScript script;
+  taMsgCapture cap;
+  ASSERT_TRUE(script.Compile(
+                  "ActrModule* gm = m.GoalModule();"
+                  "ActrEvent* ev = m.ScheduleEvent(0, 0, NULL, gm, NULL, \"SET_BUFFER_CHUNK\", \"\", NULL, c1);"
+                  "ok = gm.ProcessEvent_std(ev);"
+                  "found = m.DeclarativeModule().FindMatchingBasic(probe, m.chunks, matches);",
+                  &host))
+      << cap.Last();
+  EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+  EXPECT_TRUE(host.GetVar("ok").toBool());
+  ASSERT_EQ(f.goal_buf()->active.size, 1);
+  EXPECT_EQ(f.goal_buf()->active.FastEl(0)->GetSlotValLiteral("a"), taString("x"))
+      << "the goal buffer holds the event's chunk";
+  EXPECT_TRUE(host.GetVar("found").toBool());
+  EXPECT_GE(matches->FindEl(c1), 0) << "c1 matches the probe";
+
+  struct Bad {
+    const char* call;
+    const char* says;
+  } bads[] = {
+      {"mm.StdMotorRequest(m.ScheduleEvent(0, 0, NULL, NULL, NULL, \"X\", \"\"));", "no chunk of a chunk type"},
+      {"mm.PrepareRequest(NULL);", "no event given"},
+      {"m.ImaginalModule().ModImaginalChunk(m.ScheduleEvent(0, 0, NULL, NULL, NULL, \"X\", \"\"));", "chunk is NULL"},
+      {"m.DeclarativeModule().FindMatchingBasic(probe, matches, matches);", "a list of their own"},
+  };
+  for (const Bad& b : bads) {
+    SCOPED_TRACE(b.call);
+    ZscScript s;
+    taMsgCapture bc;
+    ASSERT_TRUE(s.Compile(b.call, &host)) << bc.Last();
+    s.Run();
+    ASSERT_GE(bc.errors(), 1);
+    EXPECT_TRUE(bc.Last().contains(b.says)) << bc.Last();
+  }
+  taBase::unRefDone(matches);
 }
