@@ -1,5 +1,6 @@
 #include "taMisc.h"
 #include "taMsgSink.h"
+#include "taEventPoll.h"
 #include "taBase.h"
 #include "taSmartRef.h"
 #include "TypeDef.h"
@@ -238,7 +239,9 @@ bool taMisc::TestWarning(const taBase* obj, bool test, const char* fun, const ta
 void (*taMisc::process_events_gui)() = nullptr;
 
 void taMisc::ProcessEvents() {
-  if (gui_active && process_events_gui) process_events_gui();
+  if (!gui_active || !process_events_gui) return;
+  process_events_gui();
+  taEventPoll::Handled();
 }
 
 namespace {

@@ -7,8 +7,10 @@
 #include "T3Misc.h"
 #include "iMethodButtonMgr.h"
 #include "TypeDef.h"
+#include "taEventPoll.h"
 
 #include <Inventor/SbViewportRegion.h>
+#include <QTimer>
 #include <Inventor/SoPickedPoint.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoGLRenderAction.h>
@@ -70,6 +72,9 @@ T3ExaminerViewer::T3ExaminerViewer(T3Panel* frame, QWidget* parent) : QWidget(pa
       iMethodButtonMgr::CallMethod(this, frame_, frame_->GetTypeDef()->FindMethodName("SaveImageAs"));
   });
   area_ = new T3RenderArea(this);
+  redraw_ = new QTimer(this);
+  redraw_->setSingleShot(true);
+  connect(redraw_, &QTimer::timeout, this, &T3ExaminerViewer::updateScene);
   row->addLayout(side);
   row->addWidget(area_, 1);
   outer->addLayout(row, 1);
@@ -117,7 +122,17 @@ void T3ExaminerViewer::viewAll() {
   updateScene();
 }
 
-void T3ExaminerViewer::updateScene() { area_->update(); }
+void T3ExaminerViewer::updateScene() {
+  // during a run the scene is redrawn as often as the run can afford (taEventPoll), with
+  // the changes of its views put off till then; the last update of a burst is never lost
+  if (taEventPoll::DrawDue()) {
+    redraw_->stop();
+    if (frame_ && taEventPoll::InRun()) frame_->ProcessPending();
+    area_->update();
+  } else if (!redraw_->isActive()) {
+    redraw_->start(taEventPoll::DrawDelayMs());
+  }
+}
 
 T3DataView* T3ExaminerViewer::pickAt(const QPoint& p, bool notify) {
   SoSeparator* sc = getSceneGraph();

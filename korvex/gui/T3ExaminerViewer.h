@@ -77,6 +77,7 @@ class T3ExaminerViewer : public QWidget {
   friend class T3RenderArea;
   T3Panel* frame_;
   T3RenderArea* area_;
+  class QTimer* redraw_;   // a redraw put off during a run
   QToolButton* interact_but_;
   QToolButton* view_but_;
   class QHBoxLayout* dyn_lay_;

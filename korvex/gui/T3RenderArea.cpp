@@ -1,6 +1,7 @@
 #include "T3RenderArea.h"
 #include "T3ExaminerViewer.h"
 #include "T3Panel.h"
+#include "taEventPoll.h"
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/actions/SoGLRenderAction.h>
@@ -34,6 +35,7 @@ T3RenderArea::~T3RenderArea() = default;
 void T3RenderArea::initializeGL() { cache_id_ = SoGLCacheContextElement::getUniqueCacheContext(); }
 
 void T3RenderArea::paintGL() {
+  taEventPoll::Drew();
   T3Panel* fr = vw_->frame();
   QOpenGLFunctions* gl = context()->functions();
   iColor bg = fr ? fr->GetBgColor() : iColor(0, 0, 0);

@@ -1,4 +1,5 @@
 #include "iT3Panel.h"
+#include "taEventPoll.h"
 #include "T3ExaminerViewer.h"
 #include "T3Panel.h"
 #include "iViewPanel.h"
@@ -29,7 +30,10 @@ iT3Panel::iT3Panel(T3Panel* frame, QWidget* parent) : QWidget(parent), frame_(fr
   timer_->setSingleShot(true);
   timer_->setInterval(0);
   connect(timer_, &QTimer::timeout, this, [this] {
-    if (frame_) frame_->ProcessPending();
+    // during a run the views redraw as often as the run can afford (taEventPoll): the
+    // viewer's own put-off redraw then takes the changes with it
+    if (!taEventPoll::DrawDue()) viewer_->updateScene();
+    else if (frame_) frame_->ProcessPending();
   });
   if (frame_) frame_->setWidget(this);
 }
@@ -69,5 +73,5 @@ void iT3Panel::AddViewProperties(T3DataView* v, const QString& title) {
 }
 
 void iT3Panel::scheduleUpdate() {
-  if (!timer_->isActive()) timer_->start();
+  if (!timer_->isActive()) timer_->start(0);
 }

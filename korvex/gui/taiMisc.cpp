@@ -7,6 +7,7 @@
 #include "TypeDef.h"
 #include "iDialogObjChooser.h"
 #include "iDialogSink.h"
+#include "taEventPoll.h"
 #include "iGuiDialog.h"
 #include "iMainWindow.h"
 #include "taBase.h"
@@ -61,6 +62,7 @@ void taiMisc::Install() {
   taRootBase::obj_chooser = &choose_object;
   tabMisc::delayed_fun_gui = &delayed_browser_call;
   taMisc::process_events_gui = [] { QApplication::processEvents(); };
+  taEventPoll::SetEventsThread();
   // Only a running main loop is told. Qt's quit outside it ends nothing and leaves every
   // later event loop -- each dialog's -- returning at once, until the main loop starts and
   // forgets it; so a quit asked for earlier waits for RunGui, which ends on it at once.

@@ -99,6 +99,19 @@ struct WindowFixture : RootFixture {
   }
 };
 
+// the small task of the standard projects: pattern p lights row p of the input and column p
+// of the output (the standard layers are 5 x 5)
+inline void FillTask(DataTable* dt, float off, float on) {
+  dt->EnforceRows(5);
+  for (int p = 0; p < 5; ++p) {
+    dt->SetValAsString(taString("p") + taString(p), "Name", p);
+    for (int k = 0; k < 25; ++k) {
+      dt->SetValAsFloatM(k / 5 == p ? on : off, "Input", p, k);
+      dt->SetValAsFloatM(k % 5 == p ? on : off, "Output", p, k);
+    }
+  }
+}
+
 // that window with a new Leabra project made by File > New Project (its standard network,
 // tables and programs), and the browser
 struct LeabraProjectFixture : WindowFixture {

@@ -54,18 +54,7 @@ struct NewProjectTest : guitest::WindowFixture {
   }
 };
 
-// the small task of each new project: pattern p lights row p of the input and column p of
-// the output (the standard layers are 5 x 5)
-void FillTask(DataTable* dt, float off, float on) {
-  dt->EnforceRows(5);
-  for (int p = 0; p < 5; ++p) {
-    dt->SetValAsString(taString("p") + taString(p), "Name", p);
-    for (int k = 0; k < 25; ++k) {
-      dt->SetValAsFloatM(k / 5 == p ? on : off, "Input", p, k);
-      dt->SetValAsFloatM(k % 5 == p ? on : off, "Output", p, k);
-    }
-  }
-}
+using guitest::FillTask;
 
 TEST_F(NewProjectTest, FileNewProjectOffersTheFamiliesThenThePlainType) {
   std::vector<taString> names;

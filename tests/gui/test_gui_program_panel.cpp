@@ -97,6 +97,7 @@ TEST_F(ProgramPanelTest, ThePanelEditsVariablesAndStepsOneEpoch) {
 
   // Step: one epoch, then the state says it stopped; Run finishes
   ASSERT_TRUE(win->SelectObject(train));
+  QApplication::processEvents();   // the browser's own selection signals (a run handles them too)
   max_ep = pp->VarEditor("max_epoch");   // the rows are made again for each program shown
   ASSERT_NE(max_ep, nullptr);
   taMsgCapture cap;

@@ -9,6 +9,7 @@
 
 #include "TypeDef.h"
 #include "taArray_impl.h"
+#include "taEventPoll.h"
 #include "taList_impl.h"
 #include "taMatrix.h"
 #include "taMisc.h"
@@ -192,9 +193,10 @@ class __attribute__((visibility("hidden"))) ZscRunner {
     }
     return F_NORMAL;
   }
-  // between two statements: one stop check each; the GUI gets its events now and then
+  // between two statements: one stop check each; the window gets its events when they are
+  // due by the clock (a count of statements says nothing of the time the calls between them take)
   void Tick(const ZscNode* n) {
-    if ((++stmt_count_ & 1023) == 0) taMisc::ProcessEvents();
+    taEventPoll::Due();
     CheckStop();
     cur_line_ = n->line;
   }
@@ -289,7 +291,6 @@ class __attribute__((visibility("hidden"))) ZscRunner {
   std::vector<Variant> frame_;
   std::vector<ZscNum> nums_;   // the typed locals, by slot (their frame_ entry is unused)
   std::vector<Variant> args_;  // arguments of the calls under way
-  unsigned stmt_count_ = 0;
  public:
   int cur_line_ = 0;   // of the statement under way, for a report that has no node at hand
  private:
@@ -1098,6 +1099,7 @@ ZscScript::RunStatus ZscScript::Run() {
   err_msg_ = "";
   ++running_;
   RunStatus st = RUN_OK;
+  taEventPoll::RunScope in_run;   // the views' redraws are paced while it runs
   ZscRunner r(*this);
   try {
     r.Exec(root_.get());

@@ -1,0 +1,168 @@
+// The same training run in batch and in the window. A Leabra project as File > New Project
+// makes it, its Hidden layer at 25 x 25, LeabraTrain for a fixed number of epochs with no
+// stopping criterion. Batch: no window and no views (the floor). Window: the main window
+// open with the network's view (showing act, updated after every trial) and the epoch
+// graph in the tab in front, the window handling its events during the run. Figures: ms per
+// epoch (the window's goal: at most 5% over batch), the window's frames per second and the
+// share of the run spent handling its events.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QOpenGLWidget>
+#include <QTabWidget>
+
+#include "CalvetraGui.h"
+#include "CalvetraRoot.h"
+#include "DataTable.h"
+#include "Layer.h"
+#include "NetView.h"
+#include "Network.h"
+#include "Program.h"
+#include "ProjectBase.h"
+#include "T3Panel.h"
+#include "TypeDef.h"
+#include "iMainWindow.h"
+#include "iT3Panel.h"
+#include "taMisc.h"
+#include "taMsgSink.h"
+#include "taiMisc.h"
+
+#include <chrono>
+
+namespace {
+constexpr int kEpochs = 20;
+
+using Clock = std::chrono::steady_clock;
+
+// the time the window spends handling its events (paints among them), and how often
+double g_events_ms = 0;
+int g_events_n = 0;
+void (*g_events_fn)() = nullptr;
+void TimedEvents() {
+  const Clock::time_point t0 = Clock::now();
+  g_events_fn();
+  g_events_ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  ++g_events_n;
+}
+
+
+// one project of the standard set-up with the run's settings
+struct Model {
+  ProjectBase* prj = nullptr;
+  Network* net = nullptr;
+  Program* train = nullptr;
+  Model(CalvetraRoot* root, const char* name, iMainWindow* win) {
+    TypeDef* td = TypeDef::FindGlobalTypeName("LeabraProject");
+    prj = static_cast<ProjectBase*>(win->NewProject(td, name, true));
+    net = prj->networks.Leaf(0);
+    net->FindLayer("Hidden")->SetLayerUnitGeom(25, 25);
+    net->Build();
+    auto* in = static_cast<DataTable*>(prj->data.FindLeafName_("StdInputData"));
+    in->EnforceRows(5);
+    for (int p = 0; p < 5; ++p)
+      for (int k = 0; k < 25; ++k) {
+        in->SetValAsFloatM(k / 5 == p ? 1.0f : 0.0f, "Input", p, k);
+        in->SetValAsFloatM(k % 5 == p ? 1.0f : 0.0f, "Output", p, k);
+      }
+    train = static_cast<Program*>(prj->programs.FindLeafName_("LeabraTrain"));
+    train->SetVar("max_epoch", kEpochs);
+    train->SetVar("stop_err", -1);
+  }
+  // one whole run: ms per epoch
+  double Run() {
+    taMsgCapture quiet;   // the progress lines and the questions of Init
+    train->Init();
+    const Clock::time_point t0 = Clock::now();
+    train->Run();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kEpochs;
+  }
+};
+
+struct Session {
+  CalvetraRoot* root = nullptr;
+  iMainWindow* win = nullptr;
+  Model* batch = nullptr;
+  Model* shown = nullptr;
+  QOpenGLWidget* gl = nullptr;
+  int frames = 0;   // the view's own renders (a paint that only composes the window is none)
+  Session() {
+    root = new CalvetraRoot;
+    taBase::Ref(root);
+    root->SetName("root");
+    tabMisc::root = root;
+    taMisc::gui_active = true;
+    taMisc::interactive = true;   // as in a session: the programs print no progress lines
+    win = new iMainWindow(root);
+    taiMisc::main_window = win;
+    win->resize(1400, 900);
+    win->show();
+    batch = new Model(root, "Batch", win);
+    shown = new Model(root, "Shown", win);
+    NetView* nv = shown->net->FindMakeView();
+    nv->SelectVar("act");
+    static_cast<DataTable*>(shown->prj->data.FindLeafName_("EpochOutputData"))->FindMakeGraphView(nv->GetFrame());
+    win->ShowFrames();
+    auto* tab = static_cast<iT3Panel*>(nv->GetFrame()->widget());
+    gl = tab->findChild<QOpenGLWidget*>();
+    QObject::connect(gl, &QOpenGLWidget::frameSwapped, [this] { ++frames; });
+    // until the view has been drawn once (the window mapped by the X server)
+    const Clock::time_point t0 = Clock::now();
+    while (frames == 0 && Clock::now() - t0 < std::chrono::seconds(10)) {
+      win->centerTabs()->setCurrentWidget(tab);   // (the browser's delayed selections bring the property panel forward)
+      gl->update();
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+  }
+};
+
+Session& S() {
+  static Session* s = new Session;
+  return *s;
+}
+
+// batch and window runs taken in turns, so that both see the same load of the machine
+void BM_LeabraTrain_BatchThenWindow(benchmark::State& st) {
+  Session& s = S();
+  double batch_ms = 0, win_ms = 0, frames = 0, events_ms = 0, events_n = 0;
+  for (auto _ : st) {
+    taMisc::gui_active = false;   // no events handled, as in -nogui
+    batch_ms += s.batch->Run();
+    taMisc::gui_active = true;
+    const int f0 = s.frames;
+    g_events_ms = 0;
+    g_events_n = 0;
+    win_ms += s.shown->Run();
+    frames += s.frames - f0;
+    events_ms += g_events_ms;
+    events_n += g_events_n;
+  }
+  const double n = (double)st.iterations(), win_s = win_ms * kEpochs / 1000.0;
+  st.counters["batch_ms_per_epoch"] = batch_ms / n;
+  st.counters["window_ms_per_epoch"] = win_ms / n;
+  st.counters["window_over_batch"] = win_ms / batch_ms;
+  st.counters["frames_per_s"] = frames / win_s;
+  st.counters["events_per_s"] = events_n / win_s;
+  st.counters["events_share"] = events_ms / (win_s * 1000.0);
+}
+BENCHMARK(BM_LeabraTrain_BatchThenWindow)->Iterations(6)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+  taMisc::app_name = "calvetra7";
+  CalvetraGui::Install();
+  QApplication app(argc, argv);
+  taString why;
+  if (!taiMisc::StartGui(why)) {
+    fprintf(stderr, "run_window_bench: %s\n", why.chars());
+    return 1;
+  }
+  taMisc::SetMsgSink(nullptr);
+  g_events_fn = taMisc::process_events_gui;
+  taMisc::process_events_gui = &TimedEvents;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
