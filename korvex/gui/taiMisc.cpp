@@ -2,6 +2,7 @@
 #include "taInterrupt.h"
 #include "taiRegexpMember.h"
 #include "taiCodeMember.h"
+#include "taiMethodMember.h"
 #include "taiTableViews.h"
 #include "DataTable.h"
 #include "TypeDef.h"
@@ -75,6 +76,7 @@ void taiMisc::Install() {
   if (!editors_added) {
     taiMember::AddMemberEditor(new taiRegexpMember);
     taiMember::AddMemberEditor(new taiCodeMember);
+    taiMember::AddMemberEditor(new taiMethodMember);
   }
   editors_added = true;
   taiTableViews::Install();

@@ -3,11 +3,13 @@
 #include "TypeDef.h"
 #include "taMisc.h"
 
+#include <algorithm>
+
 #include <cctype>
 
 TA_TYPE_REG(MethodCall, ProgEl, "call a method of the object an object variable points at", "EDIT_INLINE DEF_CHILD_meth_args") {
   reg.Member(&MethodCall::obj, "obj", "ITEM_FILTER_ObjProgVarFilter", "the object variable whose method is called");
-  reg.Member(&MethodCall::method, "method", "", "the method to call (a method of the variable's object type)");
+  reg.Member(&MethodCall::method, "method", "METHOD_CHOOSER", "the method to call (a method of the variable's object type)");
   reg.Member(&MethodCall::result_var, "result_var", "ITEM_FILTER_StdProgVarFilter", "variable that gets the result (optional)");
   reg.Member(&MethodCall::meth_args, "meth_args", "",
              "arguments: an expression for each of the method's arguments (empty = its default)");
@@ -36,6 +38,16 @@ MethodDef* MethodCall::GetMethod() const {
   if (!md)
     if (const taBase* o = v->GetObject()) md = o->GetTypeDef()->FindMethodName(method);
   return md && !md->is_static ? md : nullptr;
+}
+
+void MethodCall::GetMethodChoices(std::vector<taString>& names) const {
+  TypeDef* td = ObjType();
+  if (ProgVar* v = obj.ptr())
+    if (const taBase* o = v->GetObject()) td = o->GetTypeDef();
+  if (!td) return;
+  for (MethodDef* md : td->methods())
+    if (!md->is_static && std::find(names.begin(), names.end(), md->name) == names.end()) names.push_back(md->name);
+  std::sort(names.begin(), names.end());
 }
 
 bool MethodCall::UpdateArgs() {

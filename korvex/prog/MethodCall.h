@@ -24,6 +24,7 @@ class MethodCall : public ProgEl {
   // when anything changed
   bool UpdateArgs();
 
+  void GetMethodChoices(std::vector<taString>& names) const override;
   void GenZscBody_impl(Program* prog) override;
   taString GetDisplayName() const override;
   taString GetToolbarName() const override { return "meth()"; }

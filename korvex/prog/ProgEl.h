@@ -81,6 +81,8 @@ class ProgEl : public taOBase {
   void CheckChildConfig_impl(bool quiet, bool& ok) override;
   // the child lists the configuration check and the program walk go into
   virtual void GetChildLists(std::vector<ProgEl_List*>& lists) {}
+  // the methods a call element can call, by name, for the editor's chooser (none by default)
+  virtual void GetMethodChoices(std::vector<taString>& names) const {}
 
   TA_BASEFUNS(ProgEl, taOBase);
  public:

@@ -3,10 +3,12 @@
 #include "TypeDef.h"
 #include "taMisc.h"
 
+#include <algorithm>
+
 TA_TYPE_REG(StaticMethodCall, ProgEl, "call a static method of a type", "EDIT_INLINE DEF_CHILD_meth_args") {
   reg.Member(&StaticMethodCall::min_type, "min_type", "NO_SHOW", "static methods of this type are offered");
   reg.Member(&StaticMethodCall::object_type, "object_type", "", "the type whose static method is called");
-  reg.Member(&StaticMethodCall::method, "method", "", "the static method to call");
+  reg.Member(&StaticMethodCall::method, "method", "METHOD_CHOOSER", "the static method to call");
   reg.Member(&StaticMethodCall::result_var, "result_var", "", "variable that gets the result (optional)");
   reg.Member(&StaticMethodCall::meth_args, "meth_args", "",
              "arguments: an expression for each of the method's arguments (empty = its default)");
@@ -30,6 +32,13 @@ MethodDef* StaticMethodCall::GetMethod() const {
   if (!object_type || method.empty()) return nullptr;
   MethodDef* md = object_type->FindMethodName(method);
   return md && md->is_static ? md : nullptr;
+}
+
+void StaticMethodCall::GetMethodChoices(std::vector<taString>& names) const {
+  if (!object_type) return;
+  for (MethodDef* md : object_type->methods())
+    if (md->is_static && std::find(names.begin(), names.end(), md->name) == names.end()) names.push_back(md->name);
+  std::sort(names.begin(), names.end());
 }
 
 bool StaticMethodCall::UpdateArgs() {

@@ -25,6 +25,7 @@ class StaticMethodCall : public ProgEl {
   // when anything changed
   bool UpdateArgs();
 
+  void GetMethodChoices(std::vector<taString>& names) const override;
   void GenZscBody_impl(Program* prog) override;
   taString GetDisplayName() const override;
   taString GetToolbarName() const override { return "static()"; }

@@ -3,6 +3,7 @@
 // says where its text comes from.
 #include "gui_fixture.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -266,8 +267,21 @@ TEST_F(ProgramEditorTest, ACallsArgumentsAreEditedInTheTree) {
   auto* mc = dynamic_cast<MethodCall*>(tree->AddAtCurrent(MethodCall::StatTypeDef()));
   ASSERT_NE(mc, nullptr);
   mc->obj = tv;
-  mc->method = "AddRows";
   mc->UpdateAfterEdit();
+  QTest::qWait(20);
+  QApplication::processEvents();
+  // the method is chosen among the table's
+  Pick(mc);
+  taiWidget* mw = pp->elementEditor()->MemberWidget("method");
+  ASSERT_NE(mw, nullptr);
+  auto* methods = qobject_cast<QComboBox*>(mw->GetRep());
+  ASSERT_NE(methods, nullptr) << "the method is not chosen from a list";
+  for (const char* m : {"AddRows", "AddBlankRow", "ReadItem"}) EXPECT_GE(methods->findText(m), 0) << m;
+  EXPECT_LT(methods->findText("Fly"), 0);
+  methods->setCurrentIndex(methods->findText("AddRows"));
+  ASSERT_TRUE(pp->elementEditor()->dirty());
+  ASSERT_TRUE(pp->elementEditor()->Apply());
+  EXPECT_EQ(mc->method, taString("AddRows"));
   ASSERT_EQ(mc->meth_args.size, 1);
   QTest::qWait(20);
   QApplication::processEvents();
