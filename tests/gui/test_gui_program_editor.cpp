@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -113,6 +114,15 @@ TEST_F(ProgramEditorTest, AddElementOffersEveryKindOfElementByCategory) {
   for (const char* t : {"UserScript", "AssignExpr", "PrintExpr"}) EXPECT_TRUE(statements.contains(t)) << t;
   ASSERT_NE(assign, nullptr);
   EXPECT_TRUE(assign->text().startsWith("var=")) << assign->text().toStdString();
+
+  // a picture of the menu open at its first category
+  add->popup(win->mapToGlobal(QPoint(420, 460)));
+  QTest::qWait(30);
+  SubMenu(add, "Control")->popup(add->mapToGlobal(add->actionGeometry(add->actions()[1]).topRight()));
+  QTest::qWait(50);
+  EXPECT_TRUE(win->screen()->grabWindow(0).save(QString::fromStdString(guitest::shot_dir + "/add_element_menu.png")));
+  SubMenu(add, "Control")->hide();
+  add->hide();
 
   // the entries add their element at the current place
   assign->trigger();
