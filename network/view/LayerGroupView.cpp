@@ -133,6 +133,25 @@ void LayerGroupView::Render_pre() {
   inherited::Render_pre();
 }
 
+void LayerGroupView::SigLinkRecv(taSigLink* dl, int sls, void* op1, void* op2) {
+  switch (sls) {
+    case SLS_LIST_INIT:
+    case SLS_LIST_ITEM_INSERT:
+    case SLS_LIST_ITEM_REMOVE:
+    case SLS_LIST_ORDER:
+    case SLS_GROUP_INSERT:
+    case SLS_GROUP_REMOVE:
+    case SLS_GROUP_ITEM_INSERT:
+    case SLS_GROUP_ITEM_REMOVE:
+      // the views of the layers that went would keep drawing what is gone (their own
+      // nodes, the old extent): the network view is made again from what remains
+      if (NetView* nv = getNetView()) nv->LayersChanged();
+      return;
+    default:
+      inherited::SigLinkRecv(dl, sls, op1, op2);
+  }
+}
+
 void LayerGroupView::Render_impl() {
   auto* node = static_cast<T3LayerGroupNode*>(node_so_);
   NetView* nv = getNetView();
@@ -167,6 +186,7 @@ void LayerGroupView::Render_impl() {
   }
   inherited::Render_impl();
 }
+
 
 TA_TYPE_REG(LayerGroupView, nvhDataView, "a layer group of a network view", "CAT_Display NO_TOKEN_CHOOSER") {
   reg.Member(&LayerGroupView::root_laygp, "root_laygp", "READ_ONLY", "true if this is network.layers root layer group");

@@ -26,6 +26,8 @@ class LayerGroupView : public nvhDataView {
   void Render_pre() override;
   void Render_impl() override;
   void DoHighlightColor(bool highlight) override;
+ public:
+  void SigLinkRecv(taSigLink* dl, int sls, void* op1, void* op2) override;
  private:
   void Initialize();
   void Destroy() {}

@@ -155,6 +155,12 @@ void LayerView::SigRecvUpdateAfterEdit_impl() {
   }
 }
 
+void LayerView::DataDestroying() {
+  inherited::DataDestroying();
+  // a layer deleted by any road (a script, an undo load): the network view is made again
+  if (NetView* nv = getNetView()) nv->LayersChanged();
+}
+
 void LayerView::UpdateAfterEdit_impl() {
   inherited::UpdateAfterEdit_impl();
   UpdateNetLayDispMode();
@@ -217,6 +223,7 @@ void LayerView::Render_impl() {
   }
   inherited::Render_impl();
 }
+
 
 TA_TYPE_REG(LayerView, nvhDataView, "a layer of a network view: its frame, name and units", "CAT_Display NO_TOKEN_CHOOSER") {
   reg.Enum<LayerView::DispMode>("DispMode", {

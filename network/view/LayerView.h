@@ -37,6 +37,7 @@ class LayerView : public nvhDataView {
   void SigRecvUpdateAfterEdit_impl() override;
   void UpdateAfterEdit_impl() override;
   void DoHighlightColor(bool highlight) override;
+  void DataDestroying() override;
  private:
   void Initialize() { disp_mode = DISP_UNITS; }
   void Destroy() {}

@@ -313,6 +313,11 @@ void NetView::ChildRemoving(T3DataView* child) {
     }
 }
 
+void NetView::LayersChanged() {
+  struct_dirty_ = true;
+  ScheduleRender(true);
+}
+
 void NetView::SigRecvStructUpdateEnd_impl() {
   // the network was rebuilt: its units may be new, so the pick is looked up again by path,
   // and nothing reads the old units until the sub-views are made again

@@ -101,6 +101,9 @@ class NetView : public T3DataViewMain {
   Network* net() const;
   Unit* unitSrc() const { return unit_src_.ptr(); }
   LayerGroupView* rootLayerGroupView() const;
+  // a layer or layer group was added, removed or moved in the list: the sub-views are
+  // made again from what the network holds now
+  void LayersChanged();
 
   virtual void InitDisplay(bool init_panel = true);
   virtual void UpdateDisplay(bool update_panel = true);

@@ -1,6 +1,6 @@
 // The network view: layers and units in an offscreen image coloured by the chosen variable,
 // the saved range per variable, history moves and movie frames, weight lines, and the view
-// following a rebuild of its network.
+// following a rebuild of its network and the deletion of a layer.
 #include "gui_fixture.h"
 
 #include <QFile>
@@ -12,6 +12,7 @@
 #include "ColorScaleSpec.h"
 #include "LayerGroupView.h"
 #include "LayerView.h"
+#include "PrjnView.h"
 #include "UnitGroupView.h"
 #include "NetView.h"
 #include "taMsgSink.h"
@@ -487,6 +488,73 @@ TEST_F(DefaultViewTest, TheNewProjectsCountersStandClearOfItsLayers) {
   QTest::qWait(80);
   ExpectCountersClearAndReadable(nv, fr->widget()->viewer()->renderSize(), "default_netview_frame.png");
   EXPECT_TRUE(win->grab().save(QString::fromStdString(guitest::shot_dir + "/default_netview_window.png")));
+}
+
+}  // namespace
+
+namespace {
+
+// the share of the viewer's picture that is near black (the frame's background is white)
+double DarkShare(const QImage& img) {
+  long dark = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) dark += qGray(img.pixel(x, y)) < 40;
+  return double(dark) / (double(img.width()) * img.height());
+}
+
+struct DeleteLayerViewTest : guitest::LeabraProjectFixture {};
+
+TEST_F(DeleteLayerViewTest, DeletingALayerRebuildsTheViewToTheLayersThatRemain) {
+  // the browser's Delete of a layer left the view a large dark box without the other
+  // layers' units until Undo
+  NetView* nv = net->FindMakeView();
+  ASSERT_NE(nv, nullptr);
+  T3Panel* fr = nv->GetFrame();
+  ASSERT_TRUE(fr->widget());
+  fr->bg_color.Set(1.0f, 1.0f, 1.0f);
+  win->centerTabs()->setCurrentWidget(fr->widget());
+  QTest::qWait(80);
+  auto viewer_image = [&] {
+    fr->ProcessPending();
+    QTest::qWait(60);
+    return fr->widget()->viewer()->grab().toImage();
+  };
+  const QImage before = viewer_image();
+  Layer* hid = net->layers.FindLeafName("Hidden");
+  ASSERT_NE(hid, nullptr);
+  const int n_layers = net->layers.leaves;
+  {
+    taMsgCapture cap;   // the projections from it are pointers at it: the question is answered yes
+    ASSERT_TRUE(br->Delete(hid));
+  }
+  ASSERT_EQ(net->layers.leaves, n_layers - 1);
+  const QImage after = viewer_image();
+  after.save(QString::fromStdString(guitest::shot_dir + "/netview_layer_deleted.png"));
+  // every remaining layer has its frame and its units drawn; no arrow to or from the gone one
+  LayerGroupView* root = nv->rootLayerGroupView();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->children.size, net->layers.leaves);
+  for (int i = 0; i < net->layers.leaves; ++i) {
+    Layer* lay = net->layers.Leaf(i);
+    SCOPED_TRACE(lay->name.str());
+    LayerView* lv = nv->FindLayerView(lay);
+    ASSERT_NE(lv, nullptr);
+    EXPECT_NE(lv->node_so(), nullptr);
+    UnitGroupView* ugv = nv->FindUnitGroupView(lay);
+    ASSERT_NE(ugv, nullptr);
+    EXPECT_NE(ugv->node_so(), nullptr);
+  }
+  for (PrjnView* pv : nv->prjn_views) EXPECT_NE(pv->prjn()->from.ptr(), nullptr);
+  // the picture stays as light as it was: no dark box where the network was
+  EXPECT_LT(DarkShare(after), DarkShare(before) + 0.05) << "dark share before " << DarkShare(before);
+  // Undo brings the layer and its view back
+  win->editUndo();
+  QApplication::processEvents();
+  Layer* back = net->layers.FindLeafName("Hidden");
+  ASSERT_NE(back, nullptr);
+  viewer_image().save(QString::fromStdString(guitest::shot_dir + "/netview_layer_undone.png"));
+  EXPECT_NE(nv->FindLayerView(back), nullptr);
+  EXPECT_EQ(nv->rootLayerGroupView()->children.size, n_layers);
 }
 
 }  // namespace
