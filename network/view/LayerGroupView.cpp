@@ -3,6 +3,7 @@
 #include "NetView.h"
 #include "T3LayerGroupNode.h"
 #include "T3Misc.h"
+#include "taSvg.h"
 #include "Layer.h"
 #include "Layer_Group.h"
 #include "T3ExaminerViewer.h"
@@ -187,6 +188,14 @@ void LayerGroupView::Render_impl() {
   inherited::Render_impl();
 }
 
+void LayerGroupView::DoActions(int acts) {
+  // in an SVG image the group's layers and sub-groups sit inside its own group
+  NetView* nv = (acts & RENDER_IMPL) ? getNetView() : nullptr;
+  taString* svg = nv ? nv->svgText() : nullptr;
+  if (svg) *svg += taSvg::Group();
+  inherited::DoActions(acts);
+  if (svg) *svg += taSvg::GroupEnd();
+}
 
 TA_TYPE_REG(LayerGroupView, nvhDataView, "a layer group of a network view", "CAT_Display NO_TOKEN_CHOOSER") {
   reg.Member(&LayerGroupView::root_laygp, "root_laygp", "READ_ONLY", "true if this is network.layers root layer group");

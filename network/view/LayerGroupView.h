@@ -19,6 +19,7 @@ class LayerGroupView : public nvhDataView {
   virtual void UpdateAutoScale(bool& updated);
   virtual void SetHighlightSpec(class BaseSpec* spec);
   LayerView* FindLayerView(Layer* lay) const;   // in this group or below
+  void DoActions(int acts) override;
   // a handle released after moving by t: the group moves by whole cells, never below 0
   void MoveBy(float tx, float ty, bool z_handle);
   TA_BASEFUNS_NOCOPY(LayerGroupView, nvhDataView);

@@ -224,6 +224,15 @@ void LayerView::Render_impl() {
   inherited::Render_impl();
 }
 
+void LayerView::DoActions(int acts) {
+  // in an SVG image the layer is one group: its outline and name, then its units (the
+  // child views render after this view)
+  NetView* nv = (acts & RENDER_IMPL) ? getNetView() : nullptr;
+  taString* svg = nv ? nv->svgText() : nullptr;
+  if (svg) *svg += taSvg::Group();
+  inherited::DoActions(acts);
+  if (svg) *svg += taSvg::GroupEnd();
+}
 
 TA_TYPE_REG(LayerView, nvhDataView, "a layer of a network view: its frame, name and units", "CAT_Display NO_TOKEN_CHOOSER") {
   reg.Enum<LayerView::DispMode>("DispMode", {

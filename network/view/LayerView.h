@@ -27,6 +27,7 @@ class LayerView : public nvhDataView {
   virtual void UpdateAutoScale(bool& updated);
   virtual void SetHighlightSpec(class BaseSpec* spec);
   bool hasViewProperties() const override { return true; }
+  void DoActions(int acts) override;
   // a handle released after moving by t (normalised units): the layer moves by whole cells
   void MoveBy(float tx, float ty, bool z_handle);
   TA_BASEFUNS_NOCOPY(LayerView, nvhDataView);

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDomDocument>
+#include <QSet>
 #include <QFile>
 #include <QPushButton>
 #include <QComboBox>
@@ -829,6 +831,53 @@ TEST_F(NetWindowTest, AnSvgImageHoldsTheLayersAndTheirUnits) {
   // six active input units: three faces each, in the scale's red (front face) among others
   EXPECT_GE(svg.count("fill=\"#ff0000\""), 6);
   EXPECT_EQ(svg.count("<g>"), svg.count("</g>"));
+  // the nesting: each layer's outline and name in a group of its own (with nothing of
+  // another layer's), inside the group of its layer group, all inside the network's
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(svg));
+  const QSet<QString> all{"Input", "Hid1", "Hid2", "Output"};
+  auto names_in = [&](const QDomElement& e) {   // layer names written anywhere below e
+    QSet<QString> out;
+    const QDomNodeList ts = e.elementsByTagName("text");
+    for (int i = 0; i < ts.size(); ++i)
+      if (all.contains(ts.at(i).toElement().text())) out.insert(ts.at(i).toElement().text());
+    return out;
+  };
+  auto layer_group = [&](const QString& nm) {   // the <g> holding the layer's name and outline
+    const QDomNodeList ts = doc.elementsByTagName("text");
+    for (int i = 0; i < ts.size(); ++i) {
+      QDomElement t = ts.at(i).toElement();
+      if (t.text() != nm) continue;
+      QDomElement g = t.parentNode().toElement();
+      for (QDomElement c = g.firstChildElement("path"); !c.isNull(); c = c.nextSiblingElement("path"))
+        if (c.attribute("stroke") == "#337f4c") return g;
+    }
+    return QDomElement();
+  };
+  const struct {
+    const char* layer;
+    QSet<QString> parent_holds;   // the layers of the enclosing layer group
+    bool parent_is_root;
+  } cases[] = {
+      {"Input", all, true},
+      {"Output", all, true},
+      {"Hid1", {"Hid1", "Hid2"}, false},
+      {"Hid2", {"Hid1", "Hid2"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layer);
+    QDomElement g = layer_group(c.layer);
+    ASSERT_FALSE(g.isNull()) << "no group holds the name and outline";
+    EXPECT_EQ(g.tagName(), "g");
+    EXPECT_EQ(names_in(g), QSet<QString>{c.layer});
+    QDomElement par = g.parentNode().toElement();
+    ASSERT_EQ(par.tagName(), "g");
+    EXPECT_EQ(names_in(par), c.parent_holds);
+    // the network's group sits right in the image; a sub-group inside the network's
+    QDomElement top = c.parent_is_root ? par : par.parentNode().toElement();
+    EXPECT_EQ(top.tagName(), "g");
+    EXPECT_EQ(top.parentNode().toElement().tagName(), "svg");
+  }
 }
 
 }  // namespace
