@@ -19,8 +19,11 @@ class T3Annotation : public taNBase {
   taString text;       // TEXT only
   float font_size;     // TEXT only: height in view units
 
-  // adds the annotation's nodes to sep
-  void Render(SoSeparator* sep) const;
+  // adds the annotation's nodes to sep, placed at p spanning s (pos and size in the view's
+  // coordinates)
+  void Render(SoSeparator* sep, const taVector3f& p, const taVector3f& s) const;
+  // the SVG text of the annotation (p and s as for Render); taSvg::Header first
+  taString Svg(const taVector3f& p, const taVector3f& s) const;
 
   TA_SIMPLE_BASEFUNS(T3Annotation, taNBase);
  private:

@@ -31,7 +31,20 @@ void T3DataViewMain::BuildAnnotations() {
     node_so_->addChild(annote_sep_);
   }
   annote_sep_->removeAllChildren();
-  for (T3Annotation* a : annotations) a->Render(annote_sep_);
+  for (T3Annotation* a : annotations) {
+    taVector3f p = a->pos, s = a->size;
+    DataUnitsXForm(p, s);
+    a->Render(annote_sep_, p, s);
+  }
+}
+
+void T3DataViewMain::RenderAnnoteSvg() {
+  if (!svg_) return;
+  for (T3Annotation* a : annotations) {
+    taVector3f p = a->pos, s = a->size;
+    DataUnitsXForm(p, s);
+    *svg_ += a->Svg(p, s);
+  }
 }
 
 T3Annotation* T3DataViewMain::NewAnnote(T3Annotation::AnnoteType t, const taString& color) {

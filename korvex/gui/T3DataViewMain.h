@@ -24,6 +24,11 @@ class T3DataViewMain : public T3DataViewPar {
                            float font_size = 0.05f, const taString& color = "black");
   void AnnoteClearAll();
   taTransform* GetViewTransform() override { return &main_xform; }
+  // an annotation's place from the units of the view's data into the view's own
+  // coordinates (here they are the same)
+  virtual void DataUnitsXForm(taVector3f& pos, taVector3f& size) {}
+  // while an SVG image of the view is written: its text, else null
+  taString* svgText() const { return svg_; }
   // the main transform of another view of the same frame
   void CopyFromViewFrame(T3DataViewMain* cp);
 
@@ -35,7 +40,10 @@ class T3DataViewMain : public T3DataViewPar {
   void Reset_impl() override;
   virtual void BuildAnnotations();
   T3Annotation* NewAnnote(T3Annotation::AnnoteType t, const taString& color);
+  // appends the annotations to the SVG image being written
+  virtual void RenderAnnoteSvg();
   SoSeparator* annote_sep_ = nullptr;
+  taString* svg_ = nullptr;   // set by a view that writes an SVG image of itself
  private:
   void Initialize() {}
   void Destroy() {}

@@ -356,6 +356,17 @@ void NetView::GetMaxSize() {
   eff_max_size = lay_layout == THREE_D ? max_size : max_size2d;
 }
 
+void NetView::DataUnitsXForm(taVector3f& pos, taVector3f& size) {
+  const taVector3f& m = eff_max_size;
+  const bool three_d = lay_layout == THREE_D;
+  for (taVector3f* v : {&pos, &size}) {
+    const float x = v->x, y = v->y, z = v->z;
+    v->x = x / m.x;
+    v->z = y / m.y;
+    v->y = three_d ? z / m.z : z;
+  }
+}
+
 taVector3f NetView::LayerPosToCoin3D(const taVector3i& pos) const {
   taVector3f r;
   r.x = pos.x / eff_max_size.x;
@@ -1229,6 +1240,7 @@ bool NetView::SaveImageSVG(const taString& svg_fname) {
   const QSize sz = vw->renderSize();
   txt += taSvg::Header(GetFrame(), this, sz.width() > 0 ? sz.width() : 400, sz.height() > 0 ? sz.height() : 400);
   DoActions(RENDER_IMPL);   // the sub-views append their pieces
+  RenderAnnoteSvg();
   txt += taSvg::Footer();
   svg_ = nullptr;
   taString err;

@@ -165,7 +165,9 @@ class NetView : public T3DataViewMain {
   virtual void CopyFromView(NetView* cp);
   // an SVG image of the view as the viewer shows it (needs the window); only ".svg" names
   virtual bool SaveImageSVG(const taString& svg_fname);
-  taString* svgText() const { return svg_; }   // being written (SaveImageSVG), else null
+  // annotations are placed in the network's units (layer positions): x, y on the layer
+  // grid and z the height, each divided by the network's extent
+  void DataUnitsXForm(taVector3f& pos, taVector3f& size) override;
   void PlaceNetText(int net_text_loc, float scale = 1.0f);
   bool ShowDraggers() const { return lay_mv; }
   // a drag of the network's box (or the net text's) let go: the move, turn and scale it
@@ -241,5 +243,4 @@ class NetView : public T3DataViewMain {
   int hist_head_ = 0, hist_len_ = 0, hist_max_used_ = 1;
   bool struct_dirty_ = false;
   int wt_line_count_ = 0;
-  taString* svg_ = nullptr;
 };

@@ -58,6 +58,7 @@
 #include "UnitGroupView.h"
 #include "UnitSpec.h"
 #include "UnitView.h"
+#include "taSvg.h"
 #include "iT3Panel.h"
 #include "iMethodButtonMgr.h"
 #include "iViewPanelOfNetwork.h"
@@ -812,6 +813,34 @@ TEST_F(NetWindowTest, AClickOnAUnitPicksItAndArrowKeysMoveThePick) {
   win->grab().save(QString::fromStdString(Shot("netview_window.png")));
 }
 
+TEST_F(NetPartsTest, AnnotationsArePlacedInTheNetworksUnits) {
+  // x along the layer grid, y away from the viewer on the grid, z the height: each divided by
+  // the extent; in the 2-D layout the height is kept as it is
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  nv->eff_max_size.Set(10, 5, 4);
+  const struct {
+    NetView::LayerLayout lay;
+    taVector3f pos, size, want_pos, want_size;
+  } cases[] = {
+      {NetView::THREE_D, {2, 1, 2}, {5, 5, 1}, {0.2f, 0.5f, 0.2f}, {0.5f, 0.25f, 1.0f}},
+      {NetView::THREE_D, {0, 0, 0}, {-10, 0, 4}, {0, 0, 0}, {-1.0f, 1.0f, 0}},
+      {NetView::TWO_D, {2, 1, 2}, {5, 5, 1}, {0.2f, 2.0f, 0.2f}, {0.5f, 1.0f, 1.0f}},
+  };
+  for (const auto& c : cases) {
+    taVector3f p = c.pos, sz = c.size;
+    nv->lay_layout = c.lay;
+    nv->DataUnitsXForm(p, sz);
+    SCOPED_TRACE(testing::Message() << "layout " << c.lay << " pos " << c.pos.x << "," << c.pos.y << "," << c.pos.z);
+    EXPECT_NEAR(p.x, c.want_pos.x, 1e-6f);
+    EXPECT_NEAR(p.y, c.want_pos.y, 1e-6f);
+    EXPECT_NEAR(p.z, c.want_pos.z, 1e-6f);
+    EXPECT_NEAR(sz.x, c.want_size.x, 1e-6f);
+    EXPECT_NEAR(sz.y, c.want_size.y, 1e-6f);
+    EXPECT_NEAR(sz.z, c.want_size.z, 1e-6f);
+  }
+}
+
 TEST_F(NetWindowTest, AnSvgImageHoldsTheLayersAndTheirUnits) {
   for (int i = 0; i < in->units.leaves; ++i) in->units.Leaf(i)->act = i % 2 ? 1.0f : 0.0f;
   nv->UpdateDisplay();
@@ -878,6 +907,43 @@ TEST_F(NetWindowTest, AnSvgImageHoldsTheLayersAndTheirUnits) {
     EXPECT_EQ(top.tagName(), "g");
     EXPECT_EQ(top.parentNode().toElement().tagName(), "svg");
   }
+}
+
+TEST_F(NetWindowTest, AnSvgImageHoldsTheAnnotationsWhereTheViewDrawsThem) {
+  // in the network's units, as on the screen: a line, an arrow, a rectangle and a text
+  nv->AnnoteLine(0, 0, 0, 4, 3, 1, 2, "red");
+  nv->AnnoteArrow(1, 2, 0, 2, 0, 0, 1, "blue");
+  nv->AnnoteRectangle(0, 0, 1, 4, 3, 0, 3, "#00ff00");
+  nv->AnnoteText("a & b", 2, 1, 2, 0.05f, "black");
+  nv->GetFrame()->ProcessPending();
+  const std::string fn = Shot("netview_annotated.svg");
+  ASSERT_TRUE(nv->SaveImageSVG(fn.c_str()));
+  QFile f(QString::fromStdString(fn));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString svg = QString::fromUtf8(f.readAll());
+  // the image's projection is still the one of that image: the expected points from it
+  auto at = [&](float x, float y, float z, float sx = 0, float sy = 0, float sz = 0) {
+    taVector3f p(x, y, z), s(sx, sy, sz);
+    nv->DataUnitsXForm(p, s);
+    return QString::fromStdString(taSvg::Coords(p.x + s.x, p.y + s.y, p.z + s.z).str());
+  };
+  const struct {
+    const char* what;
+    QString fragment;
+  } cases[] = {
+      {"line", "stroke=\"#ff0000\" stroke-opacity=\"1\" stroke-width=\"2\"\n d=\"M " + at(0, 0, 0) + "L " + at(0, 0, 0, 4, 3, 1) + "\""},
+      {"arrow", "stroke=\"#0000ff\" stroke-opacity=\"1\" stroke-width=\"1\"\n d=\"M " + at(1, 2, 0) + "L " + at(1, 2, 0, 2, 0, 0) + "L "},
+      {"rectangle", "stroke=\"#00ff00\" stroke-opacity=\"1\" stroke-width=\"3\"\n d=\"M " + at(0, 0, 1) + "L " + at(0, 0, 1, 4, 0, 0) + "L " +
+                        at(0, 0, 1, 4, 3, 0) + "L " + at(0, 0, 1, 0, 3, 0) + "L " + at(0, 0, 1) + "\""},
+      {"text", "fill=\"#000000\" font-family=\"Arial\""},
+      {"text's letters", ">a &amp; b</text>"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(svg.contains(c.fragment)) << c.what << ": " << c.fragment.toStdString();
+  // the text stands at its place in the image
+  const QString xy = at(2, 1, 2).trimmed();
+  EXPECT_TRUE(svg.contains("<text x=\"" + xy.section(',', 0, 0) + "\" y=\"" + xy.section(',', 1, 1) + "\"")) << xy.toStdString();
+  QDomDocument doc;
+  EXPECT_TRUE(doc.setContent(svg));
 }
 
 }  // namespace
