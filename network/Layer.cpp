@@ -689,11 +689,11 @@ bool Layer::CheckBuild(bool quiet) {
   bool rval = true;
   if (!units_lesioned) {
     if (!unit_groups || virt_groups) {
-      if (taMisc::CheckError(units.size != flat_geom.n, quiet, rval, "number of units != target -- is:",
+      if (taMisc::CheckError(units.size != flat_geom.n, quiet, rval, "layer " + name + ":", "number of units != target -- is:",
                              taString(units.size), "should be:", taString(flat_geom.n)))
         return false;
     } else {
-      if (taMisc::CheckError(units.gp.size != gp_geom.n, quiet, rval, "number of unit groups != target -- is:",
+      if (taMisc::CheckError(units.gp.size != gp_geom.n, quiet, rval, "layer " + name + ":", "number of unit groups != target -- is:",
                              taString(units.gp.size), "should be:", taString(gp_geom.n)))
         return false;
       for (int i = 0; i < units.gp.size; ++i) {

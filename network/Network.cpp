@@ -2,6 +2,7 @@
 #include "ControlPanel.h"
 
 #include "DataTable.h"
+#include "taRemedy.h"
 #include "Layer.h"
 #include "LayerSpec.h"
 #include "Projection.h"
@@ -450,6 +451,7 @@ bool Network::CheckBuild(bool quiet) {
     if (!quiet) {
       bool rval = true;
       taMisc::CheckError(true, quiet, rval, "Network:", GetName(), "Needs the 'Build' command to be run");
+      taRemedy::Offer(this, "Build");
     }
     return false;
   }
@@ -462,6 +464,7 @@ bool Network::CheckConnect(bool quiet) {
     if (!quiet) {
       bool rval = true;
       taMisc::CheckError(true, quiet, rval, "Network:", GetName(), "Needs the 'Connect' command to be run");
+      taRemedy::Offer(this, "Connect");
     }
     return false;
   }

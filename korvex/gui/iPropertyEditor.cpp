@@ -29,11 +29,19 @@
 #include <map>
 
 
+taString (*iPropertyEditor::notice_fn)(taBase*) = nullptr;
+
 iPropertyEditor::iPropertyEditor(QWidget* parent) : QWidget(parent) {
   setObjectName("iPropertyEditor");
   auto* lay = new QVBoxLayout(this);
   title_ = taiMisc::MakeTitleLabel(this);
   lay->addWidget(title_);
+  notice_ = new QLabel(this);
+  notice_->setObjectName("Notice");
+  notice_->setWordWrap(true);
+  notice_->setStyleSheet("background: #fff1b8; color: #6a4a00; padding: 4px;");
+  notice_->hide();
+  lay->addWidget(notice_);
   meth_bar_ = new QWidget(this);
   meth_lay_ = new iFlowLayout(meth_bar_);   // many buttons (a wizard's steps) wrap, not widen the window
   meth_lay_->setContentsMargins(0, 0, 0, 0);
@@ -90,8 +98,17 @@ void iPropertyEditor::Clear() {
   n_refused_ = 0;
   status_->clear();
   title_->clear();
+  UpdateNotice();
   UpdateButtons();
 }
+
+void iPropertyEditor::UpdateNotice() {
+  const taString t = obj_ && notice_fn ? notice_fn(obj_) : taString();
+  notice_->setText(toQ(t));
+  notice_->setVisible(!t.empty());
+}
+
+taString iPropertyEditor::notice() const { return notice_->isVisibleTo(this) ? fromQ(notice_->text()) : taString(); }
 
 void iPropertyEditor::Build() {
   if (!obj_) return;
@@ -182,6 +199,7 @@ void iPropertyEditor::Reload(bool keep_refused) {
   }
   UpdateConditions();
   meth_mgr_->UpdateButtons();
+  UpdateNotice();
   if (!keep_refused) {
     dirty_ = false;
     n_refused_ = 0;

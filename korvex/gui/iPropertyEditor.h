@@ -47,6 +47,10 @@ class iPropertyEditor : public QWidget, public IWidgetHost, public ISigLinkClien
   bool dirty() const { return dirty_; }
   int n_refused() const { return n_refused_; }
   taString status() const;
+  taString notice() const;   // what the panel says of the object's state ("" when nothing)
+  // the state of an object worth saying above its members (a layer not built for its
+  // geometry); set by the libraries that know such states
+  static taString (*notice_fn)(taBase* obj);
   QPushButton* applyButton() const { return apply_; }
   QPushButton* revertButton() const { return revert_; }
   void SetShowExpert(bool on);
@@ -84,6 +88,8 @@ class iPropertyEditor : public QWidget, public IWidgetHost, public ISigLinkClien
   class iFlowLayout* meth_lay_;
   QCheckBox* show_expert_;
   QLabel* status_;
+  QLabel* notice_;
+  void UpdateNotice();
   QPushButton* apply_;
   QPushButton* revert_;
   class QScrollArea* scroll_;

@@ -1,4 +1,7 @@
 #include "CalvetraGui.h"
+#include "Layer.h"
+#include "LayerView.h"
+#include "iPropertyEditor.h"
 #include "BaseSpec_Group.h"
 #include "BrainAtlasRegexpPopulator.h"
 #include "iBrainViewEditDialog.h"
@@ -25,4 +28,6 @@ void CalvetraGui::Install() {
   BaseSpec_Group::open_edit_panel = [](taBase* obj) {
     if (taiMisc::main_window) taiMisc::main_window->SelectObject(obj);
   };
+  // a layer whose geometry changed since its network was built says so in its panel
+  iPropertyEditor::notice_fn = [](taBase* obj) { return LayerView::UnbuiltNotice(dynamic_cast<Layer*>(obj)); };
 }

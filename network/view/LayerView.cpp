@@ -177,6 +177,14 @@ void LayerView::Render_pre() {
   inherited::Render_pre();
 }
 
+taString LayerView::UnbuiltNotice(Layer* lay) {
+  if (!lay || !lay->own_net || lay->lesioned() || lay->CheckBuild(true)) return taString();
+  return "Not built: the layer " + lay->name + " asks for " + taString(lay->flat_geom.n) + " units (" +
+         taString(lay->un_geom.x) + " x " + taString(lay->un_geom.y) + (lay->unit_groups ? " in groups" : "") +
+         ") and has " + taString(lay->units.leaves) + " -- Build the network " + lay->own_net->name +
+         " before it runs";
+}
+
 void LayerView::Render_impl() {
   NetView* nv = getNetView();
   Layer* lay = layer();
@@ -191,11 +199,12 @@ void LayerView::Render_impl() {
     }
     if (lay->Iconified()) node->setGeom(1, 1, m.x, m.y, m.z, 1);
     else node->setGeom(lay->disp_geom.x, lay->disp_geom.y, m.x, m.y, m.z, lay->disp_scale);
-    node->setCaption(lay->name.chars());
+    const taString caption = lay->name + (UnbuiltNotice(lay).empty() ? taString() : taString(" (not built: Build the network)"));
+    node->setCaption(caption.chars());
     nv->ColorCaption(node);
     const float w = std::min(T3LayerNode::width / std::max(m.x, m.y), T3LayerNode::max_width);
     float a = nv->font_sizes.layer;
-    const int len = std::max(1, (int)lay->name.length());
+    const int len = std::max(1, (int)caption.length());
     const float lw = lay->scaled_disp_geom.x / m.x;
     if (len * a / T3Misc::char_ht_to_wd_pts > lw) a = lw / len * T3Misc::char_ht_to_wd_pts;
     a = std::max(a, nv->font_sizes.layer_min);

@@ -1,6 +1,7 @@
 #pragma once
 // LayerView: one layer of a network view: its frame (coloured by the layer's type), its
-// name, and the one unit-group view that draws its units. The display mode (units, the
+// name (with a note when the layer is not built for its geometry), and the one unit-group
+// view that draws its units. The display mode (units, the
 // layer's output name, or the frame only) is kept by the network view under the layer's
 // name, so it survives rebuilds.
 
@@ -17,6 +18,9 @@ class LayerView : public nvhDataView {
 
   Layer* layer() const;
   UnitGroupView* unitGroupView() const;
+  // what a layer whose units do not fit its geometry (changed since the last Build) says in
+  // its view and its panel; "" when it is built
+  static taString UnbuiltNotice(Layer* lay);
   void BuildAll() override;
   virtual void InitDisplay();
   virtual void UpdateUnitValues();

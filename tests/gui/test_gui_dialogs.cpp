@@ -84,6 +84,7 @@ TEST_F(SinkFixture, ErrorsAreMessageBoxesAndBusyShowsTheBusyCursor) {
     press(w, "OK");
   });
   taMisc::Error("layer Input has no units");
+  QApplication::processEvents();   // (the box of an operation comes once it has ended)
   taMisc::Busy(true);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);

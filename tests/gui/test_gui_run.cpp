@@ -1,9 +1,11 @@
 // A run in the window: while a program runs the window handles its events by the clock (its
 // tabs switch, the network view repaints, the program panel shows the run with Stop enabled)
-// and a Stop click ends the run.
+// and a Stop click ends the run; a run that fails is one box, with the remedy offered.
 #include "gui_fixture.h"
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QMessageBox>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -11,12 +13,17 @@
 
 #include "DataTable.h"
 #include "Layer.h"
+#include "LayerView.h"
 #include "NetView.h"
 #include "Network.h"
 #include "Program.h"
 #include "T3DataViewMain.h"
 #include "T3Panel.h"
+#include "T3Node.h"
+#include "iDialogSink.h"
 #include "iMainWindow.h"
+#include "iMessagePane.h"
+#include "iPropertyEditor.h"
 #include "iProgramPanel.h"
 #include "iT3Panel.h"
 
@@ -135,4 +142,78 @@ TEST_F(RunInWindowTest, TheWindowAnswersDuringALongRunAndStopEndsIt) {
   EXPECT_FALSE(shot_a.isNull());
   EXPECT_NE(shot_a, shot_b);
   shot_b.save(QString::fromStdString(guitest::shot_dir + "/run_alive_view.png"));
+}
+
+// a geometry changed in the window and not built: the layer's panel and view say so; Run
+// fails with one box listing the distinct reports (the message pane keeps each line), whose
+// Build button builds the network; then the run trains
+TEST_F(RunInWindowTest, AnUnbuiltLayerSaysSoAndAFailedRunIsOneBoxOfferingBuild) {
+  guitest::FillTask(Table("StdInputData"), 0.0f, 1.0f);
+  Program* train = Prog("LeabraTrain");
+  ASSERT_NE(train, nullptr);
+  ASSERT_TRUE(train->SetVar("max_epoch", 2));
+  ASSERT_TRUE(train->SetVar("stop_err", -1));
+  Layer* hid = net->FindLayer("Hidden");
+  ASSERT_NE(hid, nullptr);
+  NetView* nv = net->FindMakeView();
+  ASSERT_NE(nv, nullptr);
+  win->ShowFrames();
+  QApplication::processEvents();   // (the view's own selection in the browser)
+  ASSERT_TRUE(win->SelectObject(hid));
+  QApplication::processEvents();
+  ASSERT_EQ(win->editor()->Base(), hid);
+  EXPECT_EQ(win->editor()->notice(), taString());
+  hid->SetLayerUnitGeom(6, 6);
+  QApplication::processEvents();
+  EXPECT_TRUE(win->editor()->notice().contains("Not built: the layer Hidden asks for 36 units")) << win->editor()->notice();
+  nv->GetFrame()->GetImage(200, 200);   // the view drawn anew, with its captions
+  LayerView* lv = nv->FindLayerView(hid);
+  ASSERT_NE(lv, nullptr);
+  ASSERT_NE(lv->node_so(), nullptr);
+  EXPECT_STREQ(lv->node_so()->caption(), "Hidden (not built: Build the network)");
+  win->grab().save(QString::fromStdString(guitest::shot_dir + "/unbuilt_layer_panel.png"));
+
+  // the boxes a user sees, and the Build button pressed in the first
+  iDialogSink sink;
+  taMsgSink* prev = taMisc::GetMsgSink();
+  taMisc::SetMsgSink(&sink);
+  std::vector<QMessageBox*> boxes;
+  QString text;
+  QTimer user;
+  user.setInterval(10);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || std::find(boxes.begin(), boxes.end(), box) != boxes.end()) return;
+    boxes.push_back(box);
+    text = box->text() + "\n" + box->informativeText();
+    box->grab().save(QString::fromStdString(guitest::shot_dir + "/one_box_with_build.png"));
+    QAbstractButton* press = box->button(QMessageBox::Ok);
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == "Build") press = b;
+    if (press) press->click();
+  });
+  user.start();
+  ASSERT_TRUE(win->SelectObject(train));
+  QApplication::processEvents();
+  win->programPanel()->button("Run")->click();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(text.contains("number of units != target")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Needs the 'Build' command")) << text.toStdString();
+  EXPECT_EQ(net->epoch, 0);   // nothing trained
+  // every report stays in the pane, repeats too
+  EXPECT_GE(win->messages()->text().count("Error: "), (int)QString(text).count("\n\n") + 2) << win->messages()->text().toStdString();
+  // Build mended it: the notice is gone and the run trains
+  EXPECT_TRUE(net->CheckBuild(true));
+  EXPECT_EQ(hid->units.leaves, 36);
+  ASSERT_TRUE(win->SelectObject(hid));
+  QApplication::processEvents();
+  EXPECT_EQ(win->editor()->notice(), taString());
+  boxes.clear();
+  EXPECT_EQ(train->Run(), Program::RV_OK);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(net->epoch, 2);
+  user.stop();
+  taMisc::SetMsgSink(prev);
 }
