@@ -235,7 +235,28 @@ void Network::UpdateAfterEdit_impl() {
 
 // ---------------------------------------------------------------- build sequence
 
+namespace {
+// a layer that asks for no units (a side of 0 or less, a count of 0) is a mistake to report
+// at Build, not a size to round up or an empty layer to train
+bool LayerSizeOk(Layer* lay) {
+  auto bad = [](const XYNGeom& g) { return g.x < 1 || g.y < 1 || (g.n_not_xy && g.n < 1); };
+  const bool un_bad = bad(lay->un_geom);
+  if (!un_bad && !(lay->unit_groups && bad(lay->gp_geom))) return true;
+  const XYNGeom& g = un_bad ? lay->un_geom : lay->gp_geom;
+  taString size = taString(g.x) + " x " + taString(g.y);
+  if (g.n_not_xy) size += " (n " + taString(g.n) + ")";
+  lay->TestError(true, "Build", "the layer", lay->name, "has", un_bad ? "a size of" : "a unit-group layout of", size,
+                 "-- a layer needs at least one unit: set its", un_bad ? "un_geom" : "gp_geom",
+                 "to 1 or more along x and y (and n, where n_not_xy is on) -- nothing was built");
+  return false;
+}
+}  // namespace
+
 void Network::Build() {
+  {
+    FOREACH_LEAF(Layer, lay, layers)
+      if (!lay->lesioned() && !LayerSizeOk(lay)) return;
+  }
   // the units the layers ask for must fit before any is made
   double unit_bytes = 0;
   FOREACH_LEAF(Layer, lay, layers) {

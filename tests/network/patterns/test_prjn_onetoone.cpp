@@ -332,7 +332,8 @@ TEST(MarkerGpOneToOnePrjn, DealsTheReceiversOutToTheSendersInTurn) {
 }
 
 TEST(GpOneToOnePrjnSpecs, AnEmptySendingLayerMakesNothing) {
-  // the marker and random specs divide by the sending group size
+  // the marker and random specs divide by the sending group size; a layer of no units is
+  // refused at Build, which then makes nothing at all
   for (TypeDef* td : {GpOneToOnePrjnSpec::StatTypeDef(), MarkerGpOneToOnePrjnSpec::StatTypeDef(),
                       RndGpOneToOnePrjnSpec::StatTypeDef(), OneToOnePrjnSpec::StatTypeDef()}) {
     SCOPED_TRACE(td->name.chars());
@@ -349,7 +350,8 @@ TEST(GpOneToOnePrjnSpecs, AnEmptySendingLayerMakesNothing) {
     f.net->Build();
     ASSERT_EQ(in->units.leaves, 0);
     EXPECT_EQ(TotalRecv(p), 0);
-    EXPECT_EQ(cap.errors(), 0) << cap.Last();
+    ASSERT_EQ(cap.errors(), 1) << cap.Last();
+    EXPECT_TRUE(cap.Last(2).contains("the layer in has a size of 1 x 1 (n 0)")) << cap.Last(2);
   }
 }
 
