@@ -361,8 +361,10 @@ void T3Panel::FrameScene(int w, int h) {
   auto* oc = dynamic_cast<SoOrthographicCamera*>(c);
   SoNode* model = root_view.node_so() ? (SoNode*)root_view.node_so() : sceneRoot();
   DraggersOut no_handles(model);   // the handles do not count in the model's extent
-  // a camera new to the frame looks the way the first view that asks wants
-  if (!looked_ && !oc) {
+  // the camera looks the way the first view that asks wants, at every framing: View All
+  // after any drag, turn or zoom brings that view's scene back as it first showed; the
+  // other views keep the way the camera looks
+  if (!oc) {
     for (int i = 0; i < ViewCount(); ++i) {
       SbRotation look;
       if (View(i)->frameLook(look)) {

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <Inventor/annex/FXViz/nodes/SoShadowGroup.h>
 #include <Inventor/draggers/SoTransformBoxDragger.h>
@@ -28,6 +30,7 @@
 #include "SoCapsule.h"
 #include "T3ExaminerViewer.h"
 #include "T3Panel.h"
+#include "T3RenderArea.h"
 #include "T3TransformBoxDragger.h"
 #include "T3VEBody.h"
 #include "T3VEWorld.h"
@@ -403,8 +406,8 @@ TEST_F(VEFirstViewTest, AWorldOpensAndViewsAllOnItsBodiesOverTheFloorAndAPlacedC
   world->UpdateView();
   Cover fallen = CoverOf(frame->GetImage(w, h));
   EXPECT_GT(fallen.ball, w * h / 50);
-  // View All after the user turned the camera (level, from far off) keeps the way it looks
-  // and frames the balls again
+  // View All after the user turned the camera (level, from far off) looks down at the balls
+  // over the floor again
   frame->camera_set = true;
   frame->camera_pos.SetXYZ(0, 0.2f, 30.0f);
   frame->camera_orient.SetXYZR(0, 0, 1, 0);
@@ -413,8 +416,9 @@ TEST_F(VEFirstViewTest, AWorldOpensAndViewsAllOnItsBodiesOverTheFloorAndAPlacedC
   frame->camera_set = false;   // as the viewer's View All leaves it
   Cover all = CoverOf(frame->GetImage(w, h));
   frame->camera()->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
-  EXPECT_NEAR(dir[1], 0.0f, 1e-4f);
+  EXPECT_LT(dir[1], -0.2f);
   EXPECT_GT(all.ball, w * h / 50);
+  EXPECT_GT(all.floor, w * h / 5);
   EXPECT_LT(frame->camera()->position.getValue()[2], 10.0f);
   // a camera placed in the frame (as a saved project has it) wins: 0.6 m before the first ball
   frame->camera_set = true;
@@ -765,6 +769,85 @@ TEST_F(VEDragTest, ThePanelMirrorsTheViewAndRendersPreviewsOnlyAfterAChange) {
   world->Step();
   world->UpdateView();
   EXPECT_EQ(p->previews_rendered, n1);
+}
+
+}  // namespace
+
+namespace {
+
+// the same world in a window, framed by the window's own viewer
+struct VEWindowViewTest : VEFirstViewTest {
+  iT3Panel* win = nullptr;
+  void SetUp() override {
+    VEFirstViewTest::SetUp();
+    taMisc::gui_no_win = false;
+    win = new iT3Panel(frame);
+    win->resize(1300, 560);   // a wide viewer, as the main window gives it
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    frame->RenderFrame();
+    QTest::qWait(60);
+  }
+  void TearDown() override {
+    delete win;
+    VEFirstViewTest::TearDown();
+  }
+  static int FloorInRow(const QImage& img, int y) {
+    int n = 0;
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb p = img.pixel(x, y);
+      n += qGreen(p) > 80 && qRed(p) < 60 && qBlue(p) < 60;
+    }
+    return n;
+  }
+  QImage Shown(const char* shot) {
+    QApplication::processEvents();
+    QTest::qWait(40);
+    QImage img = win->viewer()->renderArea()->grabFramebuffer();
+    img.save(QString::fromStdString(guitest::shot_dir + "/" + shot));
+    return img;
+  }
+};
+
+TEST_F(VEWindowViewTest, ViewAllFramesTheBodiesOverTheFloorFromAnyCamera) {
+  const QImage first = Shown("ve_window_first.png");
+  const QSize sz = first.size();
+  const int area = sz.width() * sz.height();
+  Cover c = CoverOf(first);
+  EXPECT_GT(c.ball, area / 400) << "the balls are too small to see";
+  EXPECT_GT(c.floor, area / 5) << "the floor is not seen as an area";
+  SbVec3f dir;
+  frame->camera()->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+  EXPECT_LT(dir[1], -0.2f) << "not looking down at the floor";
+  // the floor recedes to a horizon inside the picture: it is no wall behind the balls
+  EXPECT_EQ(FloorInRow(first, 2), 0) << "the floor reaches the top of the picture";
+  // a drag that turns the camera away, then a zoom far out
+  T3RenderArea* ra = win->viewer()->renderArea();
+  win->viewer()->setInteractionModeOn(false);
+  const QPoint mid(ra->width() / 2, ra->height() / 2);
+  QTest::mousePress(ra, Qt::LeftButton, Qt::NoModifier, mid);
+  for (int k = 1; k <= 10; ++k) {
+    QMouseEvent mv(QEvent::MouseMove, mid + QPoint(18 * k, -14 * k), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ra, &mv);
+  }
+  QTest::mouseRelease(ra, Qt::LeftButton, Qt::NoModifier, mid + QPoint(180, -140));
+  for (int k = 0; k < 12; ++k) {
+    QWheelEvent wh(QPointF(mid), QPointF(ra->mapToGlobal(mid)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(ra, &wh);
+  }
+  Shown("ve_window_moved.png");
+  EXPECT_TRUE(frame->camera_set);
+  // View All brings the bodies and the floor back, seen from above
+  win->viewer()->viewAll();
+  const QImage all = Shown("ve_window_view_all.png");
+  Cover a = CoverOf(all);
+  EXPECT_GT(a.ball, area / 400) << "View All does not frame the balls";
+  EXPECT_GT(a.floor, area / 5) << "View All does not show the floor";
+  frame->camera()->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+  EXPECT_LT(dir[1], -0.2f) << "View All leaves the camera not looking down at the floor";
+  EXPECT_EQ(FloorInRow(all, 2), 0) << "after View All the floor reaches the top of the picture";
+  EXPECT_FALSE(frame->camera_set);
 }
 
 }  // namespace

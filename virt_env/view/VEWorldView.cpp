@@ -233,7 +233,10 @@ bool VEWorldView::frameLook(SbRotation& orient) const {
   SbVec3f fwd = SbVec3f(0, 0, -1) - up * up.dot(SbVec3f(0, 0, -1));
   if (fwd.length() < 0.1f) fwd = SbVec3f(0, 1, 0) - up * up.dot(SbVec3f(0, 1, 0));
   fwd.normalize();
-  const float tilt = 25.0f * (float)M_PI / 180.0f;
+  // tilted less than half the camera's 45 degree field: the floor recedes to a horizon in the
+  // upper part of the picture (tilted more, a floor plane filled all behind the bodies as a
+  // wall)
+  const float tilt = 15.0f * (float)M_PI / 180.0f;
   SbVec3f dir = fwd * std::cos(tilt) - up * std::sin(tilt);
   dir.normalize();
   SbVec3f right = dir.cross(up);
