@@ -1,4 +1,5 @@
 #include "VChanSpec.h"
+#include "TypeRegRef.h"
 
 TA_TYPE_REG(VChanSpec, taOBase, "voltage gated channel specs", "INLINE NO_UPDATE_AFTER CAT_Leabra") {
   reg.Member(&VChanSpec::on, "on", "DEF_false", "the channel is on");
@@ -9,4 +10,8 @@ TA_TYPE_REG(VChanSpec, taOBase, "voltage gated channel specs", "INLINE NO_UPDATE
   reg.Member(&VChanSpec::g_dt, "g_dt", "CONDSHOW_ON_on", "time constant for changing the conductance");
   reg.Member(&VChanSpec::init, "init", "CONDSHOW_ON_on", "initialise the channel variables when the state is initialised between trials");
   reg.Member(&VChanSpec::trl, "trl", "CONDSHOW_ON_on", "update after every trial instead of every cycle");
+  RegRefMethod(reg, &VChanSpec::UpdateBasis, "UpdateBasis", "CAT_Leabra",
+             "one update of the channel for one unit: the basis follows act, the channel switches on above a_thr and "
+             "off below d_thr, and the conductance gc follows",
+             {"basis", "on_off", "gc", "act"});
 }

@@ -834,5 +834,23 @@ Variant MethodDef::Call(taBase* obj, Variant* args, int na, taString* err) const
       full.emplace_back(Variant(d.toInt64()));
     }
   }
-  return invoke(obj, full.data());
+  Variant r = invoke(obj, full.data());
+  // what the call wrote into reference arguments (TypeRegRef.h) goes back to the caller
+  if (options.HasPrefix("ARG_REF_"))
+    for (int i = 0; i < na; ++i) args[i] = full[i];
+  return r;
 }
+
+namespace ta_reflect {
+std::string RefArgRefusal(const MethodDef& m, const Variant* args, const std::vector<bool>& objects) {
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (!objects[i]) continue;
+    taBase* b = args[i].toBase();
+    if (b && b->InheritsFrom(m.arg_types[i])) continue;
+    const taString got = b ? "an object of type " + b->GetTypeDef()->name : args[i].isBaseType() || args[i].isInvalid() ? taString("NULL") : args[i].typeName();
+    return ("argument " + taString((int)i + 1) + " (" + m.arg_names[i] + ") must be an object of type " +
+            m.arg_types[i]->name + ", got " + got).str();
+  }
+  return std::string();
+}
+}  // namespace ta_reflect

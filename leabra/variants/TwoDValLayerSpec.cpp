@@ -10,6 +10,7 @@
 #include "DecodeTwoDValLayerSpec.h"
 #include "LeabraConSpec.h"
 #include "LeabraNetwork.h"
+#include "TypeRegRef.h"
 #include "LeabraUnit.h"
 #include "LeabraUnitSpec.h"
 #include "MarkerConSpec.h"
@@ -809,6 +810,8 @@ TA_TYPE_REG(TwoDValLeabraLayer, LeabraLayer, "represents one or more two-d value
              "update the twod_vals geometry based on current layer and layer spec settings");
   reg.Method(&TwoDValLeabraLayer::GetTwoDVal, "GetTwoDVal", "CAT_TwoD", "get one twod value",
              {"xy", "val_typ", "val_no", "gp_x", "gp_y"}, {"", "", "", "0", "0"});
+  RegRefMethod(reg, &TwoDValLeabraLayer::GetTwoDVals, "GetTwoDVals", "CAT_TwoD", "get both twod values",
+             {"x_val", "y_val", "val_typ", "val_no", "gp_x", "gp_y"}, {"", "", "", "", "0", "0"});
   reg.Method(&TwoDValLeabraLayer::SetTwoDVal, "SetTwoDVal", "CAT_TwoD", "set one twod value",
              {"val", "xy", "val_typ", "val_no", "gp_x", "gp_y"}, {"", "", "", "", "0", "0"});
   reg.Method(&TwoDValLeabraLayer::SetTwoDVals, "SetTwoDVals", "CAT_TwoD", "set both twod values",

@@ -87,6 +87,7 @@ class ZscNode {
   mutable const TypeDef* cache_td = nullptr;
   mutable MemberDef* cache_md = nullptr;
   mutable MethodDef* cache_meth = nullptr;
+  mutable signed char cache_refs = -1;   // the call's method takes reference arguments: -1 not yet known
   mutable int cache_builtin = -1;   // index into the object builtins, when no MethodDef
 
   ZscNode(Kind k, int ln) : kind(k), line(ln) {}

@@ -278,10 +278,34 @@ class __attribute__((visibility("hidden"))) ZscRunner {
         stk.push_back(std::move(v));
       }
     }
+    // with reference arguments: each one's place is resolved once, into places, and its
+    // current value passed
+    ArgFrame(ZscRunner& r, const ZscNode* n, size_t first, const MethodDef* m, std::vector<LVal>& places)
+        : stk(r.args_), base(r.args_.size()) {
+      places.resize(n->kids.size() - first);
+      for (size_t i = first; i < n->kids.size(); ++i) {
+        const ZscNode* k = n->kids[i].get();
+        const int ai = int(i - first);
+        if (!IsRefArg(m, ai)) {
+          Variant v = r.Eval(k);
+          stk.push_back(std::move(v));
+          continue;
+        }
+        r.RefArgPlace(n, k, m, ai, places[ai]);
+        Variant v = r.LGet(k, places[ai]);
+        stk.push_back(std::move(v));
+      }
+    }
     ~ArgFrame() { stk.erase(stk.begin() + base, stk.end()); }
     Variant* args() { return stk.data() + base; }
     int count() const { return (int)(stk.size() - base); }
   };
+  // a value the method takes by non-const reference (ARG_REF_i, TypeRegRef.h)
+  static bool IsRefArg(const MethodDef* m, int ai) { return m->options.Has("ARG_REF_" + taString(ai)); }
+  void RefArgPlace(const ZscNode* call, const ZscNode* arg, const MethodDef* m, int ai, LVal& lv);
+  // evaluates the arguments from kid first on and calls m; reference arguments take back
+  // what the call wrote into them
+  Variant CallWithArgs(const ZscNode* n, MethodDef* m, taBase* obj, size_t first);
   Variant CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Variant* args, int na);
   static taString PlaceOf(const void* script, int line);
   void Resolve(LVal& lv, const ZscNode* n, const Variant& cont, const std::vector<Variant>& idx, bool for_write);
@@ -429,10 +453,7 @@ Variant ZscRunner::EvalSlow(const ZscNode* n) {
     }
     case ZscNode::E_MEMBER: return Member(n);
     case ZscNode::E_METHCALL: return MethCall(n);
-    case ZscNode::E_STATICCALL: {
-      ArgFrame af(*this, n, 0);
-      return CallMethodDef(n, n->meth, nullptr, af.args(), af.count());
-    }
+    case ZscNode::E_STATICCALL: return CallWithArgs(n, n->meth, nullptr, 0);
     case ZscNode::E_BUILTIN: {
       std::vector<Variant> args;
       EvalArgs(n, 0, args);
@@ -645,6 +666,34 @@ taString ZscRunner::PlaceOf(const void* script, int line) {
   return (h ? h->ScriptName() : taString("script")) + ":" + taString(line) + (h ? h->LineNote(line) : taString());
 }
 
+void ZscRunner::RefArgPlace(const ZscNode* call, const ZscNode* arg, const MethodDef* m, int ai, LVal& lv) {
+  switch (arg->kind) {
+    case ZscNode::E_LOCAL: case ZscNode::E_HOSTVAR: case ZscNode::E_MEMBER: case ZscNode::E_INDEX:
+      MakeLVal(arg, lv);
+      return;
+    default:
+      Fail(call, "argument " + taString(ai + 1) + " (" + m->arg_names[ai] + ") of " +
+                     (m->owner_type ? m->owner_type->name + "::" : taString()) + m->name +
+                     " is passed by reference, so that the method can set it: give a variable, a member or an element, not a value");
+  }
+}
+
+Variant ZscRunner::CallWithArgs(const ZscNode* n, MethodDef* m, taBase* obj, size_t first) {
+  if (n->cache_refs < 0) n->cache_refs = m->options.HasPrefix("ARG_REF_") ? 1 : 0;
+  if (!n->cache_refs) {
+    ArgFrame af(*this, n, first);
+    return CallMethodDef(n, m, obj, af.args(), af.count());
+  }
+  std::vector<LVal> places;
+  ArgFrame af(*this, n, first, m, places);
+  const int na = af.count();
+  Variant r = CallMethodDef(n, m, obj, af.args(), na);
+  std::vector<Variant> outs(af.args(), af.args() + na);
+  for (int i = 0; i < na; ++i)
+    if (IsRefArg(m, i)) LSet(n->kids[first + i].get(), places[i], outs[i]);
+  return r;
+}
+
 Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Variant* args, int na) {
   // the name only for a report
   auto mname_of = [m] { return (m->owner_type ? m->owner_type->name + "::" : taString()) + m->name; };
@@ -660,6 +709,14 @@ Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Va
         Fail(n, "wrong argument type: argument " + taString(i + 1) + " (" + m->arg_names[i] + ") of " + mname_of() +
                     " must be " + ZscVarSlot::TypeName(at) + ", got the String " + args[i].toString().quoted());
       args[i] = cv;
+      continue;
+    }
+    if (at->IsClass()) {
+      // an object by value or by reference: the object itself, there is none to pass for a null
+      taBase* b = args[i].toBase();
+      if (!b || !b->InheritsFrom(at))
+        Fail(n, "wrong argument type: argument " + taString(i + 1) + " (" + m->arg_names[i] + ") of " + mname_of() +
+                    " must be an object of type " + at->name + ", got " + ValDesc(args[i]));
       continue;
     }
     if (!(at->IsPointer() || at->IsSmartRef()) || !at->pointee) continue;
@@ -709,13 +766,11 @@ Variant ZscRunner::MethCall(const ZscNode* n) {
   const TypeDef* td = obj->GetTypeDef();
   if (n->cache_td != td) {
     n->cache_meth = td->FindMethodName(n->name);
+    n->cache_refs = -1;
     n->cache_builtin = n->cache_meth ? -1 : ZscBuiltins::FindObjMethod(n->name);
     n->cache_td = td;
   }
-  if (n->cache_meth) {
-    ArgFrame af(*this, n, 1);
-    return CallMethodDef(n, n->cache_meth, obj, af.args(), af.count());
-  }
+  if (n->cache_meth) return CallWithArgs(n, n->cache_meth, obj, 1);
   std::vector<Variant> args;
   EvalArgs(n, 1, args);
   if (n->cache_builtin >= 0) {

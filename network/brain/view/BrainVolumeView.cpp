@@ -13,6 +13,7 @@
 #include "Voxel_List.h"
 #include "taBrainAtlas.h"
 #include "taMisc.h"
+#include "TypeRegRef.h"
 
 #include <Inventor/SbLinear.h>
 #include <Inventor/nodes/SoCoordinate3.h>
@@ -708,4 +709,7 @@ TA_TYPE_REG(BrainVolumeView, T3DataViewPar, "the brain volume, its slices and th
   reg.Method(&BrainVolumeView::UpdateUnitViewBases, "UpdateUnitViewBases", "", "src_u only used for s./r. values", {"src_u"});
   reg.Method(&BrainVolumeView::UpdateUnitValues, "UpdateUnitValues", "", "*only* updates unit values");
   reg.Method(&BrainVolumeView::UpdateUnitValues_blocks, "UpdateUnitValues_blocks", "", "*only* updates unit values: optimized blocks mode");
+  RegRefMethod(reg, &BrainVolumeView::GetUnitDisplayVal, "GetUnitDisplayVal", "",
+             "the value of the shown variable in unit u; base takes the address it was read from", {"u", "base"});
+  RegRefMethod(reg, &BrainVolumeView::UpdateAutoScale, "UpdateAutoScale", "", "update autoscale values", {"updated"});
 }
