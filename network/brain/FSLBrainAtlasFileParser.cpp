@@ -60,7 +60,8 @@ BrainAtlasInfo FSLBrainAtlasFileParser::ParseHeader() {
     QString why;
     const QString path = ResolveInside(folder, ref, why);
     if (path.isEmpty()) {
-      taMisc::Warning("Brain atlas", filename.toStdString(), "is skipped: its image file \"" +
+      // an error of the run: a planted reference is not merely a bad file
+      taMisc::Error("Brain atlas", filename.toStdString(), "is skipped: its image file \"" +
                       ref.toStdString() + "\" is refused because", why.toStdString());
       info.image_filename.clear();
       return info;

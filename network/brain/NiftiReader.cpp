@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 
+#include "taFiler.h"
 #include "taMisc.h"
 
 namespace {
@@ -56,7 +57,8 @@ bool IsPair(const std::string& hdr) { return EndsWith(hdr, ".hdr") || EndsWith(h
 
 // the file with every link followed, checked against the folder (empty: no folder); false
 // and why when it is outside or cannot be resolved
-bool Resolve(const std::string& file, const std::string& inside, std::string& real, taString& why) {
+bool Resolve(const std::string& file, const std::string& inside, std::string& real, taString& why,
+             bool* outside = nullptr) {
   char* r = ::realpath(file.c_str(), nullptr);
   if (!r) {
     why = taString("cannot open ") + file + " (" + std::strerror(errno) + ")";
@@ -70,6 +72,7 @@ bool Resolve(const std::string& file, const std::string& inside, std::string& re
   std::free(b);
   if (base.empty() || real.compare(0, base.size() + 1, base + "/") != 0) {
     why = taString(file) + " leads outside the folder " + inside + " (to " + real + ")";
+    if (outside) *outside = true;
     return false;
   }
   return true;
@@ -110,7 +113,70 @@ struct GzCloser {
 };
 
 std::uint64_t MB(std::uint64_t b) { return (b + (1u << 20) - 1) >> 20; }
+
+// why a gzip stream that gave a read error or ended early is refused ("" when neither)
+taString GzFault(gzFile gz) {
+  int code = Z_OK;
+  const char* msg = gzerror(gz, &code);
+  if (code == Z_OK || code == Z_STREAM_END) return taString();
+  // gzread ends a stream cut short without an error of its own: its next read would give one
+  if (code == Z_BUF_ERROR) return "its compressed data end early: the gzip stream is cut short, without its trailer (CRC and length)";
+  return taString("its compressed data is damaged (") + (msg && *msg ? msg : "a read error") + ")";
+}
+
+// reads a gzip stream to its end after what the header needs; "" when it ends well, else why
+taString GzCheckToEnd(gzFile gz) {
+  // what a NIfTI file may hold beyond its voxels (nothing, as written): more is no volume of
+  // this header, and is not decompressed on and on
+  constexpr std::uint64_t kMaxExtra = std::uint64_t(1) << 20;
+  char scratch[4096];
+  std::uint64_t extra = 0;
+  for (;;) {
+    const int r = gzread(gz, scratch, sizeof scratch);
+    if (r < 0) return GzFault(gz).nonempty() ? GzFault(gz) : taString("its compressed data is damaged");
+    if (r == 0) break;
+    extra += std::uint64_t(r);
+    if (extra > kMaxExtra) return "its compressed data go on past its voxels by more than 1 MB";
+  }
+  return GzFault(gz);
+}
 }  // namespace
+
+bool NiftiReader::Write(const taString& path, int nx, int ny, int nz, const std::vector<std::int16_t>& voxels,
+                        taString* why) {
+  if (nx < 1 || ny < 1 || nz < 1 || voxels.size() != std::size_t(nx) * std::size_t(ny) * std::size_t(nz)) {
+    if (why) *why = "a volume of " + taString(nx) + " x " + taString(ny) + " x " + taString(nz) + " voxels needs that many values, got " +
+                    taString((unsigned long long)voxels.size());
+    return false;
+  }
+  nifti_1_header h;
+  std::memset(&h, 0, sizeof h);
+  h.sizeof_hdr = 348;
+  h.dim[0] = 3;
+  h.dim[1] = short(nx), h.dim[2] = short(ny), h.dim[3] = short(nz);
+  for (int d = 4; d < 8; ++d) h.dim[d] = 1;
+  if (h.dim[1] != nx || h.dim[2] != ny || h.dim[3] != nz) {
+    if (why) *why = "a NIfTI-1 volume holds at most 32767 voxels along each axis";
+    return false;
+  }
+  h.datatype = nifti_dt::kInt16;
+  h.bitpix = 16;
+  for (int d = 0; d < 8; ++d) h.pixdim[d] = 1.0f;
+  h.vox_offset = 352.0f;
+  // shown from black (0) to white (the largest value)
+  const std::int16_t top = voxels.empty() ? 0 : *std::max_element(voxels.begin(), voxels.end());
+  h.cal_min = 0.0f;
+  h.cal_max = top > 0 ? float(top) : 0.0f;
+  h.xyzt_units = NIFTI_UNITS_MM;
+  h.sform_code = NIFTI_XFORM_SCANNER_ANAT;
+  h.srow_x[0] = 1.0f, h.srow_y[1] = 1.0f, h.srow_z[2] = 1.0f;
+  std::memcpy(h.magic, "n+1", 4);
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  bytes.append(4, '\0');   // no header extension
+  bytes.append(reinterpret_cast<const char*>(voxels.data()), voxels.size() * sizeof(std::int16_t));
+  const bool gz = EndsWith(path.str(), ".gz");
+  return taFiler::WriteFileAtomic(path, bytes, gz, why);
+}
 
 NiftiReader::NiftiReader(const taString& path) { Read(path, taString()); }
 
@@ -132,6 +198,8 @@ bool NiftiReader::FilesInside(const taString& path, const taString& inside, taSt
 void NiftiReader::Read(const taString& path, const taString& inside) {
   nifti_set_debug_level(0);  // our own warnings say what went wrong
   auto refuse = [&](const taString& why) { taMisc::Warning("Failed to load NIfTI file: ", path, "--", why); };
+  // a file refused for where it leads is an error of the run, not a file that is merely bad
+  auto refuse_path = [&](const taString& why) { taMisc::Error("Failed to load NIfTI file: ", path, "--", why); };
   const std::string p = path.str();
   std::string hname;
   for (const std::string& h : HeaderCandidates(p))
@@ -146,7 +214,8 @@ void NiftiReader::Read(const taString& path, const taString& inside) {
   const std::string in = inside.str();
   std::string real;
   taString why;
-  if (!Resolve(hname, in, real, why)) return refuse(why);
+  bool outside = false;
+  if (!Resolve(hname, in, real, why, &outside)) return outside ? refuse_path(why) : refuse(why);
   int fd = OpenRegular(real, why);
   if (fd < 0) return refuse(why);
   struct stat st;
@@ -159,8 +228,10 @@ void NiftiReader::Read(const taString& path, const taString& inside) {
   }
 
   nifti_1_header h;
-  if (ReadUpTo(hf.gz, reinterpret_cast<char*>(&h), sizeof h) != (long long)sizeof h)
-    return refuse("the file is shorter than a NIfTI-1 header (348 bytes)");
+  if (ReadUpTo(hf.gz, reinterpret_cast<char*>(&h), sizeof h) != (long long)sizeof h) {
+    const taString fault = GzFault(hf.gz);
+    return refuse(fault.nonempty() ? fault : taString("the file is shorter than a NIfTI-1 header (348 bytes)"));
+  }
   // a header written on a machine of the other byte order reads 348 swapped
   bool swapped = false;
   if (h.sizeof_hdr != 348) {
@@ -211,7 +282,7 @@ void NiftiReader::Read(const taString& path, const taString& inside) {
   struct stat dst = st;
   if (!magic_single) {
     const std::string iname = PairedImage(hname);
-    if (!Resolve(iname, in, dname, why)) return refuse(why);
+    if (!Resolve(iname, in, dname, why, &outside)) return outside ? refuse_path(why) : refuse(why);
     int ifd = OpenRegular(dname, why);
     if (ifd < 0) return refuse(why);
     ::fstat(ifd, &dst);
@@ -237,7 +308,8 @@ void NiftiReader::Read(const taString& path, const taString& inside) {
     const long long r = ReadUpTo(dgz, buf + got, cap - got);
     if (r < 0) {
       std::free(buf);
-      return refuse("its compressed data is damaged");
+      const taString fault = GzFault(dgz);
+      return refuse(fault.nonempty() ? fault : taString("its compressed data is damaged"));
     }
     got += std::uint64_t(r);
     if (got < cap || cap == data_bytes) break;
@@ -249,9 +321,21 @@ void NiftiReader::Read(const taString& path, const taString& inside) {
   if (!buf) return refuse("not enough memory for its " + taString((unsigned long long)MB(data_bytes)) + " MB of voxels");
   if (got < data_bytes) {
     std::free(buf);
+    const taString fault = plain ? taString() : GzFault(dgz);
+    if (fault.nonempty()) return refuse(fault);
     return refuse(taString(plain ? "the file holds" : "its decompressed data hold") +
                   " fewer bytes than its header needs (" + taString((unsigned long long)(off + got)) + " of " +
                   taString((unsigned long long)(off + data_bytes)) + ")");
+  }
+  // a compressed stream is checked to its end: zlib compares its CRC and length with the
+  // gzip trailer only there, so a stream cut short or altered after the voxels needed would
+  // pass unseen
+  if (!plain) {
+    const taString bad = GzCheckToEnd(dgz);
+    if (bad.nonempty()) {
+      std::free(buf);
+      return refuse(bad);
+    }
   }
   if (swapped && swapsize > 1) nifti_swap_Nbytes(nvox, swapsize, buf);
 

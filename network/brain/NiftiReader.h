@@ -43,6 +43,11 @@ class NiftiReader {
   // false (and why) when a file a volume named `path` would be read from lies outside the
   // folder `inside` once every link is followed (a missing volume is not refused here)
   static bool FilesInside(const taString& path, const taString& inside, taString* why);
+  // writes a single-file NIfTI-1 volume of signed 16-bit voxels (x fastest) with 1 mm
+  // voxels whose world coordinates are their indexes (an identity sform), calibrated for
+  // display from 0 to the largest value; ".gz" names are compressed. The file is written aside and renamed; false with why on failure.
+  static bool Write(const taString& path, int nx, int ny, int nz, const std::vector<std::int16_t>& voxels,
+                    taString* why);
   virtual ~NiftiReader();
   NiftiReader(const NiftiReader&) = delete;
   NiftiReader& operator=(const NiftiReader&) = delete;

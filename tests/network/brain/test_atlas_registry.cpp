@@ -54,7 +54,7 @@ TEST(taBrainAtlas_List, LoadsOnlyAtlasesThatParseAndNameA1mmVolume) {
   EXPECT_EQ(list.SafeEl(0)->name, "Talairach Test");
   EXPECT_EQ(list.SafeEl(1)->name, "Mine");
   EXPECT_EQ(list.SafeEl(1)->filepath, f.User("mine.xml").toStdString());
-  EXPECT_EQ(cap.warnings(), 1);
+  EXPECT_EQ(cap.errors(), 1);   // a planted path is an error of the run
   EXPECT_TRUE(cap.Contains("planted.xml is skipped"));
   // a second load empties and refills
   QFile::remove(f.User("mine.xml"));

@@ -132,7 +132,7 @@ TEST(BrainAtlas, ImageReferenceMustStayInsideTheAtlasFolder) {
     WriteText(xml, AtlasXml("A", {c.ref}, {}));
     const BrainAtlasInfo info = BrainAtlasUtils::ParseAtlasHeader(xml);
     EXPECT_EQ(info.image_filename.isEmpty(), !c.ok);
-    EXPECT_EQ(cap.warnings(), c.ok ? 0 : 1);
+    EXPECT_EQ(cap.errors(), c.ok ? 0 : 1);
     if (!c.ok) {
       EXPECT_TRUE(cap.Contains("is skipped"));
     }
@@ -271,7 +271,7 @@ TEST(BrainAtlas, LabelVolumeFilesLeadingOutOfTheFolderAreNeverRead) {
     EXPECT_EQ(atlas.VoxelCoordinates("Outside").size(), 0);
     EXPECT_EQ(atlas.VoxelCoordinates("Inside").size(), c.ok ? 1 : 0);
     if (!c.ok) {
-      EXPECT_GE(cap.warnings(), 1);
+      EXPECT_GE(cap.warnings() + cap.errors(), 1);
     }
     // read directly, bypassing the atlas file's check: the reader refuses the same files
     NiftiReader direct((folder + ref).toStdString(), folder.toStdString());

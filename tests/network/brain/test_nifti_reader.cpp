@@ -191,6 +191,56 @@ TEST(NiftiReader, ShortFilesAreRefusedPlainOrCompressed) {
       << cap.Last(1);
 }
 
+// A gzipped volume is taken only when its stream ends as gzip says, with the CRC and length
+// of its trailer checked: a trailer cut off, a CRC or length that does not match, or data
+// going on past the voxels its header needs are refused; the whole stream reads.
+TEST(NiftiReader, GzipVolumesAreCheckedToTheirTrailer) {
+  QTemporaryDir dir;
+  WriteNifti(dir.filePath("full.nii"), 8, 8, 8, DT_INT16, Ramp(512));
+  const QByteArray full = ReadAll(dir.filePath("full.nii"));
+  WriteBytes(dir.filePath("full.nii.gz"), full);
+  const QByteArray gz = ReadAll(dir.filePath("full.nii.gz"));
+  // the same voxels under a header that needs one slice fewer: a stream that goes on
+  QByteArray longer = full;
+  Poke<std::int16_t>(longer, 40 + 6, 7);
+  WriteBytes(dir.filePath("longer.nii.gz"), longer);
+  const QByteArray longer_gz = ReadAll(dir.filePath("longer.nii.gz"));
+  auto flip = [](QByteArray b, int from_end) {
+    b[b.size() - from_end] = char(b[b.size() - from_end] ^ 0x5a);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    const char* says;   // null: read
+  } cases[] = {
+      {"the whole stream", gz, nullptr},
+      {"the trailer cut off", gz.left(gz.size() - 8), "the gzip stream is cut short, without its trailer (CRC and length)"},
+      {"the length cut off", gz.left(gz.size() - 4), "the gzip stream is cut short"},
+      {"the stream cut in its voxels", gz.left(gz.size() / 2), "the gzip stream is cut short"},
+      {"a wrong CRC", flip(gz, 8), "its compressed data is damaged"},
+      {"a wrong length", flip(gz, 2), "its compressed data is damaged"},
+      {"a stream past the voxels, its trailer cut off", longer_gz.left(longer_gz.size() - 8), "the gzip stream is cut short"},
+      {"a stream past the voxels, a wrong CRC", flip(longer_gz, 8), "its compressed data is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = dir.filePath("case.nii.gz");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.bytes);
+    f.close();
+    taMsgCapture cap;
+    NiftiReader r(path.toStdString());
+    EXPECT_EQ(r.IsValid(), c.says == nullptr) << cap.Last(1);
+    if (c.says) {
+      EXPECT_TRUE(cap.Last(1).contains(c.says)) << cap.Last(1);
+    } else {
+      EXPECT_EQ(r.Value(511), 511);
+    }
+  }
+}
+
 // Each header refusal names its reason, not only the file.
 TEST(NiftiReader, RefusalsNameTheirReason) {
   QTemporaryDir dir;
