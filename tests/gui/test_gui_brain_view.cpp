@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -40,6 +42,9 @@
 #include "T3Panel.h"
 #include "Unit.h"
 #include "Voxel_List.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
+#include "taColor.h"
 #include "iMainWindow.h"
 #include "iT3Panel.h"
 #include "iViewPanelOfBrain.h"
@@ -390,6 +395,67 @@ TEST_F(BrainViewTest, AWholeBrainShowsTheLayersAreasLitUp) {
   EXPECT_GT(red, 500);     // the left area's units
   EXPECT_GT(blue, 500);    // the right area's
   EXPECT_GT(grey, 20000);  // the brain around them
+  // framed as a network view frames its layers: the stack of slices sits in the middle of
+  // the image (the caption and the reference widget below it do not count), the whole
+  // stack in view; this brain, deep and round, spans about half the image's height
+  auto extent = [&](const QImage& im, int& x0, int& x1, int& y0, int& y1) {
+    x0 = im.width(), x1 = -1, y0 = im.height(), y1 = -1;
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x)
+        if (y < im.height() * 0.9 && Grey(im.pixel(x, y), 110, 70))   // the brain's grey (the caption's is lighter)
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  };
+  int x0, x1, y0, y1;
+  extent(img, x0, x1, y0, y1);
+  EXPECT_GT(y1 - y0, 0.45 * img.height()) << y0 << ".." << y1;
+  EXPECT_NEAR((x0 + x1) / 2.0, img.width() / 2.0, 0.05 * img.width()) << x0 << ".." << x1;
+  EXPECT_NEAR((y0 + y1) / 2.0, img.height() / 2.0, 0.05 * img.height()) << y0 << ".." << y1;
+}
+
+// the brain view's script forms that take objects or hand back values through their
+// arguments, each called from a script
+TEST_F(BrainViewTest, ScriptFormsWithReferenceArgumentsWork) {
+  MakeVolumes(4);
+  MakeNet();
+  SetActs(left, 1.0f);
+  BrainView* bv = View();
+  ASSERT_TRUE(bv && bv->volumeView());
+  taColor col;
+  ZscStandaloneHost host;
+  host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)net));
+  host.AddVar("bv", BrainView::StatTypeDef(), Variant((taBase*)bv));
+  host.AddVar("bvv", BrainVolumeView::StatTypeDef(), Variant((taBase*)bv->volumeView()));
+  host.AddVar("u", Unit::StatTypeDef(), Variant((taBase*)left->units.Leaf(0)));
+  host.AddVar("col", taColor::StatTypeDef(), Variant((taBase*)&col));
+  host.AddVar("fr", T3Panel::StatTypeDef());
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* expect;
+  } cases[] = {
+      {"Dimensions gives a copy", "taVector3i* d = bv.Dimensions(); d.x = 7; return d.x + \" \" + d.y + \" \" + d.z + \" \" + bv.Dimensions().x;",
+       "7 48 4 40"},
+      {"SetDimensions takes the object", "taVector3i* d = bv.Dimensions(); d.z = 9; bv.SetDimensions(d); return bv.MaxSlices();", "9"},
+      {"InitScaleRange resets the range in place", "ScaleRange* sr = bv.unit_sr; sr.min = 5; sr.max = 6; bv.InitScaleRange(sr); return sr.min + \" \" + sr.max;",
+       "-1 1"},
+      {"GetUnitDisplayVals: the value and its colour", "float v = 0; float sc = 0; bv.GetUnitDisplayVals(bvv, u, v, col, sc); return v + \" \" + sc;", "1 1"},
+      {"GetUnitDisplayVal and its address", "Variant base; float v = bvv.GetUnitDisplayVal(u, base); return v + \" \" + (base != NULL);", "1 true"},
+      {"UpdateAutoScale reports no range", "bool up = false; bvv.UpdateAutoScale(up); return up;", "false"},
+      {"New makes the frame it was given none", "fr = NULL; BrainView* v2 = BrainView::New(net, fr); return v2 != NULL && fr != NULL;", "true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(c.text, &host)) << cap.Last();
+    ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(script.return_value().toString(), taString(c.expect));
+  }
+  EXPECT_TRUE(Dominant(qRgb(int(col.r * 255), int(col.g * 255), int(col.b * 255)), 'r'));   // act 1 in BlueBlackRed
+  auto* fr = static_cast<T3Panel*>(host.GetVar("fr").toBase());
+  ASSERT_TRUE(fr);
+  ASSERT_EQ(fr->ViewCount(), 1);
+  EXPECT_EQ(fr->View(0)->data(), net);
 }
 
 // ---------------------------------------------------------------- slice state
@@ -619,9 +685,27 @@ TEST_F(BrainViewTest, WithoutAVolumeTheViewSaysOnceWhichFileIsMissingAndWhere) {
   EXPECT_NE(text.index("Invalid brain view data"), -1) << text;
   EXPECT_NE(text.index(DefaultPath()), -1) << text;
   EXPECT_NE(text.index("File does not exist:"), -1) << text;
+  // every build of the network builds the view again: it has said it
+  for (int i = 0; i < 3; ++i) {
+    net->Build();
+    bv->GetFrame()->ProcessPending();
+  }
+  EXPECT_EQ(cap.msgs.size(), 1u) << cap.Last();
+  // a view of its own says it once too; a volume read then is drawn
+  BrainView* bv2 = net->NewBrainView();
+  ASSERT_TRUE(bv2);
+  EXPECT_EQ(cap.msgs.size(), 2u);
+  const QString own = dir.filePath("own.nii");
+  WriteVolume(own, kX, kY, 2, Brain, 0, 1000);
+  bv2->SetDataName(taString(own.toStdString()));
+  bv2->BuildAll();
+  bv2->Render();
+  ASSERT_TRUE(bv2->volumeView() && bv2->volumeView()->node_so());
+  EXPECT_EQ(bv2->volumeView()->node_so()->slice_materials.size(), 2u);
+  EXPECT_EQ(cap.msgs.size(), 2u) << cap.Last();
 }
 
-TEST_F(BrainViewTest, TheChosenVolumeSurvivesARebuildAndOnlyDisplayIsSaved) {
+TEST_F(BrainViewTest, TheChosenVolumeSurvivesARebuildAndIsSavedWithDisplay) {
   MakeVolumes(1);
   MakeNet();
   BrainView* bv = View();
@@ -635,16 +719,18 @@ TEST_F(BrainViewTest, TheChosenVolumeSurvivesARebuildAndOnlyDisplayIsSaved) {
   EXPECT_EQ(bv->DataName(), taString(other.toStdString()));
   EXPECT_EQ(bv->volumeView()->node_so()->slice_materials.size(), 3u);
 
-  // saved: display (and the toolkit's view members), never the child view or the state
+  // saved: display and the chosen volume (and the toolkit's view members), never the child
+  // view or the rest of the state
   bv->display = false;
   bv->SetSliceStart(2);
   std::ostringstream out;
   ASSERT_TRUE(DumpFile::Save(out, bv));
   const taString text = out.str();
   EXPECT_NE(text.index("display = false"), -1) << text;
-  for (const char* m : {"children", "slice_start", "brain_data_name", "scale_ranges", "BrainVolumeView"})
+  EXPECT_NE(text.index("brain_data_name = \"" + taString(other.toStdString()) + "\""), -1) << text;
+  for (const char* m : {"children", "slice_start", "scale_ranges", "BrainVolumeView"})
     EXPECT_EQ(text.index(m), -1) << m;
-  // loaded into a view of the same network: the saved display, a view drawn again
+  // loaded into a view of the same network: the saved display and volume, a view drawn again
   T3Panel* fr = bv->GetFrame();
   auto* bv2 = new BrainView;
   bv2->SetData(net);
@@ -652,8 +738,19 @@ TEST_F(BrainViewTest, TheChosenVolumeSurvivesARebuildAndOnlyDisplayIsSaved) {
   ASSERT_TRUE(DumpFile::LoadText(text, bv2));
   EXPECT_FALSE(bv2->display);
   EXPECT_EQ(bv2->SliceStart(), 1);
+  EXPECT_EQ(bv2->DataName(), taString(other.toStdString()));
+  EXPECT_TRUE(bv2->IsValid());
+  EXPECT_EQ(bv2->Dimensions().z, 3);
   ASSERT_TRUE(bv2->volumeView());
   EXPECT_TRUE(bv2->volumeView()->node_so());
+  // the standard volume is not saved: it is found again where the program is installed
+  auto* bv4 = new BrainView;
+  bv4->SetData(net);
+  fr->AddView(bv4);
+  bv4->BuildAll();
+  std::ostringstream out4;
+  ASSERT_TRUE(DumpFile::Save(out4, bv4));
+  EXPECT_EQ(taString(out4.str()).index("brain_data_name"), -1) << out4.str();
   // an undo step's load leaves the view as it is
   auto* bv3 = new BrainView;
   bv3->SetData(net);
@@ -737,6 +834,24 @@ TEST_F(BrainProjectTest, AReopenedProjectShowsTheSavedDisplayAndKeepsAChosenVolu
   win->centerTabs()->setCurrentWidget(bv->GetFrame()->widget());
   QTest::qWait(50);
   EXPECT_TRUE(win->grab().save(QString::fromStdString(Shot("brain_view_reopened.png"))));
+}
+
+// NewBrainView asks for its frame once (its own "NewFrame" argument): a new frame, whose tab
+// is named after the view
+TEST_F(BrainProjectTest, ANewBrainViewAsksNothingMoreAndItsTabIsNamedAfterIt) {
+  MakeVolumes(1);
+  MakeNet();
+  ASSERT_TRUE(View());   // a frame the project shows already
+  taMsgCapture cap;
+  BrainView* bv = net->NewBrainView(nullptr);
+  ASSERT_TRUE(bv);
+  EXPECT_TRUE(cap.questions.empty()) << cap.questions[0];
+  EXPECT_EQ(bv->name, "Net_BrainView");
+  T3Panel* fr = bv->GetFrame();
+  ASSERT_TRUE(fr && fr->widget());
+  const int tab = win->centerTabs()->indexOf(fr->widget());
+  ASSERT_GE(tab, 0);
+  EXPECT_EQ(win->centerTabs()->tabText(tab), "Net_BrainView");
 }
 
 TEST_F(BrainViewTest, DisplayVariablesAndBrainAreasComeFromTheMappedLayers) {
@@ -836,6 +951,95 @@ TEST_F(BrainPanelTest, ControlsSetTheViewAndTheViewsChangesComeBack) {
   EXPECT_EQ(bv->unitDispVar(), "net");
   ASSERT_EQ(bv->cur_unit_vals.size, 1);
   EXPECT_EQ(bv->cur_unit_vals[0], "net");
+}
+
+// the panel follows the view and never sets it: the spin boxes took 1..8 for the volume's
+// 8 slices when the view's new start 10 reached them
+TEST_F(BrainPanelTest, SettersCalledWhileThePanelIsOpenKeepTheirValues) {
+  ASSERT_EQ(pan->sbSliceStart->maximum(), 8);
+  bv->SetDimensions(taVector3i(182, 218, 182));
+  bv->SetSliceStart(10);
+  bv->SetSliceEnd(30);
+  bv->SetLockSlices(2);
+  EXPECT_EQ(bv->SliceStart(), 10);
+  EXPECT_EQ(bv->SliceEnd(), 30);
+  EXPECT_EQ(bv->NumSlices(), 20);
+  EXPECT_EQ(pan->sbSliceStart->value(), 10);
+  EXPECT_EQ(pan->slSliceStart->value(), 10);
+  EXPECT_EQ(pan->sbSliceEnd->value(), 30);
+  // the apply that follows sets the lock's limits and changes nothing in the view
+  QTest::qWait(50);
+  EXPECT_EQ(bv->SliceStart(), 10);
+  EXPECT_EQ(bv->SliceEnd(), 30);
+  EXPECT_EQ(bv->NumSlices(), 20);
+  EXPECT_TRUE(pan->chkLockSlices->isChecked());
+  EXPECT_EQ(pan->sbSliceStart->maximum(), 182 - 20);
+  EXPECT_EQ(pan->sbSliceEnd->minimum(), 20 + 1);
+  // shrunk again: the view brings its range into the plane and the panel follows
+  bv->SetLockSlices(0);
+  bv->SetDimensions(taVector3i(kX, kY, 8));
+  EXPECT_EQ(bv->SliceStart(), 1);
+  EXPECT_EQ(bv->SliceEnd(), 8);
+  EXPECT_EQ(pan->sbSliceStart->value(), 1);
+  EXPECT_EQ(pan->sbSliceEnd->value(), 8);
+  EXPECT_EQ(pan->sbSliceEnd->maximum(), 8);
+}
+
+// the volume and the atlas are chosen in the panel, each with a file chooser
+TEST_F(BrainPanelTest, VolumeAndAtlasAreChosenWithAFileChooser) {
+  const QString other = dir.filePath("other.nii");
+  WriteVolume(other, kX, kY, 3, Brain, 0, 1000);
+  QString title;
+  guitest::WhenModal("brain volume", [&](QWidget* w) {
+    auto* fd = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(fd, nullptr);
+    title = fd->windowTitle();
+    EXPECT_TRUE(fd->nameFilters().join(" ").contains("*.nii.gz"));
+    fd->selectFile(other);
+    static_cast<QDialog*>(fd)->accept();
+  });
+  pan->butVolume->click();
+  QTest::qWait(50);
+  EXPECT_EQ(title, "Choose a brain volume");
+  EXPECT_EQ(bv->DataName(), taString(other.toStdString()));
+  ASSERT_TRUE(bv->volumeView() && bv->volumeView()->node_so());
+  EXPECT_EQ(bv->volumeView()->node_so()->slice_materials.size(), 3u);
+  EXPECT_EQ(pan->sbSliceEnd->maximum(), 3);
+
+  // another atlas: its label volume puts both areas on the left; the layers follow
+  WriteVolume(dir.filePath("moved_1mm.nii"), kX, kY, 3, [](int x, int y, int) { return x < 8 ? 1 : x < 16 ? 2 : 0; }, 0, 0);
+  brain_test::WriteText(dir.filePath("moved.xml"),
+                        brain_test::AtlasXml("Moved Atlas", {"/moved_1mm.nii"},
+                                             {{kLeft, 1, "#00ff00", 4, 24, 1}, {kRight, 2, "#ffff00", 12, 24, 1}}));
+  guitest::WhenModal("brain atlas", [&](QWidget* w) {
+    auto* fd = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(fd, nullptr);
+    fd->selectFile(dir.filePath("moved.xml"));
+    static_cast<QDialog*>(fd)->accept();
+  });
+  pan->butAtlas->click();
+  QTest::qWait(50);
+  ASSERT_TRUE(net->brain_atlas.ptr());
+  EXPECT_EQ(net->brain_atlas->name, "Moved Atlas");
+  EXPECT_EQ(net->brain_atlas_name, "Moved Atlas");
+  for (Layer* lay : {left, right}) {
+    Unit* u = lay->units.Leaf(0);
+    ASSERT_TRUE(u->voxels && u->voxels->size > 0) << lay->name;
+    EXPECT_LT(u->voxels->FastEl(0)->coord.x, 16.0f) << lay->name;   // on the new areas, left of the midline
+  }
+  // a file that is no atlas is refused with its name; the atlas stays
+  brain_test::WriteText(dir.filePath("junk.xml"), "not an atlas");
+  guitest::WhenModal("brain atlas", [&](QWidget* w) {
+    static_cast<QFileDialog*>(w)->selectFile(dir.filePath("junk.xml"));
+    static_cast<QDialog*>(w)->accept();
+  });
+  taMsgCapture cap;
+  pan->butAtlas->click();
+  QTest::qWait(20);
+  EXPECT_EQ(cap.errors(), 1);
+  EXPECT_TRUE(cap.Contains("junk.xml")) << cap.Last();
+  EXPECT_EQ(net->brain_atlas->name, "Moved Atlas");
+  Network_Group::BrainAtlases().RemoveEl(net->brain_atlas.ptr());
 }
 
 TEST_F(BrainPanelTest, AtlasControlsRefuseTheMatchAllAndInvalidExpressions) {

@@ -1,6 +1,14 @@
 #include "BrainView.h"
 #include "BrainVolumeView.h"
 #include "NiftiReader.h"
+#include "BrainAtlasUtils.h"
+#include "Network_Group.h"
+#include "taBrainAtlas_List.h"
+#include "BrainAtlasInfo.h"
+#include "BrainAtlasLabel.h"
+#include "FSLBrainAtlasFileComposer.h"
+#include "String_Matrix.h"
+#include "int_Matrix.h"
 #include "T3BrainNode.h"
 #include "T3NetNode.h"
 #include "iViewPanelOfBrain.h"
@@ -14,9 +22,15 @@
 #include "T3Misc.h"
 #include "T3Panel.h"
 #include "iT3Panel.h"
+#include "taProject.h"
 #include "taMisc.h"
+#include "TypeRegRef.h"
 
+#include <Inventor/SbBox3f.h>
 #include <Inventor/SoPath.h>
+#include <Inventor/nodes/SoCamera.h>
+#include <Inventor/actions/SoGetMatrixAction.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/SoPickedPoint.h>
 #include <Inventor/actions/SoRayPickAction.h>
 #include <Inventor/events/SoMouseButtonEvent.h>
@@ -31,6 +45,9 @@
 #include <Inventor/nodes/SoTransform.h>
 
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QColor>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -137,14 +154,77 @@ taString BrainView::VolumeFileProblem(const taString& path) {
   return taString();
 }
 
+bool BrainView::SaveVolume(const taString& file_name, int_Matrix* voxels) {
+  if (!voxels || voxels->dims() != 3) {
+    taMisc::Error("BrainView::SaveVolume: the voxels of", file_name.quoted(), "must be a 3-dimensional int_Matrix [x][y][z], got",
+                  voxels ? "one of " + taString(voxels->dims()) + " dimensions" : taString("NULL"));
+    return false;
+  }
+  std::vector<std::int16_t> v(voxels->size);
+  for (int i = 0; i < voxels->size; ++i) {
+    const int x = voxels->FastEl_Flat(i);
+    if (x < INT16_MIN || x > INT16_MAX) {
+      taMisc::Error("BrainView::SaveVolume: voxel", taString(i), "of", file_name.quoted(), "is", taString(x),
+                    "-- the volume holds 16-bit values (-32768 to 32767)");
+      return false;
+    }
+    v[i] = std::int16_t(x);
+  }
+  taString why;
+  if (!NiftiReader::Write(file_name, voxels->dim(0), voxels->dim(1), voxels->dim(2), v, &why)) {
+    taMisc::Error("BrainView::SaveVolume: could not write", file_name.quoted(), "--", why);
+    return false;
+  }
+  return true;
+}
+
+bool BrainView::SaveAtlas(const taString& file_name, const taString& atlas_name, const taString& label_volume,
+                          String_Matrix* labels, String_Matrix* colors) {
+  const QFileInfo atlas_fi(QString::fromStdString(file_name.str())), vol_fi(QString::fromStdString(label_volume.str()));
+  taString why;
+  if (!labels || labels->size == 0) why = "no labels given";
+  else if (colors && colors->size != labels->size) why = "one colour per label is needed";
+  else if (!file_name.endsWith(".xml")) why = "atlas files end in \".xml\"";
+  else if (vol_fi.absolutePath() != atlas_fi.absolutePath() || !vol_fi.fileName().contains("1mm"))
+    why = "the label volume must lie beside the atlas file and have \"1mm\" in its name";
+  if (why.nonempty()) {
+    taMisc::Error("BrainView::SaveAtlas: cannot write", file_name.quoted(), "--", why);
+    return false;
+  }
+  FSLBrainAtlasFileComposer out(atlas_fi.filePath());
+  BrainAtlasInfo info;
+  info.name = QString::fromStdString(atlas_name.str());
+  info.image_filename = "/" + vol_fi.fileName();
+  out.ComposeHeader(info);
+  QList<BrainAtlasLabel> labs;
+  for (int i = 0; i < labels->size; ++i)
+    labs.append(BrainAtlasLabel(QString::fromStdString(labels->FastEl_Flat(i).str()), unsigned(i + 1),
+                                colors ? QColor(QString::fromStdString(colors->FastEl_Flat(i).str())) : QColor(Qt::white),
+                                taVector3i(0, 0, 0)));
+  out.ComposeLabels(labs);
+  if (!out.Save()) {
+    taMisc::Error("BrainView::SaveAtlas: could not write", file_name.quoted(), "(check that the folder exists and is writable)");
+    return false;
+  }
+  return true;
+}
+
 Network* BrainView::net() const { return static_cast<Network*>(m_data); }
 T3NetNode* BrainView::node_so() const { return static_cast<T3NetNode*>(node_so_); }
 BrainVolumeView* BrainView::volumeView() const {
   return children.size > 0 ? dynamic_cast<BrainVolumeView*>(children.FastEl(0)) : nullptr;
 }
 
+bool BrainView::CanShow() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
 BrainView* BrainView::New(Network* net, T3Panel*& fr) {
-  NewViewHelper nvh(fr, net, "network");
+  // the frame was asked for once, with the call (NewBrainView's "NewFrame"): none given is a
+  // new frame, named (and its tab) after the view
+  if (!fr && net) {
+    auto* proj = static_cast<taProject*>(net->GetOwner(taProject::StatTypeDef()));
+    fr = T3Panel::NewFrame(proj, net->name + "_BrainView");
+  }
+  NewViewHelper nvh(fr, net, "brain");
   if (!nvh.isValid(false)) return nullptr;
   fr->bg_color.Set(0, 0, 0, 1);
   fr->bg_color.QuantizeFloats();
@@ -178,7 +258,8 @@ void BrainView::UpdateName() {
 void BrainView::SetDataName(const taString& data_name) { ReadVolume(data_name, false); }
 
 void BrainView::ReadVolume(const taString& data_name, bool quiet) {
-  if (data_name == brain_data_name) return;
+  // (a name loaded with the view is read once it is wanted, though it is the name already)
+  if (data_name == brain_data_name && state_valid) return;
   const taString problem = VolumeFileProblem(data_name);
   if (!problem.empty()) {
     if (!quiet) taMisc::Info(problem, data_name);
@@ -197,6 +278,31 @@ void BrainView::ReadVolume(const taString& data_name, bool quiet) {
   state_valid = true;
 }
 
+bool BrainView::SetAtlasFile(const taString& file_name) {
+  Network* nt = net();
+  if (!nt) return false;
+  const QString path = QFileInfo(QString::fromStdString(file_name.str())).absoluteFilePath();
+  taBrainAtlas_List& known = Network_Group::BrainAtlases();
+  taBrainAtlas* atlas = nullptr;
+  for (int i = 0; i < known.size && !atlas; ++i)
+    if (QFileInfo(QString::fromStdString(known.FastEl(i)->filepath.str())).absoluteFilePath() == path) atlas = known.FastEl(i);
+  if (!atlas) {
+    const BrainAtlasInfo info = BrainAtlasUtils::ParseAtlasHeader(path);
+    if (info.atlas_filename.isEmpty() || info.image_filename.isEmpty()) {
+      taMisc::Error("Brain view", name, ": the file", file_name.quoted(),
+                    "is no brain atlas that can be used: an atlas .xml file names its label volume (with \"1mm\" in its name) beside it");
+      return false;
+    }
+    atlas = new taBrainAtlas(info);
+    known.Add(atlas);
+  }
+  nt->brain_atlas = atlas;
+  nt->UpdateAfterEdit();   // the name that is saved with the network
+  nt->AssignVoxels();
+  ScheduleRender(true);
+  return true;
+}
+
 void BrainView::BuildAll() {
   Network* nt = net();
   if (!nt) {
@@ -205,17 +311,33 @@ void BrainView::BuildAll() {
   }
   Reset();
   children.Reset();
-  // the volume the user chose stays; the default serves only while none was read
+  if (!CanShow()) return;   // nothing is drawn: nothing to read or to miss
+  // the volume the user chose (or the view was saved with) stays; the default serves only
+  // while none was read
   const taString def = DefaultDataName();
+  const taString chosen = brain_data_name;
+  const bool had_choice = !state_valid && chosen != "NULL" && chosen.nonempty() && chosen != def;
+  if (!state_valid && had_choice) ReadVolume(chosen, true);
   if (!state_valid && !def.empty()) ReadVolume(def, true);
+  if (state_valid && had_choice && brain_data_name != chosen && !missing_reported_) {
+    missing_reported_ = true;
+    taMisc::Warning("Brain view", name, ": its brain volume", chosen.quoted(), "cannot be read --",
+                    VolumeFileProblem(chosen).empty() ? taString("NiftiReader could not read it;") : VolumeFileProblem(chosen),
+                    "it shows the standard volume");
+  }
   if (!state_valid) {
-    // one report: what is missing and where it belongs
-    if (def.empty())
-      taMisc::Error("Invalid brain view data -- no brain volume was read: read one with SetDataName");
-    else
-      taMisc::Error("Invalid brain view data --", "Failed to set path to brain data...", def, "--",
-                    VolumeFileProblem(def).empty() ? taString("NiftiReader could not read it;") : VolumeFileProblem(def),
-                    "the standard 1 mm brain volume belongs there, or read another volume with SetDataName");
+    // once per view (every build of the network builds the view again): what is missing and
+    // where it belongs
+    if (missing_reported_) return;
+    missing_reported_ = true;
+    const taString msg = def.empty()
+        ? taString("Invalid brain view data -- no brain volume was read: choose one in the view's panel (Volume...) or read one with SetDataName")
+        : "Invalid brain view data -- Failed to set path to brain data... " + def + " -- " +
+              (VolumeFileProblem(def).empty() ? taString("NiftiReader could not read it;") : VolumeFileProblem(def)) +
+              " the standard 1 mm brain volume belongs there; or choose any NIfTI volume in the atlas's space in the view's panel (Volume...) or with SetDataName";
+    // an error for the user at the window; a batch run's script may read its own volume next
+    if (taMisc::gui_active && !taMisc::gui_no_win) taMisc::Error(msg);
+    else taMisc::Warning(msg);
     return;
   }
   auto* bvv = new BrainVolumeView;
@@ -562,6 +684,12 @@ void BrainView::GetUnitDisplayVals(BrainVolumeView* bvv, Unit* unit, float& val,
   col.setValue(main.redf(), main.greenf(), main.bluef());
 }
 
+void BrainView::GetUnitDisplayVals_Script(BrainVolumeView* bvv, Unit* unit, float& val, taColor& col, float& sc_val) {
+  T3Color c;
+  GetUnitDisplayVals(bvv, unit, val, c, sc_val);
+  col.Set(c[0], c[1], c[2], 1.0f);
+}
+
 void BrainView::UpdateAutoScale() {
   bool updated = false;
   if (BrainVolumeView* bvv = volumeView()) bvv->UpdateAutoScale(updated);
@@ -642,14 +770,20 @@ void BrainView::SigRecvStructUpdateEnd_impl() {
 
 bool BrainView::Dump_QuerySaveMember(MemberDef* md) {
   if (md->name == "children") return false;
+  // the volume is the user's choice: saved when it is one (the default is found again where
+  // the program is installed)
+  if (md->name == "brain_data_name") return state_valid && brain_data_name != DefaultDataName();
   return inherited::Dump_QuerySaveMember(md);
 }
 
 void BrainView::Dump_Load_post() {
   inherited::Dump_Load_post();
   if (taMisc::is_undo_loading) return;
+  // the loaded name is the choice; it is read when the view is built for showing
+  state_valid = false;
   Reset();
   BuildAll();
+  if (!CanShow()) return;
   Render();
   EmitAll();
 }
@@ -721,6 +855,46 @@ void BrainView::Render_pre() {
 }
 
 void BrainView::Reset_impl() { inherited::Reset_impl(); }
+
+bool BrainView::frameBox(SbBox3f& box) {
+  BrainVolumeView* bvv = volumeView();
+  T3BrainNode* bn = bvv ? bvv->node_so() : nullptr;
+  if (!bn || !bn->brain_group || !node_so_ || !bvv->brain_data || bn->slice_materials.empty()) return false;
+  SoSearchAction sa;
+  sa.setNode(bn->brain_group);
+  sa.apply(node_so_);
+  SoPath* path = sa.getPath();
+  if (!path) return false;
+  // the transforms down to the brain's group; inside it the slices are scaled by 1/D and
+  // placed over 0..W, 0..H and back from z = -N (BrainVolumeView::RenderBrain)
+  SoGetMatrixAction ma(SbViewportRegion(100, 100));
+  ma.apply(path);
+  const SbMatrix m = ma.getMatrix();
+  const taVector3i d = bvv->brain_data->Dimensions();
+  int W = d.x, H = d.y;
+  if (view_plane == SAGITTAL) W = d.y, H = d.z;
+  else if (view_plane == CORONAL) W = d.x, H = d.z;
+  const int N = (int)bn->slice_materials.size();
+  const float D = (float)std::max(d.x, std::max(d.y, d.z));
+  const float z0 = (float)-N, z1 = (float)(-N + (N - 1) * slice_spacing);
+  SbVec3f corners[8];
+  for (int k = 0; k < 8; ++k) {
+    const SbVec3f local((k & 1) ? W / D : 0.0f, (k & 2) ? H / D : 0.0f, ((k & 4) ? z1 : z0) / D);
+    m.multVecMatrix(local, corners[k]);
+  }
+  // The camera fits the corners of the box given; the stack of slices is deep and turned,
+  // and the corners of its box along the scene's axes would stand well in front of and
+  // behind it. Each corner is moved along the viewing direction to the depth of the nearest
+  // one: a point seen further off along that line shows nearer the middle, so what fits the
+  // moved corners shows the whole stack (a flat box, for a camera along an axis).
+  SbVec3f dir(0, 0, -1);
+  if (T3Panel* fr = GetFrame()) fr->camera()->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+  float near_d = corners[0].dot(dir);
+  for (const SbVec3f& c : corners) near_d = std::min(near_d, c.dot(dir));
+  box.makeEmpty();
+  for (const SbVec3f& c : corners) box.extendBy(c - dir * (c.dot(dir) - near_d));
+  return !box.isEmpty();
+}
 
 void BrainView::Render_post() {
   inherited::Render_post();
@@ -813,7 +987,7 @@ TA_TYPE_REG(BrainView, T3DataViewMain, "Brain view main object -- represents the
   reg.Member(&BrainView::scale, "scale", "NO_SAVE", "colour scale mapping values to colours");
   reg.Member(&BrainView::scale_ranges, "scale_ranges", "NO_SAVE NO_COPY", "one saved range per variable name");
   reg.Member(&BrainView::state_valid, "state_valid", "NO_SAVE READ_ONLY", "a brain volume was read successfully");
-  reg.Member(&BrainView::brain_data_name, "brain_data_name", "NO_SAVE READ_ONLY", "path of the brain volume file");
+  reg.Member(&BrainView::brain_data_name, "brain_data_name", "READ_ONLY", "path of the brain volume file (saved when it is not the standard volume)");
   reg.Member(&BrainView::brain_dimensions, "brain_dimensions", "NO_SAVE READ_ONLY", "voxel dimensions (x, y, z) of the brain volume");
   reg.Member(&BrainView::view_plane, "view_plane", "NO_SAVE READ_ONLY", "plane whose slices are shown");
   reg.Member(&BrainView::slice_start, "slice_start", "NO_SAVE READ_ONLY", "first shown slice, 1-based");
@@ -829,6 +1003,13 @@ TA_TYPE_REG(BrainView, T3DataViewMain, "Brain view main object -- represents the
   reg.Member(&BrainView::show_atlas, "show_atlas", "NO_SAVE READ_ONLY", "draw the voxels of selected atlas labels as squares");
   reg.Member(&BrainView::brain_area_regexp, "brain_area_regexp", "NO_SAVE READ_ONLY", "labels drawn as squares when show_atlas is on");
 
+  RegRefStaticMethod(reg, &BrainView::New, "New", "", "create a new instance and add to viewer", {"net", "fr"});
+  reg.StaticMethod(&BrainView::SaveVolume, "SaveVolume", "",
+                   "writes voxels [x][y][z] (each within 16 bits) as a NIfTI-1 volume of 1 mm voxels whose world coordinates are their indexes",
+                   {"file_name", "voxels"});
+  reg.StaticMethod(&BrainView::SaveAtlas, "SaveAtlas", "",
+                   "writes an atlas file for a label volume beside it (with 1mm in its name): label i marks the voxels of value i + 1, in colour i",
+                   {"file_name", "atlas_name", "label_volume", "labels", "colors"});
   reg.Method(&BrainView::BuildAll, "BuildAll", "", "builds the child volume view");
   reg.Method(&BrainView::AsyncRenderUpdate, "AsyncRenderUpdate", "", "refreshes slice transparencies and unit colours");
   reg.Method(&BrainView::net, "net", "", "the network");
@@ -844,6 +1025,7 @@ TA_TYPE_REG(BrainView, T3DataViewMain, "Brain view main object -- represents the
   reg.Method(&BrainView::UpdatePanel, "UpdatePanel", "", "refreshes the panel from the view");
   reg.Method(&BrainView::IsValid, "IsValid", "", "a brain volume was read");
   reg.Method(&BrainView::DataName, "DataName", "", "path of the brain volume file");
+  RegRefMethod(reg, &BrainView::Dimensions, "Dimensions", "", "voxel dimensions (x, y, z) of the brain volume");
   reg.Method(&BrainView::ViewPlane, "ViewPlane", "", "the plane whose slices are shown");
   reg.Method(&BrainView::SliceStart, "SliceStart", "", "first shown slice");
   reg.Method(&BrainView::SliceEnd, "SliceEnd", "", "last shown slice");
@@ -863,6 +1045,9 @@ TA_TYPE_REG(BrainView, T3DataViewMain, "Brain view main object -- represents the
   reg.Method(&BrainView::NetworkBrainAreas, "NetworkBrainAreas", "", "the brain areas of the network's layers as one regular expression");
   reg.Method(&BrainView::SliceTransparencyXformed, "SliceTransparencyXformed", "", "transformed slice transparency for use in actual rendering");
   reg.Method(&BrainView::SetDataName, "SetDataName", "", "reads the brain volume of that NIfTI file", {"data_name"});
+  reg.Method(&BrainView::SetAtlasFile, "SetAtlasFile", "",
+             "the network's atlas from an atlas .xml file: the layers are mapped onto its areas again", {"file_name"});
+  RegRefMethod(reg, &BrainView::SetDimensions, "SetDimensions", "", "voxel dimensions (x, y, z) of the brain volume", {"dimensions"});
   reg.Method(&BrainView::SetViewPlane, "SetViewPlane", "", "the plane whose slices are shown (0 axial, 1 sagittal, 2 coronal)", {"plane"});
   reg.Method(&BrainView::SetSliceStart, "SetSliceStart", "", "first shown slice", {"start"});
   reg.Method(&BrainView::SetSliceEnd, "SetSliceEnd", "", "last shown slice", {"end"});
@@ -878,6 +1063,10 @@ TA_TYPE_REG(BrainView, T3DataViewMain, "Brain view main object -- represents the
   reg.Method(&BrainView::EmitAndClearState, "EmitAndClearState", "", "sends the pending state change to the panel");
   reg.Method(&BrainView::EmitAll, "EmitAll", "", "sends the whole state to the panel");
   reg.Method(&BrainView::GetMembs, "GetMembs", "", "finds again the unit variables that can be shown");
+  RegRefMethod(reg, &BrainView::GetUnitDisplayVals_Script, "GetUnitDisplayVals", "",
+             "the value of unit's shown variable (val keeps its value when none is shown), its colour and scaled value",
+             {"bvv", "unit", "val", "col", "sc_val"});
+  RegRefMethod(reg, &BrainView::InitScaleRange, "InitScaleRange", "", "initialize sr to its defaults", {"sr"});
   reg.Method(&BrainView::SelectVar, "SelectVar", "", "select given variable for viewing on units",
              {"var_name", "add", "update"}, {"", "false", "true"});
   reg.Method(&BrainView::SetScaleData, "SetScaleData", "", "updates the values in us and the stored ones in the colorscale list",

@@ -12,11 +12,14 @@
 // a full render) bits and sent to the panel's StateChanged when a setter ends.
 //
 // Decisions:
-// - The volume the user chose (SetDataName) is kept for the view's life; BuildAll falls back
-//   to the default volume only while none was read.
+// - The volume the user chose (SetDataName) is kept for the view's life and saved with it
+//   (brain_data_name, beside `display`); BuildAll falls back to the default volume only while
+//   none was read. A volume that cannot be had is reported once per view.
+// - No scene is built where none can be shown: without the GUI's side (a -nogui batch run)
+//   BuildAll makes no volume view, reads no volume and reports nothing.
 // - Volumes are read only from regular files (no directory, pipe or device), through the
 //   reader's checked header; every refusal names the path.
-// - Only `display` is saved with a view; the child view is made again after loading.
+// - The child view is made again after loading.
 
 #include "T3DataViewMain.h"
 #include "BrainViewParams.h"
@@ -25,6 +28,7 @@
 #include "ScaleRange_List.h"
 #include "String_Array.h"
 #include "Unit.h"
+#include "taColor.h"
 #include "taTransform.h"
 #include "taVector2i.h"
 #include "taVector3i.h"
@@ -36,6 +40,8 @@
 
 class BrainVolumeView;
 class ColorScaleSpec;
+class int_Matrix;
+class String_Matrix;
 class Network;
 class T3NetNode;
 class T3Panel;
@@ -91,6 +97,15 @@ class BrainView : public T3DataViewMain {
   // why a path cannot be read as a volume ("" when it can): missing or not a regular file
   static taString VolumeFileProblem(const taString& path);
   static void InitNodeClasses();
+  // a scene can be shown, in a window or as an image: the application has its GUI side
+  static bool CanShow();
+  // a volume or label volume of one's own: voxels [x][y][z] (innermost first, each within 16
+  // bits) written as a NIfTI-1 file of 1 mm voxels whose world coordinates are their indexes
+  static bool SaveVolume(const taString& file_name, int_Matrix* voxels);
+  // an atlas file for a label volume of one's own, which lies beside it and has "1mm" in
+  // its name: label i of labels marks the voxels of value i + 1, in colour i of colors
+  static bool SaveAtlas(const taString& file_name, const taString& atlas_name, const taString& label_volume,
+                        String_Matrix* labels, String_Matrix* colors);
 
   Network* net() const;
   BrainVolumeView* volumeView() const;
@@ -113,6 +128,8 @@ class BrainView : public T3DataViewMain {
   // the value of unit's shown variable (val keeps the caller's value when none is shown),
   // its colour and scaled value; grey for no unit
   virtual void GetUnitDisplayVals(BrainVolumeView* bvv, Unit* unit, float& val, T3Color& col, float& sc_val);
+  // the script form: the colour as a taColor (opaque)
+  void GetUnitDisplayVals_Script(BrainVolumeView* bvv, Unit* unit, float& val, taColor& col, float& sc_val);
   virtual void SelectVar(const taString& var_name, bool add = false, bool update = true);
   virtual void UpdateName();
   virtual void CopyFromView(BrainView* cp);
@@ -140,6 +157,10 @@ class BrainView : public T3DataViewMain {
   float SliceTransparencyXformed() const;
 
   void SetDataName(const taString& data_name);
+  // the network's atlas from an atlas file (one of the known atlases, or added to them): its
+  // layers are mapped onto the atlas's areas again and the view rebuilt; false, reported,
+  // when the file is no atlas
+  bool SetAtlasFile(const taString& file_name);
   void SetDimensions(const taVector3i& dimensions);
   void SetViewPlane(int plane);
   void SetSliceStart(int start);
@@ -167,6 +188,9 @@ class BrainView : public T3DataViewMain {
   void viewWin_NotifySignal(void* src, int op) {}
   bool inRender() const { return in_render_; }   // between its Render_pre and Render_post
 
+  // the box a frame's camera fits (View All): the slices, not the caption or the reference
+  // widget beside them
+  bool frameBox(SbBox3f& box) override;
   bool hasViewProperties() const override { return true; }
   int shType() const { return 3; }
   iColor bgColor(bool& ok) const override;
@@ -194,6 +218,7 @@ class BrainView : public T3DataViewMain {
   // SetDataName's work; quiet: no reports (the default volume is tried without them)
   void ReadVolume(const taString& data_name, bool quiet);
   std::vector<std::unique_ptr<MemberDef>> membs_own_;   // what membs points to
+  bool missing_reported_ = false;                       // the view said its volume cannot be had
   bool in_render_ = false;
   void Initialize();
   void Destroy() {}

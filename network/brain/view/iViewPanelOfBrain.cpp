@@ -13,12 +13,15 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegExp>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -108,24 +111,19 @@ void iViewPanelOfBrain::Build() {
   cmbViewPlane->setCurrentIndex(0);
   r1->addWidget(cmbViewPlane);
   connect(cmbViewPlane, SIGNAL(currentIndexChanged(int)), this, SLOT(SetViewPlane(int)));
-  connect(this, SIGNAL(ViewPlaneChanged(int)), cmbViewPlane, SLOT(setCurrentIndex(int)));
   label(r1, "Starting\nSlice:", "The starting slice number to view.", true);
   sbSliceStart = spin(r1, "sbSliceStart", 1, M, 1, nullptr);
   slSliceStart = slider(r1, "slSliceStart", 1, M, 1, true);
-  for (QObject* w : {(QObject*)sbSliceStart, (QObject*)slSliceStart}) {
+  for (QObject* w : {(QObject*)sbSliceStart, (QObject*)slSliceStart})
     connect(w, SIGNAL(valueChanged(int)), this, SLOT(SetSliceStart(int)));
-    connect(this, SIGNAL(SliceStartChanged(int)), w, SLOT(setValue(int)));
-  }
   label(r1, "Lock\n#Slices:", "Lock slice sliders to maintain number of slices.", true);
   chkLockSlices = check(r1, "chkLockSlices");
   connect(chkLockSlices, SIGNAL(stateChanged(int)), this, SLOT(SetLockSlices(int)));
   label(r1, "Ending\nSlice:", "The ending slice number to view.", true);
   sbSliceEnd = spin(r1, "sbSliceEnd", 1, M, M, nullptr);
   slSliceEnd = slider(r1, "slSliceEnd", 1, M, M, false);
-  for (QObject* w : {(QObject*)sbSliceEnd, (QObject*)slSliceEnd}) {
-    connect(this, SIGNAL(SliceEndChanged(int)), w, SLOT(setValue(int)));
+  for (QObject* w : {(QObject*)sbSliceEnd, (QObject*)slSliceEnd})
     connect(w, SIGNAL(valueChanged(int)), this, SLOT(SetSliceEnd(int)));
-  }
   r1->addStretch();
 
   // row 2: transparencies
@@ -137,14 +135,11 @@ void iViewPanelOfBrain::Build() {
   label(r2, "Slice\nTransparency:", "The transparency value of brain slices.", true);
   sbSliceTrans = spin(r2, "sbSliceTrans", 1, 100, 90, "%");
   slSliceTrans = slider(r2, "slSliceTrans", 1, 100, 90, false);
-  for (QObject* w : {(QObject*)sbUnitTrans, (QObject*)slUnitTrans}) {
+  for (QObject* w : {(QObject*)sbUnitTrans, (QObject*)slUnitTrans})
     connect(w, SIGNAL(valueChanged(int)), this, SLOT(SetUnitValuesTransparency(int)));
-    connect(this, SIGNAL(UnitValuesTransparencyChanged(int)), w, SLOT(setValue(int)));
-  }
-  for (QObject* w : {(QObject*)sbSliceTrans, (QObject*)slSliceTrans}) {
+  for (QObject* w : {(QObject*)sbSliceTrans, (QObject*)slSliceTrans})
     connect(w, SIGNAL(valueChanged(int)), this, SLOT(SetSliceTransparency(int)));
-    connect(this, SIGNAL(SliceTransparencyChanged(int)), w, SLOT(setValue(int)));
-  }
+  // the view's changes come back through the Emit* slots, which mirror them (Mirror)
   r2->addStretch();
 
   Network* nt = bv ? bv->net() : nullptr;
@@ -206,6 +201,14 @@ void iViewPanelOfBrain::Build() {
   chkAutoScale->setToolTip("Automatically scale min and max values of colorscale based on values of variable being displayed");
   connect(chkAutoScale, SIGNAL(clicked(bool)), this, SLOT(Apply_Async()));
   r5->addSpacing(kSmallSpacing);
+  // the volume and the atlas are files of the user's: any NIfTI volume in the atlas's space
+  butVolume = button(r5, "butVolume", "Volume...");
+  butVolume->setToolTip("Choose the brain volume (a NIfTI file) whose slices are shown -- any volume in the space of the network's atlas");
+  connect(butVolume, SIGNAL(clicked()), this, SLOT(butVolume_pressed()));
+  r5->addSpacing(kSmallSpacing);
+  butAtlas = button(r5, "butAtlas", "Atlas...");
+  butAtlas->setToolTip("Choose the brain atlas (an atlas .xml file beside its label volume) whose areas the layers are mapped onto");
+  connect(butAtlas, SIGNAL(clicked()), this, SLOT(butAtlas_pressed()));
   r5->addStretch();
 
   // the colour scale
@@ -257,10 +260,27 @@ void iViewPanelOfBrain::UpdateWidgetLimits() {
   const int M = bv->MaxSlices(), n = bv->NumSlices();
   const bool locked = bv->NumSlicesAreLocked();
   ++updating;
-  for (QSpinBox* sb : {sbSliceStart}) sb->setRange(1, locked ? M - n : M);
+  // a range that clamps a widget's value must not send the clamped value to the view
+  const QSignalBlocker b1(sbSliceStart), b2(slSliceStart), b3(sbSliceEnd), b4(slSliceEnd);
+  sbSliceStart->setRange(1, locked ? M - n : M);
   slSliceStart->setRange(1, locked ? M - n : M);
   sbSliceEnd->setRange(locked ? n + 1 : 1, M);
   slSliceEnd->setRange(locked ? n + 1 : 1, M);
+  --updating;
+}
+
+// The view's value shown in its widgets, which follow the view and never change it: their
+// limits first (a value beyond the old ones would be clamped), then the value, with their
+// signals blocked.
+void iViewPanelOfBrain::Mirror(std::initializer_list<QWidget*> widgets, int value, bool slices) {
+  if (slices) UpdateWidgetLimits();
+  ++updating;
+  for (QWidget* w : widgets) {
+    const QSignalBlocker block(w);
+    if (auto* sb = qobject_cast<QSpinBox*>(w)) sb->setValue(value);
+    else if (auto* sl = qobject_cast<QSlider*>(w)) sl->setValue(value);
+    else if (auto* cb = qobject_cast<QComboBox*>(w)) cb->setCurrentIndex(value);
+  }
   --updating;
 }
 
@@ -288,7 +308,11 @@ void iViewPanelOfBrain::UpdatePanel_impl() {
     // inside the view's own render (its InitDisplay refreshes the panel) the render is on
     if (!bv->inRender()) bv->Render();
   }
-  sbUnitTrans->setValue((int)(bv->view_params.unit_trans * 100));
+  Mirror({sbUnitTrans, slUnitTrans}, (int)(bv->view_params.unit_trans * 100), false);
+  {
+    const QSignalBlocker block(chkLockSlices);
+    chkLockSlices->setChecked(bv->NumSlicesAreLocked());
+  }
   chkManip->setChecked(bv->lay_mv);
   chkNetText->setChecked(bv->net_text);
   Network* nt = bv->net();
@@ -430,6 +454,31 @@ void iViewPanelOfBrain::butEditAtlas_pressed() {
   bv->UpdateDisplay(true);
 }
 
+QString iViewPanelOfBrain::ChooseFile(const QString& caption, const QString& start, const QString& filter) {
+  return QFileDialog::getOpenFileName(this, caption, start, filter);
+}
+
+void iViewPanelOfBrain::butVolume_pressed() {
+  BrainView* bv = getBrainView();
+  if (updating > 0 || !bv) return;
+  const taString cur = bv->DataName();
+  const QString f = ChooseFile("Choose a brain volume", cur == "NULL" ? QString() : QFileInfo(Q(cur)).absolutePath(),
+                               "NIfTI volumes (*.nii *.nii.gz *.hdr *.hdr.gz);;All files (*)");
+  if (f.isEmpty()) return;
+  bv->SetDataName(S(f));   // what it cannot read it says
+  if (bv->DataName() == S(f)) bv->ScheduleRender(true);
+}
+
+void iViewPanelOfBrain::butAtlas_pressed() {
+  BrainView* bv = getBrainView();
+  if (updating > 0 || !bv || !bv->net()) return;
+  taBrainAtlas* cur = bv->net()->brain_atlas.ptr();
+  const QString f = ChooseFile("Choose a brain atlas", cur ? QFileInfo(Q(cur->filepath)).absolutePath() : QString(),
+                               "Brain atlases (*.xml);;All files (*)");
+  if (f.isEmpty()) return;
+  if (bv->SetAtlasFile(S(f))) UpdatePanel();
+}
+
 void iViewPanelOfBrain::butSetColor_pressed() {
   BrainView* bv = getBrainView();
   if (updating > 0 || !bv) return;
@@ -468,13 +517,28 @@ void iViewPanelOfBrain::SetViewAtlasRegexp(const QString& re) {
 
 void iViewPanelOfBrain::EmitDataNameChanged(const taString& n) { emit DataNameChanged(Q(n)); }
 void iViewPanelOfBrain::EmitDimensionsChanged(const taVector3i& d) { emit DimensionsChanged(d); }
-void iViewPanelOfBrain::EmitViewPlaneChanged(int p) { emit ViewPlaneChanged(p); }
+void iViewPanelOfBrain::EmitViewPlaneChanged(int p) {
+  Mirror({cmbViewPlane}, p, false);
+  emit ViewPlaneChanged(p);
+}
 void iViewPanelOfBrain::EmitNumSlicesChanged(int n) { emit NumSlicesChanged(n); }
-void iViewPanelOfBrain::EmitSliceStartChanged(int s) { emit SliceStartChanged(s); }
-void iViewPanelOfBrain::EmitSliceEndChanged(int e) { emit SliceEndChanged(e); }
+void iViewPanelOfBrain::EmitSliceStartChanged(int s) {
+  Mirror({sbSliceStart, slSliceStart}, s, true);
+  emit SliceStartChanged(s);
+}
+void iViewPanelOfBrain::EmitSliceEndChanged(int e) {
+  Mirror({sbSliceEnd, slSliceEnd}, e, true);
+  emit SliceEndChanged(e);
+}
 void iViewPanelOfBrain::EmitSliceSpacingChanged(int s) { emit SliceSpacingChanged(s); }
-void iViewPanelOfBrain::EmitSliceTransparencyChanged(int t) { emit SliceTransparencyChanged(t); }
-void iViewPanelOfBrain::EmitUnitValuesTransparencyChanged(int t) { emit UnitValuesTransparencyChanged(t); }
+void iViewPanelOfBrain::EmitSliceTransparencyChanged(int t) {
+  Mirror({sbSliceTrans, slSliceTrans}, t, false);
+  emit SliceTransparencyChanged(t);
+}
+void iViewPanelOfBrain::EmitUnitValuesTransparencyChanged(int t) {
+  Mirror({sbUnitTrans, slUnitTrans}, t, false);
+  emit UnitValuesTransparencyChanged(t);
+}
 void iViewPanelOfBrain::EmitStateChanged(int s) { emit StateChanged(s); }
 void iViewPanelOfBrain::EmitColorBrainAreaRegexpChanged(const taString& re) { emit BrainColorRegexpChanged(Q(re)); }
 void iViewPanelOfBrain::EmitViewAtlasRegexpChanged(const taString& re) { emit ViewAtlasRegexpChanged(Q(re)); }

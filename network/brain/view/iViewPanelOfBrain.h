@@ -10,6 +10,7 @@
 #include "iViewPanel.h"
 #include "taVector3i.h"
 
+#include <initializer_list>
 #include <memory>
 
 class BrainView;
@@ -44,7 +45,7 @@ class iViewPanelOfBrain : public iViewPanel {
   QCheckBox *chkLockSlices, *chkColorBrain, *chkViewAtlas, *chkNetText, *chkManip, *chkAutoScale;
   taiWidgetFieldRegexp *fldColorBrainRegexp, *fldViewAtlasRegexp;
   QLabel *lblColorBrainRegexp, *lblViewAtlasRegexp;
-  QPushButton *butEditAtlas, *butScaleDefault, *butSetColor;
+  QPushButton *butEditAtlas, *butScaleDefault, *butSetColor, *butVolume, *butAtlas;
   iHColorScaleBar* cbar;
   QTabWidget* tabDisplay;
   QTreeWidget* lvDisplayValues;
@@ -98,6 +99,8 @@ class iViewPanelOfBrain : public iViewPanel {
   void butScaleDefault_pressed();
   void butEditAtlas_pressed();
   void butSetColor_pressed();
+  void butVolume_pressed();   // a file chooser for the volume
+  void butAtlas_pressed();    // a file chooser for the network's atlas
   void lvDisplayValues_selectionChanged();
 
  protected:
@@ -109,4 +112,6 @@ class iViewPanelOfBrain : public iViewPanel {
  private:
   bool built_ = false;
   void Build();
+  void Mirror(std::initializer_list<QWidget*> widgets, int value, bool slices);
+  QString ChooseFile(const QString& caption, const QString& start, const QString& filter);
 };
