@@ -83,6 +83,8 @@ std::string Signature(const MethodDef* m) {
   for (int i = 0; i < m->ArgCount(); ++i) {
     if (i) s += ", ";
     s += TypeText(m->arg_types[i], false);
+    // passed by reference: an object itself, or a variable that takes the method's value
+    if (m->arg_types[i]->IsClass() || m->HasOption("ARG_REF_" + taString(i))) s += "&";
     if (i < (int)m->arg_names.size() && !m->arg_names[i].empty()) s += " " + m->arg_names[i].str();
     if (i < (int)m->arg_defs.size() && !m->arg_defs[i].empty()) s += " = " + m->arg_defs[i].str();
   }
