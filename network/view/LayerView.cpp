@@ -259,4 +259,5 @@ TA_TYPE_REG(LayerView, nvhDataView, "a layer of a network view: its frame, name 
   reg.Method(&LayerView::UpdateUnitValues, "UpdateUnitValues", "", "*only* updates unit values");
   reg.Method(&LayerView::SetHighlightSpec, "SetHighlightSpec", "", "highlight the layer when it uses the spec", {"spec"});
   reg.Method(&LayerView::layer, "layer", "", "the layer shown");
+  reg.Method(&LayerView::hasViewProperties, "hasViewProperties", "", "the layer view has properties of its own to edit");
 }

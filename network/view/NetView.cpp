@@ -321,14 +321,14 @@ void NetView::LayersChanged() {
 void NetView::SigRecvStructUpdateEnd_impl() {
   // the network was rebuilt: its units may be new, so the pick is looked up again by path,
   // and nothing reads the old units until the sub-views are made again
-  unit_src_ = nullptr;
+  unit_src = nullptr;
   struct_dirty_ = true;
   ScheduleRender(true);
 }
 
 void NetView::SigRecvUpdateAfterEdit_impl() {
   UpdateName();
-  unit_src_ = nullptr;
+  unit_src = nullptr;
   struct_dirty_ = true;
   ScheduleRender(true);
 }
@@ -405,11 +405,11 @@ bool NetView::UnitTopPos(Unit* u, taVector3f& p) const {
 void NetView::GetMembs() {
   Network* nt = net();
   if (!nt) return;
-  if (!unit_src_.ptr() && !unit_src_path.empty()) {
+  if (!unit_src.ptr() && !unit_src_path.empty()) {
     MemberDef* md = nullptr;
     if (Unit* u = dynamic_cast<Unit*>(nt->FindFromPath(unit_src_path, md))) setUnitSrc(nullptr, u);
   }
-  if (!unit_src_.ptr() && nt->layers.leaves > 0) {
+  if (!unit_src.ptr() && nt->layers.leaves > 0) {
     Layer* last = nt->layers.Leaf(nt->layers.leaves - 1);
     if (last->units.leaves > 0) setUnitSrc(nullptr, last->units.Leaf(0));
   }
@@ -500,23 +500,23 @@ void NetView::setUnitDisp(int value) {
 
 void NetView::setUnitDispMd(int midx) {
   if (midx < 0 || midx >= membs.size) midx = -1;
-  if (midx == unit_disp_idx && (midx < 0 || unit_scrng_)) return;
+  if (midx == unit_disp_idx && (midx < 0 || unit_scrng.ptr())) return;
   unit_disp_idx = midx;
-  unit_scrng_ = nullptr;
+  unit_scrng = nullptr;
   unit_md_flags = MD_UNKNOWN;
   unit_con_md = false;
   if (midx < 0) return;
   const taString var = membs[midx];
   unit_md_flags = (MDFlags)membType(midx);
   unit_con_md = var.startsWith("r.") || var.startsWith("s.");
-  unit_scrng_ = scale_ranges.FindVar(var);
-  if (!unit_scrng_) {
-    unit_scrng_ = static_cast<ScaleRange*>(scale_ranges.New(1));
-    unit_scrng_->var_name = var;
-    unit_scrng_->SetName(var);
-    InitScaleRange(*unit_scrng_);
+  unit_scrng = scale_ranges.FindVar(var);
+  if (!unit_scrng.ptr()) {
+    unit_scrng = static_cast<ScaleRange*>(scale_ranges.New(1));
+    unit_scrng->var_name = var;
+    unit_scrng->SetName(var);
+    InitScaleRange(*unit_scrng);
   }
-  unit_scrng_->SetFromScaleRange(scale);
+  unit_scrng->SetFromScaleRange(scale);
 }
 
 void NetView::UpdateViewerModeForMd(int midx) {
@@ -529,15 +529,15 @@ void NetView::UpdateViewerModeForMd(int midx) {
 }
 
 void NetView::setUnitSrc(UnitView* uv, Unit* unit) {
-  if (unit == unit_src_.ptr()) return;
+  if (unit == unit_src.ptr()) return;
   // the weights and lines of the pick are read through this network's units
   if (unit && unit->own_net() != net()) {
     taMisc::Error("NetView::setUnitSrc: the unit", unit->GetPath(), "is not in the network", net() ? net()->GetName() : taString("(none)"),
                   "-- pick a unit of the network the view shows");
     return;
   }
-  if (UnitView* old = FindUnitView(unit_src_.ptr())) old->setPicked(false);
-  unit_src_ = unit;
+  if (UnitView* old = FindUnitView(unit_src.ptr())) old->setPicked(false);
+  unit_src = unit;
   Network* nt = net();
   if (unit) {
     if (uv) uv->setPicked(true);
@@ -592,15 +592,15 @@ void NetView::InitScaleRange(ScaleRange& sr) {
 void NetView::SetScaleData(bool auto_scale, float scale_min, float scale_max, bool update_panel) {
   scale.auto_scale = auto_scale;
   if (!auto_scale) scale.SetMinMax(scale_min, scale_max);
-  if (unit_scrng_) unit_scrng_->SetFromScale(scale);
+  if (unit_scrng.ptr()) unit_scrng->SetFromScale(scale);
   if (update_panel) UpdatePanel();
   UpdateDisplay(false);
 }
 
 void NetView::SetScaleDefault() {
-  if (unit_scrng_) {
-    InitScaleRange(*unit_scrng_);
-    unit_scrng_->SetFromScaleRange(scale);
+  if (unit_scrng.ptr()) {
+    InitScaleRange(*unit_scrng);
+    unit_scrng->SetFromScaleRange(scale);
   } else {
     scale.auto_scale = false;
     scale.SetMinMax(-1, 1);
@@ -618,7 +618,7 @@ void NetView::UpdateAutoScale() {
   if (LayerGroupView* lg = rootLayerGroupView()) lg->UpdateAutoScale(found);
   if (found) {
     scale.SymRange();
-    if (unit_scrng_) unit_scrng_->SetFromScale(scale);
+    if (unit_scrng.ptr()) unit_scrng->SetFromScale(scale);
     if (nvp) nvp->ColorScaleFromData();
   } else {
     scale.SetMinMax(-1, 1);
@@ -760,8 +760,8 @@ void NetView::Render_impl() {
       net_text_xform.CopyTo(node->netTextXform());
       Render_net_text();
     }
-    if (wt_prjn_lay.ptr() && unit_src_.ptr() && nt)
-      nt->ProjectUnitWeights(unit_src_.ptr(), (int)wt_prjn_k_un, (int)wt_prjn_k_gp, wt_line_swt,
+    if (wt_prjn_lay.ptr() && unit_src.ptr() && nt)
+      nt->ProjectUnitWeights(unit_src.ptr(), (int)wt_prjn_k_un, (int)wt_prjn_k_gp, wt_line_swt,
                              wt_prjn_k_un > 0 && wt_line_thr < 0);
     Render_wt_lines();
   }
@@ -877,7 +877,7 @@ void NetView::Render_wt_lines() {
   if (!node) return;
   SoVertexProperty* vp = node->wtLinesVtxProp();
   SoIndexedLineSet* ls = node->wtLinesSet();
-  Unit* src = unit_src_.ptr();
+  Unit* src = unit_src.ptr();
   Layer* slay = src ? src->own_lay() : nullptr;
   Network* nt = net();
   wt_line_count_ = 0;
@@ -1024,6 +1024,7 @@ void NetView::InitCtrHist(bool force) {
   }
   if (names == ctr_names_ && hist_max == hist_max_used_ && !force) return;
   ctr_names_ = names;
+  n_counters = (int)ctr_names_.size();
   hist_max_used_ = std::max(1, hist_max);
   ctr_hist_.assign(hist_max_used_, std::vector<taString>(ctr_names_.size()));
   hist_head_ = hist_len_ = 0;
@@ -1221,7 +1222,7 @@ void NetView::CopyFromView(NetView* cp) {
   if (cp == this) return;
   StatTypeDef()->CopyOnlySameType(this, cp);
   CopyFromViewFrame(cp);
-  unit_src_ = nullptr;   // the pick is the other network's: found again here by path
+  unit_src = nullptr;   // the pick is the other network's: found again here by path
   struct_dirty_ = true;
   ScheduleRender(true);
 }
@@ -1359,7 +1360,7 @@ bool NetView::PickAt(T3ExaminerViewer* vw, const QPoint& p) {
           if (unit) {
             if (unit_disp_idx >= 0)
               if (MemberDef* md = unit->GetTypeDef()->FindMemberName(unitDispVar())) last_sel_unit_val = md->GetValStr(unit);
-            if (unit != unit_src_.ptr()) {
+            if (unit != unit_src.ptr()) {
               setUnitSrc(nullptr, unit);
               InitDisplay(true);
             }
@@ -1389,7 +1390,7 @@ void NetView::unTrappedKeyPressEvent(QKeyEvent* e) {
     case Qt::Key_Down: dy = -1; break;
     default: return;
   }
-  Unit* u = unit_src_.ptr();
+  Unit* u = unit_src.ptr();
   Layer* lay = u ? u->own_lay() : nullptr;
   if (!lay) return;
   taVector2i pos;
@@ -1448,16 +1449,19 @@ TA_TYPE_REG(NetView, T3DataViewMain, "network view main object -- represents the
   reg.Member(&NetView::net_text_rot, "net_text_rot", "", "rotation of each item of the network text, in degrees");
   reg.Member(&NetView::membs, "membs", "NO_SAVE NO_COPY READ_ONLY", "all viewable unit and connection variables");
   reg.Member(&NetView::cur_unit_vals, "cur_unit_vals", "NO_COPY READ_ONLY", "the chosen variable");
+  reg.Member(&NetView::unit_src, "unit_src", "NO_SAVE NO_COPY READ_ONLY", "the picked unit");
   reg.Member(&NetView::unit_src_path, "unit_src_path", "READ_ONLY", "path of the picked unit relative to the network");
   reg.Member(&NetView::last_sel_unit_val, "last_sel_unit_val", "READ_ONLY SHOW NO_SAVE", "value of the last clicked unit");
   reg.Member(&NetView::unit_con_md, "unit_con_md", "NO_SAVE NO_COPY READ_ONLY", "the chosen variable is a connection variable");
   reg.Member(&NetView::con_type, "con_type", "", "which connections to show where two units have several");
   reg.Member(&NetView::unit_disp_idx, "unit_disp_idx", "NO_SAVE NO_COPY READ_ONLY", "index of the chosen variable in membs");
+  reg.Member(&NetView::n_counters, "n_counters", "NO_SAVE NO_COPY READ_ONLY", "number of counter members shown");
   reg.Member(&NetView::hist_idx, "hist_idx", "READ_ONLY", "steps back from the present being shown; 0 is the present");
   reg.Member(&NetView::hist_save, "hist_save", "", "record history now");
   reg.Member(&NetView::hist_max, "hist_max", "MIN_1", "history length");
   reg.Member(&NetView::hist_ff, "hist_ff", "MIN_2", "step of the fast history moves");
   reg.Member(&NetView::hist_reset_req, "hist_reset_req", "NO_SAVE NO_COPY READ_ONLY", "a unit group asked for a history reset");
+  reg.Member(&NetView::unit_scrng, "unit_scrng", "NO_SAVE NO_COPY READ_ONLY", "saved range of the chosen variable");
   reg.Member(&NetView::unit_md_flags, "unit_md_flags", "NO_SAVE READ_ONLY", "value type of the chosen variable");
   reg.Member(&NetView::unit_disp_mode, "unit_disp_mode", "", "how units are drawn");
   reg.Member(&NetView::unit_text_disp, "unit_text_disp", "", "labels on units");
@@ -1478,6 +1482,13 @@ TA_TYPE_REG(NetView, T3DataViewMain, "network view main object -- represents the
   reg.Member(&NetView::scale, "scale", "", "current colour scale");
   reg.Member(&NetView::scale_ranges, "scale_ranges", "NO_COPY", "saved range per variable");
   reg.Member(&NetView::lay_disp_modes, "lay_disp_modes", "READ_ONLY NO_COPY", "display mode of each layer, by name");
+  reg.Method(&NetView::net, "net", "", "the network shown");
+  reg.Method(&NetView::setUnitDispMd, "setUnitDispMd", "", "chooses the variable at this index of membs (-1: none)", {"midx"});
+  reg.Method(&NetView::UpdateViewerModeForMd, "UpdateViewerModeForMd", "",
+             "sets the viewer's mode for the variable at this index of membs (a weight variable: interact, to pick units); the redraw that follows keeps the display", {"midx"});
+  reg.Method(&NetView::InitPanel, "InitPanel", "", "hard reset of the control panel");
+  reg.Method(&NetView::UpdatePanel, "UpdatePanel", "", "the control panel shows the view's settings again");
+  reg.Method(&NetView::Layer_DataUAE, "Layer_DataUAE", "", "a layer was edited: the projection views follow", {"lv"});
   reg.Method(&NetView::InitDisplay, "InitDisplay", "", "hard reset of the display", {"init_panel"}, {"true"});
   reg.Method(&NetView::UpdateDisplay, "UpdateDisplay", "", "redraws the values", {"update_panel"}, {"true"});
   reg.Method(&NetView::SelectVar, "SelectVar", "", "select given variable for viewing on units",

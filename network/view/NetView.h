@@ -63,6 +63,9 @@ class NetView : public T3DataViewMain {
   String_Array membs;           // the variables units can show (unit members; bias., r., s.)
   String_Array cur_unit_vals;   // the chosen variable (at most one)
   taString unit_src_path;       // the picked unit, relative to the network (survives reloading)
+  taSmartRefT<Unit> unit_src;   // the picked unit; cleared by a rebuild of the network (found again by path)
+  taSmartRefT<ScaleRange> unit_scrng;   // saved range of the chosen variable (in scale_ranges)
+  int n_counters = 0;           // counter members shown in the net text
   taString last_sel_unit_val;   // value text of the last clicked unit
   bool unit_con_md;             // the chosen variable is a weight of the picked unit
   ConType con_type;             // which connections "r." and "s." variables read
@@ -99,7 +102,7 @@ class NetView : public T3DataViewMain {
   static NetView* New(Network* net, T3Panel*& fr);
   static void InitNodeClasses();   // the scene-node types (once; before any node is made)
   Network* net() const;
-  Unit* unitSrc() const { return unit_src_.ptr(); }
+  Unit* unitSrc() const { return unit_src.ptr(); }
   LayerGroupView* rootLayerGroupView() const;
   // a layer or layer group was added, removed or moved in the list: the sub-views are
   // made again from what the network holds now
@@ -231,8 +234,6 @@ class NetView : public T3DataViewMain {
   bool drawn_drag_ = false;   // the nodes were made with draggers
   void Initialize();
   void Destroy() {}
-  taSmartRefT<Unit> unit_src_;   // cleared by a rebuild of the network (found again by path)
-  ScaleRange* unit_scrng_ = nullptr;
   int prev_lay_layout_ = THREE_D;
   std::vector<int> membs_type_;      // MDFlags of each entry of membs
   std::vector<taString> membs_desc_;

@@ -111,5 +111,6 @@ void PrjnView::Render_impl() {
 }
 
 TA_TYPE_REG(PrjnView, nvhDataView, "a projection of a network view, drawn as an arrow", "CAT_Display NO_TOKEN_CHOOSER") {
+  reg.Method(&PrjnView::prjn, "prjn", "", "the projection shown");
   reg.Method(&PrjnView::SetHighlightSpec, "SetHighlightSpec", "", "highlight the projection when it uses the spec", {"spec"});
 }

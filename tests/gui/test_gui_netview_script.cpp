@@ -92,6 +92,23 @@ TEST_F(NetViewScriptTest, ScriptCallsReachTheViewAndBadArgumentsAreReported) {
          EXPECT_EQ(nv->FindLayerView(net->FindLayer("Input"))->disp_mode, LayerView::DISP_UNITS);
          EXPECT_FLOAT_EQ(nv->main_xform.scale.x, 1);
        }},
+      {"the network and the pick", "if (nv.net() != network) taMisc::Error(\"net\"); if (nv.unit_src != network.UnFmIdx_Safe(2)) taMisc::Error(\"unit_src\");",
+       0, 0, "", nullptr},
+      {"a variable by its index, with its saved range", "nv.setUnitDispMd(1); if (nv.unit_scrng == NULL) taMisc::Error(\"no range\");", 0, 0, "",
+       [&] {
+         EXPECT_EQ(nv->unit_disp_idx, 1);
+         ASSERT_TRUE(nv->unit_scrng.ptr());
+         EXPECT_EQ(nv->unit_scrng->var_name, nv->membs[1]);
+       }},
+      {"none by index", "nv.setUnitDispMd(-1); if (nv.unit_scrng != NULL) taMisc::Error(\"a range\");", 0, 0, "",
+       [&] { EXPECT_EQ(nv->unit_disp_idx, -1); }},
+      {"the viewer's mode for a variable, without a viewer", "nv.UpdateViewerModeForMd(0); nv.UpdateViewerModeForMd(999);", 0, 0, "",
+       [&] { EXPECT_FALSE(nv->no_init_on_render); }},
+      {"the counters shown", "nv.InitCtrHist(true); if (nv.n_counters < 1) taMisc::Error(\"no counters\");", 0, 0, "",
+       [&] { EXPECT_GT(nv->n_counters, 0); }},
+      {"the panel without a window", "nv.InitPanel(); nv.UpdatePanel();", 0, 0, "", nullptr},
+      {"a layer edit passed on", "LayerView* lv = nv.children[0].children[0]; nv.Layer_DataUAE(lv); nv.Layer_DataUAE(NULL); "
+       "if (!lv.hasViewProperties()) taMisc::Error(\"props\");", 0, 0, "", nullptr},
       {"a layer showing only its frame", "LayerView* lv = nv.children[0].children[0]; lv.UseViewer(NULL);", 0, 0, "",
        [&] { EXPECT_EQ(nv->GetLayDispMode("Input"), LayerView::DISP_FRAME); }},
   };
@@ -111,6 +128,7 @@ TEST_F(NetViewScriptTest, ScriptCallsReachTheViewAndBadArgumentsAreReported) {
     ASSERT_TRUE(td) << t;
     for (const char* m : {"FindMakeView", "FindView", "NewView", "GetViewSrcU"}) EXPECT_TRUE(td->FindMethodName(m)) << t << "::" << m;
   }
+  EXPECT_TRUE(TypeDef::FindGlobalTypeName("PrjnView")->FindMethodName("prjn"));
 }
 
 }  // namespace
