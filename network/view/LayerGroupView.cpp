@@ -4,6 +4,7 @@
 #include "T3LayerGroupNode.h"
 #include "T3Misc.h"
 #include "taSvg.h"
+#include "TypeRegRef.h"
 #include "Layer.h"
 #include "Layer_Group.h"
 #include "T3ExaminerViewer.h"
@@ -203,4 +204,5 @@ TA_TYPE_REG(LayerGroupView, nvhDataView, "a layer group of a network view", "CAT
   reg.Method(&LayerGroupView::UpdateUnitValues, "UpdateUnitValues", "", "*only* updates unit values");
   reg.Method(&LayerGroupView::SetHighlightSpec, "SetHighlightSpec", "", "highlight what uses the spec", {"spec"});
   reg.Method(&LayerGroupView::layer_group, "layer_group", "", "the layer group shown");
+  RegRefMethod(reg, &LayerGroupView::UpdateAutoScale, "UpdateAutoScale", "", "update autoscale values", {"updated"});
 }

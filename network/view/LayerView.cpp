@@ -8,6 +8,7 @@
 #include "T3Panel.h"
 #include "taMisc.h"
 #include "taSvg.h"
+#include "TypeRegRef.h"
 #include "Layer.h"
 #include "Network.h"
 
@@ -259,5 +260,6 @@ TA_TYPE_REG(LayerView, nvhDataView, "a layer of a network view: its frame, name 
   reg.Method(&LayerView::UpdateUnitValues, "UpdateUnitValues", "", "*only* updates unit values");
   reg.Method(&LayerView::SetHighlightSpec, "SetHighlightSpec", "", "highlight the layer when it uses the spec", {"spec"});
   reg.Method(&LayerView::layer, "layer", "", "the layer shown");
+  RegRefMethod(reg, &LayerView::UpdateAutoScale, "UpdateAutoScale", "", "update autoscale values", {"updated"});
   reg.Method(&LayerView::hasViewProperties, "hasViewProperties", "", "the layer view has properties of its own to edit");
 }

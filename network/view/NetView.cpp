@@ -34,6 +34,7 @@
 #include "iT3Panel.h"
 #include "taFiler.h"
 #include "taSvg.h"
+#include "TypeRegRef.h"
 #include "taMisc.h"
 
 #include <Inventor/SoPickedPoint.h>
@@ -1483,6 +1484,10 @@ TA_TYPE_REG(NetView, T3DataViewMain, "network view main object -- represents the
   reg.Member(&NetView::scale_ranges, "scale_ranges", "NO_COPY", "saved range per variable");
   reg.Member(&NetView::lay_disp_modes, "lay_disp_modes", "READ_ONLY NO_COPY", "display mode of each layer, by name");
   reg.Method(&NetView::net, "net", "", "the network shown");
+  RegRefStaticMethod(reg, &NetView::New, "New", "", "create a new instance and add to viewer", {"net", "fr"});
+  RegRefMethod(reg, &NetView::DataUnitsXForm, "DataUnitsXForm", "",
+               "an annotation's place and size from the network's units (layer grid and height) into the view's", {"pos", "size"});
+  RegRefMethod(reg, &NetView::InitScaleRange, "InitScaleRange", "", "the range of the chosen variable's defaults, into sr", {"sr"});
   reg.Method(&NetView::setUnitDispMd, "setUnitDispMd", "", "chooses the variable at this index of membs (-1: none)", {"midx"});
   reg.Method(&NetView::UpdateViewerModeForMd, "UpdateViewerModeForMd", "",
              "sets the viewer's mode for the variable at this index of membs (a weight variable: interact, to pick units); the redraw that follows keeps the display", {"midx"});

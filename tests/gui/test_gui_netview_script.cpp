@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Layer.h"
+#include "T3Annotation.h"
 #include "LayerView.h"
 #include "NetView.h"
 #include "Network.h"
@@ -109,6 +110,21 @@ TEST_F(NetViewScriptTest, ScriptCallsReachTheViewAndBadArgumentsAreReported) {
       {"the panel without a window", "nv.InitPanel(); nv.UpdatePanel();", 0, 0, "", nullptr},
       {"a layer edit passed on", "LayerView* lv = nv.children[0].children[0]; nv.Layer_DataUAE(lv); nv.Layer_DataUAE(NULL); "
        "if (!lv.hasViewProperties()) taMisc::Error(\"props\");", 0, 0, "", nullptr},
+      {"an annotation's place in the network's units",
+       "nv.AnnoteLine(4, 2, 1, 2, 2, 0); T3Annotation* a = nv.annotations[nv.annotations.size - 1]; nv.DataUnitsXForm(a.pos, a.size);", 0, 0, "",
+       [&] {
+         T3Annotation* a = nv->annotations.Peek();
+         ASSERT_TRUE(a);
+         EXPECT_FLOAT_EQ(a->pos.x, 4 / nv->eff_max_size.x);
+         EXPECT_FLOAT_EQ(a->pos.y, 1 / nv->eff_max_size.z);
+         EXPECT_FLOAT_EQ(a->pos.z, 2 / nv->eff_max_size.y);
+         EXPECT_FLOAT_EQ(a->size.z, 2 / nv->eff_max_size.y);
+       }},
+      {"no annotation to place", "nv.DataUnitsXForm(NULL, NULL);", 1, 0, "", nullptr},
+      {"the auto scale of a layer and of the layers' group",
+       "bool upd = false; LayerView* lv = nv.children[0].children[0]; lv.UpdateAutoScale(upd); LayerGroupView* lg = nv.children[0]; lg.UpdateAutoScale(upd);",
+       0, 0, "", nullptr},
+      {"a saved range to its defaults", "nv.InitScaleRange(nv.scale_ranges[0]);", 0, 0, "", nullptr},
       {"a layer showing only its frame", "LayerView* lv = nv.children[0].children[0]; lv.UseViewer(NULL);", 0, 0, "",
        [&] { EXPECT_EQ(nv->GetLayDispMode("Input"), LayerView::DISP_FRAME); }},
   };
@@ -122,6 +138,13 @@ TEST_F(NetViewScriptTest, ScriptCallsReachTheViewAndBadArgumentsAreReported) {
     if (c.check) c.check();
   }
   EXPECT_EQ(net->FindView(), nv);   // one view throughout
+  {
+    // a new view in a new frame, which the frame argument hands back
+    taMsgCapture cap;
+    Run("T3Panel* fr = NULL; NetView* v2 = NetView::New(network, fr);\n"
+        "if (v2 == NULL || fr == NULL || v2.GetFrame() != fr || v2.net() != network) taMisc::Error(\"no new view\");");
+    EXPECT_EQ(cap.errors(), 0) << cap.Last().chars();
+  }
   // the view operations are the network's, so every kind of network has them
   for (const char* t : {"Network", "BpNetwork", "LeabraNetwork"}) {
     TypeDef* td = TypeDef::FindGlobalTypeName(t);
