@@ -337,10 +337,11 @@ bool iProgramPanel::Apply() {
     }
   }
   if (step) {
-    int n_changed = 0;
-    for (size_t r = 0; r < vars_.size(); ++r) n_changed += VarValue(vars_[r].var) != was[r];
-    if (n_changed == 0) prj->undo_mgr.CancelLastStep();
-    else if (n_changed > 1) prj->undo_mgr.SetLastStepText("Apply Program");
+    std::vector<taString> changed;   // the step is named after them: "LeabraTrain: max_epoch"
+    for (size_t r = 0; r < vars_.size(); ++r)
+      if (VarValue(vars_[r].var) != was[r]) changed.push_back(vars_[r].var->name);
+    if (changed.empty()) prj->undo_mgr.CancelLastStep();
+    else prj->undo_mgr.SetLastStepText(iPropertyEditor::UndoStepText(prog_->GetName(), changed));
   }
   dirty_ = refused > 0;
   apply_->setEnabled(dirty_);

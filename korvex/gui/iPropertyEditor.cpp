@@ -31,6 +31,14 @@
 
 taString (*iPropertyEditor::notice_fn)(taBase*) = nullptr;
 
+taString iPropertyEditor::UndoStepText(const taString& obj_name, const std::vector<taString>& members) {
+  constexpr size_t kNamed = 3;   // a longer list ends in "..."
+  taString t = obj_name + ":";
+  for (size_t i = 0; i < members.size() && i < kNamed; ++i) t += (i ? ", " : " ") + members[i];
+  if (members.size() > kNamed) t += ", ...";
+  return t;
+}
+
 iPropertyEditor::iPropertyEditor(QWidget* parent) : QWidget(parent) {
   setObjectName("iPropertyEditor");
   auto* lay = new QVBoxLayout(this);
@@ -253,6 +261,8 @@ bool iPropertyEditor::Apply() {
   for (Row& r : rows_) was.push_back(r.md->GetValStr(obj_));
   taProject* prj = taProject::ProjectOf(obj_);
   const bool step = dirty_ && prj && prj->undo_mgr.SaveUndo(obj_, "Apply " + obj_->GetTypeDef()->name);
+  // (an element of a program has no name of its own: its type then)
+  const taString obj_name = obj_->GetName().empty() ? obj_->GetTypeDef()->name : obj_->GetName();
   for (Row& r : rows_) {
     if (r.w->readOnly() || !r.w->GetRep()->isEnabled()) continue;
     taString err;
@@ -263,15 +273,13 @@ bool iPropertyEditor::Apply() {
     }
   }
   if (step) {
-    int n_changed = 0;
-    bool name_changed = false;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      if (rows_[i].md->GetValStr(obj_) == was[i]) continue;
-      ++n_changed;
-      if (rows_[i].md->name == "name") name_changed = true;
-    }
-    if (n_changed == 0) prj->undo_mgr.CancelLastStep();
-    else if (n_changed == 1 && name_changed) prj->undo_mgr.SetLastStepText("Rename");
+    // the step is called after what it takes back: "Hidden: un_geom" (a rename: "Rename")
+    std::vector<taString> changed;
+    for (size_t i = 0; i < rows_.size(); ++i)
+      if (rows_[i].md->GetValStr(obj_) != was[i]) changed.push_back(rows_[i].md->name);
+    if (changed.empty()) prj->undo_mgr.CancelLastStep();
+    else if (changed.size() == 1 && changed[0] == "name") prj->undo_mgr.SetLastStepText("Rename");
+    else prj->undo_mgr.SetLastStepText(UndoStepText(obj_name, changed));
   }
   obj_->UpdateAfterEdit();
   applying_ = false;

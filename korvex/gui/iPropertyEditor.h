@@ -51,6 +51,8 @@ class iPropertyEditor : public QWidget, public IWidgetHost, public ISigLinkClien
   // the state of an object worth saying above its members (a layer not built for its
   // geometry); set by the libraries that know such states
   static taString (*notice_fn)(taBase* obj);
+  // the name of an edit's undo step: the object and the members it changed ("Hidden: un_geom")
+  static taString UndoStepText(const taString& obj_name, const std::vector<taString>& members);
   QPushButton* applyButton() const { return apply_; }
   QPushButton* revertButton() const { return revert_; }
   void SetShowExpert(bool on);

@@ -118,7 +118,7 @@ TEST_F(UndoWindowTest, MenuItemsNameTheStepAndFollowTheHistory) {
   EXPECT_EQ(in->name, taString("Retina"));
   EXPECT_EQ(UndoText(), "&Undo Rename");
 
-  // another member: "Apply" and the type
+  // another member: the step names the object and the member
   ASSERT_TRUE(win->SelectObject(net));
   auto* ab = ed->MemberWidget("auto_build");
   ASSERT_NE(ab, nullptr);
@@ -127,7 +127,7 @@ TEST_F(UndoWindowTest, MenuItemsNameTheStepAndFollowTheHistory) {
   ed->Changed(ab);
   ASSERT_TRUE(ed->Apply());
   EXPECT_EQ(net->auto_build, Network::NO_BUILD);
-  EXPECT_EQ(UndoText(), "&Undo Apply Network");
+  EXPECT_EQ(UndoText(), "&Undo Net: auto_build");
   undo->trigger();
   EXPECT_EQ(net->auto_build, Network::AUTO_BUILD);
 

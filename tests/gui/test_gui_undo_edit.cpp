@@ -237,7 +237,7 @@ TEST_F(UndoEditTest, TheProgramEditorsEditsAreSteps) {
          if (!f) return false;
          f->rep()->setPlainText("int x = 3;");
          return ed->Apply();
-       }, "Apply UserScript"},
+       }, "UserScript: script"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -298,7 +298,7 @@ TEST_F(UndoEditTest, AnObjectVariableIsChosenAppliedAndUndone) {
   EXPECT_EQ(var->GetObject(), in);
   ASSERT_TRUE(pp->Apply());
   EXPECT_EQ(var->GetObject(), other);
-  EXPECT_EQ(MenuText(win->undoAction()), "&Undo Apply ProgVar");
+  EXPECT_EQ(MenuText(win->undoAction()), "&Undo LeabraTrain: input_data");
   win->undoAction()->trigger();
   EXPECT_EQ(var->GetObject(), in);
   QApplication::processEvents();
@@ -322,8 +322,8 @@ TEST_F(UndoEditTest, AnObjectVariableIsChosenAppliedAndUndone) {
   ow->SetObj(nullptr);
   ASSERT_TRUE(pp->Apply());
   EXPECT_EQ(var->GetObject(), nullptr);
-  EXPECT_EQ(um().UndoText(), taString("Apply ProgVar"));
-  // a plain value applied is a step of its own, and two at once are one "Apply Program"
+  EXPECT_EQ(um().UndoText(), taString("LeabraTrain: input_data"));
+  // a plain value applied is a step of its own, and two at once are one step naming both
   um().Reset();
   auto* max_ep = qobject_cast<QLineEdit*>(pp->VarEditor("max_epoch"));
   ASSERT_NE(max_ep, nullptr);
@@ -332,7 +332,7 @@ TEST_F(UndoEditTest, AnObjectVariableIsChosenAppliedAndUndone) {
   emit max_ep->textEdited(max_ep->text());
   pp->VarObjEditor("input_data")->SetObj(in);
   ASSERT_TRUE(pp->Apply());
-  EXPECT_EQ(um().UndoText(), taString("Apply Program"));
+  EXPECT_EQ(um().UndoText(), taString("LeabraTrain: input_data, max_epoch"));
   ASSERT_TRUE(um().Undo());
   EXPECT_EQ(train->GetVar("max_epoch").toInt(), old_max);
   EXPECT_EQ(var->GetObject(), nullptr);
