@@ -182,7 +182,8 @@ void T3Panel::UpdateAfterEdit_impl() {
   }
   if (widget_) {
     QTabWidget* tabs = taiMisc::main_window ? taiMisc::main_window->centerTabs() : nullptr;
-    if (tabs && tabs->indexOf(widget_) >= 0) tabs->setTabText(tabs->indexOf(widget_), QString::fromStdString(name.str()));
+    if (tabs && tabs->indexOf(widget_) >= 0)
+      tabs->setTabText(tabs->indexOf(widget_), iMainWindow::DistinctTabText(tabs, widget_, QString::fromStdString(name.str())));
   }
   ScheduleRender(true);
 }
@@ -198,7 +199,7 @@ void T3Panel::ShowFrame() {
   if (taMisc::gui_active && !taMisc::gui_no_win && taiMisc::main_window && !widget_) {
     auto* w = new iT3Panel(this);
     QTabWidget* tabs = taiMisc::main_window->centerTabs();
-    tabs->addTab(w, QString::fromStdString(name.str()));
+    tabs->addTab(w, iMainWindow::DistinctTabText(tabs, w, QString::fromStdString(name.str())));
     tabs->setCurrentWidget(w);
   }
   RenderFrame();

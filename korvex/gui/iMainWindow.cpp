@@ -35,16 +35,19 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 namespace {
 iMainWindow* g_undo_window = nullptr;   // the window whose Edit menu follows the histories
@@ -192,6 +195,7 @@ void iMainWindow::UpdateUndoActions() {
   a_undo_->setText(can_undo ? "&Undo " + MenuStepText(um->UndoText()) : QString("&Undo"));
   a_redo_->setEnabled(can_redo);
   a_redo_->setText(can_redo ? "&Redo " + MenuStepText(um->RedoText()) : QString("&Redo"));
+  UpdateTitle();   // (a rename, another current project)
 }
 
 void iMainWindow::editUndo() {
@@ -252,6 +256,36 @@ void iMainWindow::EditObject(taBase* obj) {
   UpdateUndoActions();   // another project may now be the current one
 }
 
+void iMainWindow::UpdateTitle() {
+  taProject* prj = CurrentProject();
+  taString t;
+  if (prj) {
+    t = prj->GetDisplayName();
+    if (!prj->file_name.empty()) t += " (" + fromQ(QFileInfo(toQ(prj->file_name)).fileName()) + ")";
+    t += " - ";
+  }
+  setWindowTitle(toQ(t + taMisc::app_name + " " + taMisc::version));
+}
+
+QString iMainWindow::DistinctTabText(QTabWidget* tabs, QWidget* w, const QString& name) {
+  auto taken = [&](const QString& t) {
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i) != w && tabs->tabText(i) == t) return true;
+    return false;
+  };
+  QString t = name;
+  for (int k = 2; taken(t); ++k) t = name + QString(" (%1)").arg(k);
+  return t;
+}
+
+taString iMainWindow::SaveAsProposal(taProject* prj) {
+  if (!prj) return taString();
+  const QString dir = prj->file_name.empty() ? QDir::currentPath() : QFileInfo(toQ(prj->file_name)).absolutePath();
+  taString nm = prj->GetDisplayName();
+  if (nm.empty()) nm = "project";
+  return fromQ(dir + "/" + toQ(nm) + ".proj");
+}
+
 void iMainWindow::ShowFrames() {
   std::vector<DataView_List*> lists{T3Panel::FramesOf(nullptr)};
   for (int i = 0; i < root_->projects.size; ++i)
@@ -290,6 +324,12 @@ bool iMainWindow::OpenProject(const taString& fname) {
   if (!prj) return false;
   ShowFrames();
   SelectObject(prj);
+  // as it stands once opened and shown (the views' own settling too)
+  MarkClean(prj);
+  QPointer<iMainWindow> self(this);
+  QTimer::singleShot(0, this, [self, prj] {
+    if (self && self->root_->projects.FindEl_(prj) >= 0) MarkClean(prj);
+  });
   statusBar()->showMessage(toQ("Opened " + fname), 5000);
   return true;
 }
@@ -303,7 +343,9 @@ bool iMainWindow::SaveProject(taProject* prj, const taString& fname) {
   taMisc::Busy(false);
   if (ok) {
     prj->file_name = f;
+    MarkClean(prj);
     statusBar()->showMessage(toQ("Saved " + f), 5000);
+    UpdateTitle();
   }
   return ok;
 }
@@ -317,7 +359,9 @@ std::vector<TypeDef*> iMainWindow::ProjectTypes() const {
     TypeDef* td = todo.back();
     todo.pop_back();
     for (TypeDef* c : td->children) todo.push_back(c);
-    if (td->IsAbstract()) continue;
+    // a virtual base ("do not create one of these") is no project to make (the type's own
+    // option: its subclasses are)
+    if (td->IsAbstract() || td->options.Has("VIRT_BASE")) continue;
     (td == base ? plain : fams).push_back(td);
   }
   std::sort(fams.begin(), fams.end(), [](TypeDef* a, TypeDef* b) { return a->name < b->name; });
@@ -422,13 +466,51 @@ void iMainWindow::fileSave() {
 void iMainWindow::fileSaveAs() {
   taProject* prj = CurrentProject();
   if (!prj) return;
-  QString f = QFileDialog::getSaveFileName(this, "Save Project As", toQ(prj->file_name), "Projects (*.proj *.proj.gz)");
+  // the project's name, in the folder of its file (else the current folder)
+  QString f = QFileDialog::getSaveFileName(this, "Save Project As", toQ(SaveAsProposal(prj)), "Projects (*.proj *.proj.gz)");
   if (!f.isEmpty()) SaveProject(prj, fromQ(f));
+}
+
+namespace {
+// the saved form of each project when it was opened or saved here: its length and hash
+struct CleanMark {
+  size_t len = 0, hash = 0;
+  taString file;
+};
+std::map<const taProject*, CleanMark>& CleanMarks() {
+  static std::map<const taProject*, CleanMark> m;
+  return m;
+}
+bool SavedForm(taProject* prj, std::string& out) {
+  taMsgCapture quiet;   // what a save would report is not news here
+  std::ostringstream now;
+  if (!prj->Save_strm(now)) return false;
+  out = now.str();
+  return true;
+}
+}  // namespace
+
+void iMainWindow::MarkClean(taProject* prj) {
+  std::string now;
+  if (!prj || prj->file_name.empty() || !SavedForm(prj, now)) return;
+  CleanMarks()[prj] = {now.size(), std::hash<std::string>()(now), prj->file_name};
+}
+
+void iMainWindow::MarkOpenedClean() {
+  for (int i = 0; i < root_->projects.size; ++i) {
+    auto* prj = static_cast<taProject*>(root_->projects.FastEl(i));
+    if (!prj->file_name.empty() && !CleanMarks().count(prj)) MarkClean(prj);
+  }
 }
 
 bool iMainWindow::IsUnsaved(taProject* prj) {
   if (!prj) return false;
   if (prj->file_name.empty()) return true;
+  auto it = CleanMarks().find(prj);
+  if (it != CleanMarks().end() && it->second.file == prj->file_name) {
+    std::string now;
+    return !SavedForm(prj, now) || now.size() != it->second.len || std::hash<std::string>()(now) != it->second.hash;
+  }
   std::string on_disk;
   taString err;
   if (!taFiler::ReadFile(prj->file_name, on_disk, &err)) return true;
@@ -447,7 +529,9 @@ void iMainWindow::fileClose() {
     return;
   editor_->SetObject(nullptr);
   prog_panel_->SetProgram(nullptr);
+  CleanMarks().erase(prj);
   root_->projects.RemoveEl_(prj);
+  UpdateTitle();
 }
 
 void iMainWindow::helpAbout() { root_->About(); }

@@ -58,8 +58,21 @@ class iMainWindow : public QMainWindow {
   void ShowFrames();
   // the folder of the script reference pages (empty when there is none)
   static taString ReferenceDir();
-  // true when the project differs from its file (or has none): what a close or quit loses
+  // true when the project differs from what was opened or last saved (or has no file): what
+  // a close or quit loses. Opened or saved here, a project is compared with its own saved
+  // form as it was then (what a load settles -- derived sizes, names -- is no change);
+  // otherwise with its file.
   static bool IsUnsaved(taProject* prj);
+  // the project as it is now counts as what was opened or saved
+  static void MarkClean(taProject* prj);
+  // every project with a file that has no such mark yet (those opened before the window)
+  void MarkOpenedClean();
+  // what Save As proposes: the project's name in the folder of its file (else the current one)
+  static taString SaveAsProposal(taProject* prj);
+  // name for w's tab that no other tab of tabs has: name, else "name (2)", "name (3)" ...
+  static QString DistinctTabText(QTabWidget* tabs, QWidget* w, const QString& name);
+  // the title: the current project's name and file, then the program's
+  void UpdateTitle();
 
  public slots:
   void EditObject(taBase* obj);

@@ -154,6 +154,7 @@ bool taiMisc::RunGui() {
   main_window->show();
   main_window->ShowFrames();   // views that scripts made before the window was there
   if (root->projects.size > 0) main_window->SelectObject(root->projects.FastEl(0));
+  main_window->MarkOpenedClean();   // the projects of the command line, as they were opened
   // a SIGINT or SIGTERM stops a running program between statements; an idle window ends on
   // it too (the exit code says which signal), without a question no one is there to answer
   QTimer sig_watch;

@@ -45,7 +45,7 @@ struct NewProjectTest : guitest::WindowFixture {
   TypeDef* Type(const char* nm) {
     for (TypeDef* td : win->ProjectTypes())
       if (td->name == nm) return td;
-    return nullptr;
+    return TypeDef::FindGlobalTypeName(nm);   // a type the menu does not offer (the plain base)
   }
   void Shot(const std::string& nm) {
     QApplication::processEvents();
@@ -56,21 +56,23 @@ struct NewProjectTest : guitest::WindowFixture {
 
 using guitest::FillTask;
 
-TEST_F(NewProjectTest, FileNewProjectOffersTheFamiliesThenThePlainType) {
+TEST_F(NewProjectTest, FileNewProjectOffersTheFamiliesOnly) {
   std::vector<taString> names;
   for (TypeDef* td : win->ProjectTypes()) names.push_back(td->name);
   for (const char* fam : {"BpProject", "CsProject", "LeabraProject", "SoProject"})
     EXPECT_NE(std::find(names.begin(), names.end(), taString(fam)), names.end()) << fam;
-  ASSERT_FALSE(names.empty());
-  EXPECT_EQ(names.back(), taString("ProjectBase"));
+  // their virtual base ("do not create one of these") cannot be made from the menu
+  EXPECT_EQ(std::find(names.begin(), names.end(), taString("ProjectBase")), names.end());
 
-  // through the dialog: a plain project has no standard set-up to offer
+  // through the dialog: every type offered has its standard set-up
   guitest::WhenModal("New Project", [](QWidget* dlg) {
     auto* types = dlg->findChild<QListWidget*>("ProjectTypes");
     auto* std_setup = dlg->findChild<QCheckBox*>("StdSetup");
-    types->setCurrentRow(types->count() - 1);
-    EXPECT_FALSE(std_setup->isEnabled());
-    types->setCurrentRow(0);
+    for (int i = types->count() - 1; i >= 0; --i) {
+      types->setCurrentRow(i);
+      EXPECT_FALSE(types->item(i)->text().contains("do not create")) << types->item(i)->text().toStdString();
+      EXPECT_TRUE(std_setup->isEnabled()) << types->item(i)->text().toStdString();
+    }
     EXPECT_TRUE(std_setup->isEnabled());
     dlg->findChild<QLineEdit*>("ProjectName")->setText("FromTheDialog");
     dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -82,7 +84,7 @@ TEST_F(NewProjectTest, FileNewProjectOffersTheFamiliesThenThePlainType) {
   EXPECT_EQ(made->networks.leaves, 1);
   EXPECT_EQ(win->CurrentProject(), made);
 
-  // the plain type: an empty project, no question and no error
+  // the plain base made by a caller: an empty project, no question and no error
   taMsgCapture cap;
   auto* plain = static_cast<ProjectBase*>(win->NewProject(Type("ProjectBase"), "Plain", true));
   ASSERT_NE(plain, nullptr);
