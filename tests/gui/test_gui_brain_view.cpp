@@ -851,7 +851,8 @@ TEST_F(BrainProjectTest, ANewBrainViewAsksNothingMoreAndItsTabIsNamedAfterIt) {
   ASSERT_TRUE(fr && fr->widget());
   const int tab = win->centerTabs()->indexOf(fr->widget());
   ASSERT_GE(tab, 0);
-  EXPECT_EQ(win->centerTabs()->tabText(tab), "Net_BrainView");
+  // (the first view's tab has that name already: this one's is told apart from it)
+  EXPECT_EQ(win->centerTabs()->tabText(tab), "Net_BrainView (2)");
 }
 
 TEST_F(BrainViewTest, DisplayVariablesAndBrainAreasComeFromTheMappedLayers) {
