@@ -35,9 +35,11 @@ echo "Hot paths against their peers and floors (one run; best of several repetit
 # holds it flat (0) and the same run with a trial table that keeps every trial
 echo
 echo "Soak: a Leabra batch run of 10^5 trials, resident memory per trial (floor 0):"
-soak() {   # soak EPOCHS KEEP: the run's peak resident memory in kB
-  /usr/bin/time -f "maxrss_kb %M" "$build"/bin/calvetra -nogui -s "$here/soak/leabra_trials.zsc" \
-    data="$here/../demos/pattern_assoc.tsv" epochs="$1" keep_trials="$2" 2>&1 | sed -n 's/^maxrss_kb //p'
+soak() {   # soak EPOCHS KEEP: the run's peak resident memory in kB (a failed run says why)
+  local log
+  log=$(/usr/bin/time -f "maxrss_kb %M" "$build"/bin/calvetra -nogui -s "$here/soak/leabra_trials.zsc" \
+    data="$here/../demos/pattern_assoc.tsv" epochs="$1" keep_trials="$2" 2>&1) || { echo "soak failed: $log" >&2; echo 0; return; }
+  sed -n 's/^maxrss_kb //p' <<<"$log"
 }
 for keep in false true; do
   short=$(soak 100 $keep) long=$(soak 12600 $keep)
@@ -56,4 +58,29 @@ peak() {   # peak SAVE: the run's peak resident memory in kB
 without=$(peak false) with=$(peak true)
 bytes=$(stat -c %s "$save_dir/big.dtbl" 2>/dev/null || echo 0)
 awk -v a="$without" -v b="$with" -v n="$bytes" 'BEGIN { if (n > 0) printf "  %.1f MB written, %.1f MB added: %.3f bytes per byte written\n", n / 1048576, (b - a) / 1024, (b - a) * 1024 / n; else print "  save: the run failed" }'
+
+# a large trained project's save beside the weights file of the same network, and its load
+# (one process a case; each save less the time of building the same network, the load less
+# the time of starting up)
+echo
+echo "Save: a trained network saved with its units as a project, beside its weights file (text MB/s):"
+secs() {   # secs ARGS...: the wall time of one run of the save script
+  /usr/bin/time -f "secs %e" "$build"/bin/calvetra -nogui "$@" 2>&1 | sed -n 's/^secs //p' | tail -n 1
+}
+script="$here/save/project_save.zsc"
+for n in 20000 40000; do
+  base=$(secs -s "$script" what=build n_hidden=$n)
+  start=$(secs -s "$script" what=start)
+  w=$(secs -s "$script" what=weights out="$save_dir/big.wts" n_hidden=$n)
+  p=$(secs -s "$script" what=project out="$save_dir/big.proj.gz" n_hidden=$n)
+  l=$(secs "$save_dir/big.proj.gz" -s "$script" what=load)
+  wmb=$(stat -c %s "$save_dir/big.wts" | awk '{ print $1 / 1048576 }')
+  pmb=$(gzip -dc "$save_dir/big.proj.gz" | wc -c | awk '{ print $1 / 1048576 }')
+  gmb=$(stat -c %s "$save_dir/big.proj.gz" | awk '{ print $1 / 1048576 }')
+  awk -v n=$n -v b=$base -v s=$start -v w=$w -v p=$p -v l=$l -v wmb=$wmb -v pmb=$pmb -v gmb=$gmb 'BEGIN {
+    ws = w - b; ps = p - b; ls = l - s
+    printf "  %d connections: weights %.0f MB in %.2f s (%.0f MB/s); project %.0f MB (%.0f MB gzipped) in %.2f s (%.0f MB/s), %.2fx the weights; its load %.2f s (%.0f MB/s)\n",
+      400 * n, wmb, ws, wmb / ws, pmb, gmb, ps, pmb / ps, ps / ws, ls, pmb / ls }'
+  rm -f "$save_dir/big.wts" "$save_dir/big.proj.gz"
+done
 rm -rf "$save_dir"

@@ -24,6 +24,7 @@
 #include "Unit.h"
 #include "Unit_Group.h"
 #include "taMisc.h"
+#include "taTextBuf.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -36,13 +37,6 @@ namespace {
 
 void write_indent(std::ostream& strm, int indent) {
   for (int i = 0; i < indent; ++i) strm << "  ";
-}
-
-// shortest text that reads back as the same float: a saved project keeps its weights exactly
-void write_float(std::ostream& strm, float v) {
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof(buf), v);
-  strm.write(buf, res.ptr - buf);
 }
 
 // the connection type's variables that are saved: not NO_SAVE, not pointers
@@ -88,20 +82,26 @@ int BaseCons::Dump_Save_PathR(std::ostream& strm, taBase* par, int indent) {
 int BaseCons::Dump_Save_Cons(std::ostream& strm, int indent) {
   Unit* ru = GetMyOwner<Unit>();
   Network* net = ru ? ru->own_net() : nullptr;
-  write_indent(strm, indent);
-  strm << "{ con_alloc = " << alloc_size << ";\n";
-  write_indent(strm, indent + 1);
-  strm << "units = {";
+  // the block is formed in a local buffer: a stream call per number cost more than the number
+  taTextBuf line(strm);
+  line.indent(indent);
+  line.put("{ con_alloc = ");
+  line.put_int(alloc_size);
+  line.put(";\n");
+  line.indent(indent + 1);
+  line.put("units = {");
   for (int i = 0; i < size; ++i) {
     Unit* su = net ? Un(i, net) : nullptr;
-    strm << (su ? su->GetMyLeafIndex() : -1) << "; ";
+    line.put_int(su ? su->GetMyLeafIndex() : -1);
+    line.put("; ");
   }
-  strm << "};\n";
+  line.put("};\n");
   if (con_type) {
     for (MemberDef* md : con_type->members()) {
       if (!SavedConVar(md)) continue;
-      write_indent(strm, indent + 1);
-      strm << md->name << " = {";
+      line.indent(indent + 1);
+      line.put(md->name.chars(), size_t(md->name.length()));
+      line.put(" = {");
       for (int i = 0; i < size; ++i) {
         // owning groups hold the values; pointing groups reach them through the owner
         float v = 0.0f;
@@ -110,14 +110,14 @@ int BaseCons::Dump_Save_Cons(std::ostream& strm, int indent) {
         } else if (net) {
           v = SafeFastCn(i, md->idx, net);
         }
-        write_float(strm, v);
-        strm << "; ";
+        line.put_float(v);
+        line.put("; ");
       }
-      strm << "};\n";
+      line.put("};\n");
     }
   }
-  write_indent(strm, indent);
-  strm << "};\n";
+  line.indent(indent);
+  line.put("};\n");
   return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "taFiler.h"
 #include "taMisc.h"
+#include "taParallelGzip.h"
 
 #include <zlib.h>
 
@@ -116,14 +117,15 @@ taString dir_of(const taString& fname) {
 }
 }  // namespace
 
-// the stream buffer of an AtomicOut: a fixed block, written out to the file (or through
-// gzip) whenever it fills; the first failure is kept and later writes are dropped
+// the stream buffer of an AtomicOut: a fixed block, written out to the file (or handed to
+// the parallel gzip writer) whenever it fills; the first failure is kept and later writes
+// are dropped
 struct taFiler::AtomicOut::Impl : std::streambuf {
   static constexpr size_t kBlock = size_t(1) << 18;
   taString fname;
   std::string tmpl;
   int fd = -1;
-  gzFile gz = nullptr;
+  std::unique_ptr<taParallelGzip> gz;
   taString failed;   // why the file cannot be written, once it cannot
   bool done = false;
   std::vector<char> block;
@@ -155,12 +157,8 @@ struct taFiler::AtomicOut::Impl : std::streambuf {
     }
     ::fchmod(fd, mode);
     if (gzip) {
-      int dfd = ::dup(fd);
-      gz = dfd >= 0 ? gzdopen(dfd, "wb") : nullptr;
-      if (!gz) {
-        if (dfd >= 0) ::close(dfd);
-        failed = "cannot start compression";
-      }
+      const int out_fd = fd;
+      gz = std::make_unique<taParallelGzip>([out_fd](const char* p, size_t n) { return write_all(out_fd, p, n); });
     }
   }
   ~Impl() override { Drop(); }
@@ -173,10 +171,13 @@ struct taFiler::AtomicOut::Impl : std::streambuf {
     if (n == 0) return true;
     errno = 0;
     if (gz) {
-      if (gzwrite(gz, block.data(), unsigned(n)) != int(n)) {
-        int zerr = 0;
-        const char* msg = gzerror(gz, &zerr);
-        failed = errno ? taString(std::strerror(errno)) : taString(msg && *msg ? msg : "compression failed");
+      // the block goes to the compressor whole; an emptied buffer of earlier use comes back
+      block.resize(n);
+      const bool ok = gz->Write(block);
+      block.resize(kBlock);
+      setp(block.data(), block.data() + block.size());
+      if (!ok) {
+        failed = gz->error();
         return false;
       }
     } else if (!write_all(fd, block.data(), n)) {
@@ -209,10 +210,7 @@ struct taFiler::AtomicOut::Impl : std::streambuf {
 
   // the temporary file closed and removed (nothing happens once committed)
   void Drop() {
-    if (gz) {
-      gzclose_w(gz);
-      gz = nullptr;
-    }
+    gz.reset();   // waits for blocks still being compressed
     if (fd >= 0) ::close(fd);
     fd = -1;
     if (!tmpl.empty() && !done) ::unlink(tmpl.c_str());
@@ -233,9 +231,10 @@ struct taFiler::AtomicOut::Impl : std::streambuf {
     if (!Drain() || !os.good()) return Fail(err, failed.empty() ? taString("the text could not be formed") : failed);
     if (gz) {
       errno = 0;
-      int rc = gzclose_w(gz);
-      gz = nullptr;
-      if (rc != Z_OK) return Fail(err, errno ? std::strerror(errno) : "compression failed");
+      const bool ok = gz->Finish();
+      const taString why = gz->error();
+      gz.reset();
+      if (!ok) return Fail(err, why.empty() ? taString("compression failed") : why);
     }
     if (::fsync(fd) != 0) return Fail(err, std::strerror(errno));
     int rc = ::close(fd);

@@ -6,6 +6,9 @@
 #include "taFBase.h"
 #include "taMisc.h"
 #include "taMsgSink.h"
+#include "taParallelGzip.h"
+
+#include <zlib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -184,4 +187,77 @@ TEST(IoFiler, FilersAddTheDefaultExtensionAndCommitOnClose) {
   taMsgCapture cap;
   EXPECT_EQ(d.GetSaveFiler("", ".wts"), nullptr);
   EXPECT_EQ(cap.errors(), 1);
+}
+
+// A large gzip save is deflated in blocks on several threads; the file must still be one
+// gzip member (a reader that stops after the first member gets all of it), hold the text
+// exactly, and be the same bytes for any thread count.
+TEST(IoFiler, BlockParallelGzipIsOneMemberWithTheWholeText) {
+  auto text_of = [](size_t n) {
+    std::string t;
+    t.reserve(n);
+    unsigned x = 12345;
+    while (t.size() < n) {
+      x = x * 1103515245u + 12345u;
+      // numbers like a weight list: compressible, with repeats across the block edges
+      t += std::to_string((x >> 8) % 1000) + "; ";
+      if ((x >> 20) % 17 == 0) t += "\n";
+    }
+    t.resize(n);
+    return t;
+  };
+  auto gzip_of = [](const std::string& text, int n_threads, size_t piece) {
+    std::string out;
+    taParallelGzip gz([&out](const char* p, size_t n) { out.append(p, n); return true; }, -1, n_threads);
+    for (size_t at = 0; at < text.size(); at += piece) {
+      std::vector<char> block(text.begin() + std::ptrdiff_t(at),
+                              text.begin() + std::ptrdiff_t(std::min(text.size(), at + piece)));
+      EXPECT_TRUE(gz.Write(block));
+    }
+    EXPECT_TRUE(gz.Finish());
+    EXPECT_EQ(gz.error(), "");
+    return out;
+  };
+  // one member only: inflate in gzip mode stops at the first member's end
+  auto inflate_one_member = [](const std::string& gz, std::string& text) {
+    z_stream zs{};
+    if (inflateInit2(&zs, 16 + 15) != Z_OK) return false;
+    zs.next_in = (Bytef*)gz.data();
+    zs.avail_in = uInt(gz.size());
+    char buf[65536];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+      zs.next_out = (Bytef*)buf;
+      zs.avail_out = sizeof(buf);
+      rc = inflate(&zs, Z_NO_FLUSH);
+      text.append(buf, sizeof(buf) - zs.avail_out);
+    }
+    const bool whole = rc == Z_STREAM_END && zs.avail_in == 0;
+    inflateEnd(&zs);
+    return whole;
+  };
+  const size_t kPiece = size_t(1) << 18;
+  for (size_t n : {size_t(0), size_t(1), kPiece - 1, kPiece, kPiece + 1, 9 * kPiece + 777}) {
+    SCOPED_TRACE(n);
+    const std::string text = text_of(n);
+    const std::string one = gzip_of(text, 1, kPiece);
+    const std::string four = gzip_of(text, 4, kPiece);
+    EXPECT_EQ(one, four);
+    std::string back;
+    ASSERT_TRUE(inflate_one_member(four, back));
+    EXPECT_EQ(back == text, true);
+    if (n > 2 * kPiece) {
+      EXPECT_LT(four.size(), n / 2);   // the blocks still compress
+    }
+  }
+  // the first failure of the file is kept and said
+  int calls = 0;
+  taParallelGzip gz([&calls](const char*, size_t) { errno = ENOSPC; return ++calls < 2; }, -1, 4);
+  const std::string piece = text_of(kPiece);
+  for (int i = 0; i < 6; ++i) {
+    std::vector<char> block(piece.begin(), piece.end());
+    gz.Write(block);
+  }
+  EXPECT_FALSE(gz.Finish());
+  EXPECT_NE(gz.error().str().find("space"), std::string::npos) << gz.error();
 }

@@ -326,6 +326,31 @@ TEST_F(LauncherFixture, StandardTrainingProgramsReportProgressAndWhatCannotTrain
   }
 }
 
+// A pattern file imported as a table of its own before the wizard made the programs: they read
+// that table, which has no Input or Output column, and trained on nothing ("epoch 0 sse 0
+// errors 0", exit 0); the train program's Init now stops and names each layer and the table
+TEST_F(LauncherFixture, StandardProgramsStopWhenTheirTableHasNoColumnForALayer) {
+  Write(work / "pats.tsv", "Name\tInput_0\tOutput_0\np0\t1\t0\np1\t0\t1\n");
+  Write(work / "std.zsc",
+        "LeabraProject* prj = .projects.NewEl(1, \"LeabraProject\");\n"
+        "LeabraWizard* wiz = prj.wizards[0];\n"
+        "wiz.StdNetwork();\n"
+        "DataTable* file = prj.GetNewInputDataTable(\"PatternFile\");\n"
+        "file.ImportData(\"pats.tsv\");\n"
+        "wiz.StdData(prj.networks[0], NULL, file.rows);\n"
+        "wiz.StdProgs();\n"
+        "Program* train = prj.programs.FindLeafName(\"LeabraTrain\");\n"
+        "train.SetVar(\"max_epoch\", 2);\n"
+        "train.Init();\n"
+        "train.Run();\n");
+  RunResult r = Run("-nogui -s std.zsc");
+  EXPECT_EQ(r.code, 2) << r.out;
+  for (const char* lay : {"input layer Input", "target layer Output"})
+    EXPECT_NE(r.out.find(std::string("has no data for the ") + lay + " of network LeabraNetwork_0 -- its table PatternFile has no column named"),
+              std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\nepoch 0 "), std::string::npos) << r.out;
+}
+
 // A layer renamed after the wizard set up the programs: the train program's Init names the
 // program, the writer, the layer it looks for and what to do, and nothing trains (the writer
 // gave no input, silently, and the run went on for its epochs and exited 0)
