@@ -1,4 +1,5 @@
 #include "taMatrix.h"
+#include "taTextBuf.h"
 
 #include <climits>
 
@@ -275,6 +276,23 @@ taString taMatrix::GetDataAsText() const {
     }
   }
   return r;
+}
+
+void taMatrix::WriteDataAsQuotedText(taTextBuf& out) const {
+  auto put = [&out](const taString& t) { out.put_escaped(t.chars(), size_t(t.length())); };
+  put(geom.ToString());
+  const ValType vt = GetDataValType();
+  for (int i = 0; i < size; ++i) {
+    out.put(' ');
+    if (vt == VT_STRING) {
+      put(SafeElAsStr_Flat(i).quoted());
+    } else if (vt == VT_VARIANT) {
+      Variant v = SafeElAsVar_Flat(i);
+      put(v.isNumeric() ? v.toString() : v.toString().quoted());
+    } else {
+      put(SafeElAsStr_Flat(i));
+    }
+  }
 }
 
 bool taMatrix::SetDataFromText(const taString& txt) {

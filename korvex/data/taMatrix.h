@@ -24,6 +24,7 @@
 #include <vector>
 
 class taMatrixPtr;
+class taTextBuf;
 
 class taMatrix : public taNBase {
  public:
@@ -104,6 +105,9 @@ class taMatrix : public taNBase {
 
   // --- text form of the whole matrix (see above); SetDataFromText is all or nothing
   virtual taString GetDataAsText() const;
+  // the same text as GetDataAsText, escaped as within a quoted item, written to out as it
+  // is formed (a large matrix's save holds no copy of its text)
+  void WriteDataAsQuotedText(taTextBuf& out) const;
   virtual bool SetDataFromText(const taString& txt);
   // copies geometry and values from any matrix, converting the element type
   bool CopyFrom(const taBase* src) override;

@@ -7,6 +7,7 @@
 #include "taList_impl.h"
 #include "taMisc.h"
 #include "taMatrix.h"
+#include "taTextBuf.h"
 
 #include <istream>
 #include <sstream>
@@ -15,8 +16,12 @@ int taBase::Dump_Save_Value(std::ostream& strm, int indent) {
   DumpFile::SaveMembers(strm, this, indent);
   // a matrix's cells are no members: they go as one text item after the geometry
   if (GetTypeDef()->IsMatrix() && !FindMemberName("matrix_data")) {
-    for (int i = 0; i < indent; ++i) strm << "  ";
-    strm << "matrix_data = " << static_cast<const taMatrix*>(this)->GetDataAsText().quoted() << ";\n";
+    // streamed as it is formed: a table of millions of rows is never held as text
+    taTextBuf out(strm);
+    out.indent(indent);
+    out.put("matrix_data = \"");
+    static_cast<const taMatrix*>(this)->WriteDataAsQuotedText(out);
+    out.put("\";\n");
   }
   if (GetTypeDef()->IsList() && Dump_QuerySaveChildren())
     DumpFile::SaveElements(strm, static_cast<const taList_impl*>(this), indent);

@@ -679,3 +679,30 @@ TEST(IoDump, BadMatrixDataIsAnErrorLikeABadValue) {
     EXPECT_EQ(h.vals.GetDataAsText(), "[3] 0 7 0");
   }
 }
+
+// A matrix's cells are streamed into the dump as they are formed (a large table is never
+// held as text): the saved item must be the whole-text form quoted, for every cell type
+// and for texts that need escaping, and load back as it was.
+TEST(IoDump, StreamedMatrixTextIsTheQuotedWholeText) {
+  float_Matrix f;
+  f.SetGeom(2, 2, 3);
+  for (int i = 0; i < f.size; ++i) f.FastEl_Flat(i) = 0.1f * float(i) - 0.25f;
+  String_Matrix s;
+  s.SetGeom(1, 4);
+  s.FastEl_Flat(0) = "plain";
+  s.FastEl_Flat(1) = "a \"quoted\" word";
+  s.FastEl_Flat(2) = "back\\slash\tand\nnewline";
+  s.FastEl_Flat(3) = "";
+  float_Matrix empty;
+  for (taMatrix* m : {static_cast<taMatrix*>(&f), static_cast<taMatrix*>(&s), static_cast<taMatrix*>(&empty)}) {
+    SCOPED_TRACE(m->GetTypeDef()->name);
+    const taString text = save_text(m);
+    EXPECT_TRUE(text.contains("matrix_data = " + m->GetDataAsText().quoted() + ";\n")) << text;
+    std::istringstream is(text.str());
+    taBase* back = DumpFile::LoadNew(is, "mem");
+    ASSERT_NE(back, nullptr);
+    taBase::Ref(back);
+    EXPECT_EQ(static_cast<taMatrix*>(back)->GetDataAsText(), m->GetDataAsText());
+    taBase::unRefDone(back);
+  }
+}
