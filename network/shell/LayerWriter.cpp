@@ -61,6 +61,32 @@ void LayerWriter::CheckChildConfig_impl(bool quiet, bool& rval) {
   inherited::CheckChildConfig_impl(quiet, rval);
   layer_data.SetDataNetwork(data.ptr(), network.ptr());
   if (!layer_data.CheckConfig(quiet)) rval = false;
+  // A program's writer that feeds no data to an input or target layer would train the
+  // network on nothing, epoch after epoch, with no error (AutoConfig only warns when it
+  // finds no column). A writer of one's own may leave layers to another writer.
+  DataTable* dt = data.ptr();
+  Network* net = network.ptr();
+  if (!dt || !net || !Program::InProgObjs(this)) return;
+  // an element whose layer was renamed has been reported above, with its remedy
+  for (LayerDataEl* el : layer_data)
+    if (el->net_target == LayerDataEl::LAYER && !net->layers.FindLeafName(el->layer_name)) return;
+  taLeafItr itr;
+  for (Layer* lay = net->layers.FirstEl(itr); lay; lay = net->layers.NextEl(itr)) {
+    if ((lay->layer_type != Layer::INPUT && lay->layer_type != Layer::TARGET) || lay->lesioned()) continue;
+    if (layer_data.FindLayerName(lay->name)) continue;
+    const taString what = taString(lay->layer_type == Layer::INPUT ? "input" : "target") + " layer " + lay->name +
+                          " of network " + net->name;
+    if (dt->FindColNameIdx(lay->name, false) >= 0) {
+      taMisc::CheckError(true, quiet, rval, "gives no data to the", what, "though its table", dt->name,
+                         "has a column of that name -- press the writer's AutoConfig (or add an element for the layer)");
+    } else {
+      taMisc::CheckError(true, quiet, rval, "has no data for the", what, "-- its table", dt->name,
+                         "has no column named " + lay->name + ":",
+                         "give the table that column (one cell of the layer's units per row; the wizard's StdData "
+                         "makes such a table) or set the program's input_data to a table that has it, then press "
+                         "the writer's AutoConfig");
+    }
+  }
 }
 
 void LayerWriter::AutoConfig(bool remove_unused) {

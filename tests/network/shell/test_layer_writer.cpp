@@ -280,6 +280,7 @@ TEST(LayerWriter, ConfigChecksOfTheWriter) {
 TEST(LayerWriter, ProgramInitChecksItsWriter) {
   WriterNet w;
   w.Add("Input", "Input");
+  w.Add("Output", "Output");
   Program prog;
   prog.SetName("ApplyInputs");
   auto* lw = static_cast<LayerWriter*>(prog.objs.New(1, LayerWriter::StatTypeDef(), "LayerWriter_0"));
@@ -302,6 +303,59 @@ TEST(LayerWriter, ProgramInitChecksItsWriter) {
   w.in->SetName("Input");
   EXPECT_EQ(prog.Init(), Program::RV_OK);
   prog.objs.RemoveAll();
+}
+
+// A program's writer that gives an input or target layer nothing would train on nothing with
+// no error: its Init stops, naming the layer, the table and what to do. Hidden and lesioned
+// layers need no data, and a writer of one's own may leave layers to another.
+TEST(LayerWriter, ProgramInitStopsOnALayerWithoutData) {
+  struct Case {
+    const char* what;
+    bool drop_output_col;   // the table lacks the Output column
+    bool map_output;        // the writer has an element for Output
+    bool lesion_output;
+    const char* message;    // "" = Init succeeds
+  };
+  const Case cases[] = {
+      {"both mapped", false, true, false, ""},
+      {"no element, the table has the column", false, false, false,
+       "gives no data to the target layer Output of network net though its table inputs has a column of that name -- press the writer's AutoConfig"},
+      {"no column", true, false, false,
+       "has no data for the target layer Output of network net -- its table inputs has no column named Output: give the table that column"},
+      {"lesioned layer", true, false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriterNet w;
+    if (c.drop_output_col) w.dt->RemoveCol("Output");
+    if (c.lesion_output) w.out->SetLayerFlag(Layer::LESIONED);
+    Program prog;
+    prog.SetName("ApplyInputs");
+    auto* lw = static_cast<LayerWriter*>(prog.objs.New(1, LayerWriter::StatTypeDef(), "LayerWriter_0"));
+    lw->SetDataNetwork(w.dt, w.f.net);
+    auto* in_el = static_cast<LayerWriterEl*>(lw->AddLayerData());
+    in_el->col_name = in_el->layer_name = "Input";
+    if (c.map_output) {
+      auto* out_el = static_cast<LayerWriterEl*>(lw->AddLayerData());
+      out_el->col_name = out_el->layer_name = "Output";
+    }
+    taMsgCapture cap;
+    const int rv = prog.Init();
+    if (!*c.message) {
+      EXPECT_EQ(rv, Program::RV_OK) << cap.Last();
+      EXPECT_EQ(cap.errors(), 0);
+    } else {
+      EXPECT_EQ(rv, Program::RV_CHECK_ERR);
+      ASSERT_EQ(cap.errors(), 1);
+      EXPECT_EQ(cap.msgs.back().where, "program ApplyInputs: LayerWriter LayerWriter_0");
+      EXPECT_TRUE(cap.Last(2).contains(c.message)) << cap.Last(2);
+    }
+    prog.objs.RemoveAll();
+  }
+  // outside a program the writer is not held to it
+  WriterNet w;
+  w.Add("Input", "Input");
+  EXPECT_TRUE(w.lw->CheckConfig(true));
 }
 
 TEST(LayerWriter, ApplyNeedsASelectedRow) {
