@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
   ok &= dt->SaveData((out / "table" / "typed.dat").c_str());
   std::ofstream(out / "table" / "plain.csv") << "name,x,y\n\"a, b\",1,2.5\nc,,3\n";
   std::ofstream(out / "table" / "plain.tsv") << "name\tx\ty\na\t1\t2.5\n\"q\"\"t\"\t4\t-1e3\n";
+  // fields of the fuzz target's matrix columns, by either of their element names
+  std::ofstream(out / "table" / "cells.tsv") << "Name\tInput_0\tInput_1\tInput_2\tInput_3\tv\tb[0]\tb[1]\tb[2]\n"
+                                             << "p\t0.5\t-1\t0\t1e-3\tx\t1\t2\t255\n";
 
   for (const fs::path& s : scripts) fs::copy_file(s, out / "zsc" / s.filename(), fs::copy_options::overwrite_existing);
   std::ofstream(out / "zsc" / "chains.zsc")

@@ -3,6 +3,45 @@
 #include "DumpLoadFaults.h"
 #include "taMisc.h"
 #include "TypeDef.h"
+#include "taSmartRef.h"
+
+#include <algorithm>
+
+namespace {
+// what uses a table from its project's programs: the objects in a program that point at it (a
+// layer writer among a program's objects), then the variables that hold it
+void TableUsers(const DataTable* dt, std::vector<taString>& out) {
+  taProject* prj = taProject::ProjectOf(const_cast<DataTable*>(dt));
+  if (!prj) return;
+  std::vector<taString> vars;
+  auto add = [](std::vector<taString>& l, const taString& s) {
+    if (std::find(l.begin(), l.end(), s) == l.end()) l.push_back(s);
+  };
+  FOREACH_LEAF(Program, prog, prj->programs) {
+    for (ProgVar_List* l : {&prog->args, &prog->vars})
+      for (int i = 0; i < l->size; ++i)
+        if (ProgVar* v = l->FastEl(i); v->var_type == ProgVar::T_Object && v->object_val.ptr() == dt)
+          add(vars, "program " + prog->name + " (variable " + v->name + ")");
+  }
+  std::vector<taBase*> holders;
+  if (taSigLink* sl = dt->sig_link()) {
+    for (ISigLinkClient* c : sl->clients()) {
+      auto* ref = dynamic_cast<taSmartRef*>(c);
+      taBase* holder = ref ? ref->GetOwner() : nullptr;
+      if (holder && holder != dt && !holder->IsChildOf(dt) && !holder->InheritsFrom(ProgVar::StatTypeDef()) &&
+          holder->GetMyOwner<Program>())
+        holders.push_back(holder);
+    }
+  }
+  for (taBase* h : holders) {
+    // a part of another user (a layer writer's elements) is named with it
+    if (std::any_of(holders.begin(), holders.end(), [h](taBase* o) { return h->IsChildOf(o); })) continue;
+    add(out, h->GetTypeDef()->name + " " + h->GetName() + " of program " + h->GetMyOwner<Program>()->name);
+  }
+  out.insert(out.end(), vars.begin(), vars.end());
+}
+[[maybe_unused]] const bool table_users_set = (DataTable::users_hook = &TableUsers, true);
+}  // namespace
 
 void taProject::Initialize() {
   wizards.SetBaseType(taWizard::StatTypeDef());

@@ -70,6 +70,34 @@ taString DataCol::ValTypeName(ValType vt) {
   return "unknown";
 }
 
+bool DataCol::SetFlatFromText(taMatrix* m, int idx, ValType vt, const taString& txt) {
+  if (!m) return false;
+  if (vt == VT_STRING) return m->SetFmStr_Flat(txt, idx);
+  const taString v = txt.trim();
+  if (vt == VT_VARIANT) {
+    if (v.empty()) return m->SetFmVar_Flat(Variant(), idx);
+    if (v.isInt()) return m->SetFmVar_Flat(Variant(v.toInt()), idx);
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return m->SetFmVar_Flat(ok ? Variant(d) : Variant(txt), idx);
+  }
+  return m->SetFmStr_Flat(v.empty() ? taString("0") : v, idx);
+}
+
+bool DataCol::TakesText(const taString& txt) const {
+  if (valtype == VT_STRING || valtype == VT_VARIANT) return true;
+  taMatrix* m = MakeMatrix(valtype);
+  taBase::Ref(m);
+  const bool ok = m->SetGeom(1, 1) && SetFlatFromText(m, 0, valtype, txt);
+  taBase::unRefDone(m);
+  return ok;
+}
+
+bool DataCol::SetValFromText(const taString& txt, int row, int cell) {
+  const int i = FlatIdx(row, cell);
+  return i >= 0 && SetFlatFromText(ar, i, valtype, txt);
+}
+
 bool DataCol::isNumeric() const {
   return valtype == VT_INT || valtype == VT_FLOAT || valtype == VT_DOUBLE || valtype == VT_BYTE;
 }

@@ -72,6 +72,14 @@ class DataCol : public taNBase {
   bool SetMatrixFlatVal(const Variant& val, int idx) { return ar && ar->SetFmVar_Flat(val, idx); }
   // first row from st whose value (cell element 0) equals val, or -1
   int FindVal(const Variant& val, int st_row = 0) const;
+  // a value as plain text gives it (a CSV field, a typed or pasted cell): text as it is,
+  // numbers trimmed and an empty one 0, a Variant the number or the text it reads as. Into
+  // flat element idx of m, a matrix of vt; false (nothing written) when it is no value of vt.
+  static bool SetFlatFromText(taMatrix* m, int idx, ValType vt, const taString& txt);
+  // whether that text is a value of this column's type
+  bool TakesText(const taString& txt) const;
+  // writes it into element cell of row (false when out of range or not of the type)
+  bool SetValFromText(const taString& txt, int row, int cell = 0);
 
   bool CopyFrom(const taBase* src) override;
   void CutLinks() override;

@@ -406,6 +406,7 @@ int DataTable::FindVal(const Variant& val, const Variant& col, int st_row, bool 
 }
 
 DataTable::ViewHooks DataTable::view_hooks;
+void (*DataTable::users_hook)(const DataTable* dt, std::vector<taString>& out) = nullptr;
 
 taDataView* DataTable::FindMakeGraphView(taDataView* fr, bool sel_in_panel) {
   return view_hooks.find_make ? view_hooks.find_make(this, fr, true, sel_in_panel) : nullptr;
@@ -491,7 +492,8 @@ TA_TYPE_REG(DataTable, taFBase, "a table of typed columns with the same number o
              {"val", "col", "st_row", "not_found_err"}, {"0", "false"});
   reg.Method(&DataTable::SaveData, "SaveData", "BUTTON FILE_DIALOG_SAVE", "saves the rows as typed tab-separated text", {"fname"});
   reg.Method(&DataTable::LoadData, "LoadData", "BUTTON FILE_DIALOG_LOAD", "loads typed tab-separated text", {"fname"});
-  reg.Method(&DataTable::ImportData, "ImportData", "BUTTON FILE_DIALOG_LOAD", "imports plain CSV or TSV",
+  reg.Method(&DataTable::ImportData, "ImportData", "BUTTON FILE_DIALOG_LOAD",
+             "imports plain CSV or TSV: fields named as the table's columns are read as their types, a matrix column's cells as name_0, name_1 ... or name[0], name[1] ... (as ExportData writes them); a table that programs use keeps its columns and refuses a file that does not fill them",
              {"fname", "headers", "delim"}, {"true", "3"});
   reg.Method(&DataTable::ExportData, "ExportData", "BUTTON FILE_DIALOG_SAVE",
              "writes plain CSV or TSV with bare column names (matrix cells as name_0, name_1 ...) for other tools: tabs for .tsv/.txt, else commas (delim: 0 tab, 1 space, 2 comma, 3 from the name)",

@@ -21,7 +21,7 @@
 // this (unknown mark, bad geometry, wrong field count, a value that is not of its column's
 // type, a missing _H: line) is reported with its name and line and the table is left as it
 // was: the file is read into a new table that replaces the contents only when all of it
-// was read. SaveData writes a file aside, syncs it and renames it over the target, so a
+// was read. A table that programs use (see ImportData) takes only a file of its own columns. SaveData writes a file aside, syncs it and renames it over the target, so a
 // failed save leaves the previous file as it was.
 //
 // In a dump file (SaveAs / Load, Save_strm / Load_strm) each column is its own record with
@@ -30,9 +30,18 @@
 //
 // ImportData reads plain CSV/TSV as other tools write it: an optional first row of column
 // names, fields separated by commas or tabs (AUTO_DELIM: tabs for ".tsv"/".txt" or a first
-// line with a tab, commas otherwise), RFC 4180 quoting ("a, b" and "" for a quote). A
-// column whose non-empty fields are all integers becomes int, all numbers double, anything
-// else String; empty numeric fields read as 0.
+// line with a tab, commas otherwise), RFC 4180 quoting ("a, b" and "" for a quote). The
+// file's columns replace the table's. A field named as a column of the table goes into it,
+// read as the column's type; a matrix column takes one field per cell element, named
+// name_0, name_1 ... or name[0], name[1] ... in flat order, all of them (so ExportData's
+// file reads back as it was). Without names, a row of exactly as many fields as the table's
+// columns take fills them in order. Other columns: one whose non-empty fields are all
+// integers becomes int, all numbers double, anything else String (a scalar column of the
+// table whose values the file's do not fit gives way to such a one); empty numeric fields
+// read as 0. A table that programs use (users_hook: a program variable holding it, a layer
+// writer reading it) keeps its columns: a file that does not fill every one of them, or has
+// fields that fit none, or values not of their column's type, is refused with what is
+// missing and the table is left as it was.
 //
 // ExportData writes plain CSV/TSV that pandas, R or a spreadsheet read without help: a first
 // row of bare column names, a matrix column's cells as name_0, name_1 ... in flat order; one
@@ -46,6 +55,7 @@
 #include "DataCol_List.h"
 
 #include <iosfwd>
+#include <vector>
 
 class taDataView;
 
@@ -102,6 +112,10 @@ class DataTable : public taFBase {
     taDataView* (*find)(const DataTable* dt, bool graph) = nullptr;
   };
   static ViewHooks view_hooks;
+
+  // what in the table's project uses it from a program ("program LeabraTrain (variable
+  // input_data)"): an import keeps the columns of a table in use. Set by the project layer.
+  static void (*users_hook)(const DataTable* dt, std::vector<taString>& out);
 
   // --- rows
   bool AddRows(int n = 1);
@@ -182,6 +196,8 @@ class DataTable : public taFBase {
   taMatrix* GetValAsMatrix_script(const Variant& col, int row) { return GetValAsMatrix(col, row).release(); }
  private:
   DataCol* CellCol_(const char* fun, const Variant& col, int row, int& r) const;
+  // a new column like `like` (type, cell shape, description, user data) with this table's rows
+  DataCol* NewColLike_(const DataCol* like);
   // replaces columns and rows with those of src (a table read from a file)
   void TakeContents_(DataTable& src);
   void EmptyAfterFailedInit(int col);

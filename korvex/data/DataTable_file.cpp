@@ -4,6 +4,7 @@
 
 #include "taFiler.h"
 #include "taMisc.h"
+#include "UserDataItem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +37,12 @@ bool MarkType(char c, taBase::ValType& vt) {
     case '&': vt = taBase::VT_VARIANT; return true;
     default: return false;
   }
+}
+
+// "float [5,2]", "String": a column's type and cell shape
+taString ColumnShape(const DataCol* dc) {
+  const taString tp = DataCol::ValTypeName(dc->valtype);
+  return dc->is_matrix ? tp + " " + dc->cell_geom.ToString() : tp;
 }
 
 void SplitTabs(const std::string& line, std::vector<taString>& out) {
@@ -285,6 +292,26 @@ bool DataTable::LoadData_strm(std::istream& strm, const taString& src_name) {
     line_no = std::max(line_no, 1);
     return fail("the file has no header line \"_H:\"");
   }
+  // a table that programs use keeps its columns (as ImportData does)
+  std::vector<taString> users;
+  if (data.size > 0 && users_hook) users_hook(this, users);
+  if (!users.empty()) {
+    taString what;
+    for (const DataCol* dc : data) {
+      if (!TypeMark(dc->valtype)) continue;
+      const DataCol* fc = tmp.data.FindName(dc->name);
+      if (!fc) what += taString(what.empty() ? "" : "; ") + "no column " + dc->name;
+      else if (fc->valtype != dc->valtype || fc->is_matrix != dc->is_matrix || (dc->is_matrix && fc->cell_geom != dc->cell_geom))
+        what += (what.empty() ? "" : "; ") + taString("column ") + dc->name + " is " + ColumnShape(fc) + ", not " + ColumnShape(dc);
+    }
+    for (const DataCol* fc : tmp.data)
+      if (!data.FindName(fc->name)) what += taString(what.empty() ? "" : "; ") + "column " + fc->name + " fits none of the table's";
+    if (what.nonempty()) {
+      TestError(true, "LoadData", src_name + ":", "the table", name, "is used by", users[0] + (users.size() > 1 ? ", ..." : ""),
+                "and keeps its columns:", what, "-- nothing was loaded");
+      return false;
+    }
+  }
   TakeContents_(tmp);
   return true;
 }
@@ -372,6 +399,50 @@ void DataTable::Dump_Load_post() {
 
 // ---------------------------------------------------------------- plain CSV/TSV
 
+namespace {
+
+// the cell element a plain header field names for matrix column col: "col_3" or "col[3]",
+// flat, innermost dimension fastest (as ExportData numbers them); -1 when it names none
+int CellFieldIndex(const taString& field, const taString& col) {
+  const int n = col.length(), len = field.length();
+  if (len < n + 2 || !field.startsWith(col)) return -1;
+  int end = len;
+  if (field[n] == '[') {
+    if (field[len - 1] != ']') return -1;
+    end = len - 1;
+  } else if (field[n] != '_') {
+    return -1;
+  }
+  const int st = n + 1;
+  if (end - st < 1 || end - st > 9 || (field[st] == '0' && end - st > 1)) return -1;
+  int v = 0;
+  for (int i = st; i < end; ++i) {
+    if (field[i] < '0' || field[i] > '9') return -1;
+    v = v * 10 + (field[i] - '0');
+  }
+  return v;
+}
+
+// a column as a plain file gives it: "Name (String)", "Input (float, Input_0 ... Input_9)"
+taString ColumnFields(const DataCol* dc) {
+  const taString tp = DataCol::ValTypeName(dc->valtype);
+  if (!dc->is_matrix) return dc->name + " (" + tp + ")";
+  const int cs = dc->cell_size();
+  return dc->name + " (" + tp + ", " + dc->name + "_0" + (cs > 2 ? " ... " : cs > 1 ? ", " : "") +
+         (cs > 1 ? dc->name + "_" + taString(cs - 1) : taString()) + ")";
+}
+
+}  // namespace
+
+DataCol* DataTable::NewColLike_(const DataCol* like) {
+  DataCol* nc = NewColMatrixN(like->valtype, like->name, like->is_matrix ? like->cell_geom : MatrixGeom());
+  if (!nc) return nullptr;
+  nc->desc = like->desc;
+  if (UserDataItem_List* ud = like->GetUserDataList(); ud && ud->size > 0) nc->GetUserDataList(true)->Copy(*ud);
+  return nc;
+}
+
+
 bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bool headers, char delim) {
   std::string text((std::istreambuf_iterator<char>(strm)), std::istreambuf_iterator<char>());
   if (TestError(strm.bad(), "ImportData", src_name + ":", "the file could not be read")) return false;
@@ -443,27 +514,162 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
                   taString((int)n_cols)))
       return false;
   }
+  const int n_rows = (int)(recs.size() - first);
+
+  // the fields that go into columns the table has: a scalar column by its name, a matrix
+  // column by one field per cell element (name_0 ... or name[0] ...), all of them
+  std::vector<const DataCol*> tcols;   // the table's columns a file can hold
+  int t_fields = 0;
+  for (const DataCol* dc : data)
+    if (TypeMark(dc->valtype)) { tcols.push_back(dc); t_fields += dc->cell_size(); }
+  std::vector<int> fcol(n_cols, -1), fcell(n_cols, 0);   // index into tcols, cell element
+  std::vector<int> n_found(tcols.size(), 0);             // of a matrix column not taken: fields seen
+  std::vector<bool> taken(tcols.size(), false);
+  if (headers) {
+    for (size_t t = 0; t < tcols.size(); ++t) {
+      if (tcols[t]->is_matrix) continue;
+      for (size_t f = 0; f < n_cols && !taken[t]; ++f)
+        if (fcol[f] < 0 && names[f] == tcols[t]->name) { fcol[f] = (int)t; taken[t] = true; }
+    }
+    for (size_t t = 0; t < tcols.size(); ++t) {
+      const DataCol* dc = tcols[t];
+      if (!dc->is_matrix) continue;
+      const int cs = dc->cell_size();
+      std::vector<int> at(cs, -1);
+      bool fits = true;
+      for (size_t f = 0; f < n_cols; ++f) {
+        if (fcol[f] >= 0) continue;
+        const int k = CellFieldIndex(names[f], dc->name);
+        if (k < 0) continue;
+        ++n_found[t];
+        if (k >= cs || at[k] >= 0) fits = false;
+        else at[k] = (int)f;
+      }
+      if (!fits || n_found[t] != cs) continue;
+      for (int k = 0; k < cs; ++k) { fcol[at[k]] = (int)t; fcell[at[k]] = k; }
+      taken[t] = true;
+    }
+  } else if ((int)n_cols == t_fields) {
+    // no names: a row of as many fields as the table's columns take fills them in order
+    size_t f = 0;
+    for (size_t t = 0; t < tcols.size(); ++t) {
+      for (int k = 0; k < tcols[t]->cell_size(); ++k, ++f) { fcol[f] = (int)t; fcell[f] = k; }
+      taken[t] = true;
+    }
+  }
+
+  // a table that programs use keeps its columns: the file must fill every one, and only them
+  std::vector<taString> users;
+  if (!tcols.empty() && users_hook) users_hook(this, users);
+  const bool keep_cols = !users.empty();
+  auto refuse = [&](const taString& what) {
+    taString who;
+    for (size_t i = 0; i < users.size() && i < 3; ++i) who += (i ? ", " : "") + users[i];
+    if (users.size() > 3) who += ", ...";
+    taString want;
+    for (const DataCol* dc : tcols) want += (want.empty() ? "" : ", ") + ColumnFields(dc);
+    TestError(true, "ImportData", src_name + ":", "the table", name, "is used by", who,
+              "and keeps its columns:", what, "-- nothing was imported: give the file the table's columns (" +
+              want + ") or import it into a new table");
+    return false;
+  };
+  if (keep_cols) {
+    taString what;
+    if (!headers && (int)n_cols != t_fields) {
+      what = "the file's rows have " + taString((int)n_cols) + " fields, its columns take " + taString(t_fields);
+    } else {
+      for (size_t t = 0; t < tcols.size(); ++t) {
+        if (taken[t]) continue;
+        const DataCol* dc = tcols[t];
+        taString w = !dc->is_matrix ? "no field " + dc->name
+                     : n_found[t] == 0 ? "no fields for " + ColumnFields(dc)
+                     : "the file has " + taString(n_found[t]) + " fields for " + ColumnFields(dc);
+        what += (what.empty() ? "" : "; ") + w;
+      }
+      taString extra;
+      int n_extra = 0;
+      for (size_t f = 0; f < n_cols; ++f) {
+        if (fcol[f] >= 0) continue;
+        bool cell_of_col = false;   // counted above, with the column it names a cell of
+        for (const DataCol* dc : tcols) cell_of_col = cell_of_col || (dc->is_matrix && CellFieldIndex(names[f], dc->name) >= 0);
+        if (!cell_of_col && ++n_extra <= 5) extra += (extra.empty() ? "" : ", ") + names[f].elidedTo(40);
+      }
+      if (n_extra > 5) extra += ", ...";
+      if (n_extra > 0) what += (what.empty() ? "" : "; ") + taString("no column takes the file's ") + extra;
+    }
+    if (what.nonempty()) return refuse(what);
+  }
+
+  // the values of a field that goes into a column must be of its type. A table in use refuses
+  // the file; otherwise the column gives way to the file's own (its fields become columns of
+  // the type their values have, as in a table without columns; without names all of them do)
+  {
+    taMatrix* scratch = nullptr;
+    for (size_t f = 0; f < n_cols; ++f) {
+      const int t = fcol[f];
+      if (t < 0) continue;
+      const DataCol* dc = tcols[t];
+      if (!scratch || scratch->GetDataValType() != dc->valtype) {
+        if (scratch) taBase::unRefDone(scratch);
+        scratch = DataCol::MakeMatrix(dc->valtype);
+        taBase::Ref(scratch);
+        scratch->SetGeom(1, 1);
+      }
+      for (size_t r = first; r < recs.size(); ++r) {
+        if (DataCol::SetFlatFromText(scratch, 0, dc->valtype, recs[r][f])) continue;
+        if (keep_cols) {
+          taBase::unRefDone(scratch);
+          return refuse("line " + taString(rec_line[r]) + ", field " + names[f].elidedTo(40) + ": \"" +
+                        recs[r][f].elidedTo(40) + "\" is not a " + DataCol::ValTypeName(dc->valtype) +
+                        " value for column " + dc->name);
+        }
+        for (size_t g = 0; g < n_cols; ++g)
+          if (fcol[g] == t || !headers) fcol[g] = -1;
+        break;
+      }
+    }
+    if (scratch) taBase::unRefDone(scratch);
+  }
+
+  // the new contents: a table that keeps its columns in their order, otherwise the file's
+  // columns in its order (a column of the table it fills keeps its description and settings)
   DataTable tmp;
-  for (size_t c = 0; c < n_cols; ++c) {
+  std::vector<DataCol*> tmp_of(tcols.size(), nullptr);
+  std::vector<DataCol*> fdc(n_cols, nullptr);
+  if (keep_cols) {
+    size_t t = 0;
+    for (const DataCol* dc : data) {
+      DataCol* nc = tmp.NewColLike_(dc);
+      if (!nc) return false;
+      if (t < tcols.size() && tcols[t] == dc) tmp_of[t++] = nc;
+    }
+  }
+  for (size_t f = 0; f < n_cols; ++f) {
+    const int t = fcol[f];
+    if (t >= 0) {
+      if (!tmp_of[t] && !(tmp_of[t] = tmp.NewColLike_(tcols[t]))) return false;
+      fdc[f] = tmp_of[t];
+      continue;
+    }
     bool all_int = true, all_num = true;
     for (size_t r = first; r < recs.size() && all_num; ++r) {
-      taString f = recs[r][c].trim();
-      if (f.empty()) continue;
-      if (!f.isInt()) all_int = false;
+      taString v = recs[r][f].trim();
+      if (v.empty()) continue;
+      if (!v.isInt()) all_int = false;
       bool ok = false;
-      f.toDouble(&ok);
+      v.toDouble(&ok);
       if (!ok) all_num = false;
     }
-    ValType vt = !all_num ? VT_STRING : all_int ? VT_INT : VT_DOUBLE;
-    tmp.NewCol(vt, names[c]);
+    fdc[f] = tmp.NewCol(!all_num ? VT_STRING : all_int ? VT_INT : VT_DOUBLE, names[f]);
+    if (!fdc[f]) return false;
   }
-  if (!tmp.EnforceRows((int)(recs.size() - first))) return false;   // reported: past the memory limit
+  if (!tmp.EnforceRows(n_rows)) return false;   // reported: past the memory limit
   for (size_t r = first; r < recs.size(); ++r) {
-    for (size_t c = 0; c < n_cols; ++c) {
-      DataCol* dc = tmp.data.FastEl((int)c);
-      const taString& f = recs[r][c];
-      if (dc->valtype == VT_STRING) dc->ar->SetFmStr_Flat(f, (int)(r - first));
-      else if (f.trim().nonempty()) dc->ar->SetFmStr_Flat(f, (int)(r - first));
+    const int row = (int)(r - first);
+    for (size_t f = 0; f < n_cols; ++f) {
+      DataCol* dc = fdc[f];
+      const int cs = dc->cell_size();
+      DataCol::SetFlatFromText(dc->ar, row * cs + fcell[f], dc->valtype, recs[r][f]);
     }
   }
   TakeContents_(tmp);
