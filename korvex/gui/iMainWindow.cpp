@@ -1,7 +1,9 @@
 #include "iMainWindow.h"
 #include "ControlPanel.h"
+#include "DataTable.h"
 #include "Program.h"
 #include "iControlPanelEditor.h"
+#include "iDataTablePanel.h"
 #include "iMessagePane.h"
 #include "iObjectBrowser.h"
 #include "iProgramEditor.h"
@@ -82,6 +84,8 @@ iMainWindow::iMainWindow(taRootBase* root, QWidget* parent) : QMainWindow(parent
   prog_editor_ = prog_panel_->tree();
   panel_editor_ = new iControlPanelEditor(tabs_);
   panel_editor_->hide();  // a tab only while a control panel is selected
+  data_panel_ = new iDataTablePanel(tabs_);
+  data_panel_->hide();    // a tab only while a data table is selected
   tabs_->addTab(editor_, "Properties");
   setCentralWidget(tabs_);
 
@@ -244,6 +248,16 @@ void iMainWindow::EditObject(taBase* obj) {
     tabs_->removeTab(ci);
     panel_editor_->hide();
     panel_editor_->SetPanel(nullptr);
+  }
+  auto* table = dynamic_cast<DataTable*>(obj);
+  const int di = tabs_->indexOf(data_panel_);
+  data_panel_->SetTable(table);
+  if (table) {
+    if (di < 0) tabs_->insertTab(0, data_panel_, "Data");
+    tabs_->setCurrentWidget(data_panel_);
+  } else if (di >= 0) {
+    tabs_->removeTab(di);
+    data_panel_->hide();
   }
   status_obj_->setText(obj ? toQ(obj->GetPathNames()) : QString());
   // a frame picked in the browser (or one of its views) comes to the front
@@ -529,6 +543,7 @@ void iMainWindow::fileClose() {
     return;
   editor_->SetObject(nullptr);
   prog_panel_->SetProgram(nullptr);
+  data_panel_->SetTable(nullptr);
   CleanMarks().erase(prj);
   root_->projects.RemoveEl_(prj);
   UpdateTitle();

@@ -3,7 +3,8 @@
 // bar, the object browser docked on the left, the toolbox docked on the right, the selected
 // object's property panel in the middle (a program's own panel in front of it: its run
 // buttons, variables, element tree and script) and
-// a status bar; a control panel shows as its own editor beside its properties. Projects are opened, saved and closed from here.
+// a status bar; a control panel shows as its own editor beside its properties, a data table
+// as its rows in a spreadsheet (iDataTablePanel). Projects are opened, saved and closed from here.
 // The message pane, docked at the bottom, keeps every report of the session.
 // Edit > Undo / Redo act on the current project's history and name the step they take back.
 
@@ -17,6 +18,7 @@ class QAction;
 class QLabel;
 class QTabWidget;
 class iControlPanelEditor;
+class iDataTablePanel;
 class iMessagePane;
 class iObjectBrowser;
 class iProgramEditor;
@@ -38,6 +40,7 @@ class iMainWindow : public QMainWindow {
   iProgramEditor* programEditor() const { return prog_editor_; }   // the program panel's tree
   iProgramPanel* programPanel() const { return prog_panel_; }
   iControlPanelEditor* panelEditor() const { return panel_editor_; }
+  iDataTablePanel* dataPanel() const { return data_panel_; }   // a table's rows, editable
   iToolBoxDock* toolbox() const { return toolbox_; }
   iMessagePane* messages() const { return messages_; }
   QTabWidget* centerTabs() const { return tabs_; }
@@ -98,6 +101,7 @@ class iMainWindow : public QMainWindow {
   iProgramEditor* prog_editor_;
   iProgramPanel* prog_panel_;
   iControlPanelEditor* panel_editor_;
+  iDataTablePanel* data_panel_;
   iToolBoxDock* toolbox_;
   QTabWidget* tabs_;
   iMessagePane* messages_;

@@ -28,6 +28,7 @@
 #include "Program.h"
 #include "T3Panel.h"
 #include "iBrowserNode.h"
+#include "iDataTablePanel.h"
 #include "iMainWindow.h"
 #include "iProgramPanel.h"
 #include "iObjectBrowser.h"
@@ -111,6 +112,12 @@ struct SessionTest : guitest::RootFixture {
     EXPECT_NE(b, nullptr) << meth << " of " << obj->GetTypeDef()->name;
     return b;
   }
+  // the tabs that show frames (not an object's panels)
+  int FrameTabs() const {
+    int n = 0;
+    for (int i = 0; i < win->centerTabs()->count(); ++i) n += dynamic_cast<iT3Panel*>(win->centerTabs()->widget(i)) != nullptr;
+    return n;
+  }
   // the current tab, drawn: the share of it that is not background
   double CurrentTabDrawn(const char* shot) {
     QTest::qWait(50);
@@ -148,12 +155,12 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
   ASSERT_TRUE(net && inputs && epochs);
 
   // the network view, from the network's button; an empty frame argument makes a new frame
-  const int tabs0 = win->centerTabs()->count();
+  const int tabs0 = FrameTabs();
   if (QPushButton* b = Button(net, "NewView")) {
     guitest::WhenModal("NewView", [](QWidget* w) { press(w, "OK"); });
     b->click();
   }
-  EXPECT_EQ(win->centerTabs()->count(), tabs0 + 1);
+  EXPECT_EQ(FrameTabs(), tabs0 + 1);
   EXPECT_GT(CurrentTabDrawn("session_netview.png"), 0.02);
   // its variable buttons keep their whole names (the row scrolls), and the docks their room
   auto* dyn = win->centerTabs()->currentWidget()->findChild<QScrollArea*>("DynButtons");
@@ -169,13 +176,13 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
     guitest::WhenModal("FindMakeGridView", [](QWidget* w) { press(w, "OK"); });
     b->click();
   }
-  EXPECT_EQ(win->centerTabs()->count(), tabs0 + 2);
+  EXPECT_EQ(FrameTabs(), tabs0 + 2);
   EXPECT_GT(CurrentTabDrawn("session_grid.png"), 0.02);
   if (QPushButton* b = Button(epochs, "FindMakeGraphView")) {
     guitest::WhenModal("FindMakeGraphView", [](QWidget* w) { press(w, "OK"); });
     b->click();
   }
-  EXPECT_EQ(win->centerTabs()->count(), tabs0 + 3);
+  EXPECT_EQ(FrameTabs(), tabs0 + 3);
 
   // the wizard's network dialog makes a second network of the default layers
   auto* wiz = static_cast<LeabraWizard*>(lp->wizards.FastEl(0));
@@ -219,8 +226,10 @@ TEST_F(SessionTest, OpenViewBuildRunSaveAndQuit) {
     win->browser()->setCurrentItem(static_cast<QTreeWidgetItem*>(win->browser()->FindNode(o)));
     QTest::qWait(20);
     EXPECT_EQ(win->editor()->Base(), o);
-    // (a program's own panel: its variables and run buttons)
-    QWidget* panel = o == train ? static_cast<QWidget*>(win->programPanel()) : win->editor();
+    // (a program's own panel: its variables and run buttons; a table's rows)
+    QWidget* panel = o == train    ? static_cast<QWidget*>(win->programPanel())
+                     : o == inputs ? static_cast<QWidget*>(win->dataPanel())
+                                   : win->editor();
     EXPECT_EQ(win->centerTabs()->currentWidget(), panel);
     EXPECT_LE(win->width(), 1400);
   }
