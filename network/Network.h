@@ -443,6 +443,8 @@ class Network : public taFBase {
   bool Save_strm(std::ostream& strm) override;
   // a trained network whose units stay out of the file warns that its weights will be lost
   int Dump_Save_Value(std::ostream& strm, int indent) override;
+  // trained (epoch > 0) while a save of its project leaves some layer's units out
+  bool TrainedUnitsUnsaved();
   // in an undo record: written only when the change concerns this network (see .cpp)
   int Dump_Save_impl(std::ostream& strm, taBase* par, int indent) override;
   // an undo record of this network holds its units (and connection values): the change

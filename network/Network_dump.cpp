@@ -195,6 +195,14 @@ bool Network::UndoSavesUnits() const {
   return mod->GetTypeDef()->IsList() && (mod == &layers || mod->IsChildOf(&layers));
 }
 
+bool Network::TrainedUnitsUnsaved() {
+  if (epoch <= 0 || HasNetFlag(SAVE_UNITS_FORCE)) return false;
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->units.leaves > 0 && !lay->units.Dump_QuerySaveChildren()) return true;
+  }
+  return false;
+}
+
 int Network::Dump_Save_Value(std::ostream& strm, int indent) {
   if (taMisc::is_undo_saving) TakeUndoSnap();
   if (UndoSavesUnits() && !HasNetFlag(SAVE_UNITS_FORCE)) {
@@ -203,12 +211,8 @@ int Network::Dump_Save_Value(std::ostream& strm, int indent) {
     ClearNetFlag(SAVE_UNITS_FORCE);
     return rval;
   }
-  if (!taMisc::is_undo_saving && epoch > 0 && !HasNetFlag(SAVE_UNITS_FORCE)) {
-    bool lost = false;
-    FOREACH_LEAF(Layer, lay, layers) {
-      if (lay->units.leaves > 0 && !lay->units.Dump_QuerySaveChildren()) lost = true;
-    }
-    TestWarning(lost, "Save", "network", GetName(), "has been trained (epoch", taString(epoch) + ")",
+  if (!taMisc::is_undo_saving) {
+    TestWarning(TrainedUnitsUnsaved(), "Save", "network", GetName(), "has been trained (epoch", taString(epoch) + ")",
                 "but its units are not saved with the project, so its trained weights will be lost",
                 "-- to keep them, set the network's SAVE_UNITS flag before saving, or save the weights",
                 "to a file (SaveWeights)");

@@ -75,6 +75,16 @@ class taProject : public taFBase {
   void setDirty(bool dirty) { dirty_ = dirty; }
   bool isDirty() const { return dirty_; }
 
+  // --- trained state that a save of the project leaves out (a network trained while its
+  // units are not saved with the project: its weights would be lost). The window's Save
+  // asks about it first; a batch save only warns.
+  virtual std::vector<taBase*> UnsavedTrainedState() { return {}; }
+  // saved with the project from now on (a network's SAVE_UNITS)
+  virtual bool KeepTrainedStateInProject(taBase* obj) { return false; }
+  // written to a file of its own (a network's weights file), and the name to offer for it
+  virtual bool SaveTrainedStateToFile(taBase* obj, const taString& fname) { return false; }
+  virtual taString TrainedStateFileName(taBase* obj) { return taString(); }
+
   taString GetDesc() const override { return desc; }
   void Dump_Load_post() override;
   // an undo record leaves the views out: undoing an edit closes or changes no view

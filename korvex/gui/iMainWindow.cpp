@@ -10,6 +10,7 @@
 #include "iProgramPanel.h"
 #include "T3Panel.h"
 #include "iT3Panel.h"
+#include "iTrainedStateSave.h"
 #include "iPropertyEditor.h"
 #include "iToolBoxDock.h"
 #include "taFiler.h"
@@ -352,8 +353,13 @@ bool iMainWindow::SaveProject(taProject* prj, const taString& fname) {
   if (!prj) return false;
   taString f = fname.empty() ? prj->file_name : fname;
   if (f.empty()) return false;
+  iTrainedStateSave ask(this, prj, f);   // trained weights the save would leave out
+  if (!ask.Ask()) {
+    statusBar()->showMessage("Not saved", 5000);
+    return false;
+  }
   taMisc::Busy(true);
-  const bool ok = prj->SaveAs(f);
+  const bool ok = ask.Save();
   taMisc::Busy(false);
   if (ok) {
     prj->file_name = f;

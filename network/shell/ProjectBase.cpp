@@ -1,8 +1,11 @@
 #include "ProjectBase.h"
+#include "Layer.h"
+#include "Network.h"
 #include "TypeDef.h"
 #include "taMisc.h"
 #include "taiMiscCore.h"
 
+#include <filesystem>
 #include <functional>
 #include <unordered_set>
 
@@ -47,6 +50,32 @@ Network* ProjectBase::GetNewNetwork_str(const taString& type_name) {
       return nullptr;
   }
   return GetNewNetwork(typ);
+}
+
+std::vector<taBase*> ProjectBase::UnsavedTrainedState() {
+  std::vector<taBase*> out;
+  FOREACH_LEAF(Network, net, networks) {
+    if (net->TrainedUnitsUnsaved()) out.push_back(net);
+  }
+  return out;
+}
+
+bool ProjectBase::KeepTrainedStateInProject(taBase* obj) {
+  auto* net = dynamic_cast<Network*>(obj);
+  if (!net) return false;
+  // (a layer flagged NO_SAVE_UNITS keeps that: its units stay out, and a save says so)
+  net->SetNetFlag(Network::SAVE_UNITS);
+  return true;
+}
+
+bool ProjectBase::SaveTrainedStateToFile(taBase* obj, const taString& fname) {
+  auto* net = dynamic_cast<Network*>(obj);
+  return net && net->SaveWeights(fname);
+}
+
+taString ProjectBase::TrainedStateFileName(taBase* obj) {
+  const std::filesystem::path dir = std::filesystem::path(file_name.str()).parent_path();
+  return taString((dir / (obj->GetName().str() + ".wts.gz")).string());
 }
 
 Network* ProjectBase::GetDefNetwork() {

@@ -23,6 +23,12 @@ class ProjectBase : public taProject {
   // builds each network as its auto_build mode says
   virtual void AutoBuildNets();
 
+  // the networks trained since their units were last saved whose units the project leaves out
+  std::vector<taBase*> UnsavedTrainedState() override;
+  bool KeepTrainedStateInProject(taBase* obj) override;      // SAVE_UNITS on
+  bool SaveTrainedStateToFile(taBase* obj, const taString& fname) override;   // SaveWeights
+  taString TrainedStateFileName(taBase* obj) override;       // beside the project, NAME.wts.gz
+
   void Dump_Load_post() override;
   bool SaveRecoverFile_strm(std::ostream& strm) override;
   void BgRunKilled() override {}

@@ -1,16 +1,20 @@
-// Giving a model its patterns in the window: a table's rows in its Data tab (typed, pasted
-// from a spreadsheet, rows added and removed, each an undo step), and the standard input table
-// reading its own export back while a file of other columns is refused.
+// Giving a model its patterns and keeping its weights in the window: a table's rows in its
+// Data tab (typed, pasted from a spreadsheet, rows added and removed, each an undo step), the
+// standard input table reading its own export back while a file of other columns is refused,
+// and Save asking about trained weights it would leave out.
 #include "gui_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest/QtTest>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +22,8 @@
 #include "Program.h"
 #include "Wizard.h"
 #include "iDataTablePanel.h"
+#include "iDialogSink.h"
+#include "taFiler.h"
 #include "taMsgSink.h"
 
 namespace {
@@ -39,6 +45,12 @@ QString Block(int first, int n) {
   QString out;
   for (const char* row : kPatterns) out += QString(row).split('\t').mid(first, n).join('\t') + "\r\n";
   return out;
+}
+
+std::string ReadAll(const std::string& f) {   // (a project file is compressed)
+  std::string text;
+  taFiler::ReadFile(f.c_str(), text, nullptr);
+  return text;
 }
 
 std::string Dump(taBase* obj) {
@@ -240,4 +252,90 @@ TEST_F(DataTabTest, TheInputTableReadsItsExportBackAndRefusesAFileOfOtherColumns
                             "the file has 10 fields for Input (float, Input_0 ... Input_24)", "nothing was imported"})
     EXPECT_TRUE(msg.contains(piece)) << piece << " in: " << msg;
   EXPECT_EQ(Dump(in), before);
+}
+
+TEST_F(DataTabTest, SaveAsksWhatToDoWithTrainedWeightsItWouldLeaveOut) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(guitest::shot_dir) / "save_weights";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ASSERT_FALSE(net->HasNetFlag(Network::SAVE_UNITS));   // the wizard's network saves no units
+  ASSERT_GT(net->n_cons, 0);
+
+  // untrained: nothing to ask
+  {
+    taMsgCapture cap;
+    ASSERT_TRUE(win->SaveProject(lp, (dir / "fresh.proj").string().c_str()));
+    EXPECT_TRUE(cap.questions.empty());
+    EXPECT_EQ(cap.warnings(), 0) << cap.Last();
+  }
+  net->epoch = 3;   // as a train program leaves it
+  const struct {
+    const char* what;
+    int answer;          // Save Weights With Project, To File..., Without Weights, Cancel
+    bool saved, units, wts_file;
+  } cases[] = {
+      {"with the project", 0, true, true, false},
+      {"to a weights file", 1, true, false, true},
+      {"without them", 2, true, false, false},
+      {"cancel", 3, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    net->ClearNetFlag(Network::SAVE_UNITS);
+    const fs::path proj = dir / (std::string("p") + std::to_string(c.answer) + ".proj");
+    const fs::path wts = dir / "chosen.wts.gz";
+    fs::remove(wts);
+    QString offered;
+    if (c.answer == 1)
+      guitest::WhenModal("Save Weights of", [&](QWidget* w) {
+        auto* fd = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(fd, nullptr);
+        offered = fd->selectedFiles().value(0);
+        fd->selectFile(QString::fromStdString(wts.string()));
+        static_cast<QDialog*>(fd)->accept();
+      });
+    taMsgCapture cap;
+    cap.choice_default = c.answer;
+    EXPECT_EQ(win->SaveProject(lp, proj.string().c_str()), c.saved);
+    ASSERT_EQ(cap.questions.size(), 1u);
+    EXPECT_TRUE(cap.questions[0].contains("The network " + net->name + " has been trained")) << cap.questions[0];
+    EXPECT_EQ(cap.warnings(), 0) << cap.Last();   // asked once, not warned as well
+    EXPECT_EQ(fs::exists(proj), c.saved);
+    EXPECT_EQ(net->HasNetFlag(Network::SAVE_UNITS), c.units);
+    if (c.saved) {
+      EXPECT_EQ(ReadAll(proj.string()).find("con_alloc") != std::string::npos, c.units);
+    }
+    EXPECT_EQ(fs::exists(wts), c.wts_file);
+    if (c.wts_file) {
+      EXPECT_TRUE(offered.endsWith("/save_weights/" + QString(net->name.chars()) + ".wts.gz")) << offered.toStdString();
+      EXPECT_TRUE(net->LoadWeights(wts.string().c_str()));
+    }
+  }
+
+  // the question as the window asks it
+  net->ClearNetFlag(Network::SAVE_UNITS);
+  iDialogSink dialogs;
+  taMsgSink* prev = taMisc::GetMsgSink();
+  taMisc::SetMsgSink(&dialogs);
+  QStringList buttons;
+  guitest::WhenModal("", [&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box) return (void)w->close();
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    box->grab().save(QString::fromStdString(guitest::shot_dir + "/save_trained_question.png"));
+    box->buttons().value(0)->click();
+  });
+  EXPECT_TRUE(win->SaveProject(lp, (dir / "dialog.proj").string().c_str()));
+  taMisc::SetMsgSink(prev);
+  EXPECT_EQ(buttons, QStringList({"Save Weights With Project", "Save Weights To File...", "Save Without Weights", "Cancel"}));
+  EXPECT_TRUE(net->HasNetFlag(Network::SAVE_UNITS));
+
+  // a batch save asks nothing and warns as it always has
+  net->ClearNetFlag(Network::SAVE_UNITS);
+  taMsgCapture cap;
+  EXPECT_TRUE(lp->SaveAs((dir / "batch.proj").string().c_str()));
+  EXPECT_TRUE(cap.questions.empty());
+  ASSERT_EQ(cap.warnings(), 1);
+  EXPECT_TRUE(cap.Last(1).contains("its trained weights will be lost")) << cap.Last(1);
 }
