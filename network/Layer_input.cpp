@@ -223,9 +223,7 @@ void Layer::DeIconify() {
 
 int Layer::LesionCons(float p_lesion, bool permute) {
   ConRemover rm(own_net);   // every group compacted once, after all units have chosen
-  int rval = 0;
-  FOREACH_LEAF(Unit, u, units) rval += u->LesionCons(p_lesion, permute);
-  return rval;
+  return units.LesionCons(p_lesion, permute);
 }
 
 int Layer::LesionUnits(float p_lesion, bool permute) {
@@ -342,24 +340,16 @@ Unit* Layer::FindUnitNamed(const taString& nm, bool err) {
 // ---------------------------------------------------------------- weights and unit values
 
 void Layer::Copy_Weights(const Layer* src) {
-  if (!src) return;
-  const int n = std::min(units.leaves, src->units.leaves);
-  for (int i = 0; i < n; ++i) units.Leaf(i)->Copy_Weights(src->units.Leaf(i));
+  if (src) units.Copy_Weights(&src->units);
 }
 
-void Layer::TransformWeights(const SimpleMathSpec& trans) {
-  FOREACH_LEAF(Unit, u, units) u->TransformWeights(trans);
-}
+void Layer::TransformWeights(const SimpleMathSpec& trans) { units.TransformWeights(trans); }
 
-void Layer::AddNoiseToWeights(const Random& noise_spec) {
-  FOREACH_LEAF(Unit, u, units) u->AddNoiseToWeights(noise_spec);
-}
+void Layer::AddNoiseToWeights(const Random& noise_spec) { units.AddNoiseToWeights(noise_spec); }
 
 int Layer::PruneCons(const SimpleMathSpec& pre_proc, Relation::Relations rel, float cmp_val) {
   ConRemover rm(own_net);
-  int rval = 0;
-  FOREACH_LEAF(Unit, u, units) rval += u->PruneCons(pre_proc, rel, cmp_val);
-  return rval;
+  return units.PruneCons(pre_proc, rel, cmp_val);
 }
 
 bool Layer::Snapshot(const taString& variable, SimpleMathSpec& math_op, bool arg_is_snap) {

@@ -44,6 +44,16 @@ class Unit_Group : public taGroup<Unit> {
   // the groups before it (groups need not hold equal numbers of units)
   int LeafIndexBase() const;
 
+  // --- weights and connections, passed on to every leaf unit with no projection filter
+  // (a unit still skips groups whose sending layer is lesioned)
+  // leaves paired in leaf order until either group runs out; each copies its partner's
+  virtual void Copy_Weights(const Unit_Group* src);
+  virtual void TransformWeights(const SimpleMathSpec& trans);
+  virtual void AddNoiseToWeights(const Random& noise_spec);
+  // the number of connections removed, over all leaves
+  virtual int PruneCons(const SimpleMathSpec& pre_proc, Relation::Relations rel, float cmp_val);
+  virtual int LesionCons(float p_lesion, bool permute = true);
+
   virtual int LesionUnits(float p_lesion, bool permute = true);
   virtual void UnLesionUnits();
   virtual void UpdtAfterNetModIfNecc();
@@ -76,6 +86,19 @@ class Unit_Group : public taGroup<Unit> {
   static int SkipWeights_strm(std::istream& strm, RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
   virtual bool SaveWeights(const taString& fname, RecvCons::WtSaveFormat fmt = RecvCons::TEXT);
   virtual int LoadWeights(const taString& fname, RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
+
+  // script forms: scripts pass objects by pointer and take no out-arguments (a null object is
+  // an error)
+  void TransformWeights_Script(SimpleMathSpec* trans);
+  void AddNoiseToWeights_Script(Random* noise_spec);
+  int PruneCons_Script(SimpleMathSpec* pre_proc, Relation::Relations rel, float cmp_val);
+  void GetAbsPos_Script(taVector3i* abs_pos);
+  void GetAbsPos2d_Script(taVector2i* abs_pos);
+  bool UnitValuesToArray_Script(float_Array* ary, const taString& variable);
+  bool UnitValuesToMatrix_Script(float_Matrix* mat, const taString& variable);
+  bool UnitValuesFromArray_Script(float_Array* ary, const taString& variable);
+  bool UnitValuesFromMatrix_Script(float_Matrix* mat, const taString& variable);
+  Unit* MostActiveUnit_Script() { int i = -1; return MostActiveUnit(i); }
 
   bool Dump_QuerySaveChildren() override;
   taString GetTypeDecoKey() const override { return "Unit"; }

@@ -1,5 +1,5 @@
 // Unit groups: lesioning, value transfer, lookup of the most active unit, leaf indices, unit
-// pointer lists and whether units are saved.
+// pointer lists, whether units are saved, and the weight operations passed on to the units.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,15 @@
 #include "float_Array.h"
 #include "float_Matrix.h"
 #include "taMsgSink.h"
+#include "RecvCons.h"
+#include "SimpleMathSpec.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
+#include "net_fixture.h"
+
+#include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -209,6 +218,118 @@ TEST_F(UgFixture, UnitsAreSavedAsTheFlagsSay) {
   }
   Unit_Group loose;
   EXPECT_FALSE(loose.Dump_QuerySaveChildren());
+}
+
+// in (3) -> hid (two real groups of two units) -> out (2), fully connected; receiving weight
+// k of a unit at flat index f is f + k / 10, so every weight is distinct
+struct GroupWtsNet : NetFixture {
+  Layer* hid;
+  GroupWtsNet() {
+    Layer* in = AddLayer("in", 3);
+    hid = AddLayer("hid", 2, 1, 2);
+    hid->virt_groups = false;
+    hid->UpdateAfterEdit();
+    Layer* out = AddLayer("out", 2);
+    AddPrjn(hid, in);
+    AddPrjn(out, hid);
+    net->Build();
+    for (int fi = 1; fi < net->units_flat.size; ++fi) {
+      RecvCons* cg = net->UnFmIdx(fi)->recv.SafeEl(0);
+      for (int k = 0; cg && k < cg->size; ++k) cg->Cn(k, BaseCons::WT, net) = fi + k / 10.0f;
+    }
+  }
+  Unit_Group* Gp(int g) { return static_cast<Unit_Group*>(hid->units.gp.FastEl(g)); }
+  // per unit in flat order: its receiving weights (a removed connection is gone from the list)
+  std::vector<std::vector<float>> Wts() {
+    std::vector<std::vector<float>> w;
+    for (int fi = 1; fi < net->units_flat.size; ++fi) {
+      w.emplace_back();
+      for (RecvCons* cg : net->UnFmIdx(fi)->recv)
+        for (int k = 0; k < cg->size; ++k) w.back().push_back(cg->Cn(k, BaseCons::WT, net));
+    }
+    return w;
+  }
+};
+
+TEST(UnitGroupWeights, EachOperationChangesOnlyTheGroupsReceivingWeights) {
+  // the group is hid's first (flat units 4 and 5); its partner for the copy the second (6, 7)
+  using Wt2 = std::vector<std::vector<float>>;
+  struct Case {
+    const char* name;
+    std::function<int(Unit_Group*, Unit_Group*)> op;   // the C++ call; its result or 0
+    const char* script;                                // the same from ZSC
+    int rval;
+    std::function<void(Wt2&)> want;                    // from the weights before
+  };
+  SimpleMathSpec dbl;
+  dbl.opr = SimpleMathSpec::MUL;
+  dbl.arg = 2.0;
+  SimpleMathSpec none;
+  Random noise;
+  noise.type = Random::NONE;   // a draw of exactly the mean
+  noise.mean = 0.5;
+  auto in_gp = [](Wt2& w, const std::function<void(std::vector<float>&)>& f) { f(w[3]); f(w[4]); };
+  const Case cases[] = {
+      {"TransformWeights", [&](Unit_Group* g, Unit_Group*) { g->TransformWeights(dbl); return 0; },
+       "g.TransformWeights(dbl);", 0,
+       [&](Wt2& w) { in_gp(w, [](std::vector<float>& u) { for (float& x : u) x *= 2.0f; }); }},
+      {"AddNoiseToWeights", [&](Unit_Group* g, Unit_Group*) { g->AddNoiseToWeights(noise); return 0; },
+       "g.AddNoiseToWeights(noise);", 0,
+       [&](Wt2& w) { in_gp(w, [](std::vector<float>& u) { for (float& x : u) x += 0.5f; }); }},
+      // below 4.15: unit 4's first two weights (4.0, 4.1); unit 5's are all above
+      {"PruneCons", [&](Unit_Group* g, Unit_Group*) { return g->PruneCons(none, Relation::LESSTHAN, 4.15f); },
+       "r = g.PruneCons(none, Relation::LESSTHAN, 4.15);", 2,
+       [](Wt2& w) { w[3].erase(w[3].begin(), w[3].begin() + 2); }},
+      {"LesionCons", [&](Unit_Group* g, Unit_Group*) { return g->LesionCons(1.0f, true); },
+       "r = g.LesionCons(1.0);", 6, [](Wt2& w) { w[3].clear(); w[4].clear(); }},
+      {"Copy_Weights", [&](Unit_Group* g, Unit_Group* src) { g->Copy_Weights(src); return 0; },
+       "g.Copy_Weights(src);", 0, [](Wt2& w) { w[3] = w[5]; w[4] = w[6]; }},
+  };
+  for (const Case& c : cases) {
+    for (bool from_script : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (from_script ? " from a script" : ""));
+      GroupWtsNet n;
+      Wt2 want = n.Wts();
+      c.want(want);
+      int r = 0;
+      if (from_script) {
+        ZscStandaloneHost host;
+        host.AddVar("g", Unit_Group::StatTypeDef(), Variant((taBase*)n.Gp(0)));
+        host.AddVar("src", Unit_Group::StatTypeDef(), Variant((taBase*)n.Gp(1)));
+        host.AddVar("dbl", SimpleMathSpec::StatTypeDef(), Variant((taBase*)&dbl));
+        host.AddVar("none", SimpleMathSpec::StatTypeDef(), Variant((taBase*)&none));
+        host.AddVar("noise", Random::StatTypeDef(), Variant((taBase*)&noise));
+        host.AddVar("r", TypeOf<int>(), Variant(0));
+        ZscScript script;
+        taMsgCapture cap;
+        ASSERT_TRUE(script.Compile(c.script, &host)) << cap.Last();
+        ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+        r = host.GetVar("r").toInt();
+      } else {
+        r = c.op(n.Gp(0), n.Gp(1));
+      }
+      EXPECT_EQ(r, c.rval);
+      EXPECT_EQ(n.Wts(), want);
+    }
+  }
+}
+
+TEST(UnitGroupWeights, ScriptFormsRefuseAMissingObject) {
+  GroupWtsNet n;
+  const std::vector<std::vector<float>> before = n.Wts();
+  for (const char* line : {"g.TransformWeights(NULL);", "g.AddNoiseToWeights(NULL);",
+                           "g.PruneCons(NULL, Relation::LESSTHAN, 1.0);", "g.UnitValuesToArray(NULL, \"act\");"}) {
+    SCOPED_TRACE(line);
+    ZscStandaloneHost host;
+    host.AddVar("g", Unit_Group::StatTypeDef(), Variant((taBase*)n.Gp(0)));
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(line, &host)) << cap.Last();
+    script.Run();
+    EXPECT_GE(cap.errors(), 1);
+    EXPECT_TRUE(cap.Last().contains("given")) << cap.Last();
+  }
+  EXPECT_EQ(n.Wts(), before);
 }
 
 }  // namespace
