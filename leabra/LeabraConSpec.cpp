@@ -1,4 +1,5 @@
 #include "LeabraConSpec.h"
+#include "SmartRefReg.h"
 
 #include "ConKernels.h"
 #include "DataTable.h"
@@ -220,6 +221,8 @@ void LeabraConSpec::WtScaleCvt(float slay_kwta_pct, int slay_n_units, int n_recv
                "cur wt_scale.abs: " + g(wt_scale.abs) + " new abs to remain same: " +
                    g((old_scale / new_scale) * wt_scale.abs));
 }
+
+TA_SMARTREF_REG(LeabraConSpecRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(LeabraConSpec, ConSpec, "Leabra connection specs",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec "

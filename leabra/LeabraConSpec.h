@@ -273,3 +273,4 @@ class LeabraConSpec : public ConSpec {
   void Destroy() {}
 };
 
+using LeabraConSpecRef = taSmartRefT<LeabraConSpec>;

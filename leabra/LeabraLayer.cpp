@@ -1,9 +1,11 @@
 #include "LeabraLayer.h"
+#include "SmartRefReg.h"
 
 #include "LeabraContextLayerSpec.h"
 #include "LeabraPrjn.h"
 #include "LeabraUnGpData.h"
 #include "LeabraUnit.h"
+#include "LeabraUnit_Group.h"
 #include "LeabraUnitSpec.h"
 #include "LeabraNetwork.h"
 
@@ -16,6 +18,7 @@ void LeabraLayer::TriggerContextUpdate() {
 void LeabraLayer::Initialize() {
   projections.SetBaseType(LeabraPrjn::StatTypeDef());
   units.SetBaseType(LeabraUnit::StatTypeDef());
+  units.gp.SetBaseType(LeabraUnit_Group::StatTypeDef());
   unit_spec.SetBaseType(LeabraUnitSpec::StatTypeDef());
   spec.SetBaseType(LeabraLayerSpec::StatTypeDef());
   hard_clamped = false;
@@ -123,6 +126,17 @@ LEABRA_LAYER_FWD_R(bool, Compute_dWt_FirstMinus_Test)
 LEABRA_LAYER_FWD_R(bool, Compute_dWt_FirstPlus_Test)
 LEABRA_LAYER_FWD_R(bool, Compute_dWt_Nothing_Test)
 LEABRA_LAYER_FWD(SetUnitLearnFlags)
+LEABRA_LAYER_FWD_R(float, Compute_NormErr)
+LEABRA_LAYER_FWD_R(float, Compute_CosDiff)
+LEABRA_LAYER_FWD_R(float, Compute_AvgActDiff)
+LEABRA_LAYER_FWD_R(float, Compute_TrialCosDiff)
+LEABRA_LAYER_FWD_R(float, Compute_CosDiff2)
+LEABRA_LAYER_FWD(AdaptKWTAPt)
+LEABRA_LAYER_FWD(Compute_AbsRelNetin)
+LEABRA_LAYER_FWD(Compute_AvgAbsRelNetin)
+LEABRA_LAYER_FWD(Compute_TrgRelNetin)
+LEABRA_LAYER_FWD(Compute_AdaptRelNetin)
+LEABRA_LAYER_FWD(Compute_AdaptAbsNetin)
 #undef LEABRA_LAYER_FWD
 #undef LEABRA_LAYER_FWD_R
 
@@ -131,6 +145,19 @@ void LeabraLayer::DecayState(LeabraNetwork* net, float decay) {
 }
 void LeabraLayer::SetCurLrate(LeabraNetwork* net, int epoch) {
   if (!FwdBad(net, "SetCurLrate")) spec->SetCurLrate(this, net, epoch);
+}
+float LeabraLayer::Compute_CosErr(LeabraNetwork* net, int& n_vals) {
+  return FwdBad(net, "Compute_CosErr") ? 0.0f : spec->Compute_CosErr(this, net, n_vals);
+}
+void LeabraLayer::Inhib_Copy_Script(taBase* cp) {
+  auto* src = dynamic_cast<LeabraInhib*>(cp);
+  if (TestError(!src, "Inhib_Copy_", "needs a Leabra layer or unit group data to copy from")) return;
+  Inhib_Copy_(*src);
+}
+void LeabraLayer::CheckInhibCons(LeabraNetwork* net) {
+  if (TestError(!net, "CheckInhibCons", "needs the layer's network")) return;
+  FOREACH_LEAF(Projection, p, projections)
+    if (p->InheritsFrom(LeabraPrjn::StatTypeDef())) static_cast<LeabraPrjn*>(p)->CheckInhibCons(net);
 }
 void LeabraLayer::SetLearnRule(LeabraNetwork* net) {
   if (spec.SPtr() && net) spec->SetLearnRule(this, net);
@@ -226,6 +253,9 @@ bool LeabraLayer::SetLayerSpec(LayerSpec* sp) {
   return spec.SetSpec(sp);
 }
 
+TA_SMARTREF_REG(LeabraLayerRef, "NO_INSTANCE SMART_POINTER");
+TA_SMARTREF_REG(LeabraLayerPtr, "NO_INSTANCE SMART_POINTER");
+
 TA_TYPE_REG(LeabraLayer, Layer, "Leabra Layer: implicit inhibition for soft kWTA behavior",
             "EXT_lay COMPRESS CAT_Network SCOPE_Network HAS_CONDTREE CAT_Leabra MULT_INHERIT STEM_BASE") {
   LEABRA_INHIB_REG(LeabraLayer);
@@ -297,6 +327,25 @@ TA_TYPE_REG(LeabraLayer, Layer, "Leabra Layer: implicit inhibition for soft kWTA
   reg.Method(&LeabraLayer::Compute_dWt_FirstPlus_Test, "Compute_dWt_FirstPlus_Test", "CAT_Learning", "whether the layer learns after the first plus phase", {"net"});
   reg.Method(&LeabraLayer::Compute_dWt_Nothing_Test, "Compute_dWt_Nothing_Test", "CAT_Learning", "whether the layer learns after the nothing phase", {"net"});
   reg.Method(&LeabraLayer::SetUnitLearnFlags, "SetUnitLearnFlags", "CAT_Learning", "set the learn flag on every unit of the layer", {"net"});
+  reg.Method(&LeabraLayer::Compute_NormErr, "Compute_NormErr", "CAT_Statistic", "compute normalized binary error of the layer (also stored in norm_err)", {"net"});
+  reg.Method(&LeabraLayer::Compute_CosErr_Script, "Compute_CosErr", "CAT_Statistic", "compute cosine (normalized dot product) error between act_m and targ unit values (also stored in cos_err)", {"net"});
+  reg.Method(&LeabraLayer::Compute_CosDiff, "Compute_CosDiff", "CAT_Statistic", "compute cosine (normalized dot product) phase difference between act_m and act_p unit values (also stored in cos_diff)", {"net"});
+  reg.Method(&LeabraLayer::Compute_AvgActDiff, "Compute_AvgActDiff", "CAT_Statistic", "compute average act_diff (act_p - act_m) of the layer (also stored in avg_act_diff)", {"net"});
+  reg.Method(&LeabraLayer::Compute_TrialCosDiff, "Compute_TrialCosDiff", "CAT_Statistic", "compute cosine (normalized dot product) trial activation difference between p_act_p and act_p unit values (also stored in trial_cos_diff)", {"net"});
+  reg.Method(&LeabraLayer::Compute_CosDiff2, "Compute_CosDiff2", "CAT_Statistic", "compute cosine (normalized dot product) phase difference 2 between act_m2 and act_p unit values", {"net"});
+  reg.Method(&LeabraLayer::AdaptKWTAPt, "AdaptKWTAPt", "CAT_SettleFinal", "adapt the kWTA point based on average activation values", {"net"});
+  reg.Method(&LeabraLayer::Compute_AbsRelNetin, "Compute_AbsRelNetin", "CAT_Statistic", "compute the absolute layer-level and relative netinput from the projections into this layer", {"net"});
+  reg.Method(&LeabraLayer::Compute_AvgAbsRelNetin, "Compute_AvgAbsRelNetin", "CAT_Statistic", "compute time-average absolute layer-level and relative netinput from the projections into this layer", {"net"});
+  reg.Method(&LeabraLayer::Compute_TrgRelNetin, "Compute_TrgRelNetin", "CAT_Learning", "compute target rel netin based on projection direction information plus the adapt_rel_net values in the conspec", {"net"});
+  reg.Method(&LeabraLayer::Compute_AdaptRelNetin, "Compute_AdaptRelNetin", "CAT_Learning", "adapt the relative input values by changing the conspec wt_scale.rel parameter", {"net"});
+  reg.Method(&LeabraLayer::Compute_AdaptAbsNetin, "Compute_AdaptAbsNetin", "CAT_Learning", "adapt the absolute net input values by changing the conspec wt_scale.abs parameter", {"net"});
+  reg.Method(&LeabraLayer::Inhib_Initialize, "Inhib_Initialize", "CAT_Activation", "initialize the inhibition values (k, pct, phase_dif_ratio, ...) as at construction");
+  reg.Method(&LeabraLayer::Inhib_Init_Acts, "Inhib_Init_Acts", "CAT_Activation", "initialize the activation-dependent inhibition values", {"lay"});
+  reg.Method(&LeabraLayer::Inhib_SetVals, "Inhib_SetVals", "CAT_Activation", "set the inhibition values g_i and g_i_orig", {"val"});
+  reg.Method(&LeabraLayer::Inhib_ResetSortBuf, "Inhib_ResetSortBuf", "CAT_Activation", "empty the active and inactive sort lists");
+  reg.Method(&LeabraLayer::Inhib_Copy_Script, "Inhib_Copy_", "CAT_Activation", "copy the inhibition values from another layer or unit group data", {"cp"});
+  reg.Method(&LeabraLayer::CheckInhibCons, "CheckInhibCons", "CAT_Structure", "check for inhibitory connections in the projections into this layer: the network records whether any are used", {"net"});
+  reg.Method(&LeabraLayer::SortBuffList, "SortBuffList", "CAT_Activation", "get the kwta sort buffer list for the layer (ACC_LAY) or its unit groups (ACC_GP)", {"acc_md"});
   reg.Method(&LeabraLayer::UnGpData, "UnGpData", "CAT_Activation", "get unit group data structure for given unit group index", {"gpidx"});
   reg.Member(&LeabraLayer::hard_clamped, "hard_clamped", "NO_SAVE READ_ONLY SHOW CAT_Activation",
              "if true, indicates that this layer was actually hard clamped -- this is normally set by the Compute_HardClamp function called by Settle_Init() or NewInputData_Init() -- it is used to provide more efficient processing by skipping net input computations for units in hard-clamped layers");

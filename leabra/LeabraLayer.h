@@ -119,6 +119,27 @@ class LeabraLayer : public Layer, public LeabraInhib {
   bool Compute_dWt_FirstPlus_Test(LeabraNetwork* net);
   bool Compute_dWt_Nothing_Test(LeabraNetwork* net);
   void SetUnitLearnFlags(LeabraNetwork* net);
+  float Compute_NormErr(LeabraNetwork* net);
+  float Compute_CosErr(LeabraNetwork* net, int& n_vals);
+  float Compute_CosDiff(LeabraNetwork* net);
+  float Compute_AvgActDiff(LeabraNetwork* net);
+  float Compute_TrialCosDiff(LeabraNetwork* net);
+  float Compute_CosDiff2(LeabraNetwork* net);
+  void AdaptKWTAPt(LeabraNetwork* net);
+  void Compute_AbsRelNetin(LeabraNetwork* net);
+  void Compute_AvgAbsRelNetin(LeabraNetwork* net);
+  void Compute_TrgRelNetin(LeabraNetwork* net);
+  void Compute_AdaptRelNetin(LeabraNetwork* net);
+  void Compute_AdaptAbsNetin(LeabraNetwork* net);
+  // script form: scripts take no out-arguments (the count of values is dropped)
+  float Compute_CosErr_Script(LeabraNetwork* net) { int n_vals = 0; return Compute_CosErr(net, n_vals); }
+
+  // Inhib_Copy_ from a script: cp is a layer or a unit group's data (a null or other object
+  // is an error)
+  void Inhib_Copy_Script(taBase* cp);
+
+  // each receiving projection records on the network whether it has inhibitory connections
+  void CheckInhibCons(LeabraNetwork* net);
 
   void CheckSpecs() override;
   bool SetLayerSpec(LayerSpec* sp) override;
@@ -141,3 +162,6 @@ class LeabraLayer : public Layer, public LeabraInhib {
   void Initialize();
   void Destroy() {}
 };
+
+using LeabraLayerRef = taSmartRefT<LeabraLayer>;
+using LeabraLayerPtr = taSmartPtrT<LeabraLayer>;   // holds a reference count

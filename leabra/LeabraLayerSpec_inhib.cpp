@@ -436,17 +436,15 @@ void LeabraLayerSpec::Compute_ApplyInhib_ugp(LeabraLayer* lay, Layer::AccessMode
                                              LeabraNetwork* net) {
   const float g = thr->i_val.g_i;
   const float g_eff = (unit_gp_inhib.on && GroupsApart(lay)) ? g * unit_gp_inhib.self_g : g;
-  const bool fffb = inhib.type == LeabraInhibSpec::FF_FB_INHIB;
   const bool tie = thr->kwta.tie_brk == 1;
   const float g_loser = g * thr->kwta.eff_loser_gain;
   const float k_ithr = thr->kwta.k_ithr;
   const LeabraLayer::GroupUnits gu = lay->UnitsOf(net, acc_md, gpidx);
+  // the units' own rule (Compute_ApplyInhib, and _LoserGain with the tie break), inline
   for (int i = 0; i < gu.n; ++i) {
     LeabraUnit* u = gu[i];
     if (u->lesioned()) continue;
-    if (fffb) u->g_i_self = inhib.dt * inhib.self_fb * u->act_eq + (1.0f - inhib.dt) * u->g_i_self;
-    const float part = (tie && u->i_thr < k_ithr) ? g_loser : g_eff;
-    u->gc.i = part + u->g_i_syn + u->g_i_self;
+    u->ApplyInhibVal(inhib, (tie && u->i_thr < k_ithr) ? g_loser : g_eff);
   }
 }
 

@@ -4,6 +4,10 @@
 #include "LeabraNetwork.h"
 #include "LeabraUnitSpec.h"
 #include "float_CircBuffer.h"
+#include "LeabraLayer.h"
+#include "LeabraLayerSpec.h"
+#include "SynDelaySpec.h"
+#include "taGroup_impl.h"
 
 void LeabraUnit::Initialize() {
   act_eq = 0.0f;
@@ -53,6 +57,7 @@ void LeabraUnit::Initialize() {
   bias.SetConType(LeabraCon::StatTypeDef());
 }
 
+// vm_dend, adapt, in_subgp and the buffers are the target's own: its place and its spec's
 void LeabraUnit::Copy_(const LeabraUnit& cp) {
   act_eq = cp.act_eq;
   act_nd = cp.act_nd;
@@ -78,8 +83,6 @@ void LeabraUnit::Copy_(const LeabraUnit& cp) {
   davg = cp.davg;
   I_net = cp.I_net;
   v_m = cp.v_m;
-  vm_dend = cp.vm_dend;
-  adapt = cp.adapt;
   noise = cp.noise;
   dav = cp.dav;
   sev = cp.sev;
@@ -98,7 +101,6 @@ void LeabraUnit::Copy_(const LeabraUnit& cp) {
   misc_1 = cp.misc_1;
   vcb = cp.vcb;
   gc = cp.gc;
-  in_subgp = cp.in_subgp;
   spk_t = cp.spk_t;
 }
 
@@ -144,6 +146,158 @@ LEABRA_UNIT_STEP(TI_Send_Deep5bNetin, TI_Send_Deep5bNetin(this, static_cast<Leab
 void LeabraUnit::Compute_CycSynDep(Network* net, int thread_no) {
   if (LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(GetUnitSpec()))
     us->Compute_CycSynDep(this, static_cast<LeabraNetwork*>(net), thread_no);
+}
+
+// ---------------------------------------------------------------- structure
+
+void LeabraUnit::InitLinks() {
+  inherited::InitLinks();
+  taBase::Own(vcb, this);
+  taBase::Own(gc, this);
+  GetInSubGp();
+}
+
+void LeabraUnit::GetInSubGp() {
+  taBase* gp = GetOwner();
+  taBase* gp_own = gp ? gp->GetOwner() : nullptr;
+  in_subgp = gp_own && gp_own->InheritsFrom(taSubGroup::StatTypeDef());
+}
+
+LeabraLayer* LeabraUnit::own_lay() const {
+  Layer* lay = Unit::own_lay();
+  return lay && lay->InheritsFrom(LeabraLayer::StatTypeDef()) ? static_cast<LeabraLayer*>(lay) : nullptr;
+}
+
+bool LeabraUnit::BuildUnits() {
+  if (!inherited::BuildUnits()) return false;
+  if (LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(GetUnitSpec())) {
+    us->Init_SpikeBuff(this);
+    us->Init_ActBuff(this);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- computed here
+
+void LeabraUnit::Compute_ApplyInhib(LeabraLayerSpec* lay_spec, LeabraNetwork*, float inhib_val) {
+  if (TestError(!lay_spec, "Compute_ApplyInhib", "needs a layer spec")) return;
+  ApplyInhibVal(lay_spec->inhib, inhib_val);
+}
+
+void LeabraUnit::Compute_ApplyInhib_LoserGain(LeabraLayerSpec* lay_spec, LeabraNetwork*, float thr_cut,
+                                              float top_val, float loser_val) {
+  if (TestError(!lay_spec, "Compute_ApplyInhib_LoserGain", "needs a layer spec")) return;
+  ApplyInhibVal(lay_spec->inhib, i_thr >= thr_cut ? top_val : loser_val);
+}
+
+float LeabraUnit::Compute_EThresh() {
+  LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(GetUnitSpec());
+  if (TestError(!us, "Compute_EThresh", "needs a Leabra unit spec")) return 0.0f;
+  return us->Compute_EThresh(this);
+}
+
+float LeabraUnit::Compute_ActValFmVmVal_rate(float val_sub_thr) {
+  LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(GetUnitSpec());
+  if (TestError(!us, "Compute_ActValFmVmVal_rate", "needs a Leabra unit spec")) return 0.0f;
+  return us->Compute_ActValFmVmVal_rate_impl(val_sub_thr, us->act, us->nxx1_fun);
+}
+
+void LeabraUnit::AddToActBuf(SynDelaySpec& sds) {
+  if (!sds.on) return;
+  // the unit spec makes the buffer when its own delay is on: a delay record of another spec
+  // finds none
+  if (TestError(!act_buf, "AddToActBuf", "the unit has no activation buffer: its unit spec's syn_delay is off"))
+    return;
+  act_buf->CircAddLimit(act, sds.delay);
+}
+
+void LeabraUnit::AddToActBuf_Script(SynDelaySpec* sds) {
+  if (!TestError(!sds, "AddToActBuf", "no synaptic delay spec given")) AddToActBuf(*sds);
+}
+
+// ---------------------------------------------------------------- forwarders
+
+LeabraUnitSpec* LeabraUnit::FwdSpec(LeabraNetwork* net, const char* fun) {
+  LeabraUnitSpec* us = LeabraUnitSpec::FromSpec(GetUnitSpec());
+  if (TestError(!net || net != own_net() || !us, fun, "needs the unit's own network and a Leabra unit spec"))
+    return nullptr;
+  return us;
+}
+
+#define LEABRA_UNIT_FWD(NAME)                                                         \
+  void LeabraUnit::NAME(LeabraNetwork* net) {                                         \
+    if (LeabraUnitSpec* us = FwdSpec(net, #NAME)) us->NAME(this, net);                \
+  }
+#define LEABRA_UNIT_FWD_F(NAME)                                                       \
+  float LeabraUnit::NAME(LeabraNetwork* net) {                                        \
+    LeabraUnitSpec* us = FwdSpec(net, #NAME);                                         \
+    return us ? us->NAME(this, net) : 0.0f;                                           \
+  }
+LEABRA_UNIT_FWD(Init_ActAvg)
+LEABRA_UNIT_FWD(Init_Netins)
+LEABRA_UNIT_FWD(Trial_DecayState)
+LEABRA_UNIT_FWD(Trial_Init_SRAvg)
+LEABRA_UNIT_FWD(Settle_Init_TargFlags)
+LEABRA_UNIT_FWD(Compute_HardClamp)
+LEABRA_UNIT_FWD(Compute_HardClampNoClip)
+LEABRA_UNIT_FWD(ExtToComp)
+LEABRA_UNIT_FWD(TargExtToComp)
+LEABRA_UNIT_FWD_F(Compute_IThresh)
+LEABRA_UNIT_FWD_F(Compute_MaxDa)
+LEABRA_UNIT_FWD(Compute_MidMinus)
+LEABRA_UNIT_FWD(PostSettle)
+LEABRA_UNIT_FWD(TI_Compute_Deep5bAct)
+LEABRA_UNIT_FWD(TI_Send_Deep5bNetin_Post)
+LEABRA_UNIT_FWD(TI_Send_CtxtNetin_Post)
+LEABRA_UNIT_FWD(TI_Compute_CtxtAct)
+LEABRA_UNIT_FWD(TI_ClearContext)
+LEABRA_UNIT_FWD(EncodeState)
+LEABRA_UNIT_FWD(Compute_SelfReg_Trial)
+LEABRA_UNIT_FWD_F(Compute_NormErr)
+#undef LEABRA_UNIT_FWD
+#undef LEABRA_UNIT_FWD_F
+
+void LeabraUnit::DecayState(LeabraNetwork* net, float decay) {
+  if (LeabraUnitSpec* us = FwdSpec(net, "DecayState")) us->DecayState(this, net, decay);
+}
+
+float LeabraUnit::Compute_M2SSE(LeabraNetwork* net, bool& has_targ) {
+  LeabraUnitSpec* us = FwdSpec(net, "Compute_M2SSE");
+  if (!us) {
+    has_targ = false;
+    return 0.0f;
+  }
+  return us->Compute_M2SSE(this, net, has_targ);
+}
+
+// the thread entries from a script: checked, then as the schedule calls them
+#define LEABRA_UNIT_ENTRY_SCRIPT(NAME)                                                \
+  void LeabraUnit::NAME##_Script(LeabraNetwork* net, int thread_no) {                 \
+    if (FwdSpec(net, #NAME)) NAME(net, thread_no);                                    \
+  }
+LEABRA_UNIT_ENTRY_SCRIPT(Trial_Init_Unit)
+LEABRA_UNIT_ENTRY_SCRIPT(Settle_Init_Unit)
+LEABRA_UNIT_ENTRY_SCRIPT(Settle_DecayState)
+LEABRA_UNIT_ENTRY_SCRIPT(Compute_NetinScale)
+LEABRA_UNIT_ENTRY_SCRIPT(Compute_NetinScale_Senders)
+LEABRA_UNIT_ENTRY_SCRIPT(Send_NetinDelta)
+LEABRA_UNIT_ENTRY_SCRIPT(Compute_NetinInteg)
+LEABRA_UNIT_ENTRY_SCRIPT(Compute_CycSynDep)
+LEABRA_UNIT_ENTRY_SCRIPT(TI_Send_Deep5bNetin)
+LEABRA_UNIT_ENTRY_SCRIPT(TI_Send_CtxtNetin)
+LEABRA_UNIT_ENTRY_SCRIPT(Compute_SRAvg)
+LEABRA_UNIT_ENTRY_SCRIPT(Compute_dWt_FirstMinus)
+LEABRA_UNIT_ENTRY_SCRIPT(Compute_dWt_FirstPlus)
+LEABRA_UNIT_ENTRY_SCRIPT(Compute_dWt_Nothing)
+LEABRA_UNIT_ENTRY_SCRIPT(Compute_dWt_Norm)
+LEABRA_UNIT_ENTRY_SCRIPT(Compute_StableWeights)
+#undef LEABRA_UNIT_ENTRY_SCRIPT
+
+void LeabraUnit::Send_NetinDelta_Post_Script(LeabraNetwork* net) {
+  if (FwdSpec(net, "Send_NetinDelta_Post")) Send_NetinDelta_Post(net, -1);
+}
+void LeabraUnit::Trial_NoiseInit_Script(LeabraNetwork* net) {
+  if (FwdSpec(net, "Trial_NoiseInit")) Trial_NoiseInit(net, -1);
 }
 
 void LeabraUnit::CutLinks() {
@@ -200,8 +354,53 @@ TA_TYPE_REG(LeabraUnit, Unit, "Leabra unit, point-neuron approximation", "DMEM_S
   reg.Member(&LeabraUnit::spk_amp, "spk_amp", "CAT_Activation", "amplitude/probability of spiking output (for synaptic depression function if unit spec depress.on is on)");
   reg.Member(&LeabraUnit::misc_1, "misc_1", "CAT_Activation NO_SAVE", "miscellaneous variable for other algorithms that need it");
   reg.Member(&LeabraUnit::spk_t, "spk_t", "CAT_Activation NO_SAVE", "time in ct_cycle units when spiking last occurred (-1 for not yet)");
-  reg.Method(&LeabraUnit::Send_NetinDelta, "Send_NetinDelta", "CAT_Activation", "send netinput; sender based and only when act changes", {"net", "thread_no"});
-  reg.Method(&LeabraUnit::Compute_NetinInteg, "Compute_NetinInteg", "CAT_Activation", "integrate the sent net input", {"net", "thread_no"});
-  reg.Method(&LeabraUnit::Trial_NoiseInit, "Trial_NoiseInit", "CAT_Activation", "draw the unit's noise for the trial", {"net", "thread_no"});
-  reg.Method(&LeabraUnit::Send_NetinDelta_Post, "Send_NetinDelta_Post", "CAT_Activation", "sum the per-task net-input rows into the unit's deltas", {"net", "thread_no"});
+  reg.Method(&LeabraUnit::BuildUnits, "BuildUnits", "CAT_Structure", "build unit: make sure bias connection is created and right type, and the delay buffers its spec asks for");
+  reg.Method(&LeabraUnit::GetInSubGp, "GetInSubGp", "CAT_Structure", "determine if unit is in a subgroup (sets in_subgp)");
+  reg.Method(&LeabraUnit::Compute_ActValFmVmVal_rate, "Compute_ActValFmVmVal_rate", "CAT_Activation", "compute the rate-code activation for a value measured from threshold, with the spec's activation parameters and noisy XX1 function", {"val_sub_thr"});
+  reg.Method(&LeabraUnit::AddToActBuf_Script, "AddToActBuf", "CAT_Activation", "add the current activation to the synaptic delay buffer (when the delay is on)", {"sds"});
+  const char* kA = "CAT_Activation";
+  const char* kL = "CAT_Learning";
+  const char* kT = "CAT_TI";
+  const char* kS = "CAT_Statistic";
+  reg.Method(&LeabraUnit::Init_ActAvg, "Init_ActAvg", kA, "initialize average activation values, used to control learning", {"net"});
+  reg.Method(&LeabraUnit::Init_Netins, "Init_Netins", kA, "initialize netinput computation variables (delta-based requires several intermediate variables)", {"net"});
+  reg.Method(&LeabraUnit::DecayState, "DecayState", kA, "decay activation states towards initial values by given amount (0 = no decay, 1 = full decay)", {"net", "decay"});
+  reg.Method(&LeabraUnit::Trial_Init_Unit_Script, "Trial_Init_Unit", kA, "trial unit-level initialization functions: DecayState, NoiseInit, Trial_Init_SRAvg", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::Trial_DecayState, "Trial_DecayState", kA, "decay activation states towards initial values: at trial-level boundary", {"net"});
+  reg.Method(&LeabraUnit::Trial_NoiseInit_Script, "Trial_NoiseInit", kA, "initialize noise at trial level", {"net"});
+  reg.Method(&LeabraUnit::Trial_Init_SRAvg, "Trial_Init_SRAvg", kL, "reset the sender-receiver coproduct average (CtLeabra_X/CAL)", {"net"});
+  reg.Method(&LeabraUnit::Settle_Init_Unit_Script, "Settle_Init_Unit", kA, "settle unit-level initialization functions: Init_TargFlags, DecayState, NetinScale", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::Settle_Init_TargFlags, "Settle_Init_TargFlags", kA, "initialize external input flags based on phase", {"net"});
+  reg.Method(&LeabraUnit::Settle_DecayState_Script, "Settle_DecayState", kA, "decay activation states towards initial values: at phase-level boundary at start of settling", {"net", "thread_no"});
+  reg.Method(&LeabraUnit::Compute_NetinScale_Script, "Compute_NetinScale", kA, "compute net input scaling values", {"net", "thread_no"});
+  reg.Method(&LeabraUnit::Compute_NetinScale_Senders_Script, "Compute_NetinScale_Senders", kA, "compute net input scaling values for sending cons -- copies from values computed in the recv guys -- has to be done as a second phase of the Settle_Init_Unit stage after all the recv ones are computed", {"net", "thread_no"});
+  reg.Method(&LeabraUnit::Compute_HardClamp, "Compute_HardClamp", kA, "force units to external values provided by environment: also optimizes settling by only computing netinput once", {"net"});
+  reg.Method(&LeabraUnit::Compute_HardClampNoClip, "Compute_HardClampNoClip", kA, "hard-clamp units without clipping values to clamp_range (use for second plus phase clamping to settled values)", {"net"});
+  reg.Method(&LeabraUnit::ExtToComp, "ExtToComp", kA, "change external inputs to comparisons (remove input)", {"net"});
+  reg.Method(&LeabraUnit::TargExtToComp, "TargExtToComp", kA, "change target & external inputs to comparisons (remove targ & input)", {"net"});
+  reg.Method(&LeabraUnit::Send_NetinDelta_Script, "Send_NetinDelta", kA, "send netinput; sender based and only when act changes above a threshold", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::Send_NetinDelta_Post_Script, "Send_NetinDelta_Post", kA, "send netinput post-processing: sums the per-task rows into the unit", {"net"});
+  reg.Method(&LeabraUnit::Compute_NetinInteg_Script, "Compute_NetinInteg", kA, "integrate newly-computed netinput delta values into a resulting complete netinput value for the network (does time-averaging here)", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::Compute_IThresh, "Compute_IThresh", kA, "called by Compute_NetinStats: compute the inhibitory threshold for kWTA functions", {"net"});
+  reg.Method(&LeabraUnit::Compute_MaxDa, "Compute_MaxDa", kA, "compute the maximum delta-activation (change in activation); used to control settling", {"net"});
+  reg.Method(&LeabraUnit::Compute_MidMinus, "Compute_MidMinus", kA, "do special processing midway through the minus phase, as determined by the mid_minus_cycle parameter, if > 0 -- currently used for the PBWM algorithm", {"net"});
+  reg.Method(&LeabraUnit::Compute_CycSynDep_Script, "Compute_CycSynDep", kA, "compute cycle-level synaptic depression (must be defined by appropriate conspec subclass) -- called at end of each cycle of computation if net_misc.cyc_syn_dep is on", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::PostSettle, "PostSettle", kA, "set stuff after settling is over (act_m, act_p, etc)", {"net"});
+  reg.Method(&LeabraUnit::TI_Compute_Deep5bAct, "TI_Compute_Deep5bAct", kT, "compute deep 5b activations", {"net"});
+  reg.Method(&LeabraUnit::TI_Send_Deep5bNetin_Script, "TI_Send_Deep5bNetin", kT, "send deep5b netinputs through Deep5bConSpec connections", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::TI_Send_Deep5bNetin_Post, "TI_Send_Deep5bNetin_Post", kT, "send context netinputs through LeabraTICtxtConSpec connections -- post processing rollup", {"net"});
+  reg.Method(&LeabraUnit::TI_Send_CtxtNetin_Script, "TI_Send_CtxtNetin", kT, "send context netinputs through LeabraTICtxtConSpec connections", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::TI_Send_CtxtNetin_Post, "TI_Send_CtxtNetin_Post", kT, "send context netinputs through LeabraTICtxtConSpec connections -- post processing rollup", {"net"});
+  reg.Method(&LeabraUnit::TI_Compute_CtxtAct, "TI_Compute_CtxtAct", kT, "compute context activations", {"net"});
+  reg.Method(&LeabraUnit::TI_ClearContext, "TI_ClearContext", kT, "clear the act_ctxt and net_ctxt context variables -- can be useful to do at discontinuities of experience", {"net"});
+  reg.Method(&LeabraUnit::EncodeState, "EncodeState", kL, "encode current state information after end of current trial (hook for time-based learning)", {"net"});
+  reg.Method(&LeabraUnit::Compute_SelfReg_Trial, "Compute_SelfReg_Trial", kA, "compute self-regulation (accommodation, hysteresis) at end of trial", {"net"});
+  reg.Method(&LeabraUnit::Compute_SRAvg_Script, "Compute_SRAvg", kL, "compute sending-receiving activation product averages (CtLeabra_X/CAL)", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::Compute_dWt_FirstMinus_Script, "Compute_dWt_FirstMinus", kL, "compute weight change after first minus phase has been encountered: for out-of-phase LeabraTI context layers (or anything similar)", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::Compute_dWt_FirstPlus_Script, "Compute_dWt_FirstPlus", kL, "compute weight change after first plus phase has been encountered: standard layers do a weight change here, except under CtLeabra_X/CAL", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::Compute_dWt_Nothing_Script, "Compute_dWt_Nothing", kL, "compute weight change after final nothing phase: standard layers do a weight change here under both learning rules", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::Compute_dWt_Norm_Script, "Compute_dWt_Norm", kL, "compute normalization of weight changes -- must be done as a second pass after initial weight changes", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::Compute_StableWeights_Script, "Compute_StableWeights", kL, "compute the stable weights for connections that have separate stable weights", {"net", "thread_no"}, {"-1"});
+  reg.Method(&LeabraUnit::Compute_NormErr, "Compute_NormErr", kS, "compute normalized binary error -- called in Compute_Stats", {"net"});
+  reg.Method(&LeabraUnit::Compute_M2SSE_Script, "Compute_M2SSE", kS, "compute sum squared error of act_m2 activation vs target", {"net"});
 }

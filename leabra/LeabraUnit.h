@@ -5,9 +5,14 @@
 
 #include "Unit.h"
 #include "VChanBasis.h"
+#include "LeabraInhibSpec.h"
 #include "LeabraUnitChans.h"
 
 class LeabraNetwork;
+class LeabraLayer;
+class LeabraLayerSpec;
+class LeabraUnitSpec;
+class SynDelaySpec;
 class float_CircBuffer;
 
 class LeabraUnit : public Unit {
@@ -84,17 +89,96 @@ class LeabraUnit : public Unit {
   void TI_Send_CtxtNetin(Network* net, int thread_no);
   void TI_Send_Deep5bNetin(Network* net, int thread_no);
 
+  // --- forwarders to the unit spec, for scripts and callers (the schedule's per-unit passes
+  // call the spec directly). A call without the unit's own network or a Leabra unit spec is
+  // refused with an error.
+  void Init_ActAvg(LeabraNetwork* net);
+  void Init_Netins(LeabraNetwork* net);
+  void DecayState(LeabraNetwork* net, float decay);   // 0 no decay, 1 full decay
+  void Trial_DecayState(LeabraNetwork* net);
+  void Trial_Init_SRAvg(LeabraNetwork* net);
+  void Settle_Init_TargFlags(LeabraNetwork* net);
+  void Compute_HardClamp(LeabraNetwork* net);
+  void Compute_HardClampNoClip(LeabraNetwork* net);
+  void ExtToComp(LeabraNetwork* net);
+  void TargExtToComp(LeabraNetwork* net);
+  float Compute_IThresh(LeabraNetwork* net);
+  float Compute_MaxDa(LeabraNetwork* net);
+  void Compute_MidMinus(LeabraNetwork* net);
+  void PostSettle(LeabraNetwork* net);
+  void TI_Compute_Deep5bAct(LeabraNetwork* net);
+  void TI_Send_Deep5bNetin_Post(LeabraNetwork* net);
+  void TI_Send_CtxtNetin_Post(LeabraNetwork* net);
+  void TI_Compute_CtxtAct(LeabraNetwork* net);
+  void TI_ClearContext(LeabraNetwork* net);
+  void EncodeState(LeabraNetwork* net);
+  void Compute_SelfReg_Trial(LeabraNetwork* net);
+  float Compute_NormErr(LeabraNetwork* net);
+  float Compute_M2SSE(LeabraNetwork* net, bool& has_targ);
+
+  // --- computed here
+  // a layer-level inhibition value into gc.i, with the self inhibition of FF_FB_INHIB
+  void Compute_ApplyInhib(LeabraLayerSpec* lay_spec, LeabraNetwork* net, float inhib_val);
+  // the same with top_val for a unit whose i_thr is at or above thr_cut, else loser_val
+  void Compute_ApplyInhib_LoserGain(LeabraLayerSpec* lay_spec, LeabraNetwork* net, float thr_cut, float top_val,
+                                    float loser_val);
+  // the rule of both, for the layer spec's own pass over its units
+  void ApplyInhibVal(const LeabraInhibSpec& inhib, float inhib_val) {
+    if (inhib.type == LeabraInhibSpec::FF_FB_INHIB)
+      g_i_self = inhib.dt * inhib.self_fb * act_eq + (1.0f - inhib.dt) * g_i_self;
+    gc.i = inhib_val + g_i_syn + g_i_self;
+  }
+  // the excitatory conductance that puts the membrane potential exactly at threshold
+  float Compute_EThresh();
+  // rate-code activation of a value measured from threshold, with the spec's processing
+  // parameters and noisy XX1 table
+  float Compute_ActValFmVmVal_rate(float val_sub_thr);
+  // appends act to act_buf when the delay is on, keeping at most sds.delay values
+  void AddToActBuf(SynDelaySpec& sds);
+  // the layer that owns the unit, when it is a Leabra layer
+  LeabraLayer* own_lay() const;
+  // recomputes in_subgp: the unit sits in a sub-group of its layer's unit group
+  void GetInSubGp();
+  // the base build, then the spec makes or drops the unit's delay buffers
+  bool BuildUnits() override;
+
+  // --- script forms of the thread entries (checked as the forwarders are) and of the
+  // operations that take out-arguments or objects by reference
+  void Trial_Init_Unit_Script(LeabraNetwork* net, int thread_no);
+  void Settle_Init_Unit_Script(LeabraNetwork* net, int thread_no);
+  void Settle_DecayState_Script(LeabraNetwork* net, int thread_no);
+  void Compute_NetinScale_Script(LeabraNetwork* net, int thread_no);
+  void Compute_NetinScale_Senders_Script(LeabraNetwork* net, int thread_no);
+  void Send_NetinDelta_Script(LeabraNetwork* net, int thread_no);
+  void Send_NetinDelta_Post_Script(LeabraNetwork* net);
+  void Trial_NoiseInit_Script(LeabraNetwork* net);
+  void Compute_NetinInteg_Script(LeabraNetwork* net, int thread_no);
+  void Compute_CycSynDep_Script(LeabraNetwork* net, int thread_no);
+  void TI_Send_Deep5bNetin_Script(LeabraNetwork* net, int thread_no);
+  void TI_Send_CtxtNetin_Script(LeabraNetwork* net, int thread_no);
+  void Compute_SRAvg_Script(LeabraNetwork* net, int thread_no);
+  void Compute_dWt_FirstMinus_Script(LeabraNetwork* net, int thread_no);
+  void Compute_dWt_FirstPlus_Script(LeabraNetwork* net, int thread_no);
+  void Compute_dWt_Nothing_Script(LeabraNetwork* net, int thread_no);
+  void Compute_dWt_Norm_Script(LeabraNetwork* net, int thread_no);
+  void Compute_StableWeights_Script(LeabraNetwork* net, int thread_no);
+  float Compute_M2SSE_Script(LeabraNetwork* net) { bool has_targ = false; return Compute_M2SSE(net, has_targ); }
+  void AddToActBuf_Script(SynDelaySpec* sds);
+
   // u when it is a LeabraUnit, else null
   static LeabraUnit* FromUnit(Unit* u) { return u && u->InheritsFrom(StatTypeDef()) ? static_cast<LeabraUnit*>(u) : nullptr; }
 
   taString GetTypeDecoKey() const override { return "Unit"; }
 
+  void InitLinks() override;
   void CutLinks() override;
 
   TA_BASEFUNS(LeabraUnit, Unit);
  public:
   void Copy_(const LeabraUnit& cp);
  private:
+  // the unit's Leabra spec when net is its own network, else null after an error naming fun
+  LeabraUnitSpec* FwdSpec(LeabraNetwork* net, const char* fun);
   void Initialize();
   void Destroy() {}
 };

@@ -1,4 +1,5 @@
 #include "LeabraUnitSpec.h"
+#include "SmartRefReg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -290,6 +291,8 @@ void LeabraUnitSpec::Compute_NetinScale(LeabraUnit* u, LeabraNetwork* net, float
 void LeabraUnitSpec::Compute_NetinScale_Senders(LeabraUnit* u, LeabraNetwork* net) {
   for (int g = 0; g < u->send.size; ++g) static_cast<LeabraSendCons*>(u->send.FastEl(g))->SetScaleFmRecv(net);
 }
+
+TA_SMARTREF_REG(LeabraUnitSpecRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron approximation",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec "

@@ -276,3 +276,5 @@ class LeabraUnitSpec : public UnitSpec {
   void Initialize();
   void Destroy() {}
 };
+
+using LeabraUnitSpecRef = taSmartRefT<LeabraUnitSpec>;

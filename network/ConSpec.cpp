@@ -1,4 +1,5 @@
 #include "ConSpec.h"
+#include "SmartRefReg.h"
 
 #include "ConKernels.h"
 #include "Connection.h"
@@ -306,6 +307,8 @@ taString ConSpec::GetPrjnName_Script(Projection* prjn, const taString& nm) {
   if (prjn) GetPrjnName(*prjn, rval);
   return rval;
 }
+
+TA_SMARTREF_REG(ConSpecRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(ConSpec, BaseSpec, " Connection specs: for processing over a set of connections all from the same projection",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND NEEDS_OBJ_ARGS") {

@@ -151,3 +151,4 @@ template <class F> void ConSpec::ForEachConSlot(BaseCons* cg, Network* net, F&& 
 
 TA_SPECPTR_DECL(ConSpec)
 using ConSpec_SPtr = SpecPtr<ConSpec>;
+using ConSpecRef = taSmartRefT<ConSpec>;

@@ -571,7 +571,10 @@ void Layer::BuildUnits() {
   RecomputeGeometry();
   units_lesioned = false;
   bool units_changed = false;
-  TypeDef* sub_td = Unit_Group::StatTypeDef();
+  // real unit groups are of the type the layer's sub-group list asks for (a Leabra layer's
+  // own group type), at least Unit_Group
+  TypeDef* sub_td = units.gp.el_typ && units.gp.el_typ->InheritsFrom(Unit_Group::StatTypeDef())
+                        ? units.gp.el_typ : Unit_Group::StatTypeDef();
   if (unit_groups) {
     gp_output_names.SetGeom(2, gp_geom.x, gp_geom.y);
     if (virt_groups) {

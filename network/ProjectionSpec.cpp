@@ -1,4 +1,5 @@
 #include "ProjectionSpec.h"
+#include "SmartRefReg.h"
 
 #include "ConSpec.h"
 #include "Layer.h"
@@ -153,6 +154,8 @@ bool ProjectionSpec::CheckConnect(Projection* prjn, bool quiet) {
     return false;
   return true;
 }
+
+TA_SMARTREF_REG(ProjectionSpecRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(ProjectionSpec, BaseSpec, " Specifies the connectivity between layers (ie. full vs. partial)",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec "

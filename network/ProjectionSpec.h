@@ -57,3 +57,4 @@ class ProjectionSpec : public BaseSpec {
 
 TA_SPECPTR_DECL(ProjectionSpec)
 using ProjectionSpec_SPtr = SpecPtr<ProjectionSpec>;
+using ProjectionSpecRef = taSmartRefT<ProjectionSpec>;

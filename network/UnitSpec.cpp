@@ -1,4 +1,5 @@
 #include "UnitSpec.h"
+#include "SmartRefReg.h"
 
 #include <typeinfo>
 
@@ -242,6 +243,8 @@ void UnitSpec::GraphActFun_impl(DataTable* graph_data, float min, float max, Uni
   }
   graph_data->StructUpdate(false);
 }
+
+TA_SMARTREF_REG(UnitSpecRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(UnitSpec, BaseSpec, " Generic Unit Specification",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND NEEDS_OBJ_ARGS") {

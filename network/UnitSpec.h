@@ -83,3 +83,4 @@ class UnitSpec : public BaseSpec {
 
 TA_SPECPTR_DECL(UnitSpec)
 using UnitSpec_SPtr = SpecPtr<UnitSpec>;
+using UnitSpecRef = taSmartRefT<UnitSpec>;

@@ -14,7 +14,10 @@ void taSubGroup::Initialize() { el_base = el_typ = taGroup_impl::StatTypeDef(); 
 
 const TypeDef* taSubGroup::ReqElType() const {
   auto* g = dynamic_cast<const taGroup_impl*>(GetOwner());
-  return g ? g->GetTypeDef() : el_base;
+  if (!g) return el_base;
+  // a group may ask for sub-groups narrower than itself (SetBaseType on its gp)
+  const TypeDef* own = g->GetTypeDef();
+  return el_base && el_base != own && el_base->InheritsFrom(own) ? el_base : own;
 }
 
 taGroup_impl* taGroup_impl::MakeGp_(TypeDef* typ) { return static_cast<taGroup_impl*>(typ->MakeToken()); }

@@ -932,6 +932,11 @@ class Loader {
       // an undo puts the record back into the same objects: an element that moved or lost
       // a neighbour is found by its name, so references to it from outside stay good
       if (taMisc::is_undo_loading) BringNamed(l, pos, it->node->name, td);
+      // a list narrowed since the file was saved (a Leabra layer's unit groups, once plain
+      // unit groups) reads a record of a base of its element type as its element type
+      if (!l->ElTypeFits(td) && l->el_typ && l->el_typ != td && l->el_typ->InheritsFrom(td) &&
+          l->ElTypeFits(l->el_typ))
+        td = l->el_typ;
       if (!l->ElTypeFits(td)) {
         // checked before anything is made: a wrong type here would be taken for the right
         // one by every walk over the list

@@ -1,4 +1,5 @@
 #include "taBrainAtlas.h"
+#include "SmartRefReg.h"
 
 #include <QColor>
 #include <QFileInfo>
@@ -16,6 +17,9 @@
 #include "taMisc.h"
 
 void (*taBrainAtlas::edit_atlas_hook)(taBrainAtlas* atlas) = nullptr;
+
+TA_SMARTREF_REG(taBrainAtlasRef, "NO_INSTANCE SMART_POINTER");
+TA_SMARTREF_REG(taBrainAtlasPtr, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(taBrainAtlas, taNBase,
             " a single brain atlas, with methods to access and manipulate the associated labels, colors, and voxels", "") {

@@ -66,3 +66,5 @@ class taBrainAtlas : public taNBase {
 };
 
 using taBrainAtlasRef = taSmartRefT<taBrainAtlas>;
+// holds a reference count: the atlas lives while a pointer holds it
+using taBrainAtlasPtr = taSmartPtrT<taBrainAtlas>;

@@ -163,6 +163,16 @@ bool ZscParser::LooksLikeDecl(TypeDef*& td, int& ntoks) {
     }
     return false;
   }
+  // a smart reference type (LayerRef l = ...;) holds an object as a pointer does
+  if (ct->IsSmartRef() && ct->pointee && Peek(i + 1).kind == ZscToken::T_IDENT) {
+    ZscToken::Kind after = Peek(i + 2).kind;
+    if (after == ZscToken::T_ASSIGN || after == ZscToken::T_SEMI || after == ZscToken::T_COMMA) {
+      td = ct;
+      ntoks = i + 1;
+      return true;
+    }
+    return false;
+  }
   if (ct->IsClass() && Peek(i + 1).kind == ZscToken::T_IDENT) {
     ZscToken::Kind after = Peek(i + 2).kind;
     if (after == ZscToken::T_ASSIGN || after == ZscToken::T_SEMI)
