@@ -1,4 +1,5 @@
 #include "taString.h"
+#include "taQuoteEscape.h"
 
 #include <algorithm>
 #include <cctype>
@@ -213,14 +214,8 @@ taString taString::repeat(int n) const {
 taString taString::quoted() const {
   std::string r = "\"";
   for (char c : str_) {
-    switch (c) {
-      case '"': r += "\\\""; break;
-      case '\\': r += "\\\\"; break;
-      case '\n': r += "\\n"; break;
-      case '\t': r += "\\t"; break;
-      case '\r': r += "\\r"; break;
-      default: r += c;
-    }
+    if (const char* e = taQuoteEscape(c)) r += e;
+    else r += c;
   }
   r += '"';
   return r;

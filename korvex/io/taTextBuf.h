@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "taQuoteEscape.h"
+
 class taTextBuf {
  public:
   explicit taTextBuf(std::ostream& strm) : strm_(strm) {}
@@ -44,18 +46,11 @@ class taTextBuf {
   void indent(int n) {
     for (int i = 0; i < n; ++i) put("  ");
   }
-  // s as it stands inside a quoted text item: quotes, backslashes and control characters
-  // escaped as taString::quoted() does
+  // s as it stands inside a quoted text item, escaped as taString::quoted() does
   void put_escaped(const char* s, size_t k) {
     for (size_t i = 0; i < k; ++i) {
-      switch (s[i]) {
-        case '"': put("\\\""); break;
-        case '\\': put("\\\\"); break;
-        case '\n': put("\\n"); break;
-        case '\t': put("\\t"); break;
-        case '\r': put("\\r"); break;
-        default: put(s[i]);
-      }
+      if (const char* e = taQuoteEscape(s[i])) put(e, std::strlen(e));
+      else put(s[i]);
     }
   }
   void flush() {
