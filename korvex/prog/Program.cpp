@@ -13,6 +13,45 @@ Program* Program::step_prog_ = nullptr;
 bool Program::step_running_ = false;
 std::atomic<bool> Program::stop_all_{false};
 
+namespace {
+// A program's Init initialises the programs it calls from inside its own, and a call runs the
+// called program's script inside the caller's: a chain of calls nests on the stack, so a
+// chain past the bound is refused instead of running into the end of the stack. Inits and
+// runs nest apart (a run inits the programs it calls before any of them runs).
+struct CallNesting {
+  int depth = 0;
+  const Program* outer = nullptr;   // where the chain started
+  bool refused = false;             // the bound was hit: the callers end without a report of their own
+};
+thread_local CallNesting t_init_nest, t_run_nest;
+
+struct NestScope {
+  CallNesting& n;
+  NestScope(CallNesting& nn, const Program* p) : n(nn) {
+    if (n.depth++ == 0) {
+      n.outer = p;
+      n.refused = false;
+    }
+  }
+  ~NestScope() {
+    if (--n.depth == 0) {
+      n.outer = nullptr;
+      n.refused = false;
+    }
+  }
+  bool TooDeep() const { return n.depth > Program::kMaxCallDepth; }
+};
+
+void ReportTooDeep(CallNesting& n, const Program* prog, const Program* caller, const char* what) {
+  n.refused = true;
+  taString where = "(the chain starts at " + (n.outer ? n.outer->name : taString("?"));
+  if (caller) where += "; " + caller->name + " calls " + prog->name;
+  taMisc::Error("program", prog->name, what, "-- programs calling each other nest more than",
+                taString(Program::kMaxCallDepth), "deep here", where + ")",
+                "-- a chain of calls that deep is not supported: shorten it");
+}
+}  // namespace
+
 void Program::Initialize() {
   flags = PF_NONE;
   run_state = NOT_INIT;
@@ -156,8 +195,9 @@ int Program::RunScript(bool init) {
   run_state = init ? INIT : RUN;
   failed_call_ = "";
   ZscScript::RunStatus st = scr->Run();
-  if (st == ZscScript::RUN_STOPPED && !failed_call_.empty()) {
-    taMisc::Error("program", name, "stopped: the program it called failed:", failed_call_);
+  // (a call that failed as the script's last statement ends it as well as one before another)
+  if ((st == ZscScript::RUN_STOPPED || st == ZscScript::RUN_OK) && !failed_call_.empty()) {
+    if (!t_run_nest.refused) taMisc::Error("program", name, "stopped: the program it called failed:", failed_call_);
     failed_call_ = "";
     st = ZscScript::RUN_ERROR;
   }
@@ -181,6 +221,12 @@ int Program::Init() { return CallInit(nullptr); }
 int Program::CallInit(Program* caller) {
   if (TestError(IsRunning(), "CallInit", "program", name, "is already running -- a program cannot initialise itself while it runs"))
     return RV_RUNNING;
+  NestScope nest(t_init_nest, this);
+  if (nest.TooDeep()) {
+    ReportTooDeep(t_init_nest, this, caller, "was not initialised");
+    run_state = NOT_INIT;
+    return ret_val = RV_INIT_ERR;
+  }
   if (!caller) { stop_all_ = false; stop_req_ = false; }
   if (!CheckConfig(false)) {
     run_state = NOT_INIT;
@@ -195,7 +241,7 @@ int Program::CallInit(Program* caller) {
     int r = t->CallInit(this);
     if (r != RV_OK) {
       run_state = NOT_INIT;
-      taMisc::Error("program", name, "could not initialise the program it calls:", t->name);
+      if (!t_init_nest.refused) taMisc::Error("program", name, "could not initialise the program it calls:", t->name);
       return ret_val = RV_INIT_ERR;
     }
   }
@@ -211,6 +257,12 @@ int Program::Call(Program* caller) {
     return RV_RUNNING;
   // a call from outside any program starts a new run: an old stop request must not end it
   if (!caller) { stop_all_ = false; stop_req_ = false; }
+  NestScope nest(t_run_nest, this);
+  if (nest.TooDeep()) {
+    ReportTooDeep(t_run_nest, this, caller, "was not run");
+    if (caller) caller->failed_call_ = name;
+    return ret_val = RV_RUNTIME_ERR;
+  }
   if (run_state == NOT_INIT) {
     if (CallInit(caller) != RV_OK) {
       taMisc::Error("program", name, "cannot run because it cannot be initialized -- see console for errors");

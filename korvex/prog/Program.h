@@ -19,6 +19,8 @@
 // A called program that fails (compile, check, init or run-time error) ends its caller's run
 // too, as an error of the caller; a stop request ends them as stopped.
 //
+// Chains of programs calling each other nest at most kMaxCallDepth deep.
+//
 // Run states: NOT_INIT until an Init succeeded; INIT and RUN while running; DONE after a
 // good end; STOP after a stop request (Stop, checked between statements, ends the program
 // and the programs it was called from).
@@ -95,6 +97,9 @@ class Program : public taNBase {
   static taString LinesText(const std::vector<ProgLine>& lines);
 
   // --- running
+  // the most programs one chain of calls may nest (each calling the next), for Init and for
+  // Run alike: one past it is refused with an error, and the chain ends as a failure
+  static constexpr int kMaxCallDepth = 100;
   int Init();                        // the init code; run_state DONE when it went well
   int Run();                         // a run from the user: Call without a caller
   int CallInit(Program* caller);     // Init for a calling program (or none)
