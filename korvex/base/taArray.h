@@ -40,8 +40,14 @@ template <class T> class taArray : public taArray_impl {
     size = (int)data_.size();
     return true;
   }
-  void SetSize(int sz) override { data_.resize(std::max(sz, 0), T()); size = (int)data_.size(); }
-  void Alloc(int sz) { data_.reserve(sz); }
+  void SetSize(int sz) override {
+    if (sz > size && !SizeFits(sz, sizeof(T), "SetSize")) return;
+    data_.resize(std::max(sz, 0), T());
+    size = (int)data_.size();
+  }
+  void Alloc(int sz) {
+    if (sz > (int)data_.capacity() && SizeFits(sz, sizeof(T), "Alloc")) data_.reserve(sz);
+  }
   void InitVals(const T& v) { std::fill(data_.begin(), data_.end(), v); }
   void CopyVec(const std::vector<T>& v) { data_ = v; size = (int)data_.size(); }
   void Permute(int thr_no = -1) override {

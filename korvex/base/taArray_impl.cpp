@@ -7,6 +7,8 @@
 #include "Variant_Array.h"
 #include "voidptr_Array.h"
 #include "MTRnd.h"
+#include "taMisc.h"
+#include "TypeDef.h"
 
 TA_TYPE_REG(taArray_impl, taOBase, "an array of values", "") {
   reg.Member(&taArray_impl::size, "size", "READ_ONLY NO_SAVE", "number of elements in the array");
@@ -46,6 +48,14 @@ TA_TYPE_REG(voidptr_Array, taArray_impl, "a list of plain pointers", "") {}
 
 int taArray_RandInt(int n, int thr_no) { return (int)MTRnd::IntZeroN(n, thr_no); }
 int taPtrList_RandInt(int n, int thr_no) { return (int)MTRnd::IntZeroN(n, thr_no); }
+
+bool taArray_impl::SizeFits(long long sz, size_t el_bytes, const char* fun) const {
+  const double bytes = double(sz) * double(el_bytes);
+  if (taMisc::FitsInMemory(bytes)) return true;
+  MethodDef::CallError(this, fun, "not enough memory for " + taString(sz) + " elements of " + El_TypeDef()->name + " (" +
+                                      taMisc::MemText(bytes) + ") -- the array keeps its " + taString(size));
+  return false;
+}
 
 void taArray_impl::FmDelimString(const taString& str, const taString& delim, bool reset_first) {
   if (reset_first) Reset();

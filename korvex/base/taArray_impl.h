@@ -34,6 +34,10 @@ class taArray_impl : public taOBase {
   void Copy_(const taArray_impl&) {}
  protected:
   virtual void AddElStr(const taString& s) = 0;
+  // whether sz elements of el_bytes each may be made: a size that does not fit in memory
+  // (taMisc::max_alloc_mb) is reported as an error of fun (of the calling script's
+  // statement) and nothing is made
+  bool SizeFits(long long sz, size_t el_bytes, const char* fun) const;
  private:
   void Initialize() {}
   void Destroy() {}

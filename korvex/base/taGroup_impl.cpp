@@ -44,6 +44,7 @@ taGroup_impl* taGroup_impl::NewGp_(int n, TypeDef* typ, const taString& name) {
   if (TestError(!typ->InheritsFrom(GetTypeDef()), "NewGp", "type", typ->name, "is not a group of type",
                 GetTypeDef()->name))
     return nullptr;
+  if (!gp.RoomFor(n, typ, "NewGp")) return nullptr;
   taGroup_impl* last = nullptr;
   StructUpdate(true);
   for (int i = 0; i < n; ++i) {

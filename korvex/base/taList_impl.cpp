@@ -3,6 +3,7 @@
 #include "MTRnd.h"
 
 #include <algorithm>
+#include <climits>
 
 TA_TYPE_REG(taList_impl, taNBase, "an owning list of objects", "") {
   reg.Member(&taList_impl::el_base, "el_base", "HIDDEN NO_SAVE", "type that elements must inherit from");
@@ -105,6 +106,7 @@ taBase* taList_impl::New_(int n, TypeDef* typ, const taString& name) {
     return nullptr;
   if (TestError(!typ->factory, "New", "type", typ->name, "cannot be made (it is abstract)"))
     return nullptr;
+  if (!RoomFor(n, typ, "New")) return nullptr;
   taBase* last = nullptr;
   StructUpdate(true);
   for (int i = 0; i < n; ++i) {
@@ -136,6 +138,7 @@ taBase* taList_impl::NewEl_str(int n, const taString& type_name) {
       return nullptr;
     }
   }
+  if (!RoomFor(n, typ ? typ : el_typ ? el_typ : el_base, "NewEl")) return nullptr;
   return New_(n, typ);
 }
 
@@ -221,9 +224,29 @@ void taList_impl::RemoveAll() {
   StructUpdate(false);
 }
 
+bool taList_impl::RoomFor(long long n, const TypeDef* typ, const char* fun) const {
+  if (n <= 0) return true;
+  // the objects themselves and the list's place for each: what they allocate of their own
+  // comes on top, so this is the least the elements take
+  const double bytes = double(n) * double(typ->size + sizeof(taBase*));
+  if (size + n <= (long long)INT_MAX && taMisc::FitsInMemory(bytes)) return true;
+  const taString what = taString(n) + " elements of " + typ->name;
+  if (size + n > (long long)INT_MAX)
+    MethodDef::CallError(this, fun, "cannot make " + what + ": a list holds at most " + taString(INT_MAX) +
+                                        " -- it keeps its " + taString(size));
+  else
+    MethodDef::CallError(this, fun, "not enough memory for " + what + " (" + taMisc::MemText(bytes) +
+                                        " at least) -- nothing was made, the list keeps its " + taString(size));
+  return false;
+}
+
 void taList_impl::SetSize(int sz) {
   if (sz < 0) sz = 0;
-  if (sz > size) New_(sz - size);
+  if (sz > size) {
+    TypeDef* typ = el_typ ? el_typ : el_base;
+    if (typ && !RoomFor((long long)sz - size, typ, "SetSize")) return;
+    New_(sz - size);
+  }
   else while (size > sz) Remove_impl(size - 1);
 }
 

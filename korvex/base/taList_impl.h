@@ -47,6 +47,10 @@ class taList_impl : public taNBase {
   bool RemoveLast() { return size > 0 && RemoveIdx(size - 1); }
   // grows with New or shrinks from the end
   void SetSize(int sz);
+  // whether n more elements of typ may be made: a count past what a list holds, or whose
+  // memory does not fit (taMisc::max_alloc_mb), is reported as an error of fun (of the
+  // calling script's statement) before anything is made
+  bool RoomFor(long long n, const TypeDef* typ, const char* fun) const;
   bool MoveIdx(int from, int to);
   bool SwapIdx(int a, int b);
   bool ReplaceIdx_(int idx, taBase* obj);     // owns obj in place of the element at idx

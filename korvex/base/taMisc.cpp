@@ -6,6 +6,7 @@
 #include "TypeDef.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <cstdlib>
 #include <atomic>
@@ -454,4 +455,8 @@ bool taMisc::FitsInMemory(double bytes) {
   static const double machine = (double)sysconf(_SC_PHYS_PAGES) * (double)sysconf(_SC_PAGESIZE);
   double limit = max_alloc_mb > 0 ? (double)max_alloc_mb * 1024.0 * 1024.0 : machine;
   return bytes >= 0 && bytes <= limit;
+}
+
+taString taMisc::MemText(double bytes) {
+  return taString((long long)std::min(std::ceil(bytes / (1024.0 * 1024.0)), 9e18)) + " MB";
 }

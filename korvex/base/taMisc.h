@@ -69,6 +69,7 @@ class taMisc {
   // that a hostile size is refused with a report instead of ending the process
   static int max_alloc_mb;                // the most one object may take; 0 = the machine's memory
   static bool FitsInMemory(double bytes);
+  static taString MemText(double bytes);   // "12 MB" (rounded up), for the reports of a refusal
 
   // --- messages
   static void Error(const taString& a, const taString& b = "", const taString& c = "",

@@ -58,6 +58,27 @@ int Ran(Program_Group& grp) {
   return n;
 }
 
+// a script that must stop at line with msg in its error (ok: must run through)
+struct ScriptCase {
+  const char* what;
+  const char* text;
+  int line;   // 0: runs through
+  const char* msg;
+};
+void ExpectScript(const ScriptCase& c, ZscStandaloneHost& host) {
+  ZscScript s;
+  taMsgCapture cap;
+  ASSERT_TRUE(s.Compile(c.text, &host)) << cap.Last();
+  const ZscScript::RunStatus st = s.Run();
+  if (c.line == 0) {
+    EXPECT_EQ(st, ZscScript::RUN_OK) << s.error_msg();
+    return;
+  }
+  EXPECT_EQ(st, ZscScript::RUN_ERROR);
+  EXPECT_EQ(s.error_line(), c.line) << s.error_msg();
+  EXPECT_TRUE(s.error_msg().contains(c.msg)) << s.error_msg();
+}
+
 }  // namespace
 
 // 3000 programs calling each other ended the process by SIGSEGV as soon as the first ran; a
@@ -107,5 +128,53 @@ TEST(HostileProgram, CallChainsPastTheBoundAreOneErrorAndRunNothingPastIt) {
     cap.Clear();
     EXPECT_EQ(first->Run(), Program::RV_OK) << cap.Last();
   }
+}
+
+// SetSize(2000000000) on a program's objects ended the process by SIGABRT under a memory
+// limit (and took the machine's memory without one); a size whose memory does not fit is
+// refused before anything is made, as an error of the statement
+TEST(HostileData, ListAndArraySizesPastMemoryAreRefusedBeforeAnythingIsMade) {
+  MemLimit lim(64);
+  const ScriptCase cases[] = {
+      {"a program's objects", "prog.objs.SetSize(2000000000);\n", 1,
+       "SetSize not enough memory for 2000000000 elements of taNBase"},
+      {"new objects", "int n = 2000000000;\nprog.objs.NewEl(n);\n", 2, "NewEl not enough memory for 2000000000 elements"},
+      {"a program's variables", "prog.vars.SetSize(100000000);\n", 1, "elements of ProgVar"},
+      {"a data group", "tables.NewEl(2000000000);\n", 1, "elements of DataTable"},
+      {"a list past what one holds", "prog.objs.SetSize(2);\nprog.objs.NewEl(2147483647);\n", 2,
+       "a list holds at most 2147483647 -- it keeps its 2"},
+      {"an int array", "ints.SetSize(2000000000);\n", 1, "SetSize not enough memory for 2000000000 elements of int"},
+      {"a String array", "strs.SetSize(100000000);\n", 1, "elements of taString"},
+      {"sizes that fit", "prog.objs.SetSize(1000);\nints.SetSize(100000);\nprog.objs.SetSize(3);\n", 0, ""},
+  };
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program prog;
+    DataTable_Group tables;
+    int_Array ints;
+    String_Array strs;
+    ZscStandaloneHost host;
+    host.SetGlobalObj("prog", &prog);
+    host.SetGlobalObj("tables", &tables);
+    host.SetGlobalObj("ints", &ints);
+    host.SetGlobalObj("strs", &strs);
+    ExpectScript(c, host);
+    if (c.line == 0) {
+      EXPECT_EQ(prog.objs.size, 3);
+      EXPECT_EQ(ints.size, 100000);
+      continue;
+    }
+    EXPECT_LE(prog.objs.size, 2);
+    EXPECT_EQ(prog.vars.size, 0);
+    EXPECT_EQ(tables.leaves, 0);
+    EXPECT_EQ(ints.size, 0);
+    EXPECT_EQ(strs.size, 0);
+  }
+  // called from C++: reported, and nothing made
+  Program prog;
+  taMsgCapture cap;
+  EXPECT_EQ(prog.objs.New_(1000000000), nullptr);
+  EXPECT_EQ(prog.objs.size, 0);
+  EXPECT_TRUE(cap.Contains("not enough memory for 1000000000 elements of taNBase")) << cap.Last();
 }
 
