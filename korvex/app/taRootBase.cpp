@@ -10,10 +10,12 @@
 #include "zscMisc.h"
 #include "ZscBuiltins.h"
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 struct StartupOpts {
@@ -108,14 +110,18 @@ bool parse_args(int argc, const char** argv) {
 
 // the type name that starts the first record of a dump text ("" when none)
 taString first_record_type(const std::string& text) {
-  std::istringstream is(text);
-  std::string line;
-  while (std::getline(is, line)) {
-    taString l = taString(line).trim();
-    if (l.empty() || l.startsWith("//")) continue;
-    int e = 0;
-    while (e < l.length() && (isalnum((unsigned char)l[e]) || l[e] == '_')) ++e;
-    return l.before(e);
+  // scanned in place: a project's text may be most of the memory there is
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    while (i < n && std::isspace((unsigned char)text[i])) ++i;
+    if (i + 1 < n && text[i] == '/' && text[i + 1] == '/') {
+      while (i < n && text[i] != '\n') ++i;
+      continue;
+    }
+    size_t e = i;
+    while (e < n && (std::isalnum((unsigned char)text[e]) || text[e] == '_')) ++e;
+    return taString(std::string_view(text).substr(i, e - i));
   }
   return taString();
 }
@@ -409,10 +415,13 @@ bool taRootBase::ApplyStartupSettings(taProject* prj) {
 }
 
 taProject* taRootBase::LoadProject(const taString& fname) {
+  // the text is read once and handed on, never copied: a project's text may take most of the
+  // memory there is, and a failed allocation is a refusal like any other
   std::string text;
   taString err;
   if (!taFiler::ReadFile(fname, text, &err)) {
-    taMisc::Error("cannot open the project file", fname + ":", err);
+    if (err.startsWith("not enough memory")) taMisc::Error(err, "-- nothing was loaded");
+    else taMisc::Error("cannot open the project file", fname + ":", err);
     return nullptr;
   }
   TypeDef* td = DumpFile::FindType(first_record_type(text));
@@ -431,7 +440,7 @@ taProject* taRootBase::LoadProject(const taString& fname) {
   // the file's bad values are reported once the project is there (in the window, after the
   // load); the start-up programs that run as it loads see them and do not run
   DumpLoadFaults::Scope faults;
-  if (!DumpFile::LoadText(taString(text), prj, fname)) {
+  if (!DumpFile::LoadText(taString(std::move(text)), prj, fname)) {
     projects.RemoveEl(prj);
     return nullptr;
   }

@@ -1224,10 +1224,10 @@ bool run_load(const DNode& nd, taBase* obj, const taString& src, const taVersion
 
 }  // namespace
 
-bool DumpFile::LoadText(const taString& text_in, taBase* obj, const taString& src) {
+bool DumpFile::LoadText(taString text, taBase* obj, const taString& src) {
   if (!obj) return false;
   try {
-    return LoadText_impl(text_in, obj, src);
+    return LoadText_impl(text, obj, src);
   } catch (const std::bad_alloc&) {
     taMisc::Error("Load:", src.empty() ? taString() : src + ":", "not enough memory to load", obj->GetTypeDef()->name,
                   obj->GetDisplayName(), "-- the load stopped part way");
@@ -1235,8 +1235,7 @@ bool DumpFile::LoadText(const taString& text_in, taBase* obj, const taString& sr
   }
 }
 
-bool DumpFile::LoadText_impl(const taString& text_in, taBase* obj, const taString& src) {
-  taString text = text_in;
+bool DumpFile::LoadText_impl(taString& text, taBase* obj, const taString& src) {
   taVersion fv;
   std::unique_ptr<DTree> tree = parse_checked(text, src, fv);
   if (!tree) return false;

@@ -62,11 +62,13 @@ class DumpFile {
   static bool Save(std::ostream& strm, const taBase* obj);
   // loads into obj; src_name names the file in messages
   static bool Load(std::istream& strm, taBase* obj, const taString& src_name = "");
-  static bool LoadText(const taString& text, taBase* obj, const taString& src_name = "");
+  // (the text is parsed in place, older files converted in it: hand it over with std::move
+  // where it is not needed after, and a large file is not copied)
+  static bool LoadText(taString text, taBase* obj, const taString& src_name = "");
   // makes a new object of the type the file holds (owned by the caller, refn 0)
   static taBase* LoadNew(std::istream& strm, const taString& src_name = "");
  private:
-  static bool LoadText_impl(const taString& text, taBase* obj, const taString& src_name);
+  static bool LoadText_impl(taString& text, taBase* obj, const taString& src_name);
  public:
 
   // --- pieces for Dump_Save_Value overrides

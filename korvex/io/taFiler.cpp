@@ -62,27 +62,49 @@ bool taFiler::ReadFile(const taString& fname, std::string& out, taString* err) {
     if (err) *err = "cannot open file: " + fname + " -- " + std::strerror(errno);
     return false;
   }
-  char buf[65536];
-  while (true) {
-    int n = gzread(gz, buf, sizeof(buf));
-    if (n < 0) {
-      int zerr = 0;
-      const char* msg = gzerror(gz, &zerr);
-      if (err) *err = "error reading file: " + fname + " -- " + msg;
-      gzclose_r(gz);
-      out.clear();
-      return false;
+  // one text the size of the file (inflated, a gzip one): it must fit in memory, checked as it
+  // grows; a plain file's is made at once, so that it is not copied as it grows
+  const auto no_memory = [&](double bytes) {
+    if (err) *err = "not enough memory to load " + fname + ": its text takes " + taMisc::MemText(bytes) + " or more";
+    gzclose_r(gz);
+    out.clear();
+    out.shrink_to_fit();
+    return false;
+  };
+  try {
+    if (!gzdirect(gz) || st.st_size <= 0) {
+      // (gzdirect reads the header: a plain file is read as it is)
+    } else if (!taMisc::FitsInMemory((double)st.st_size)) {
+      return no_memory((double)st.st_size);
+    } else {
+      out.reserve((size_t)st.st_size);
     }
-    if (n == 0) break;
-    // positions in a text are ints: a file past that is refused, not misread
-    if (out.size() + size_t(n) > taString::kMaxLength) {
-      if (err) *err = "cannot read file: " + fname + " -- it holds more than " + taString((long long)taString::kMaxLength) +
-                      " characters, the most a text may have";
-      gzclose_r(gz);
-      out.clear();
-      return false;
+    char buf[65536];
+    while (true) {
+      int n = gzread(gz, buf, sizeof(buf));
+      if (n < 0) {
+        int zerr = 0;
+        const char* msg = gzerror(gz, &zerr);
+        if (err) *err = "error reading file: " + fname + " -- " + msg;
+        gzclose_r(gz);
+        out.clear();
+        return false;
+      }
+      if (n == 0) break;
+      // positions in a text are ints: a file past that is refused, not misread
+      if (out.size() + size_t(n) > taString::kMaxLength) {
+        if (err) *err = "cannot read file: " + fname + " -- it holds more than " + taString((long long)taString::kMaxLength) +
+                        " characters, the most a text may have";
+        gzclose_r(gz);
+        out.clear();
+        return false;
+      }
+      if (out.size() + size_t(n) > out.capacity() && !taMisc::FitsInMemory(double(out.size() + size_t(n))))
+        return no_memory(double(out.size() + size_t(n)));
+      out.append(buf, n);
     }
-    out.append(buf, n);
+  } catch (const std::bad_alloc&) {
+    return no_memory(double(out.size()));
   }
   // a cut gzip stream shows only at the end
   int zerr = Z_OK;

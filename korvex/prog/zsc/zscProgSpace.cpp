@@ -1,8 +1,7 @@
 #include "zscProgSpace.h"
 #include "taMisc.h"
+#include "taFiler.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <filesystem>
 
@@ -19,14 +18,15 @@ bool zscProgSpace::CompileRun(const taString& text, const taString& name) {
 bool zscProgSpace::CompileFile(const taString& fname) {
   std::error_code ec;
   if (fname.empty() || !std::filesystem::is_regular_file(fname.str(), ec)) return false;
-  std::ifstream in(fname.str(), std::ios::binary);
-  if (!in) {
-    taMisc::Error(fname + ":", "cannot open the script file");
+  // read once, its size checked before (a script holds at most 2^31 - 1 characters, as any
+  // text) and its memory while it is read
+  std::string text;
+  taString err;
+  if (!taFiler::ReadFile(fname, text, &err)) {
+    taMisc::Error("the script file", fname, "was not run:", err);
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return CompileCode(taString(ss.str()), fname);
+  return CompileCode(taString(std::move(text)), fname);
 }
 
 bool zscProgSpace::CompileRunClear(const taString& fname) {
