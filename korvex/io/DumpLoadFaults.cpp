@@ -4,19 +4,38 @@
 #include "taMatrix.h"
 #include "taMisc.h"
 
+#include <climits>
+#include <cmath>
+
 namespace {
 thread_local DumpLoadFaults::Scope* t_scope = nullptr;
 // one error box in the window for a file full of bad values is enough to read
 constexpr size_t kMaxListed = 20;
 // a matrix's text may be long: its start shows which it is
 constexpr int kMaxShown = 60;
+
+// what the member takes; for a number it cannot hold, the range it can
+taString Expected(const TypeDef* t, const taString& val) {
+  bool num = false;
+  const double d = val.trim().toDouble(&num);
+  if (num && t->IsFloat()) return "a finite value of type " + t->name;
+  if (num && !std::isnan(d)) {
+    switch (t->kind) {
+      case TypeDef::TK_INT: return "a value of type int, from " + taString(INT_MIN) + " to " + taString(INT_MAX);
+      case TypeDef::TK_UINT: return "a value of type " + t->name + ", from 0 to " + taString(UINT_MAX);
+      case TypeDef::TK_BYTE: return "a value of type " + t->name + ", from 0 to 255";
+      default: break;
+    }
+  }
+  return "a value of type " + t->name;
+}
 }  // namespace
 
 void DumpLoadFaults::BadValue(const taString& src, int line, const taBase* obj, const MemberDef* md,
                               const taString& val) {
   taString what = "bad value " + val.quoted() + " for member " + md->name;
   if (obj) what += " of " + obj->GetTypeDef()->name + (obj->GetName().empty() ? taString() : " " + obj->GetName());
-  what += ": expected a value of type " + md->type->name + " -- it keeps " + (obj ? md->GetValStr(obj).quoted() : taString("its value")) +
+  what += ": expected " + Expected(md->type, val) + " -- it keeps " + (obj ? md->GetValStr(obj).quoted() : taString("its value")) +
           "; correct the value in the file and load it again";
   Add(src, line, what);
 }

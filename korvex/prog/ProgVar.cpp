@@ -5,6 +5,7 @@
 #include "taMisc.h"
 
 #include <climits>
+#include <cmath>
 
 void ProgVar::Initialize() {
   var_type = T_Int;
@@ -77,8 +78,9 @@ bool ProgVar::SetVar(const Variant& v) {
         bool ok = false;
         double d = v.toString().toDouble(&ok);
         if (!ok && (var_type != T_Bool || !v.toString().isBool())) return false;
-        // an int variable refuses a number it cannot hold, as it refuses a word
-        if (var_type == T_Int && !(d > INT_MIN - 1.0 && d < INT_MAX + 1.0)) return false;
+        // an int variable refuses a number it cannot hold, or one with a fraction (cut, the
+        // run would go on another value than the one given), as it refuses a word
+        if (var_type == T_Int && !(d > INT_MIN - 1.0 && d < INT_MAX + 1.0 && d == std::floor(d))) return false;
         if (var_type == T_Int) int_val = (int)d;
         else if (var_type == T_Real) real_val = d;
         else bool_val = ok ? d != 0.0 : v.toBool();

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 
 // ---------------------------------------------------------------- options
@@ -117,6 +119,12 @@ template <class T> bool int_set_str(void* a, const taString& v, const TypeDef*) 
     // a number past the 64-bit range (or nan) has no integer value: refused, not wrapped
     if (!ok || !(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
     x = (long long)d;
+  }
+  // nor is one past the type's own range ("4294967297" for an int is no 1)
+  if constexpr (sizeof(T) < sizeof(long long) || std::is_unsigned_v<T>) {
+    if (x < (long long)std::numeric_limits<T>::min()) return false;
+    if constexpr (sizeof(T) < sizeof(long long))
+      if (x > (long long)std::numeric_limits<T>::max()) return false;
   }
   *static_cast<T*>(a) = (T)x;
   return true;

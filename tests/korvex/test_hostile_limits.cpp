@@ -178,3 +178,51 @@ TEST(HostileData, ListAndArraySizesPastMemoryAreRefusedBeforeAnythingIsMade) {
   EXPECT_TRUE(cap.Contains("not enough memory for 1000000000 elements of taNBase")) << cap.Last();
 }
 
+// Text past the range of the int it is read into wrapped ("4294967297" gave 1), as did an
+// index past it (m[4294967297] read m[1]) and a literal past 64 bits (read as -1)
+TEST(HostileScript, IntegersPastTheRangeOfTheirTypeAreErrorsNamingThem) {
+  const ScriptCase cases[] = {
+      {"toInt past the range", "int i = \"4294967297\".toInt();\n", 1,
+       "toInt: \"4294967297\" is past the range of an int (-2147483648 to 2147483647)"},
+      {"toInt below it", "int i = 0;\ni = \"-2147483649\".toInt();\n", 2, "\"-2147483649\" is past the range"},
+      {"toInt at the ends", "int a = \"2147483647\".toInt();\nint b = \"-2147483648\".toInt();\n"
+                            "if (a != 2147483647 || b != -2147483647 - 1) taMisc::Error(\"wrong\");\n", 0, ""},
+      {"text into an int", "int i = 0;\ni = \"4294967297\";\n", 2,
+       "cannot convert String \"4294967297\" to int (it is past the range of int, -2147483648 to 2147483647)"},
+      {"text with a fraction into an int", "int i = \"2.5\";\n", 1, "cannot convert String \"2.5\" to int (it is no whole number)"},
+      {"text past 64 bits into a long", "long l = \"99999999999999999999\";\n", 1, "(it is past the range of int64_t)"},
+      {"text into a byte", "byte b = \"300\";\n", 1, "past the range of byte, 0 to 255)"},
+      {"whole text into an int", "int i = \"3.0\";\nint j = \"1e3\";\nif (i != 3 || j != 1000) taMisc::Error(\"wrong\");\n", 0, ""},
+      {"an array index", "int x = ints[4294967297];\n", 1, "index out of range: 4294967297 in int_Array of size 3"},
+      {"a negative index past the range", "int x = ints[-4294967295];\n", 1, "index out of range: -4294967295 in int_Array"},
+      {"a list index", "taBase* o = prog.vars[4294967297];\n", 1, "index out of range: 4294967297 in ProgVar_List of size 2"},
+      {"a String index", "String s = \"abc\";\nString c = s[4294967296];\n", 2, "index out of range: 4294967296 in a String"},
+      {"a matrix index", "float f = mat[0, 4294967296];\n", 1, "index out of range: 4294967296 in a matrix of geometry"},
+      {"an index from a huge float", "int x = ints[1e300];\n", 1, "index out of range"},
+  };
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    int_Array ints;
+    ints.SetSize(3);
+    Program prog;
+    prog.vars.SetSize(2);
+    float_Matrix mat;
+    mat.SetGeom(2, 2, 2);
+    ZscStandaloneHost host;
+    host.SetGlobalObj("ints", &ints);
+    host.SetGlobalObj("prog", &prog);
+    host.SetGlobalObj("mat", &mat);
+    ExpectScript(c, host);
+  }
+  // a literal past 64 bits is no number of the script: nothing of it runs
+  ZscStandaloneHost host;
+  ZscScript s;
+  taMsgCapture cap;
+  EXPECT_FALSE(s.Compile("taMisc::Info(\"ran\");\nlong x = 99999999999999999999;\n", &host));
+  EXPECT_EQ(s.error_line(), 2);
+  EXPECT_TRUE(s.error_msg().contains("the number 99999999999999999999: it is past the range of a long")) << s.error_msg();
+  EXPECT_TRUE(s.Compile("long x = 9223372036854775807;\nlong y = 0xffffffffffffffff;\nif (y != -1) taMisc::Error(\"y\");\n", &host))
+      << s.error_msg();
+  EXPECT_EQ(s.Run(), ZscScript::RUN_OK) << s.error_msg();
+}
+

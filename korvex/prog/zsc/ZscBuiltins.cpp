@@ -1,4 +1,5 @@
 #include "ZscBuiltins.h"
+#include "ZscError.h"
 #include "taBase.h"
 #include "taMisc.h"
 #include "taiMiscCore.h"
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 
 #include <new>
 
@@ -88,7 +90,13 @@ const ZscStringMethod kStringMethods[] = {
      return Variant(s.repeat(n));
    }},
   {"quoted", "", "the text in double quotes, its quotes and backslashes escaped", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.quoted()); }},
-  {"toInt", "", "the text read as an integer", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.toInt()); }},
+  {"toInt", "", "the text read as an integer (an error when its number is past the range of an int)", 0, 0, false, [](taString& s, std::vector<Variant>&) {
+     // its number past the range is no int: the wrapped value would be taken for it
+     const long long v = s.toInt64();
+     if (v < INT_MIN || v > INT_MAX)
+       throw ZscError(0, "toInt: " + taMisc::StringMaxLen(s, 60).quoted() + " is past the range of an int (" + taString(INT_MIN) + " to " + taString(INT_MAX) + ")");
+     return Variant((int)v);
+   }},
   {"toFloat", "", "the text read as a number", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.toFloat()); }},
   {"toDouble", "", "the text read as a double-precision number", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.toDouble()); }},
   {"toBool", "", "the text read as true or false", 0, 0, false, [](taString& s, std::vector<Variant>&) { return Variant(s.toBool()); }},

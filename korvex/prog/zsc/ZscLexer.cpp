@@ -1,6 +1,8 @@
 #include "ZscLexer.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -188,7 +190,16 @@ std::vector<ZscToken> ZscLexer::Tokenize(const taString& text) {
         t.fval = std::strtod(num.c_str(), nullptr);
       } else {
         t.kind = ZscToken::T_INT;
-        t.ival = (long long)std::strtoull(num.c_str(), nullptr, 0);
+        // a number past 64 bits is no number of the script (it read as -1); hex gives the
+        // bits of one, decimal a value up to the largest long
+        const bool hex = num.size() > 1 && (num[1] == 'x' || num[1] == 'X');
+        errno = 0;
+        const unsigned long long u = std::strtoull(num.c_str(), nullptr, 0);
+        if (errno == ERANGE || (!hex && u > (unsigned long long)LLONG_MAX)) {
+          err("the number " + taString(num) + ": it is past the range of a long (" + taString(LLONG_MAX) + " at most)");
+          return out;
+        }
+        t.ival = (long long)u;
       }
       out.push_back(t);
       continue;

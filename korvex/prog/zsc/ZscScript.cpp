@@ -14,6 +14,7 @@
 #include "taMatrix.h"
 #include "taMisc.h"
 
+#include <climits>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -752,7 +753,12 @@ Variant ZscRunner::MethCall(const ZscNode* n) {
     if (na < sm.min_args || na > sm.max_args)
       Fail(n, "wrong number of arguments: String::" + n->name + " " + ZscBuiltins::ArgCountText(sm.min_args, sm.max_args) + ", got " + taString(na));
     taString s = rv.toString();
-    Variant r = sm.fun(s, args);
+    Variant r;
+    try {
+      r = sm.fun(s, args);
+    } catch (const ZscError& e) {
+      Fail(n, e.msg);   // a value the method refuses: an error of this statement
+    }
     bool assignable = recv->kind == ZscNode::E_LOCAL || recv->kind == ZscNode::E_HOSTVAR ||
                       recv->kind == ZscNode::E_MEMBER || recv->kind == ZscNode::E_INDEX;
     if (sm.edits && assignable) {
@@ -793,10 +799,10 @@ void ZscRunner::Resolve(LVal& lv, const ZscNode* n, const Variant& cont, const s
     if (idx.size() != 1 || idx[0].isStringType()) Fail(n, "wrong index type: a String takes one number");
     lv.k = LVal::L_CHAR;
     lv.holder = cont;
-    lv.idx = idx[0].toInt();
+    const long long i = idx[0].toInt64();
     int len = cont.toString().length();
-    if (lv.idx < 0 || lv.idx >= len)
-      Fail(n, "index out of range: " + taString(lv.idx) + " in a String of length " + taString(len));
+    if (i < 0 || i >= len) Fail(n, "index out of range: " + taString(i) + " in a String of length " + taString(len));
+    lv.idx = (int)i;
     return;
   }
   taBase* obj = cont.toBase();
@@ -809,9 +815,10 @@ void ZscRunner::Resolve(LVal& lv, const ZscNode* n, const Variant& cont, const s
   if (auto* arr = dynamic_cast<taArray_impl*>(obj)) {
     if (idx.size() != 1 || idx[0].isStringType()) Fail(n, "wrong index type: an array takes one number");
     lv.k = LVal::L_ARRAY;
-    lv.idx = idx[0].toInt();
-    if (!arr->InRange(lv.idx))
-      Fail(n, "index out of range: " + taString(lv.idx) + " in " + obj->GetTypeDef()->name + " of size " + taString(arr->size));
+    const long long i = idx[0].toInt64();
+    if (i < 0 || i >= arr->size)
+      Fail(n, "index out of range: " + taString(i) + " in " + obj->GetTypeDef()->name + " of size " + taString(arr->size));
+    lv.idx = (int)i;
     return;
   }
   if (auto* mat = dynamic_cast<taMatrix*>(obj)) {
@@ -820,7 +827,10 @@ void ZscRunner::Resolve(LVal& lv, const ZscNode* n, const Variant& cont, const s
     if (idx.size() > 6) Fail(n, "too many indexes for a matrix");
     for (size_t i = 0; i < idx.size(); ++i) {
       if (idx[i].isStringType()) Fail(n, "wrong index type: a matrix takes numbers");
-      d[i] = idx[i].toInt();
+      const long long v = idx[i].toInt64();
+      if (v < INT_MIN || v > INT_MAX)
+        Fail(n, "index out of range: " + taString(v) + " in a matrix of geometry " + mat->geom.ToString());
+      d[i] = (int)v;
     }
     if (idx.size() == 1) {
       lv.idx = d[0];
@@ -843,9 +853,10 @@ void ZscRunner::Resolve(LVal& lv, const ZscNode* n, const Variant& cont, const s
       if (lv.idx < 0) Fail(n, "no element named " + idx[0].toString().quoted() + " in " + obj->GetTypeDef()->name);
       return;
     }
-    lv.idx = idx[0].toInt();
-    if (!lst->InRange(lv.idx))
-      Fail(n, "index out of range: " + taString(lv.idx) + " in " + obj->GetTypeDef()->name + " of size " + taString(lst->size));
+    const long long i = idx[0].toInt64();
+    if (i < 0 || i >= lst->size)
+      Fail(n, "index out of range: " + taString(i) + " in " + obj->GetTypeDef()->name + " of size " + taString(lst->size));
+    lv.idx = (int)i;
     return;
   }
   Fail(n, "cannot index an object of type " + obj->GetTypeDef()->name);

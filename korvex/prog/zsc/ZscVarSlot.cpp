@@ -1,6 +1,9 @@
 #include "ZscVarSlot.h"
 #include "taBase.h"
 
+#include <climits>
+#include <cmath>
+
 taString ZscVarSlot::TypeName(const TypeDef* td) {
   if (!td) return "?";
   if (td->IsClass()) return td->name + "*";
@@ -37,6 +40,51 @@ bool TextNumber(const Variant& v, bool want_float, Variant& out) {
   double d = s.toDouble(&ok);
   if (ok) out = Variant(d);
   return ok;
+}
+
+// Text read into an integer type must be a whole number that the type holds: "2.5" for an int
+// would be cut to 2 and "4294967297" wrapped to 1, and the run would go on a value other than
+// the one written. (A number converts as in C; only text is held to what it says.)
+bool TextInt(const Variant& v, const TypeDef* td, Variant& out, taString* why) {
+  long long lo = LLONG_MIN, hi = LLONG_MAX;
+  switch (td->kind) {
+    case TypeDef::TK_INT: lo = INT_MIN; hi = INT_MAX; break;
+    case TypeDef::TK_UINT: lo = 0; hi = UINT_MAX; break;
+    case TypeDef::TK_UINT64: lo = 0; break;
+    case TypeDef::TK_BYTE: lo = 0; hi = 255; break;
+    default: break;   // an enum checks its own values after
+  }
+  const taString s = v.toString().trim();
+  bool ok = false;
+  long long i = s.toInt64(&ok);
+  bool in_range = ok && i >= lo && i <= hi;
+  if (!ok) {
+    const double d = s.toDouble(&ok);
+    if (!ok) return Fail(why, v, td);
+    if (std::isnan(d) || (std::isfinite(d) && d != std::floor(d))) {
+      Fail(why, v, td);
+      if (why) *why += " (it is no whole number)";
+      return false;
+    }
+    in_range = d >= (double)lo && (hi == LLONG_MAX ? d < 9223372036854775808.0 : d <= (double)hi);
+    i = in_range ? (long long)d : 0;
+  }
+  if (!in_range) {
+    Fail(why, v, td);
+    if (why) {
+      *why += " (it is past the range of " + ZscVarSlot::TypeName(td);
+      if (hi < LLONG_MAX) *why += ", " + taString(lo) + " to " + taString(hi);
+      *why += ")";
+    }
+    return false;
+  }
+  out = Variant(i);
+  return true;
+}
+
+bool IsIntKind(TypeDef::Kind k) {
+  return k == TypeDef::TK_INT || k == TypeDef::TK_UINT || k == TypeDef::TK_INT64 || k == TypeDef::TK_UINT64 ||
+         k == TypeDef::TK_BYTE || k == TypeDef::TK_ENUM;
 }
 
 }  // namespace
@@ -78,7 +126,11 @@ bool ZscVarSlot::Convert(const Variant& v, const TypeDef* td, Variant& out, taSt
       int e = td->IsBitFlags() ? td->GetFlagsVal(v.toString(), &ok) : td->GetEnumVal(v.toString(), &ok);
       if (ok) { out = Variant(e); return true; }
     }
-    if (!TextNumber(v, td->IsFloat(), num)) return Fail(why, v, td);
+    if (IsIntKind(k)) {
+      if (!TextInt(v, td, num, why)) return false;
+    } else if (!TextNumber(v, td->IsFloat(), num)) {
+      return Fail(why, v, td);
+    }
   }
   switch (k) {
     case TypeDef::TK_BOOL: out = Variant(num.toBool()); return true;
