@@ -102,7 +102,8 @@ int ReadConRecord(std::istream& strm, int fmt, int& idx, float& wt, bool& ok, ta
     if (!strm.read(reinterpret_cast<char*>(&i), 4) || !strm.read(reinterpret_cast<char*>(&w), 4)) return -1;
     idx = i;
     wt = w;
-    ok = true;
+    ok = std::isfinite(w);   // a nan or infinite weight is no weight: the entry is skipped
+    if (!ok) text = taString(i) + " " + taString(w);
     return 0;
   }
   // white space skipped and the line taken straight from the stream's buffer (as
@@ -147,7 +148,7 @@ int ReadConRecord(std::istream& strm, int fmt, int& idx, float& wt, bool& ok, ta
     float fv = 0.0f;
     auto ri = std::from_chars(p, sp, iv);
     auto rf = std::from_chars(q, e, fv);
-    if (ri.ec == std::errc() && ri.ptr == sp && rf.ec == std::errc() && rf.ptr == e && q < e) {
+    if (ri.ec == std::errc() && ri.ptr == sp && rf.ec == std::errc() && rf.ptr == e && q < e && std::isfinite(fv)) {
       idx = iv;
       wt = fv;
       ok = true;
@@ -172,7 +173,8 @@ int ReadBias(std::istream& strm, int fmt, float& wt, bool& ok, taString& text) {
     if (!strm.read(reinterpret_cast<char*>(&w), 4)) return -1;
     strm.get();   // the line end after the record
     wt = w;
-    ok = true;
+    ok = std::isfinite(w);
+    if (!ok) text = taString(w);
     return 0;
   }
   if (strm.peek() == EOF) return -1;
@@ -225,8 +227,9 @@ bool WeightsFile::ParseFloat(const taString& txt, float& val) {
   errno = 0;
   float v = std::strtof(s, &end);
   if (end == s || *end != '\0') return false;
-  // underflow still gives the nearest float (denormals must read back); overflow does not
-  if (errno == ERANGE && std::isinf(v)) return false;
+  // underflow still gives the nearest float (denormals must read back); overflow does not,
+  // nor does a nan or infinity written as such: no weight is one
+  if (!std::isfinite(v)) return false;
   val = v;
   return true;
 }

@@ -97,7 +97,7 @@ class WeightsFile {
   // writes f in the shortest text that reads back to the same float
   static void WriteFloat(std::ostream& strm, float f);
   // strict readers of the numbers in a file: the whole text must be a decimal integer /
-  // a float (leading and trailing blanks allowed)
+  // a finite float (leading and trailing blanks allowed)
   static bool ParseInt(const taString& txt, int& val);
   static bool ParseFloat(const taString& txt, float& val);
   // "line n" (text) or "byte n" (binary) of the reading position, "" when unknown

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -134,10 +135,20 @@ template <class T> bool int_set_var(void* a, const Variant& v, const TypeDef*) {
   *static_cast<T*>(a) = (T)v.toInt64();
   return true;
 }
+// A float or double member holds a finite number: "nan", "inf" or a number past the type's
+// range (1e39 for a float) read from a file or typed in is a bad value, not a value that
+// poisons every computation that uses it. The types that hold non-finite values (a matrix's
+// cells, where nan marks a missing value; a Variant) read their text themselves.
 template <class T> bool flt_set_str(void* a, const taString& v, const TypeDef*) {
   bool ok;
   double x = v.trim().toDouble(&ok);
-  if (!ok) return false;
+  if (!ok || !std::isfinite(x)) return false;
+  if constexpr (std::is_same_v<T, float>) {
+    // what rounds to the largest float is one still (its shortest text reads a little over
+    // it); from halfway to the next power of two on, it would be infinite
+    static const double past = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
+    if (!(std::fabs(x) < past)) return false;
+  }
   *static_cast<T*>(a) = (T)x;
   return true;
 }

@@ -226,3 +226,64 @@ TEST(HostileScript, IntegersPastTheRangeOfTheirTypeAreErrorsNamingThem) {
   EXPECT_EQ(s.Run(), ZscScript::RUN_OK) << s.error_msg();
 }
 
+// A project member read from a file: an int past the int range loaded as its wrapped value,
+// and a float took nan and inf without a word; each is a bad value of the load now, which keeps
+// the member as it was
+TEST(HostileDump, MemberValuesTheirTypeCannotHoldAreBadValues) {
+  ProgVar v;
+  v.name = "n";
+  v.SetInt(7);
+  v.real_val = 0.5;
+  std::ostringstream os;
+  ASSERT_TRUE(v.Save_strm(os));
+  const taString good = os.str();
+  ASSERT_TRUE(good.contains("int_val = 7;") && good.contains("real_val = 0.5;")) << good;
+  struct Case {
+    const char* member;
+    const char* value;
+    const char* expected;   // "" when the value loads
+  } cases[] = {
+      {"int_val", "4294967297", "bad value \"4294967297\" for member int_val of ProgVar n: expected a value of type int, "
+                                "from -2147483648 to 2147483647 -- it keeps \"7\""},
+      {"int_val", "-2147483649", "from -2147483648 to 2147483647"},
+      {"int_val", "99999999999999999999", "bad value \"99999999999999999999\""},
+      {"int_val", "-2147483648", ""},
+      {"real_val", "nan", "bad value \"nan\" for member real_val of ProgVar n: expected a finite value of type double -- it keeps \"0.5\""},
+      {"real_val", "inf", "expected a finite value of type double"},
+      {"real_val", "-inf", "expected a finite value of type double"},
+      {"real_val", "1e999", "expected a finite value of type double"},
+      {"real_val", "1e300", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(taString(c.member) + " = " + c.value);
+    const taString from = taString(c.member) + (taString(c.member) == "int_val" ? " = 7;" : " = 0.5;");
+    taString text = good;
+    text.repl(from, taString(c.member) + " = " + c.value + ";");
+    ProgVar back;
+    back.SetInt(7);
+    back.real_val = 0.5;
+    taMsgCapture cap;
+    {
+      DumpLoadFaults::Scope faults;
+      ASSERT_TRUE(DumpFile::LoadText(text, &back, "v.dump"));
+      EXPECT_EQ(faults.count(), *c.expected ? 1 : 0);
+    }
+    if (*c.expected) {
+      EXPECT_TRUE(cap.Contains(c.expected)) << cap.Last();
+      EXPECT_EQ(back.int_val, 7);
+      EXPECT_EQ(back.real_val, 0.5);
+    } else {
+      EXPECT_EQ(cap.errors(), 0) << cap.Last();
+      EXPECT_EQ(back.GetTypeDef()->FindMemberName(c.member)->GetValStr(&back).toDouble(), taString(c.value).toDouble());
+    }
+  }
+  // a float's largest value reads back, one past it is infinite in a float
+  float f = 0.0f;
+  const TypeDef* ft = TypeOf<float>();
+  EXPECT_TRUE(ft->SetValStr(taString(3.4028235e38f), &f));
+  EXPECT_EQ(f, 3.4028235e38f);
+  EXPECT_FALSE(ft->SetValStr("3.41e38", &f));
+  EXPECT_FALSE(ft->SetValStr("nan", &f));
+  EXPECT_EQ(f, 3.4028235e38f);
+}
+

@@ -5,6 +5,8 @@
 #include "test_weights_fixture.h"
 
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -162,6 +164,55 @@ TEST(WeightsFile, RecordsOfAnyLengthAndLineEndRead) {
     ASSERT_EQ(cap.warnings(), 1);
     EXPECT_TRUE(cap.Last().contains(c.warning)) << cap.Last();
     EXPECT_TRUE(cap.Last().contains(nines + " (line 26)")) << cap.Last();
+  }
+}
+
+// nan and infinite weights loaded without a word (a file of 5000 nan entries: no message)
+// while 1e39 was refused: no weight is one, so each is an unreadable entry and the connection
+// keeps its weight, in text and in binary files, for a bias as for a connection
+TEST(WeightsFile, NonFiniteWeightsAreUnreadableEntriesAndKeepTheirWeight) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    int fmt;
+    const char* text;   // the text of the output unit's second entry (text files)
+    float bits;         // its weight (binary files)
+    bool bias;          // in the bias record instead
+    const char* warning;
+  } cases[] = {
+      {"nan", WeightsFile::TEXT, "1 nan", 0, false, "unreadable connection entry: 1 nan (line 26)"},
+      {"NaN with a sign", WeightsFile::TEXT, "1 -NaN", 0, false, "unreadable connection entry: 1 -NaN"},
+      {"inf", WeightsFile::TEXT, "1 inf", 0, false, "unreadable connection entry: 1 inf"},
+      {"infinity", WeightsFile::TEXT, "1 -infinity", 0, false, "unreadable connection entry: 1 -infinity"},
+      {"past the float range", WeightsFile::TEXT, "1 1e39", 0, false, "unreadable connection entry: 1 1e39"},
+      {"a nan bias", WeightsFile::TEXT, "nan", 0, true, "unreadable bias weight: nan"},
+      {"binary nan", WeightsFile::BINARY, nullptr, nan, false, "unreadable connection entry: 1 nan"},
+      {"binary inf", WeightsFile::BINARY, nullptr, -inf, false, "unreadable connection entry: 1 -inf"},
+      {"binary nan bias", WeightsFile::BINARY, nullptr, nan, true, "unreadable bias weight: nan"},
+      {"the largest float", WeightsFile::TEXT, "1 3.4028235e+38", 0, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TinyNet t;
+    std::string s = SaveText(t.f.net, c.fmt);
+    if (c.fmt == WeightsFile::TEXT && c.bias) s.replace(s.find("<Un>\n-2\n"), 8, std::string("<Un>\n") + c.text + "\n");
+    else if (c.fmt == WeightsFile::TEXT) s.replace(s.find("1 0.1\n"), 6, std::string(c.text) + "\n");
+    else if (c.bias) std::memcpy(s.data() + s.find("<Lay out>\n<Ug>\n<UgUn 0 >\n<Un>\n") + 30, &c.bits, 4);
+    else std::memcpy(s.data() + s.find("<Cn 2>\n") + 7 + 12, &c.bits, 4);
+    Unit* o = t.out->units.Leaf(0);
+    RecvCons* cg = o->recv.FastEl(0);
+    taMsgCapture cap;
+    EXPECT_TRUE(LoadText(t.f.net, s));
+    EXPECT_EQ(cg->SafeFastCn(0, BaseCons::WT, t.f.net), 0.25f);
+    EXPECT_EQ(o->bias.SafeFastCn(0, BaseCons::WT, t.f.net), -2.0f);
+    if (!c.warning) {
+      EXPECT_EQ(cap.warnings(), 0) << cap.Last();
+      EXPECT_EQ(cg->SafeFastCn(1, BaseCons::WT, t.f.net), 3.4028235e+38f);
+      continue;
+    }
+    EXPECT_EQ(cg->SafeFastCn(1, BaseCons::WT, t.f.net), 0.1f);
+    ASSERT_EQ(cap.warnings(), 1);
+    EXPECT_TRUE(cap.Last().contains(c.warning)) << cap.Last();
   }
 }
 
