@@ -7,6 +7,8 @@
 #include "int_Array.h"
 #include "taMsgSink.h"
 
+#include <string>
+
 namespace {
 
 // a loop of n passes with five statements each (four in the body, plus the step)
@@ -57,5 +59,36 @@ void BM_ZscCompile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ZscCompile);
+
+// A script of n top-level declarations, compiled and run, beside its peer: the same number of
+// statements assigning to one variable (no new names). Linear, the time per declaration stays
+// the same from 10^4 to 10^6 and near the peer's per statement.
+taString ManyStatements(int n, bool declare) {
+  std::string t = declare ? "" : "int v = 0;\n";
+  t.reserve(size_t(n) * 20);
+  for (int i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i);
+    t += declare ? "int v" + k + " = " + k + ";\n" : "v = " + k + ";\n";
+  }
+  return taString(std::move(t));
+}
+
+void RunStatements(benchmark::State& state, bool declare) {
+  const int n = (int)state.range(0);
+  const taString text = ManyStatements(n, declare);
+  for (auto _ : state) {
+    ZscStandaloneHost host;
+    ZscScript script;
+    if (!script.Compile(text, &host) || script.Run() != ZscScript::RUN_OK) {
+      state.SkipWithError("the script failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * n);   // statements
+}
+void BM_ZscTopDeclarations(benchmark::State& state) { RunStatements(state, true); }
+void BM_ZscTopAssignments(benchmark::State& state) { RunStatements(state, false); }
+BENCHMARK(BM_ZscTopDeclarations)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZscTopAssignments)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

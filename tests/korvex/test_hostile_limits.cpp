@@ -287,3 +287,21 @@ TEST(HostileDump, MemberValuesTheirTypeCannotHoldAreBadValues) {
   EXPECT_EQ(f, 3.4028235e38f);
 }
 
+// The names a block declares are found through an index once there are many: each one still
+// resolves to its own slot, an inner block's shadows it, and a name declared twice is refused
+TEST(HostileScript, ManyDeclarationsInOneBlockResolveAndRepeatsAreRefused) {
+  taString text;
+  for (int i = 0; i < 40; ++i) text += "int v" + taString(i) + " = " + taString(i) + ";\n";
+  text += "int sum = 0;\n";
+  for (int i = 0; i < 40; ++i) text += "sum += v" + taString(i) + ";\n";
+  text += "{ int v7 = 1000; sum += v7; }\nsum += v7;\nreturn sum;\n";
+  ZscStandaloneHost host;
+  ZscScript s;
+  ASSERT_TRUE(s.Compile(text, &host)) << s.error_msg();
+  ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << s.error_msg();
+  EXPECT_EQ(s.return_value().toInt(), 780 + 1000 + 7);
+
+  text += "int v33 = 1;\n";
+  EXPECT_FALSE(s.Compile(text, &host));
+  EXPECT_TRUE(s.error_msg().contains("variable 'v33' is already declared in this block")) << s.error_msg();
+}

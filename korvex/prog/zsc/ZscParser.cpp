@@ -118,10 +118,29 @@ void ZscParser::FailAt(const ZscToken& t, const taString& expected) const {
   Fail(t.line, "syntax error: expected " + expected + ", found " + t.Describe());
 }
 
+int ZscParser::Scope::Find(const taString& nm) const {
+  if (!index.empty()) {
+    auto it = index.find(nm);
+    return it == index.end() ? -1 : it->second;
+  }
+  for (const auto& p : names)
+    if (p.first == nm) return p.second;
+  return -1;
+}
+
+void ZscParser::Scope::Add(const taString& nm, int slot) {
+  names.emplace_back(nm, slot);
+  if (names.size() == kIndexFrom) {
+    index.reserve(2 * kIndexFrom);
+    for (const auto& p : names) index.emplace(p.first, p.second);
+  } else if (names.size() > kIndexFrom) {
+    index.emplace(nm, slot);
+  }
+}
+
 int ZscParser::FindLocal(const taString& nm) const {
   for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s)
-    for (auto& p : *s)
-      if (p.first == nm) return p.second;
+    if (int slot = s->Find(nm); slot >= 0) return slot;
   return -1;
 }
 
@@ -132,7 +151,7 @@ std::unique_ptr<ZscNode> ZscParser::ParseScript() {
     if (Peek().kind == ZscToken::T_ERROR) Fail(Peek().line, "cannot read " + Peek().text);
     root->Add(Statement());
   }
-  for (auto& p : scopes_.back()) top_names_.push_back(p.first);
+  for (auto& p : scopes_.back().names) top_names_.push_back(p.first);
   PopScope();
   return root;
 }
@@ -329,8 +348,7 @@ std::unique_ptr<ZscNode> ZscParser::Declaration(TypeDef* td) {
     const ZscToken& id = Expect(ZscToken::T_IDENT, "as the variable name");
     if (BuiltinTypeName(id.text) || id.text == "this")
       Fail(id.line, "syntax error: '" + id.text + "' cannot be a variable name");
-    for (auto& p : scopes_.back())
-      if (p.first == id.text) Fail(id.line, "variable '" + id.text + "' is already declared in this block");
+    if (scopes_.back().Find(id.text) >= 0) Fail(id.line, "variable '" + id.text + "' is already declared in this block");
     auto d = std::make_unique<ZscNode>(ZscNode::S_DECL, id.line);
     d->decl_type = td;
     d->name = id.text;
@@ -352,7 +370,7 @@ std::unique_ptr<ZscNode> ZscParser::Declaration(TypeDef* td) {
     // the name is in scope only after its own initialiser
     d->slot = (int)slot_types_.size();
     slot_types_.push_back(td);
-    scopes_.back().emplace_back(id.text, d->slot);
+    scopes_.back().Add(id.text, d->slot);
     seq->Add(std::move(d));
     if (Accept(ZscToken::T_COMMA)) continue;
     Expect(ZscToken::T_SEMI, "after the declaration");
@@ -625,7 +643,7 @@ std::unique_ptr<ZscNode> ZscParser::NameRef(const ZscToken& id) {
   // a misspelt variable of the script or class name
   std::vector<taString> names;
   for (const auto& sc : scopes_)
-    for (const auto& p : sc) names.push_back(p.first);
+    for (const auto& p : sc.names) names.push_back(p.first);
   for (const TypeDef* td : TypeDef::AllTypes())
     if (td->IsClass()) names.push_back(td->name);
   names.push_back("taMisc");

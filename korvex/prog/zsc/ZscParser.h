@@ -10,6 +10,7 @@
 #include "ZscToken.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class ZscHost;
@@ -64,6 +65,15 @@ class ZscParser {
   void CheckMethod(ZscNode* n);
   void CheckLValue(const ZscNode* n, const char* what) const;
 
+  // the names one block declares, in order; a block of many (a script's top level may hold
+  // a million declarations) is looked up through an index, so parsing stays linear
+  struct Scope {
+    std::vector<std::pair<taString, int>> names;
+    std::unordered_map<taString, int> index;   // made once names passes kIndexFrom
+    static constexpr size_t kIndexFrom = 16;
+    int Find(const taString& nm) const;
+    void Add(const taString& nm, int slot);
+  };
   void PushScope() { scopes_.emplace_back(); }
   void PopScope() { scopes_.pop_back(); }
   int FindLocal(const taString& nm) const;
@@ -73,7 +83,7 @@ class ZscParser {
   size_t pos_ = 0;
   int depth_ = 0;        // nesting, bounded so that a pathological script cannot exhaust the stack
   int loop_depth_ = 0;   // break and continue need an enclosing loop
-  std::vector<std::vector<std::pair<taString, int>>> scopes_;
+  std::vector<Scope> scopes_;
   std::vector<taString> top_names_;
   std::vector<TypeDef*> slot_types_;
   const std::vector<std::pair<taString, taString>>* settings_ = nullptr;
