@@ -260,8 +260,10 @@ void NiftiReader::Read(const taString& path, const taString& inside) {
                   taString((unsigned long long)kMaxVoxels) + ")");
   if (!IntegerType(h.datatype)) {
     const char* dtn = nifti_datatype_is_valid(h.datatype, 1) ? nifti_datatype_string(h.datatype) : nullptr;
-    return refuse("its voxel type (" + (dtn ? taString(dtn) : "code " + taString(int(h.datatype))) +
-                  ") is not an integer type; label and template volumes of 8, 16 or 32-bit integers are read");
+    const bool wide = h.datatype == DT_INT64 || h.datatype == DT_UINT64;
+    return refuse("its voxel type (" + (dtn ? taString(dtn) : "code " + taString(int(h.datatype))) + ") is " +
+                  (wide ? "a 64-bit integer type, which is not supported" : "not an integer type") +
+                  "; label and template volumes of 8, 16 or 32-bit integers are read");
   }
   int nbyper = 0, swapsize = 0;
   nifti_datatype_sizes(h.datatype, &nbyper, &swapsize);

@@ -252,6 +252,8 @@ TEST(NiftiReader, RefusalsNameTheirReason) {
       {"no dimensions", 40, 0, "0 dimensions"},
       {"a bogus voxel type", 70, 12345, "code 12345"},
       {"a float voxel type", 70, DT_FLOAT32, "not an integer type"},
+      {"a 64-bit integer voxel type", 70, DT_INT64, "(INT64) is a 64-bit integer type, which is not supported"},
+      {"an unsigned one", 70, DT_UINT64, "(UINT64) is a 64-bit integer type, which is not supported"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
