@@ -1,0 +1,259 @@
+// Crafted projects, scripts and settings run through the launcher as a user runs them. Each
+// ended the process by a signal, took far more memory than its text, or ran on a value other
+// than the one given; each row now expects its message and exit code, stays under its memory
+// bound, and leaves the files of its folder as they were.
+#include <gtest/gtest.h>
+
+#include "ProgVar.h"
+#include "Program.h"
+#include "ProgramCall.h"
+#include "ProjectBase.h"
+#include "UserScript.h"
+#include "launcher_fixture.h"
+
+#include <zlib.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <map>
+#include <sys/resource.h>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAsan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAsan = true;
+#else
+constexpr bool kAsan = false;
+#endif
+#else
+constexpr bool kAsan = false;
+#endif
+
+struct Measured {
+  int code = -1;       // exit code; -1 when ended by a signal
+  int signal = 0;
+  long max_rss_mb = 0;
+  std::string out;
+};
+
+// runs calvetra in dir (HOME=home) as the shell would, under a virtual memory limit when
+// vmem_kb > 0, and measures the peak memory of the process itself
+Measured RunMeasured(const fs::path& dir, const fs::path& home, const std::string& args, long vmem_kb = 0) {
+  std::string cmd = (vmem_kb > 0 ? "ulimit -v " + std::to_string(vmem_kb) + " && " : std::string()) + "exec '" +
+                    (BinDir() / "calvetra").string() + "' " + args;
+  int fds[2];
+  Measured m;
+  if (pipe(fds) != 0) return m;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    close(fds[0]);
+    close(fds[1]);
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) m.out.append(buf, (size_t)n);
+  close(fds[0]);
+  int st = 0;
+  struct rusage ru {};
+  wait4(pid, &st, 0, &ru);
+  if (WIFEXITED(st)) m.code = WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) m.signal = WTERMSIG(st);
+  m.max_rss_mb = ru.ru_maxrss / 1024;
+  return m;
+}
+
+// name -> (size, time of the last write) of every file below dir
+std::map<std::string, std::pair<std::uintmax_t, long long>> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::pair<std::uintmax_t, long long>> files;
+  for (auto& e : fs::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    files[fs::relative(e.path(), dir).string()] = {e.file_size(), (long long)e.last_write_time().time_since_epoch().count()};
+  }
+  return files;
+}
+
+// the text of a small project with n spaces after its first line, gzipped as it is written
+void WriteInflatingProject(const fs::path& p, const std::string& text, size_t n_spaces) {
+  gzFile gz = gzopen(p.c_str(), "wb9");
+  ASSERT_NE(gz, nullptr);
+  const size_t nl = text.find('\n') + 1;
+  gzwrite(gz, text.data(), (unsigned)nl);
+  const std::string blanks(1 << 20, ' ');
+  for (size_t left = n_spaces; left > 0;) {
+    const size_t k = std::min(left, blanks.size());
+    ASSERT_EQ(gzwrite(gz, blanks.data(), (unsigned)k), (int)k);
+    left -= k;
+  }
+  gzwrite(gz, text.data() + nl, (unsigned)(text.size() - nl));
+  gzclose(gz);
+}
+
+struct HostileLauncher : LauncherFixture {
+  fs::path in;   // the inputs, run in place
+  void SetUp() override {
+    LauncherFixture::SetUp();
+    in = work / "in";
+    fs::create_directories(in);
+  }
+  void SetPrefs(int max_alloc_mb) {
+    fs::create_directories(home / ".config" / "calvetra7");
+    std::ofstream(home / ".config" / "calvetra7" / "prefs") << "max_alloc_mb = " << max_alloc_mb << "\n";
+  }
+  // a project of n programs, each calling the next (by_script: through a variable that names
+  // the next one, so that each is initialised as it is called and only the runs nest); the
+  // first runs at start-up
+  void WriteChain(const std::string& file, int n, bool by_script) {
+    ProjectBase prj;
+    prj.name = "Chain";
+    std::vector<Program*> progs;
+    for (int i = 0; i < n; ++i) {
+      Program* p = prj.GetNewProgram("p" + taString(i));
+      if (by_script) p->vars.New(1, nullptr, "next")->SetObjectType(Program::StatTypeDef());
+      progs.push_back(p);
+    }
+    progs[0]->SetProgFlag(Program::STARTUP_RUN);
+    for (int i = 0; i + 1 < n; ++i) {
+      if (by_script) {
+        progs[i]->FindVarName("next")->SetObject(progs[i + 1]);
+        static_cast<UserScript*>(progs[i]->prog_code.New(1, UserScript::StatTypeDef()))->script = "next.Call(this);";
+      } else {
+        static_cast<ProgramCall*>(progs[i]->prog_code.New(1, ProgramCall::StatTypeDef()))->target = progs[i + 1];
+      }
+    }
+    static_cast<UserScript*>(progs[n - 1]->prog_code.New(1, UserScript::StatTypeDef()))->script =
+        "taMisc::Info(\"the last one ran\");";
+    ASSERT_TRUE(prj.SaveAs((in / file).string()));
+  }
+  std::string ProjectText(int int_val = 12, const char* real_val = "0.25") {
+    ProjectBase prj;
+    prj.name = "Job";
+    Program* p = prj.GetNewProgram("Main");
+    p->SetProgFlag(Program::STARTUP_RUN);
+    p->vars.New(1, nullptr, "n_hidden")->SetInt(int_val);
+    p->vars.New(1, nullptr, "rate")->SetReal(0.25);
+    static_cast<UserScript*>(p->prog_code.New(1, UserScript::StatTypeDef()))->script =
+        "taMisc::Info(\"start-up ran\", n_hidden, rate);";
+    std::ostringstream os;
+    EXPECT_TRUE(prj.Save_strm(os));
+    std::string t = os.str();
+    if (std::string(real_val) != "0.25") {
+      const size_t at = t.find("real_val = 0.25;");
+      EXPECT_NE(at, std::string::npos);
+      t.replace(at, 16, std::string("real_val = ") + real_val + ";");
+    }
+    return t;
+  }
+};
+
+struct Row {
+  const char* what;
+  std::string args;
+  int max_alloc_mb;   // the preference (0: the machine's memory)
+  int code;
+  const char* says;    // the message the output holds ("" for none)
+  long max_rss_mb;    // the memory bound (a sanitizer build takes some times more)
+  long vmem_kb = 0;   // a virtual memory limit to run under (0: none)
+};
+
+}  // namespace
+
+TEST_F(HostileLauncher, CraftedInputsEndWithTheirMessageWithinTheirMemory) {
+  // process ended by a signal: call chains, list sizes
+  WriteChain("chain3000.proj", 3000, false);
+  WriteChain("chain100.proj", 100, false);
+  WriteChain("runs3000.proj", 3000, true);
+  Write(in / "objs.zsc", ".projects.SetSize(1);\nProgram* p = .projects[0].programs.NewEl(1, \"Program\");\n"
+                         "p.objs.SetSize(2000000000);\ntaMisc::Info(\"went on\");\n");
+  Write(in / "newel.zsc", ".projects.SetSize(1);\nProgram* p = .projects[0].programs.NewEl(1, \"Program\");\n"
+                          "p.objs.NewEl(2000000000);\n");
+  Write(in / "vars.zsc", ".projects.SetSize(1);\nProgram* p = .projects[0].programs.NewEl(1, \"Program\");\n"
+                         "p.vars.SetSize(2000000000);\n");
+  Write(in / "data.zsc", ".projects.SetSize(1);\n.projects[0].data.NewEl(2000000000);\n");
+  // large text: a script past the most a text holds (sparse: it takes no disk), a project that
+  // inflates past the memory limit, and one that fits once but not three times
+  { std::ofstream(in / "huge.zsc") << "taMisc::Info(\"ran\");\n"; }
+  fs::resize_file(in / "huge.zsc", (std::uintmax_t(1) << 31) + 10);
+  const std::string job = ProjectText();
+  WriteInflatingProject(in / "bomb.proj.gz", job, size_t(300) << 20);
+  WriteInflatingProject(in / "wide.proj.gz", job, size_t(120) << 20);
+  WriteInflatingProject(in / "big.proj.gz", job, size_t(500) << 20);
+  // settings and values that do not fit their type
+  Write(in / "sweep.zsc", "int n_hidden = 8;\nfloat rate = 0.5;\ntaMisc::Info(\"run\", n_hidden, rate);\n");
+  Write(in / "job.proj", job);
+  Write(in / "int_past.proj", ProjectText(12).replace(job.find("int_val = 12;"), 13, "int_val = 4294967297;"));
+  Write(in / "real_nan.proj", ProjectText(12, "nan"));
+  Write(in / "real_inf.proj", ProjectText(12, "-inf"));
+  Write(in / "int_low.proj", ProjectText(12).replace(job.find("int_val = 12;"), 13, "int_val = -2147483648;"));
+  ASSERT_NE(job.find("int_val = 12;"), std::string::npos);
+
+  const Row rows[] = {
+      {"3000 programs, each calling the next", "-nogui chain3000.proj", 0, 2,
+       "program p100 was not initialised -- programs calling each other nest more than 100 deep", 400},
+      {"100 programs: the deepest chain there may be", "-nogui chain100.proj", 0, 0, "the last one ran", 400},
+      {"3000 programs, each run from the one before", "-nogui runs3000.proj", 0, 2,
+       "program p100 was not run -- programs calling each other nest more than 100 deep here (the chain starts at p0; "
+       "p99 calls p100)", 400},
+      {"a program's objects grown to 2e9", "-nogui -s objs.zsc", 256, 2,
+       "objs.zsc:3: SetSize not enough memory for 2000000000 elements of taNBase", 300},
+      {"the same without a memory preference", "-nogui -s objs.zsc", 0, 2, "SetSize not enough memory", 300},
+      {"new objects", "-nogui -s newel.zsc", 256, 2, "newel.zsc:3: NewEl not enough memory for 2000000000 elements", 300},
+      {"a program's variables", "-nogui -s vars.zsc", 256, 2, "vars.zsc:3: SetSize not enough memory for 2000000000 elements of ProgVar", 300},
+      {"a data group", "-nogui -s data.zsc", 256, 2, "data.zsc:2: NewEl not enough memory for 2000000000 elements of DataTable", 300},
+      {"a script past 2^31 - 1 characters", "-nogui -s huge.zsc", 0, 2,
+       "the script file huge.zsc was not run: cannot read file: huge.zsc -- it holds more than 2147483647 characters", 200},
+      {"a project inflating past the memory preference", "-nogui bomb.proj.gz", 64, 2,
+       "not enough memory to load bomb.proj.gz: its text takes", 250},
+      // the allocation that fails under a limit of the process's memory is a refusal too
+      {"a project past a virtual memory limit", "-nogui big.proj.gz", 0, 2,
+       "not enough memory to load big.proj.gz: its text takes", 400, 400000},
+      // its text is read once: the three copies it took were over 360 MB
+      {"a project of 120 MB of text", "-nogui wide.proj.gz", 256, 0, "start-up ran 12 0.25", 330},
+      {"an int setting past the range", "-nogui -s sweep.zsc n_hidden=4294967297", 0, 2,
+       "sweep.zsc:1: cannot convert String \"4294967297\" to int (it is past the range of int, -2147483648 to 2147483647) in the declaration of 'n_hidden'", 300},
+      {"a larger one", "-nogui -s sweep.zsc n_hidden=99999999999", 0, 2, "cannot convert String \"99999999999\" to int", 300},
+      {"a fraction for an int", "-nogui -s sweep.zsc n_hidden=2.5", 0, 2,
+       "sweep.zsc:1: cannot convert String \"2.5\" to int (it is no whole number) in the declaration of 'n_hidden'", 300},
+      {"a word for an int", "-nogui -s sweep.zsc n_hidden=abc", 0, 2, "sweep.zsc:1: cannot convert String \"abc\" to int", 300},
+      {"the least int", "-nogui -s sweep.zsc n_hidden=-2147483648 rate=1e-3", 0, 0, "run -2147483648 0.001", 300},
+      {"a fraction for a project's int", "-nogui job.proj n_hidden=2.5", 0, 2,
+       "value \"2.5\" for variable: n_hidden in program: Main does not fit its type: int", 300},
+      {"a project's int past the range", "-nogui job.proj n_hidden=4294967297", 0, 2,
+       "value \"4294967297\" for variable: n_hidden in program: Main does not fit its type: int", 300},
+      {"a project's int member past the range", "-nogui int_past.proj", 0, 2,
+       "bad value \"4294967297\" for member int_val of ProgVar n_hidden: expected a value of type int, from -2147483648 to "
+       "2147483647", 300},
+      {"nan in a project's float member", "-nogui real_nan.proj", 0, 2,
+       "bad value \"nan\" for member real_val of ProgVar rate: expected a finite value of type double", 300},
+      {"-inf there", "-nogui real_inf.proj", 0, 2, "bad value \"-inf\" for member real_val", 300},
+      {"the least int there", "-nogui int_low.proj", 0, 0, "start-up ran -2147483648 0.25", 300},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.vmem_kb > 0 && kAsan) continue;   // the sanitizer's shadow memory takes far more
+    fs::remove_all(home / ".config");
+    if (r.max_alloc_mb > 0) SetPrefs(r.max_alloc_mb);
+    const auto before = Snapshot(in);
+    const Measured m = RunMeasured(in, home, r.args, r.vmem_kb);
+    EXPECT_EQ(m.signal, 0) << m.out.substr(0, 2000);
+    EXPECT_EQ(m.code, r.code) << m.out.substr(0, 2000);
+    EXPECT_NE(m.out.find(r.says), std::string::npos) << m.out.substr(0, 2000);
+    if (r.code != 0) {
+      EXPECT_EQ(m.out.find("went on"), std::string::npos);
+    }
+    EXPECT_LE(m.max_rss_mb, r.max_rss_mb * (kAsan ? 4 : 1));
+    EXPECT_EQ(Snapshot(in), before);
+  }
+}
