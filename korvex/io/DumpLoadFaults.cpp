@@ -18,7 +18,7 @@ constexpr int kMaxShown = 60;
 taString Expected(const TypeDef* t, const taString& val) {
   bool num = false;
   const double d = val.trim().toDouble(&num);
-  if (num && t->IsFloat()) return "a finite value of type " + t->name;
+  if (num && t->IsFloat()) return "a value of type " + t->name + " within its range (nan, inf and -inf as written)";
   if (num && !std::isnan(d)) {
     switch (t->kind) {
       case TypeDef::TK_INT: return "a value of type int, from " + taString(INT_MIN) + " to " + taString(INT_MAX);

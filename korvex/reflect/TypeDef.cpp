@@ -135,14 +135,23 @@ template <class T> bool int_set_var(void* a, const Variant& v, const TypeDef*) {
   *static_cast<T*>(a) = (T)v.toInt64();
   return true;
 }
-// A float or double member holds a finite number: "nan", "inf" or a number past the type's
-// range (1e39 for a float) read from a file or typed in is a bad value, not a value that
-// poisons every computation that uses it. The types that hold non-finite values (a matrix's
-// cells, where nan marks a missing value; a Variant) read their text themselves.
+// A float or double member takes a number its type holds. A non-finite value is read back
+// only in the form the saver writes it ("nan", "-nan", "inf", "-inf"): the system itself makes
+// such values (a unit's net after a run that diverged, a time constant from a rate of 0), and
+// a project it saved must load again. Any other text that would read as non-finite ("NaN",
+// "infinity", "1e999", 1e39 for a float) is a bad value, not one that turns into infinity
+// or nan unseen.
+bool saved_non_finite(const taString& t) { return t == "nan" || t == "-nan" || t == "inf" || t == "-inf"; }
 template <class T> bool flt_set_str(void* a, const taString& v, const TypeDef*) {
   bool ok;
-  double x = v.trim().toDouble(&ok);
-  if (!ok || !std::isfinite(x)) return false;
+  const taString t = v.trim();
+  double x = t.toDouble(&ok);
+  if (!ok) return false;
+  if (!std::isfinite(x)) {
+    if (!saved_non_finite(t)) return false;
+    *static_cast<T*>(a) = (T)x;
+    return true;
+  }
   if constexpr (std::is_same_v<T, float>) {
     // what rounds to the largest float is one still (its shortest text reads a little over
     // it); from halfway to the next power of two on, it would be infinite

@@ -114,3 +114,59 @@ TEST_F(BpRoundTrip, TrainedNetworkReopensBitIdenticalInANewProcess) {
     EXPECT_EQ(r.out.find("no unit spec"), std::string::npos) << r.out;
   }
 }
+
+// The saver writes the non-finite values a run leaves ("-nan" for a unit's net after training
+// that diverged, "inf" for a spec's value): the project must open again, after Init and after
+// such a run, with those values as they were and no bad value reported
+TEST_F(BpRoundTrip, ProjectsHoldingNonFiniteValuesOpenAgain) {
+  const std::string build =
+      ".projects.SetSize(1);\n"
+      "ProjectBase* prj = .projects[0];\n"
+      "BpNetwork* net = prj.GetNewNetwork(\"BpNetwork\");\n"
+      "net.layers.SetSize(3);\n"
+      "Layer* inp = net.layers[0]; inp.name = \"Input\"; inp.SetLayerUnitGeom(2, 1);\n"
+      "Layer* hid = net.layers[1]; hid.name = \"Hidden\"; hid.SetLayerUnitGeom(3, 1);\n"
+      "Layer* outp = net.layers[2]; outp.name = \"Output\"; outp.SetLayerUnitGeom(1, 1);\n"
+      "hid.ConnectFrom(inp);\n"
+      "outp.ConnectFrom(hid);\n"
+      "net.Build();\n"
+      "net.flags = Network::SAVE_UNITS;\n"
+      "net.Init_Weights();\n"
+      "prj.SaveAs(\"init.proj\");\n"
+      "BpConSpec* cs = hid.projections[0].GetConSpec();\n"
+      "cs.lrate = 1e30; cs.UpdateAfterEdit();\n"
+      "for (int p = 0; p < 4000; p++) {\n"
+      "  inp.units.Leaf(0).ext = p % 2; inp.units.Leaf(0).ext_flag = Unit::EXT;\n"
+      "  inp.units.Leaf(1).ext = (p / 2) % 2; inp.units.Leaf(1).ext_flag = Unit::EXT;\n"
+      "  outp.units.Leaf(0).targ = (p % 2) != ((p / 2) % 2); outp.units.Leaf(0).ext_flag = Unit::TARG;\n"
+      "  net.Trial_Run();\n"
+      "  net.Compute_Weights();\n"
+      "}\n"
+      "BpUnitSpec* us = outp.unit_spec.spec;\n"
+      "us.sse_tol = 1e300 * 1e300;\n"
+      "taMisc::Info(\"SAVED\", hid.units.Leaf(0).net, us.sse_tol);\n"
+      "prj.SaveAs(\"diverged.proj\");\n";
+  Write(work / "make.zsc", build);
+  Write(work / "probe.zsc",
+        "Network* net = .projects[0].networks[0];\n"
+        "BpUnitSpec* us = net.layers[2].unit_spec.spec;\n"
+        "taMisc::Info(\"OPENED\", net.layers[1].units.Leaf(0).net, us.sse_tol);\n");
+  RunResult made = Run("-nogui -s make.zsc");
+  ASSERT_EQ(made.code, 0) << made.out;
+  ASSERT_NE(made.out.find("SAVED -nan inf"), std::string::npos) << made.out;
+
+  struct Case {
+    const char* file;
+    const char* says;
+  } cases[] = {
+      {"init.proj", "OPENED 0 0"},
+      {"diverged.proj", "OPENED -nan inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    RunResult r = Run(std::string("-nogui ") + c.file + " -s probe.zsc");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("bad value"), std::string::npos) << r.out;
+  }
+}

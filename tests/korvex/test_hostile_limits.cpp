@@ -19,6 +19,7 @@
 #include "taMisc.h"
 #include "taMsgSink.h"
 
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -227,8 +228,9 @@ TEST(HostileScript, IntegersPastTheRangeOfTheirTypeAreErrorsNamingThem) {
 }
 
 // A project member read from a file: an int past the int range loaded as its wrapped value,
-// and a float took nan and inf without a word; each is a bad value of the load now, which keeps
-// the member as it was
+// and a float took any text that reads as nan or infinity ("NaN", "1e999") without a word; each
+// is a bad value of the load now, which keeps the member as it was. The saver's own forms of a
+// non-finite value read back as they were written.
 TEST(HostileDump, MemberValuesTheirTypeCannotHoldAreBadValues) {
   ProgVar v;
   v.name = "n";
@@ -248,11 +250,16 @@ TEST(HostileDump, MemberValuesTheirTypeCannotHoldAreBadValues) {
       {"int_val", "-2147483649", "from -2147483648 to 2147483647"},
       {"int_val", "99999999999999999999", "bad value \"99999999999999999999\""},
       {"int_val", "-2147483648", ""},
-      {"real_val", "nan", "bad value \"nan\" for member real_val of ProgVar n: expected a finite value of type double -- it keeps \"0.5\""},
-      {"real_val", "inf", "expected a finite value of type double"},
-      {"real_val", "-inf", "expected a finite value of type double"},
-      {"real_val", "1e999", "expected a finite value of type double"},
+      {"real_val", "NaN", "bad value \"NaN\" for member real_val of ProgVar n: expected a value of type double within "
+                          "its range (nan, inf and -inf as written) -- it keeps \"0.5\""},
+      {"real_val", "infinity", "expected a value of type double within its range"},
+      {"real_val", "+inf", "expected a value of type double within its range"},
+      {"real_val", "1e999", "expected a value of type double within its range"},
       {"real_val", "1e300", ""},
+      {"real_val", "nan", ""},
+      {"real_val", "-nan", ""},
+      {"real_val", "inf", ""},
+      {"real_val", "-inf", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(taString(c.member) + " = " + c.value);
@@ -274,7 +281,8 @@ TEST(HostileDump, MemberValuesTheirTypeCannotHoldAreBadValues) {
       EXPECT_EQ(back.real_val, 0.5);
     } else {
       EXPECT_EQ(cap.errors(), 0) << cap.Last();
-      EXPECT_EQ(back.GetTypeDef()->FindMemberName(c.member)->GetValStr(&back).toDouble(), taString(c.value).toDouble());
+      // (as text: a nan is equal to nothing, its text is)
+      EXPECT_EQ(back.GetTypeDef()->FindMemberName(c.member)->GetValStr(&back), taString(taString(c.value).toDouble()));
     }
   }
   // a float's largest value reads back, one past it is infinite in a float
@@ -283,8 +291,10 @@ TEST(HostileDump, MemberValuesTheirTypeCannotHoldAreBadValues) {
   EXPECT_TRUE(ft->SetValStr(taString(3.4028235e38f), &f));
   EXPECT_EQ(f, 3.4028235e38f);
   EXPECT_FALSE(ft->SetValStr("3.41e38", &f));
-  EXPECT_FALSE(ft->SetValStr("nan", &f));
+  EXPECT_FALSE(ft->SetValStr("NAN", &f));
   EXPECT_EQ(f, 3.4028235e38f);
+  EXPECT_TRUE(ft->SetValStr(taString(-std::numeric_limits<float>::infinity()), &f));
+  EXPECT_EQ(f, -std::numeric_limits<float>::infinity());
 }
 
 // The names a block declares are found through an index once there are many: each one still

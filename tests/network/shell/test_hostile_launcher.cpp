@@ -194,8 +194,9 @@ TEST_F(HostileLauncher, CraftedInputsEndWithTheirMessageWithinTheirMemory) {
   Write(in / "sweep.zsc", "int n_hidden = 8;\nfloat rate = 0.5;\ntaMisc::Info(\"run\", n_hidden, rate);\n");
   Write(in / "job.proj", job);
   Write(in / "int_past.proj", ProjectText(12).replace(job.find("int_val = 12;"), 13, "int_val = 4294967297;"));
-  Write(in / "real_nan.proj", ProjectText(12, "nan"));
-  Write(in / "real_inf.proj", ProjectText(12, "-inf"));
+  Write(in / "real_nan.proj", ProjectText(12, "NaN"));
+  Write(in / "real_inf.proj", ProjectText(12, "1e999"));
+  Write(in / "real_saved_nan.proj", ProjectText(12, "-nan"));
   Write(in / "int_low.proj", ProjectText(12).replace(job.find("int_val = 12;"), 13, "int_val = -2147483648;"));
   ASSERT_NE(job.find("int_val = 12;"), std::string::npos);
 
@@ -235,9 +236,10 @@ TEST_F(HostileLauncher, CraftedInputsEndWithTheirMessageWithinTheirMemory) {
       {"a project's int member past the range", "-nogui int_past.proj", 0, 2,
        "bad value \"4294967297\" for member int_val of ProgVar n_hidden: expected a value of type int, from -2147483648 to "
        "2147483647", 300},
-      {"nan in a project's float member", "-nogui real_nan.proj", 0, 2,
-       "bad value \"nan\" for member real_val of ProgVar rate: expected a finite value of type double", 300},
-      {"-inf there", "-nogui real_inf.proj", 0, 2, "bad value \"-inf\" for member real_val", 300},
+      {"NaN in a project's float member", "-nogui real_nan.proj", 0, 2,
+       "bad value \"NaN\" for member real_val of ProgVar rate: expected a value of type double within its range", 300},
+      {"a number past a double there", "-nogui real_inf.proj", 0, 2, "bad value \"1e999\" for member real_val", 300},
+      {"a nan there as the saver writes it", "-nogui real_saved_nan.proj", 0, 0, "start-up ran 12 -nan", 300},
       {"the least int there", "-nogui int_low.proj", 0, 0, "start-up ran -2147483648 0.25", 300},
   };
   for (const Row& r : rows) {
