@@ -7,8 +7,10 @@
 #include <thread>
 
 int taEventPoll::interval_ms = 40;
-int taEventPoll::draw_factor = 19;
+int taEventPoll::draw_factor = 32;
 int taEventPoll::draw_max_wait_ms = 1000;
+int taEventPoll::draw_min_wait_ms = 33;
+void (*taEventPoll::run_ended_gui)() = nullptr;
 
 namespace {
 std::thread::id g_events_thread;
@@ -25,7 +27,8 @@ long long CoarseMs() {
 // being handled, and when the next redraw is due (ms of the steady clock)
 int g_runs = 0;
 bool g_drew = false;
-double g_draw_due_ms = 0;
+double g_draw_due_ms = 0;   // 0: no redraw yet, the first is due at once
+double g_run_ended_ms = 0;
 double SteadyMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -47,17 +50,22 @@ void taEventPoll::Due_impl() {
   taMisc::ProcessEvents();
   if (g_drew) {
     const double t1 = SteadyMs();
-    g_draw_due_ms = t1 + std::min<double>((t1 - t0) * draw_factor, draw_max_wait_ms);
+    g_draw_due_ms = t1 + std::clamp<double>((t1 - t0) * draw_factor, draw_min_wait_ms, draw_max_wait_ms);
   }
   g_drew = g_drew || drew_outer;
 }
 
-taEventPoll::RunScope::RunScope() : counted_(std::this_thread::get_id() == g_events_thread) {
-  if (counted_ && g_runs++ == 0) g_draw_due_ms = 0;   // a new run draws at once
+taEventPoll::RunScope::RunScope()
+    : counted_(taMisc::gui_active && std::this_thread::get_id() == g_events_thread) {
+  // the time between runs is none of theirs: a run goes on with the wait the last one left
+  // (a run of one step after another draws at its end, not at each start)
+  if (counted_ && g_runs++ == 0 && g_draw_due_ms > 0) g_draw_due_ms += SteadyMs() - g_run_ended_ms;
 }
 
 taEventPoll::RunScope::~RunScope() {
-  if (counted_) --g_runs;
+  if (!counted_ || --g_runs > 0) return;
+  g_run_ended_ms = SteadyMs();
+  if (run_ended_gui && taMisc::gui_active) run_ended_gui();
 }
 
 bool taEventPoll::InRun() { return g_runs > 0 && std::this_thread::get_id() == g_events_thread; }

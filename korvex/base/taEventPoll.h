@@ -23,9 +23,12 @@ class taEventPoll {
   // --- the views' share of a run. A view that redraws after each step of a run (a 3-D
   // frame) asks DrawDue() first and, when it is not, redraws DrawDelayMs() later: during a
   // run a redraw is due once the run has had draw_factor times what the events of the last
-  // redraw took (the views then take some 5% of it), and at the latest draw_max_wait_ms
-  // (1 s) after it, so that a run on a slow display stays visibly alive. Outside a run: always due.
-  static bool InRun();   // a run (a script) is under way on the events thread
+  // redraw took (the views then take some 3% of it), no sooner than draw_min_wait_ms after
+  // it (some 30 frames a second) and at the latest draw_max_wait_ms (1 s) after it, so that
+  // a run on a slow display stays visibly alive. Only a run's own time counts (not the time
+  // between runs). Outside a run: always due. A run that ends draws at once what its views
+  // put off (run_ended_gui), so that a run stopped or stepped shows its last state.
+  static bool InRun();   // a run (a script) is under way on the events thread, the GUI on
   struct RunScope {
     RunScope();
     ~RunScope();
@@ -39,6 +42,10 @@ class taEventPoll {
   static void Drew();    // a view redrew (its paint), in the events being handled
   static int draw_factor;
   static int draw_max_wait_ms;
+  static int draw_min_wait_ms;
+  // called when the last run on the events thread ends: the GUI draws at once what its
+  // views put off, so that a run that ended, stopped or made one step shows its last state
+  static void (*run_ended_gui)();
 
  private:
   static void Due_impl();

@@ -43,6 +43,9 @@ class T3DataView : public taDataView {
   void OnWindowBind(iT3Panel* vw);
   // schedules a redraw by the frame (acts: RENDER_IMPL, or the whole rebuild)
   void ScheduleRender(bool rebuild = false) override;
+  // the frame's put-off value update (T3Panel::ScheduleValues): the data's current values
+  // into the nodes the view has; a view that has no lighter way redraws (RENDER_IMPL)
+  virtual void RenderValues() { DoActions(RENDER_IMPL); }
 
   // the node leaves the scene before the view goes (a pick must not find a dead view)
   void CutLinks() override;

@@ -134,6 +134,12 @@ void T3ExaminerViewer::updateScene() {
   }
 }
 
+void T3ExaminerViewer::drawPutOff() {
+  if (!redraw_->isActive()) return;
+  redraw_->stop();
+  updateScene();
+}
+
 T3DataView* T3ExaminerViewer::pickAt(const QPoint& p, bool notify) {
   SoSeparator* sc = getSceneGraph();
   if (!sc) return nullptr;

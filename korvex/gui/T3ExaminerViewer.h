@@ -61,6 +61,7 @@ class T3ExaminerViewer : public QWidget {
   void zoomBy(float factor);
   void cameraMoved();
   void updateScene();   // redraw
+  void drawPutOff();    // a redraw put off during a run is done now
   // points the head light of a frame's scene along its camera
   static void UpdateHeadlight(SoSeparator* scene);
 

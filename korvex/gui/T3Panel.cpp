@@ -453,6 +453,7 @@ void T3Panel::ScheduleUpdate(T3DataView* v, bool rebuild) {
   for (Pending& p : pending_) {
     if (p.v.ptr() == v) {
       p.rebuild = p.rebuild || rebuild;
+      p.values_only = false;
       if (widget_) widget_->scheduleUpdate();
       return;
     }
@@ -460,6 +461,17 @@ void T3Panel::ScheduleUpdate(T3DataView* v, bool rebuild) {
   pending_.push_back({});
   pending_.back().v = v;
   pending_.back().rebuild = rebuild;
+  pending_.back().values_only = false;
+  if (widget_) widget_->scheduleUpdate();
+}
+
+void T3Panel::ScheduleValues(T3DataView* v) {
+  for (Pending& p : pending_)
+    if (p.v.ptr() == v) return;   // already queued, for this or more
+  pending_.push_back({});
+  pending_.back().v = v;
+  pending_.back().rebuild = false;
+  pending_.back().values_only = true;
   if (widget_) widget_->scheduleUpdate();
 }
 
@@ -467,7 +479,7 @@ void T3Panel::ProcessPending() {
   if (pending_.empty()) return;
   std::vector<Pending> todo;
   todo.swap(pending_);
-  bool any = false;
+  bool any = false, built = false;
   for (Pending& p : todo) {
     auto* v = static_cast<T3DataView*>(p.v.ptr());
     if (!v || v->GetFrame() != this) continue;
@@ -475,14 +487,26 @@ void T3Panel::ProcessPending() {
       v->Reset();
       v->BuildAll();
       v->Render();
-    } else if (v->isMapped()) {
-      v->DoActions(RENDER_IMPL);
-    } else {
+      built = true;
+    } else if (!v->isMapped()) {
       v->Render();
+      built = true;
+    } else if (p.values_only) {
+      v->RenderValues();
+    } else {
+      v->DoActions(RENDER_IMPL);
     }
     any = true;
   }
-  if (any) RenderFrame();
+  if (!any) return;
+  // views that only filled the nodes they have need no new scene: the other views' nodes
+  // stay as they are (a graph's new row does not rebuild the network beside it)
+  if (built || !root_view.isMapped() || !widget_) {
+    RenderFrame();
+    return;
+  }
+  if (!camera_set) ViewAll();
+  widget_->viewer()->updateScene();
 }
 
 QImage T3Panel::GetImage(int w, int h) {

@@ -64,7 +64,11 @@ class T3Panel : public taDataView {
   // queues a redraw of v (the whole rebuild when asked), done once the GUI is idle or before
   // an image is taken
   void ScheduleUpdate(T3DataView* v, bool rebuild);
+  // queues v's RenderValues (its values changed, its nodes did not); a redraw or a rebuild
+  // queued for v takes it with it
+  void ScheduleValues(T3DataView* v);
   void ProcessPending();
+  bool hasPending() const { return !pending_.empty(); }
 
   // the scene as an image (w, h: 0 = the window's size, else image_width x image_height);
   // a null image after a report when no OpenGL context can be had
@@ -98,7 +102,7 @@ class T3Panel : public taDataView {
   SoCamera* camera_ = nullptr;
   SoNode* light_ = nullptr;   // the head light
   iT3Panel* widget_ = nullptr;
-  struct Pending { taSmartRef v; bool rebuild; };   // clears when the view goes
+  struct Pending { taSmartRef v; bool rebuild; bool values_only; };   // clears when the view goes
   std::vector<Pending> pending_;
   bool framed_ = false;
   QSize framed_size_;

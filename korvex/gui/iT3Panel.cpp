@@ -12,7 +12,15 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+std::vector<iT3Panel*> g_panels;   // the live ones
+}
+
 iT3Panel::iT3Panel(T3Panel* frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+  g_panels.push_back(this);
   setObjectName("iT3Panel");
   auto* lay = new QHBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
@@ -39,7 +47,21 @@ iT3Panel::iT3Panel(T3Panel* frame, QWidget* parent) : QWidget(parent), frame_(fr
 }
 
 iT3Panel::~iT3Panel() {
+  g_panels.erase(std::remove(g_panels.begin(), g_panels.end(), this), g_panels.end());
   if (frame_) frame_->setWidget(nullptr);
+}
+
+void iT3Panel::DrawPutOff() {
+  // a copy: a view's redraw may make or close a frame
+  const std::vector<iT3Panel*> panels = g_panels;
+  for (iT3Panel* p : panels) {
+    if (std::find(g_panels.begin(), g_panels.end(), p) == g_panels.end() || !p->frame_) continue;
+    if (p->frame_->hasPending()) {
+      p->timer_->stop();
+      p->frame_->ProcessPending();
+    }
+    p->viewer_->drawPutOff();
+  }
 }
 
 void iT3Panel::FrameDestroying() {

@@ -26,6 +26,8 @@ class iT3Panel : public QWidget {
   void AddViewProperties(T3DataView* v, const QString& title);
   QTabWidget* panelTabs() const { return panels_; }
   void scheduleUpdate();
+  // a run ended: every frame's put-off updates are drawn now (taEventPoll::run_ended_gui)
+  static void DrawPutOff();
   // the frame is going: the window closes without touching it again
   void FrameDestroying();
 

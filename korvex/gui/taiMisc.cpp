@@ -9,6 +9,7 @@
 #include "iDialogObjChooser.h"
 #include "iDialogSink.h"
 #include "taEventPoll.h"
+#include "iT3Panel.h"
 #include "iGuiDialog.h"
 #include "iMainWindow.h"
 #include "taBase.h"
@@ -64,6 +65,7 @@ void taiMisc::Install() {
   tabMisc::delayed_fun_gui = &delayed_browser_call;
   taMisc::process_events_gui = [] { QApplication::processEvents(); };
   taEventPoll::SetEventsThread();
+  taEventPoll::run_ended_gui = &iT3Panel::DrawPutOff;
   // Only a running main loop is told. Qt's quit outside it ends nothing and leaves every
   // later event loop -- each dialog's -- returning at once, until the main loop starts and
   // forgets it; so a quit asked for earlier waits for RunGui, which ends on it at once.

@@ -1,4 +1,5 @@
 #include "NetView.h"
+#include "taEventPoll.h"
 #include "LayerGroupView.h"
 #include "LayerView.h"
 #include "PrjnView.h"
@@ -670,12 +671,44 @@ void NetView::UpdateDisplay(bool update_panel) {
   if (T3ExaminerViewer* vw = GetViewer()) vw->updateScene();
 }
 
+namespace {
+// every unit-group view under a layer-group view, in the order of the layers
+template <class F> void ForEachUnitGroup(LayerGroupView* lg, const F& f) {
+  for (T3DataView* c : lg->children) {
+    if (auto* lv = dynamic_cast<LayerView*>(c)) {
+      if (UnitGroupView* ug = lv->unitGroupView()) f(ug);
+    } else if (auto* gv = dynamic_cast<LayerGroupView*>(c)) {
+      ForEachUnitGroup(gv, f);
+    }
+  }
+}
+}  // namespace
+
 void NetView::UpdateUnitValues() {
+  if (!rootLayerGroupView() || struct_dirty_) return;
+  SaveUpdateHist();
+  ShowUnitValues();
+}
+
+void NetView::SaveUpdateHist() {
+  LayerGroupView* lg = rootLayerGroupView();
+  if (!lg || struct_dirty_ || !hist_save) return;
+  SaveCtrHist();
+  ForEachUnitGroup(lg, [](UnitGroupView* ug) { ug->SaveHistOfUpdate(); });
+}
+
+void NetView::ShowUnitValues() {
   LayerGroupView* lg = rootLayerGroupView();
   if (!lg || struct_dirty_) return;
-  if (hist_save) SaveCtrHist();
   if (scale.auto_scale) UpdateAutoScale();
-  lg->UpdateUnitValues();
+  ForEachUnitGroup(lg, [](UnitGroupView* ug) { ug->ShowUnitValues(); });
+}
+
+void NetView::RenderValues() {
+  if (!node_so_ || struct_dirty_) return;   // a rebuild is on its way
+  ShowUnitValues();
+  if (net_text) Render_net_text();
+  Render_wt_lines();
 }
 
 void NetView::SigRecvUpdateView_impl() {
@@ -685,9 +718,15 @@ void NetView::SigRecvUpdateView_impl() {
     ScheduleRender(struct_dirty_);
     return;
   }
-  UpdateUnitValues();
-  if (net_text) Render_net_text();
-  Render_wt_lines();
+  // the step of the history is this update's; the drawing can wait for the frame's pace
+  // during a run (taEventPoll), which then shows the values as they are by then
+  SaveUpdateHist();
+  T3Panel* fr = GetFrame();
+  if (fr && fr->widget() && taEventPoll::InRun()) {
+    fr->ScheduleValues(this);
+    return;
+  }
+  RenderValues();
   if (T3ExaminerViewer* vw = GetViewer()) vw->updateScene();
 }
 
@@ -869,7 +908,9 @@ void NetView::RenderNetTextItems(T3NetNode* node, const std::vector<NetTextItem>
       }
     }
     auto* isep = static_cast<SoSeparator*>(sep->getChild(b + i));
-    static_cast<SoAsciiText*>(isep->getChild(1))->string.setValue(it.text.chars());
+    // a text set anew is laid out anew at the next render, even when it reads the same
+    SoMFString& str = static_cast<SoAsciiText*>(isep->getChild(1))->string;
+    if (str.getNum() != 1 || str[0] != it.text.chars()) str.setValue(it.text.chars());
   }
 }
 
@@ -1023,6 +1064,9 @@ void NetView::InitCtrHist(bool force) {
       names.push_back(md->name);
     }
   }
+  ctr_td_ = nt ? nt->GetTypeDef() : nullptr;
+  ctr_mds_.clear();
+  for (const taString& nm : names) ctr_mds_.push_back(ctr_td_->FindMemberName(nm));
   if (names == ctr_names_ && hist_max == hist_max_used_ && !force) return;
   ctr_names_ = names;
   n_counters = (int)ctr_names_.size();
@@ -1044,8 +1088,9 @@ void NetView::SaveCtrHist() {
     col = hist_head_;
     hist_head_ = (hist_head_ + 1) % hist_max_used_;
   }
+  const bool cached = nt->GetTypeDef() == ctr_td_ && ctr_mds_.size() == ctr_names_.size();
   for (size_t r = 0; r < ctr_names_.size(); ++r) {
-    MemberDef* md = nt->GetTypeDef()->FindMemberName(ctr_names_[r]);
+    MemberDef* md = cached ? ctr_mds_[r] : nt->GetTypeDef()->FindMemberName(ctr_names_[r]);
     ctr_hist_[col][r] = md ? CounterValStr(md, nt) : taString();
   }
 }

@@ -111,6 +111,9 @@ class NetView : public T3DataViewMain {
   virtual void InitDisplay(bool init_panel = true);
   virtual void UpdateDisplay(bool update_panel = true);
   virtual void UpdateUnitValues();
+  // the unit values, net text and weight lines into the nodes (no history step): at once,
+  // or at the frame's pace during a run
+  void RenderValues() override;
   virtual void GetMembs();
   virtual void GetMaxSize();
   virtual void InitPanel();
@@ -228,6 +231,8 @@ class NetView : public T3DataViewMain {
   void ChildAdding(T3DataView* child) override;
   void ChildRemoving(T3DataView* child) override;
   void UpdateAutoScale();
+  void SaveUpdateHist();   // an update's history step: counters, then each unit group
+  void ShowUnitValues();   // the unit groups' values into their nodes (auto-scaled first)
   void Render_wt_lines();
   void Render_net_text();
  private:
@@ -240,6 +245,10 @@ class NetView : public T3DataViewMain {
   std::vector<char> membs_hot_;      // VIEW_HOT: a viewer button
   // counters: names (last VIEW member first), texts per step
   std::vector<taString> ctr_names_;
+  // the counters' members of the type ctr_td_ (the network's when InitCtrHist last ran), so
+  // that a history step finds no member by name
+  std::vector<MemberDef*> ctr_mds_;
+  TypeDef* ctr_td_ = nullptr;
   std::vector<std::vector<taString>> ctr_hist_;   // [column][counter]
   int hist_head_ = 0, hist_len_ = 0, hist_max_used_ = 1;
   bool struct_dirty_ = false;

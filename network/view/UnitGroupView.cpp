@@ -225,7 +225,7 @@ float UnitGroupView::GetUnitDisplayVal_Idx(const taVector2i& co, int midx, void*
 
 void UnitGroupView::SaveHist() {
   NetView* nv = getNetView();
-  if (!nv || uvd_bases_.empty() || hist_max_ < 1) return;
+  if (!nv || uvd_bases_.empty() || hist_max_ < 1 || n_vars_ < 1) return;
   int frame;
   if (hist_len_ < hist_max_) {
     frame = CircIdx(hist_len_);
@@ -236,20 +236,24 @@ void UnitGroupView::SaveHist() {
   }
   const float def = nv->scaleRefValue();
   const size_t nb = uvd_bases_.size();
+  const int nv_n = n_vars_;
+  hist_types_.resize(nv_n);
+  for (int v = 0; v < nv_n; ++v) hist_types_[v] = (signed char)nv->membType(v);
   float* __restrict dst = uvd_hist_.data() + (size_t)frame * nb;
   const void* const* __restrict src = uvd_bases_.data();
-  // variable by variable, so the value type is looked up once per variable
-  for (int v = 0; v < n_vars_; ++v) {
-    const int t = nv->membType(v);
-    for (size_t c = v; c < nb; c += n_vars_) {
-      const void* b = src[c];
-      if (!b) dst[c] = def;
-      else if (t == NetView::MD_FLOAT) dst[c] = *static_cast<const float*>(b);
-      else if (t == NetView::MD_DOUBLE) dst[c] = (float)*static_cast<const double*>(b);
-      else if (t == NetView::MD_INT) dst[c] = (float)*static_cast<const int*>(b);
-      else dst[c] = 0.0f;
+  const signed char* __restrict types = hist_types_.data();
+  // cell by cell: a cell's variables live in one unit, so each unit is read once, in order
+  for (size_t c = 0; c < nb; c += nv_n)
+    for (int v = 0; v < nv_n; ++v) {
+      const void* b = src[c + v];
+      float x;
+      if (!b) x = def;
+      else if (types[v] == NetView::MD_FLOAT) x = *static_cast<const float*>(b);
+      else if (types[v] == NetView::MD_DOUBLE) x = (float)*static_cast<const double*>(b);
+      else if (types[v] == NetView::MD_INT) x = (float)*static_cast<const int*>(b);
+      else x = 0.0f;
+      dst[c + v] = x;
     }
-  }
 }
 
 // ---------------------------------------------------------------- building
@@ -700,11 +704,24 @@ void UnitGroupView::UpdateUnitValues_snap_bord() {
   nv->unit_md_flags = keep_fl;
 }
 
-void UnitGroupView::UpdateUnitValues() {
+bool UnitGroupView::ShowsValues() {
   Layer* lay = layer();
+  return lay && getNetView() && !lay->Iconified() && lay_view_ && lay_view_->disp_mode != LayerView::DISP_FRAME;
+}
+
+void UnitGroupView::UpdateUnitValues() {
+  if (!ShowsValues()) return;
+  if (getNetView()->hist_save) SaveHist();
+  ShowUnitValues();
+}
+
+void UnitGroupView::SaveHistOfUpdate() {
+  if (ShowsValues() && getNetView()->hist_save) SaveHist();
+}
+
+void UnitGroupView::ShowUnitValues() {
+  if (!ShowsValues()) return;
   NetView* nv = getNetView();
-  if (!lay || !nv || lay->Iconified() || !lay_view_ || lay_view_->disp_mode == LayerView::DISP_FRAME) return;
-  if (nv->hist_save) SaveHist();
   if (nv->snap_bord_disp) UpdateUnitValues_snap_bord();
   if (lay_view_->disp_mode == LayerView::DISP_OUTPUT_NAME) UpdateUnitValues_outnm();
   else if (nv->unit_disp_mode == NetView::UDM_BLOCK) UpdateUnitValues_blocks();

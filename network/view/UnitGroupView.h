@@ -30,7 +30,12 @@ class UnitGroupView : public nvDataView {
   // it lives, null for none
   float GetUnitDisplayVal(const taVector2i& co, void*& base);
   float GetUnitDisplayVal_Idx(const taVector2i& co, int midx, void*& base);
+  // an update's value step: the history step (hist_save) then the values into the nodes;
+  // during a run the network view takes the first at each update and the second at its
+  // frames (the latest values)
   virtual void UpdateUnitValues();
+  void SaveHistOfUpdate();
+  void ShowUnitValues();
   virtual void UpdateUnitValues_blocks();
   void SetBlockFaces();   // the triangles of the block mode, from the heights in place
   virtual void UpdateUnitValues_outnm();
@@ -62,6 +67,7 @@ class UnitGroupView : public nvDataView {
   int CircIdx(int i) const { return hist_max_ > 0 ? (hist_head_ + i) % hist_max_ : 0; }
   float ReadBase(const void* base, int midx) const;
   Unit* CellUnit(int x, int y) const;
+  bool ShowsValues();   // a layer drawn with its units (not iconified, not a frame only)
   void CellPos(int x, int y, Unit* u, int& ux, int& uy) const;
 
  private:
@@ -71,6 +77,7 @@ class UnitGroupView : public nvDataView {
   int fx_ = 0, fy_ = 0, n_vars_ = 0;
   std::vector<void*> uvd_bases_;   // [(y * fx + x) * n + var]
   std::vector<float> uvd_hist_;    // [frame][(y * fx + x) * n + var]
+  std::vector<signed char> hist_types_;   // SaveHist's copy of each variable's MDFlags
   int hist_max_ = 0, hist_head_ = 0, hist_len_ = 0;
   std::vector<float> shown_;
   std::vector<Unit*> cell_units_;  // [(y * fx + x)]: the layer's unit there, or null

@@ -26,8 +26,21 @@
 #include "iPropertyEditor.h"
 #include "iProgramPanel.h"
 #include "iT3Panel.h"
+#include "T3ExaminerViewer.h"
+#include "T3RenderArea.h"
+#include "T3UnitGroupNode.h"
+#include "Unit.h"
+#include "UnitGroupView.h"
+#include "taEventPoll.h"
+
+#include "MTRnd.h"
+
+#include <Inventor/nodes/SoVertexProperty.h>
+#include <Inventor/sensors/SoFieldSensor.h>
 
 #include <algorithm>
+#include <sstream>
+#include <cmath>
 #include <chrono>
 #include <vector>
 
@@ -38,6 +51,15 @@ double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std:
 
 struct RunInWindowTest : guitest::LeabraProjectFixture {
   Program* Prog(const char* nm) { return static_cast<Program*>(lp->programs.FindLeafName_(nm)); }
+};
+
+// counts the paints of a widget
+struct PaintCount : QObject {
+  int n = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++n;
+    return false;
+  }
 };
 
 }  // namespace
@@ -216,4 +238,117 @@ TEST_F(RunInWindowTest, AnUnbuiltLayerSaysSoAndAFailedRunIsOneBoxOfferingBuild) 
   EXPECT_EQ(net->epoch, 2);
   user.stop();
   taMisc::SetMsgSink(prev);
+}
+
+// a program that updates the network's view after every trial: each update is a step of the
+// view's history, the values go into the scene only at the frames the run can afford (always
+// the latest), and the run's end shows its last state at once
+TEST_F(RunInWindowTest, ValueUpdatesOfARunAreDrawnAtTheFramesPaceAndItsEndShowsTheLastState) {
+  Layer* hid = net->FindLayer("Hidden");
+  ASSERT_NE(hid, nullptr);
+  NetView* nv = net->FindMakeView();
+  ASSERT_NE(nv, nullptr);
+  nv->SelectVar("act");
+  nv->SetScaleData(false, -1, 1);
+  win->ShowFrames();
+  auto* tab = dynamic_cast<iT3Panel*>(nv->GetFrame()->widget());
+  ASSERT_NE(tab, nullptr);
+  QWidget* area = tab->viewer()->renderArea();
+  PaintCount paints;
+  area->installEventFilter(&paints);
+  const Clock::time_point shown = Clock::now();
+  while (paints.n == 0 && MsSince(shown) < 10000) {
+    win->centerTabs()->setCurrentWidget(tab);
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  ASSERT_GT(paints.n, 0);
+  UnitGroupView* ug = nv->FindUnitGroupView(hid);
+  ASSERT_NE(ug, nullptr);
+  ASSERT_NE(ug->node_so(), nullptr);
+  // each write of the layer's colours into the scene
+  int writes = 0;
+  SoFieldSensor sensor([](void* d, SoSensor*) { ++*static_cast<int*>(d); }, &writes);
+  sensor.setPriority(0);
+  sensor.attach(&ug->node_so()->vtxProp()->orderedRGBA);
+  const int n_units = hid->units.leaves;
+  auto act = [](int step, int k) { return std::sin(0.37f * step + 0.11f * k) * 0.9f; };
+
+  // 250 trials of some 10 ms each, on the window's thread, its events handled by the clock
+  const int kTrials = 250;
+  const int paints0 = paints.n;
+  {
+    taEventPoll::RunScope run;
+    for (int i = 0; i < kTrials; ++i) {
+      for (int k = 0; k < n_units; ++k) hid->units.Leaf(k)->act = act(i, k);
+      net->UpdateAllViews();
+      const Clock::time_point t = Clock::now();
+      while (MsSince(t) < 10) taEventPoll::Due();
+    }
+  }
+  const int run_paints = paints.n - paints0;
+  // the run was drawn while it went, at most a frame's values per frame, never per update
+  EXPECT_GE(run_paints, 1);
+  EXPECT_LE(writes, run_paints + 2) << writes << " writes, " << run_paints << " frames";
+  EXPECT_LT(writes, kTrials / 10);
+  // the end of the run: the last values, before any event is handled
+  ASSERT_EQ(ug->shownValues().size(), (size_t)n_units);
+  for (int k = 0; k < n_units; ++k) EXPECT_FLOAT_EQ(ug->shownValues()[k], act(kTrials - 1, k)) << "unit " << k;
+  // every update is a step of the history (the newest is the last; the one before it next)
+  EXPECT_EQ(ug->histFrames(), std::min(kTrials, nv->hist_max));
+  ASSERT_TRUE(nv->HistBack1());
+  ASSERT_TRUE(nv->HistBack1());
+  for (int k = 0; k < n_units; ++k) EXPECT_FLOAT_EQ(ug->shownValues()[k], act(kTrials - 2, k)) << "unit " << k;
+  ASSERT_TRUE(nv->HistFwdAll());
+  // the window shows it: its picture is the one a redraw outside the run makes
+  auto settle = [&] {
+    const int p = paints.n;
+    const Clock::time_point t = Clock::now();
+    while (paints.n == p && MsSince(t) < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  };
+  settle();
+  auto* gl = tab->findChild<QOpenGLWidget*>();
+  ASSERT_NE(gl, nullptr);
+  const QImage after_run = gl->grabFramebuffer();
+  nv->UpdateDisplay(false);
+  settle();
+  EXPECT_EQ(after_run, gl->grabFramebuffer());
+  after_run.save(QString::fromStdString(guitest::shot_dir + "/run_last_state.png"));
+}
+
+// the view during a run only reads the network: a run in the window, its view and epoch
+// graph in front, trains to the same weights as one without them
+TEST_F(RunInWindowTest, ARunInTheWindowTrainsToTheWeightsOfOneWithout) {
+  auto trained = [&](ProjectBase* p, bool window) {
+    Network* n = p->networks.Leaf(0);
+    n->FindLayer("Hidden")->SetLayerUnitGeom(8, 8);
+    n->Build();
+    guitest::FillTask(static_cast<DataTable*>(p->data.FindLeafName_("StdInputData")), 0.0f, 1.0f);
+    auto* train = static_cast<Program*>(p->programs.FindLeafName_("LeabraTrain"));
+    EXPECT_TRUE(train->SetVar("max_epoch", 6));
+    EXPECT_TRUE(train->SetVar("stop_err", -1));
+    if (window) {
+      NetView* nv = n->FindMakeView();
+      nv->SelectVar("act");
+      static_cast<DataTable*>(p->data.FindLeafName_("EpochOutputData"))->FindMakeGraphView(nv->GetFrame());
+      win->ShowFrames();
+      win->centerTabs()->setCurrentWidget(nv->GetFrame()->widget());
+      QApplication::processEvents();
+    }
+    taMisc::gui_active = window;
+    MTRnd::InitSeeds(1234);
+    EXPECT_EQ(train->Init(), Program::RV_OK);
+    EXPECT_EQ(train->Run(), Program::RV_OK);
+    taMisc::gui_active = true;
+    EXPECT_EQ(n->epoch, 6);
+    std::ostringstream w;
+    EXPECT_TRUE(n->SaveWeights_strm(w));
+    return w.str();
+  };
+  const std::string shown = trained(lp, true);
+  auto* other = static_cast<ProjectBase*>(win->NewProject(TypeDef::FindGlobalTypeName("LeabraProject"), "Batch", true));
+  ASSERT_NE(other, nullptr);
+  const std::string batch = trained(other, false);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(shown == batch) << "the weights differ";
 }
