@@ -54,9 +54,11 @@ struct Model {
   ProjectBase* prj = nullptr;
   Network* net = nullptr;
   Program* train = nullptr;
-  Model(CalvetraRoot* root, const char* name, iMainWindow* win) {
+  Model(CalvetraRoot* root, const char* name, iMainWindow* win, bool views) {
     TypeDef* td = TypeDef::FindGlobalTypeName("LeabraProject");
     prj = static_cast<ProjectBase*>(win->NewProject(td, name, true));
+    // the batch floor has no views (the standard set-up gives the network one)
+    while (!views && prj->viewers.size > 0) prj->viewers.RemoveEl(static_cast<taDataView*>(prj->viewers.FastEl_(0)));
     net = prj->networks.Leaf(0);
     net->FindLayer("Hidden")->SetLayerUnitGeom(25, 25);
     net->Build();
@@ -109,8 +111,8 @@ struct Session {
     taiMisc::main_window = win;
     win->resize(1400, 900);
     win->show();
-    batch = new Model(root, "Batch", win);
-    shown = new Model(root, "Shown", win);
+    batch = new Model(root, "Batch", win, false);
+    shown = new Model(root, "Shown", win, true);
     NetView* nv = shown->net->FindMakeView();
     nv->SelectVar("act");
     static_cast<DataTable*>(shown->prj->data.FindLeafName_("EpochOutputData"))->FindMakeGraphView(nv->GetFrame());
@@ -171,7 +173,7 @@ void BM_LeabraTrain_BatchThenWindow(benchmark::State& st) {
   st.counters["events_per_s"] = events_n / win_s;
   st.counters["events_share"] = events_ms / (win_s * 1000.0);
 }
-BENCHMARK(BM_LeabraTrain_BatchThenWindow)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeabraTrain_BatchThenWindow)->Iterations(12)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
