@@ -12,6 +12,7 @@
 #include "DataTable.h"
 #include "ProgVar.h"
 #include "Program.h"
+#include "TypeRegRef.h"
 #include "taMisc.h"
 
 #include <cctype>
@@ -432,7 +433,11 @@ TA_TYPE_REG(ActrAction, taOBase, "one action that is performed when an Act-R pro
              {"prod", "proc_mod", "model"});
   reg.Method(&ActrAction::SetVarsChunk_Script, "SetVarsChunk", "CAT_ActR",
              "fill the production's variables and buffer references of the action's chunk into ck", {"prod", "ck"});
+  RegRefMethod(reg, &ActrAction::SetVarsString, "SetVarsString", "CAT_ActR",
+               "replace every =var of the production's variables in str by the variable's value", {"prod", "str"});
   reg.Method(&ActrAction::IsOff, "IsOff", "CAT_ActR", "the action is turned off");
+  RegRefMethod(reg, &ActrAction::Print, "Print", "CAT_Display", "append the action's text to strm", {"strm", "indent"},
+               {"0"});
 }
 
 TA_TYPE_REG(ActrAction_List, taList<ActrAction>, "list of ActR actions",

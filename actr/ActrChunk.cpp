@@ -7,6 +7,7 @@
 #include "ActrModel.h"
 #include "ActrProduction.h"
 #include "ActrSlot_List.h"
+#include "TypeRegRef.h"
 #include "taMisc.h"
 
 #include <algorithm>
@@ -634,6 +635,8 @@ TA_TYPE_REG(ActrSlot, taOBase, "One slot in an ActR memory chunk", "EDIT_INLINE 
   reg.Method(&ActrSlot::SetSlotFlagState, "SetSlotFlagState", "CAT_Flags", "set flag state according to on bool",
              {"flg", "on"});
   reg.Method(&ActrSlot::ToggleSlotFlag, "ToggleSlotFlag", "CAT_Flags", "toggle flag", {"flg"});
+  RegRefMethod(reg, &ActrSlot::Print, "Print", "CAT_ActR", "append the slot's name and value to out", {"out", "indent"},
+               {"0"});
 }
 
 TA_TYPE_REG(ActrSlot_List, taList<ActrSlot>, "list of ActR slots",
@@ -721,6 +724,8 @@ TA_TYPE_REG(ActrChunk, taNBase, "a single chunk of memory in ActR",
   reg.Method(&ActrChunk::SetChunkFlagState, "SetChunkFlagState", "CAT_Flags", "set flag state according to on bool",
              {"flg", "on"});
   reg.Method(&ActrChunk::ToggleChunkFlag, "ToggleChunkFlag", "CAT_Flags", "toggle flag", {"flg"});
+  RegRefMethod(reg, &ActrChunk::Print, "Print", "CAT_ActR", "append the chunk's name, type and slots to out",
+               {"out", "indent"}, {"0"});
 }
 
 void ActrChunk_List::LinkAll(ActrChunk* const* cks, int n) {

@@ -12,6 +12,7 @@
 #include "Layer.h"
 #include "ProgVar.h"
 #include "Unit.h"
+#include "TypeRegRef.h"
 #include "taMisc.h"
 
 #include <cstdlib>
@@ -401,6 +402,8 @@ TA_TYPE_REG(ActrCondition, taOBase, "one condition that must be met to fire an A
              "add this condition's variables to the production's variables", {"prod"});
   reg.Method(&ActrCondition::SendCondActions, "SendCondActions", "CAT_ActR",
              "tell the buffer this condition reads that the selected production reads it", {"proc_mod", "model"});
+  RegRefMethod(reg, &ActrCondition::Print, "Print", "CAT_Display", "append the condition's text to strm",
+               {"strm", "indent"}, {"0"});
 }
 
 TA_TYPE_REG(ActrCondition_List, taList<ActrCondition>, "list of ActR conditions",

@@ -6,6 +6,7 @@
 #include "ActrChunk.h"
 #include "ActrModel.h"
 #include "ActrModule.h"
+#include "TypeRegRef.h"
 #include "taMisc.h"
 
 int ActrEvent::max_pri = 100;
@@ -101,6 +102,8 @@ TA_TYPE_REG(ActrEvent, taOBase, "an ActR event -- how time is managed in the sys
                    {"NULL", "NULL", "NULL"});
   reg.Method(&ActrEvent::LogEvent, "LogEvent", "CAT_ActR", "write the event as one row of the log table",
              {"mod", "dt"});
+  RegRefMethod(reg, &ActrEvent::Print, "Print", "CAT_Display", "append a one-line description of the event to strm",
+               {"strm", "indent"}, {"0"});
 }
 
 TA_TYPE_REG(ActrEvent_List, taList<ActrEvent>, "list of ActR events",

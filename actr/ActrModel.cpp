@@ -11,6 +11,8 @@
 #include "ActrModelReader.h"
 #include "ActrProceduralModule.h"
 #include "DataCol.h"
+#include "SmartRefReg.h"
+#include "TypeRegRef.h"
 #include "taMisc.h"
 
 #include <algorithm>
@@ -287,9 +289,22 @@ void ActrModel::DefaultConfig() {
 }
 
 ActrModule* ActrModel::FindMakeModule(const taString& nm, TypeDef* td, bool& made_new) {
+  made_new = false;
+  // checked before the list is touched: the find-or-make drops a module of that name that is
+  // not of the type, so a wrong type would lose the model's module and make nothing
+  if (TestError_impl(!td || !td->InheritsFrom(ActrModule::StatTypeDef()), "FindMakeModule", "module type:",
+                     td ? td->name : taString("NULL"), "is not a kind of ActrModule"))
+    return nullptr;
   ActrModule* m = modules.FindMakeNameType(nm, td, made_new);
   if (m && made_new) m->InitModule();
   return m;
+}
+
+ActrModule* ActrModel::FindMakeModule_Script(const taString& nm, const taString& td, bool& made_new) {
+  made_new = false;
+  TypeDef* t = TypeDef::FindGlobalTypeName(td);
+  if (TestError_impl(!t, "FindMakeModule", "no type named:", td)) return nullptr;
+  return FindMakeModule(nm, t, made_new);
 }
 
 // the module of that name when it is of the wanted type, else null with the error the accessors give
@@ -501,6 +516,16 @@ void ActrModel::CheckChildConfig_impl(bool quiet, bool& rval) {
   if (!modules.CheckConfig(quiet)) rval = false;
 }
 
+// the references between the model's objects, by the names their members report
+TA_SMARTREF_REG(ActrModelRef, "NO_INSTANCE SMART_POINTER");
+TA_SMARTREF_REG(ActrModuleRef, "NO_INSTANCE SMART_POINTER");
+TA_SMARTREF_REG(ActrBufferRef, "NO_INSTANCE SMART_POINTER");
+TA_SMARTREF_REG(ActrChunkTypeRef, "NO_INSTANCE SMART_POINTER");
+TA_SMARTREF_REG(ActrChunkRef, "NO_INSTANCE SMART_POINTER");
+TA_SMARTREF_REG(ActrActionRef, "NO_INSTANCE SMART_POINTER");
+TA_SMARTREF_REG(ActrProductionRef, "NO_INSTANCE SMART_POINTER");
+TA_SMARTREF_REG(ActrChunkPtr, "NO_INSTANCE SMART_POINTER");
+
 TA_TYPE_REG(ActrGlobalParams, taOBase, "global parameters for ACT-R models", "INLINE CAT_ActR") {
   reg.Member(&ActrGlobalParams::enable_sub_symbolic, "enable_sub_symbolic", "",
              ":esc -- enables the sub-symbolic computations (activations and utilities with noise)");
@@ -548,6 +573,9 @@ TA_TYPE_REG(ActrModel, taNBase, "a complete ACT-R model, including productions, 
   reg.Method(&ActrModel::FormatLogTable, "FormatLogTable", "CAT_ActR", "make sure the log table has the log columns");
   reg.Method(&ActrModel::DefaultConfig, "DefaultConfig", "CAT_ActR",
              "ensure that we have at least the basic default config");
+  RegRefMethod(reg, &ActrModel::FindMakeModule_Script, "FindMakeModule", "CAT_ActR",
+               "find the module named nm, or make one of type td, given by name (made_new: it was made, and initialized)",
+               {"nm", "td", "made_new"});
   reg.Method(&ActrModel::FindChunkType, "FindChunkType", "CAT_ActR", "find a chunk type by name", {"type_name"});
   reg.Method(&ActrModel::FindMakeChunkType, "FindMakeChunkType", "CAT_ActR",
              "find a chunk type by name, or make it (with a warning)", {"type_name"});

@@ -5,6 +5,7 @@
 #include "ActrEvent.h"
 #include "ActrModel.h"
 #include "Program.h"
+#include "TypeRegRef.h"
 #include "taMath_float.h"
 #include "taMisc.h"
 
@@ -881,9 +882,15 @@ TA_TYPE_REG(ActrMotorModule, ActrModule, "the ACT-R motor module, for keyboard a
   reg.Member(&ActrMotorModule::key_to_cmd, "key_to_cmd", "HIDDEN NO_SAVE", "mapping between keys and motor commands");
   reg.Method(&ActrMotorModule::PosToKey, "PosToKey", "CAT_ActR",
              "translate col, row position to corresponding key on keyboard, or if 28,2, the mouse", {"col", "row"});
+  RegRefMethod(reg, &ActrMotorModule::KeyToPos, "KeyToPos", "CAT_ActR", "key name to col, row position",
+               {"col", "row", "key"});
   reg.Method(&ActrMotorModule::StringToHand, "StringToHand", "CAT_ActR", "translate string to hand enum", {"str"});
   reg.Method(&ActrMotorModule::StringToFinger, "StringToFinger", "CAT_ActR", "translate string to finger enum",
              {"str"});
+  RegRefMethod(reg, &ActrMotorModule::CurFingerPos, "CurFingerPos", "CAT_ActR",
+               "return current col, row position of given finger on given hand", {"col", "row", "hand", "finger"});
+  RegRefMethod(reg, &ActrMotorModule::CurHandPos, "CurHandPos", "CAT_ActR",
+               "return current col, row position of given hand (as determined by INDEX finger)", {"col", "row", "hand"});
   reg.Method(&ActrMotorModule::SetFingerPos, "SetFingerPos", "CAT_ActR",
              "set current col, row position of given finger on given hand", {"col", "row", "hand", "finger"});
   reg.Method(&ActrMotorModule::SetHandPos, "SetHandPos", "CAT_ActR",
@@ -892,6 +899,16 @@ TA_TYPE_REG(ActrMotorModule, ActrModule, "the ACT-R motor module, for keyboard a
              "return key name for current position of given finger on given hand", {"hand", "finger"});
   reg.Method(&ActrMotorModule::SetFingerKey, "SetFingerKey", "CAT_ActR", "set current finger position to given key name",
              {"key", "hand", "finger"});
+  RegRefMethod(reg, &ActrMotorModule::CurFingerAll, "CurFingerAll", "CAT_ActR",
+               "return key name, col, and row for current position of given finger on given hand",
+               {"col", "row", "hand", "finger"});
+  RegRefMethod(reg, &ActrMotorModule::MoveFinger, "MoveFinger", "CAT_ActR", "move given finger using r, theta parameters",
+               {"col", "row", "hand", "finger", "r", "theta"});
+  RegRefMethod(reg, &ActrMotorModule::MoveHand, "MoveHand", "CAT_ActR",
+               "move given hand using r, theta parameters -- also resets associated finger offsets to std form",
+               {"col", "row", "hand", "r", "theta"});
+  RegRefMethod(reg, &ActrMotorModule::MoveCursor, "MoveCursor", "CAT_ActR", "move cursor using given r, theta parameters",
+               {"col", "row", "r", "theta"});
   reg.Method(&ActrMotorModule::PressKey, "PressKey", "CAT_ActR",
              "called when a key is pressed -- sets last_key and last_key_time, calls act_prog or if that is NULL just "
              "prints out the key output",

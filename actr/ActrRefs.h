@@ -19,6 +19,7 @@ class ActrAction;
 class ActrProceduralModule;
 class DataTable;
 
+using ActrModelRef = taSmartRefT<ActrModel>;
 using ActrModuleRef = taSmartRefT<ActrModule>;
 using ActrBufferRef = taSmartRefT<ActrBuffer>;
 using ActrChunkTypeRef = taSmartRefT<ActrChunkType>;

@@ -285,3 +285,148 @@ TEST(ActrScript, ModulesHandleTheEventsAProgramPasses) {
   }
   taBase::unRefDone(matches);
 }
+
+// the operations that hand back values through their arguments (positions, the made flag,
+// printed texts, a string with its variables filled in) give them to the script's variables
+TEST(ActrScript, ReferenceArgumentsTakeBackWhatTheOperationsSet) {
+  ActrFixture f;
+  ActrChunkType* ct = f.model->DefineChunkType("goal", "", "a", "b");
+  ActrProduction* p = f.AddProd("p");
+  ActrCondition* c = f.AddBufCond(p, f.goal_buf(), ct, {{"a", "=v"}});
+  ActrAction* a = f.AddBufAct(p, ActrAction::UPDATE, f.goal_buf(), ct, {{"b", "=v"}});
+  f.SetGoal(ct, {{"a", "x"}, {"b", "y"}});
+  f.model->Init();   // the motor module's keyboard too
+  f.RunTo(0.0f);
+  c->UpdateVars(*p);
+  ASSERT_TRUE(c->Matches(*p));   // binds =v to x
+  ActrSlot* v = p->vars.FindName("v");
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->val, taString("x"));
+  ActrEvent* ev = f.model->ScheduleEvent(0.25f, 1, nullptr, f.goal(), f.goal_buf(), "TEST", "p1", a, nullptr);
+  ActrMotorModule* mm = f.model->MotorModule();
+  ASSERT_NE(mm, nullptr);
+  auto printed = [](auto* o) { taString s = "> "; return o->Print(s, 2); };
+  ZscStandaloneHost host;
+  host.SetScriptName("actr.zsc");
+  host.AddVar("m", ActrModel::StatTypeDef(), Variant((taBase*)f.model));
+  host.AddVar("mm", ActrMotorModule::StatTypeDef(), Variant((taBase*)mm));
+  host.AddVar("p", ActrProduction::StatTypeDef(), Variant((taBase*)p));
+  host.AddVar("c", ActrCondition::StatTypeDef(), Variant((taBase*)c));
+  host.AddVar("a", ActrAction::StatTypeDef(), Variant((taBase*)a));
+  host.AddVar("ev", ActrEvent::StatTypeDef(), Variant((taBase*)ev));
+  struct Case {
+    const char* what;
+    const char* text;
+    taString want;
+  } cases[] = {
+      {"KeyToPos", "int c = 0; int r = 0; bool ok = mm.KeyToPos(c, r, \"F\"); return String(ok) + \" \" + c + \" \" + r;",
+       "true 4 4"},
+      {"CurFingerPos", "int c; int r; mm.CurFingerPos(c, r, ActrMotorModule::RIGHT, ActrMotorModule::MIDDLE); return c * 10 + r;",
+       "84"},
+      {"CurHandPos", "int c; int r; mm.CurHandPos(c, r, ActrMotorModule::RIGHT); return c * 10 + r;", "74"},
+      {"CurFingerAll", "int c; int r; String k = mm.CurFingerAll(c, r, ActrMotorModule::LEFT, ActrMotorModule::PINKIE); return k + \" \" + c + \" \" + r;",
+       "a 1 4"},
+      {"MoveFinger", "int c; int r; mm.MoveFinger(c, r, ActrMotorModule::LEFT, ActrMotorModule::INDEX, 1.41, -0.79); return mm.CurFingerKey(ActrMotorModule::LEFT, ActrMotorModule::INDEX) + \" \" + c + \" \" + r;",
+       "t 5 3"},
+      {"MoveHand without a distance", "int c = -1; int r = -1; bool ok = mm.MoveHand(c, r, ActrMotorModule::RIGHT, 0, 0); return String(ok) + \" \" + c + \" \" + r;",
+       "true 7 4"},
+      {"MoveCursor", "mm.cursor_pos.x = 3; mm.cursor_pos.y = 2; int x; int y; mm.MoveCursor(x, y, 2, 0); return x * 10 + y + 1000 * mm.cursor_pos.x;",
+       "5052"},
+      {"FindMakeModule finds", "bool made = true; ActrModule* md = m.FindMakeModule(\"motor\", \"ActrMotorModule\", made); return String(made) + \" \" + (md == mm);",
+       "false true"},
+      {"FindMakeModule makes", "bool made = false; ActrModule* md = m.FindMakeModule(\"goal2\", \"ActrGoalModule\", made); return String(made) + \" \" + md.GetTypeName() + \" \" + m.modules.size;",
+       "true ActrGoalModule 7"},
+      {"SetVarsString", "String t = \"say =v and =v\"; a.SetVarsString(p, t); return t;", "say x and x"},
+      {"ActrEvent::Print", "String s = \"> \"; ev.Print(s, 2); return s;", printed(ev)},
+      {"ActrCondition::Print", "String s = \"> \"; c.Print(s, 2); return s;", printed(c)},
+      {"ActrAction::Print", "String s = \"> \"; a.Print(s, 2); return s;", printed(a)},
+      {"ActrChunk::Print", "String s = \"> \"; c.cmp_chunk.Print(s, 2); return s;", printed(&c->cmp_chunk)},
+      {"ActrSlot::Print returns the text too", "String s = \"> \"; return p.vars[0].Print(s, 2) + \"|\" + s;",
+       printed(v) + "|" + printed(v)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    mm->InitHandPos();
+    taMsgCapture cap;
+    ZscScript s;
+    ASSERT_TRUE(s.Compile(k.text, &host)) << cap.Last();
+    ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(s.return_value().toString(), k.want);
+    EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  }
+  EXPECT_TRUE(printed(ev).contains("TEST")) << printed(ev);
+
+  struct Bad {
+    const char* what;
+    const char* text;
+    const char* says;
+    const char* keeps;   // the script's result after the error: nothing was changed
+  } bads[] = {
+      {"an unknown key", "int c = 9; int r = 9; bool ok = mm.KeyToPos(c, r, \"Nokey\"); return String(ok) + c + r;",
+       "key named: Nokey not found", "false99"},
+      {"a hand out of range", "int c = 9; int r = 9; bool ok = mm.CurHandPos(c, r, 2); return String(ok) + c + r;",
+       "argument 3 (hand) is 2, which is no value of ActrMotorModule::Hand", ""},
+      {"a literal for a position", "int r; mm.KeyToPos(3, r, \"f\");", "passed by reference", ""},
+      {"a type that is no module", "bool made = true; m.FindMakeModule(\"declarative\", \"DataTable\", made); return String(made) + (m.DeclarativeModule() != NULL);",
+       "module type: DataTable is not a kind of ActrModule", "falsetrue"},
+      {"an unknown type", "bool made = true; ActrModule* md = m.FindMakeModule(\"new\", \"Bogus\", made); return String(made) + (md == NULL) + m.modules.size;",
+       "no type named: Bogus", "falsetrue7"},
+      {"no production", "String t = \"=v\"; a.SetVarsString(NULL, t); return t;", "must be an object of type ActrProduction, got NULL", ""},
+      {"no event", "ActrEvent* e = NULL; String s; e.Print(s);", "", ""},
+  };
+  for (const Bad& b : bads) {
+    SCOPED_TRACE(b.what);
+    taMsgCapture cap;
+    ZscScript s;
+    ASSERT_TRUE(s.Compile(b.text, &host)) << cap.Last();
+    const ZscScript::RunStatus st = s.Run();
+    ASSERT_GE(cap.errors(), 1);
+    EXPECT_TRUE(cap.Contains(b.says)) << cap.Last(2);
+    if (*b.keeps) {
+      EXPECT_EQ(st, ZscScript::RUN_OK) << "the operation reports the error and the script goes on";
+      EXPECT_EQ(s.return_value().toString(), taString(b.keeps));
+    } else {
+      EXPECT_EQ(st, ZscScript::RUN_ERROR);
+    }
+  }
+}
+
+// the references between the model's objects are types a script can declare, by the names
+// their members report; one of the wrong kind is refused
+TEST(ActrScript, ReferenceTypesAreRegisteredByName) {
+  struct Case { const char* name; TypeDef* want_td; TypeDef* pointee; };
+  const Case cases[] = {
+      {"ActrModelRef", TypeOf<ActrModelRef>(), ActrModel::StatTypeDef()},
+      {"ActrModuleRef", TypeOf<ActrModuleRef>(), ActrModule::StatTypeDef()},
+      {"ActrBufferRef", TypeOf<ActrBufferRef>(), ActrBuffer::StatTypeDef()},
+      {"ActrChunkTypeRef", TypeOf<ActrChunkTypeRef>(), ActrChunkType::StatTypeDef()},
+      {"ActrChunkRef", TypeOf<ActrChunkRef>(), ActrChunk::StatTypeDef()},
+      {"ActrActionRef", TypeOf<ActrActionRef>(), ActrAction::StatTypeDef()},
+      {"ActrProductionRef", TypeOf<ActrProductionRef>(), ActrProduction::StatTypeDef()},
+      {"ActrChunkPtr", TypeOf<ActrChunkPtr>(), ActrChunk::StatTypeDef()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeDef* td = TypeDef::FindGlobalTypeName(c.name);
+    ASSERT_NE(td, nullptr);
+    EXPECT_EQ(td, c.want_td);
+    EXPECT_TRUE(td->IsSmartRef());
+    EXPECT_EQ(td->pointee, c.pointee);
+  }
+  ActrFixture f;
+  ZscStandaloneHost host;
+  host.SetScriptName("actr.zsc");
+  host.AddVar("m", ActrModel::StatTypeDef(), Variant((taBase*)f.model));
+  {
+    ZscScript s;
+    taMsgCapture cap;
+    ASSERT_TRUE(s.Compile("ActrModelRef mr = m; ActrModuleRef gm = mr.GoalModule(); return gm.name;", &host)) << cap.Last();
+    ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(s.return_value().toString(), taString("goal"));
+  }
+  ZscScript s;
+  taMsgCapture cap;
+  ASSERT_TRUE(s.Compile("ActrChunkRef cr = m;", &host)) << cap.Last();
+  EXPECT_EQ(s.Run(), ZscScript::RUN_ERROR);
+  EXPECT_EQ(cap.errors(), 1) << cap.Last();
+}
