@@ -1,5 +1,6 @@
 #include "LeabraLayer.h"
 #include "SmartRefReg.h"
+#include "TypeRegRef.h"
 
 #include "LeabraContextLayerSpec.h"
 #include "LeabraPrjn.h"
@@ -328,7 +329,7 @@ TA_TYPE_REG(LeabraLayer, Layer, "Leabra Layer: implicit inhibition for soft kWTA
   reg.Method(&LeabraLayer::Compute_dWt_Nothing_Test, "Compute_dWt_Nothing_Test", "CAT_Learning", "whether the layer learns after the nothing phase", {"net"});
   reg.Method(&LeabraLayer::SetUnitLearnFlags, "SetUnitLearnFlags", "CAT_Learning", "set the learn flag on every unit of the layer", {"net"});
   reg.Method(&LeabraLayer::Compute_NormErr, "Compute_NormErr", "CAT_Statistic", "compute normalized binary error of the layer (also stored in norm_err)", {"net"});
-  reg.Method(&LeabraLayer::Compute_CosErr_Script, "Compute_CosErr", "CAT_Statistic", "compute cosine (normalized dot product) error between act_m and targ unit values (also stored in cos_err)", {"net"});
+  RegRefMethod(reg, &LeabraLayer::Compute_CosErr, "Compute_CosErr", "CAT_Statistic", "compute cosine (normalized dot product) error between act_m and targ unit values (also stored in cos_err; n_vals: the number of values compared)", {"net", "n_vals"});
   reg.Method(&LeabraLayer::Compute_CosDiff, "Compute_CosDiff", "CAT_Statistic", "compute cosine (normalized dot product) phase difference between act_m and act_p unit values (also stored in cos_diff)", {"net"});
   reg.Method(&LeabraLayer::Compute_AvgActDiff, "Compute_AvgActDiff", "CAT_Statistic", "compute average act_diff (act_p - act_m) of the layer (also stored in avg_act_diff)", {"net"});
   reg.Method(&LeabraLayer::Compute_TrialCosDiff, "Compute_TrialCosDiff", "CAT_Statistic", "compute cosine (normalized dot product) trial activation difference between p_act_p and act_p unit values (also stored in trial_cos_diff)", {"net"});

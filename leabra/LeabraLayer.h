@@ -131,8 +131,6 @@ class LeabraLayer : public Layer, public LeabraInhib {
   void Compute_TrgRelNetin(LeabraNetwork* net);
   void Compute_AdaptRelNetin(LeabraNetwork* net);
   void Compute_AdaptAbsNetin(LeabraNetwork* net);
-  // script form: scripts take no out-arguments (the count of values is dropped)
-  float Compute_CosErr_Script(LeabraNetwork* net) { int n_vals = 0; return Compute_CosErr(net, n_vals); }
 
   // Inhib_Copy_ from a script: cp is a layer or a unit group's data (a null or other object
   // is an error)

@@ -8,6 +8,7 @@
 #include "LeabraLayerSpec.h"
 #include "SynDelaySpec.h"
 #include "taGroup_impl.h"
+#include "TypeRegRef.h"
 
 void LeabraUnit::Initialize() {
   act_eq = 0.0f;
@@ -402,5 +403,5 @@ TA_TYPE_REG(LeabraUnit, Unit, "Leabra unit, point-neuron approximation", "DMEM_S
   reg.Method(&LeabraUnit::Compute_dWt_Norm_Script, "Compute_dWt_Norm", kL, "compute normalization of weight changes -- must be done as a second pass after initial weight changes", {"net", "thread_no"}, {"-1"});
   reg.Method(&LeabraUnit::Compute_StableWeights_Script, "Compute_StableWeights", kL, "compute the stable weights for connections that have separate stable weights", {"net", "thread_no"}, {"-1"});
   reg.Method(&LeabraUnit::Compute_NormErr, "Compute_NormErr", kS, "compute normalized binary error -- called in Compute_Stats", {"net"});
-  reg.Method(&LeabraUnit::Compute_M2SSE_Script, "Compute_M2SSE", kS, "compute sum squared error of act_m2 activation vs target", {"net"});
+  RegRefMethod(reg, &LeabraUnit::Compute_M2SSE, "Compute_M2SSE", kS, "compute sum squared error of act_m2 activation vs target (has_targ: the unit has a target)", {"net", "has_targ"});
 }

@@ -124,9 +124,12 @@ class LeabraUnit : public Unit {
                                     float loser_val);
   // the rule of both, for the layer spec's own pass over its units
   void ApplyInhibVal(const LeabraInhibSpec& inhib, float inhib_val) {
+    SelfInhibVal(inhib);
+    gc.i = inhib_val + g_i_syn + g_i_self;
+  }
+  void SelfInhibVal(const LeabraInhibSpec& inhib) {
     if (inhib.type == LeabraInhibSpec::FF_FB_INHIB)
       g_i_self = inhib.dt * inhib.self_fb * act_eq + (1.0f - inhib.dt) * g_i_self;
-    gc.i = inhib_val + g_i_syn + g_i_self;
   }
   // the excitatory conductance that puts the membrane potential exactly at threshold
   float Compute_EThresh();
@@ -162,7 +165,6 @@ class LeabraUnit : public Unit {
   void Compute_dWt_Nothing_Script(LeabraNetwork* net, int thread_no);
   void Compute_dWt_Norm_Script(LeabraNetwork* net, int thread_no);
   void Compute_StableWeights_Script(LeabraNetwork* net, int thread_no);
-  float Compute_M2SSE_Script(LeabraNetwork* net) { bool has_targ = false; return Compute_M2SSE(net, has_targ); }
   void AddToActBuf_Script(SynDelaySpec* sds);
 
   // u when it is a LeabraUnit, else null

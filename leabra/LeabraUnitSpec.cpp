@@ -1,5 +1,6 @@
 #include "LeabraUnitSpec.h"
 #include "SmartRefReg.h"
+#include "TypeRegRef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -343,6 +344,8 @@ TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron 
   reg.Method(&LeabraUnitSpec::Compute_ActFmVm, "Compute_ActFmVm", "CAT_Activation", "compute the activation from membrane potential", {"u", "net"});
   reg.Method(&LeabraUnitSpec::Compute_ActFmVm_rate, "Compute_ActFmVm_rate", "CAT_Activation", "compute the activation from membrane potential -- rate code functions", {"u", "net"});
   reg.Method(&LeabraUnitSpec::Compute_ActLrnFmVm_rate, "Compute_ActLrnFmVm_rate", "CAT_Activation", "compute the learning activation from membrane potential -- rate code functions", {"u", "net"});
+  RegRefMethod(reg, &LeabraUnitSpec::Compute_ActValFmVmVal_rate_impl, "Compute_ActValFmVmVal_rate_impl", "CAT_Activation", "raw activation function with the given parameters and noisy XX1 table: computes an activation value from given value subtracted from its relevant threshold value", {"val_sub_thr", "act_spec", "nxx1_fl"});
+  RegRefMethod(reg, &LeabraUnitSpec::CreateNXX1Fun, "CreateNXX1Fun", "CAT_Activation", "create convolved gaussian and x/x+1 function lookup tables from the given parameters", {"act_spec", "nxx1_fl", "noise_fl"});
   reg.Method(&LeabraUnitSpec::Compute_ActValFmVmVal_rate, "Compute_ActValFmVmVal_rate", "CAT_Activation", "raw activation function: computes an activation value from given value subtracted from its relevant threshold value", {"val_sub_thr"});
   reg.Method(&LeabraUnitSpec::Compute_ActFmVm_spike, "Compute_ActFmVm_spike", "CAT_Activation", "compute the activation from membrane potential -- discrete spiking", {"u", "net"});
   reg.Method(&LeabraUnitSpec::Compute_ClampSpike, "Compute_ClampSpike", "CAT_Activation", "compute spiking activation according to spike.clamp_type with given probability (typically spike.clamp_max_p * u->ext)", {"u", "net", "spike_p"});
@@ -350,6 +353,7 @@ TA_TYPE_REG(LeabraUnitSpec, UnitSpec, "Leabra unit specifications, point-neuron 
   reg.Method(&LeabraUnitSpec::Compute_HardClampNoClip, "Compute_HardClampNoClip", "CAT_Activation", "hard-clamp units without clipping values to clamp_range (use for second plus phase clamping to settled values)", {"u", "net"});
   reg.Method(&LeabraUnitSpec::ExtToComp, "ExtToComp", "CAT_Activation", "change external inputs to comparisons (remove input)", {"u", "net"});
   reg.Method(&LeabraUnitSpec::TargExtToComp, "TargExtToComp", "CAT_Activation", "change target & external inputs to comparisons (remove targ & input)", {"u", "net"});
+  RegRefMethod(reg, &LeabraUnitSpec::Compute_M2SSE, "Compute_M2SSE", "CAT_Statistic", "compute sum squared error of act_m2 activation vs target (has_targ: the unit has a target)", {"u", "net", "has_targ"});
   reg.Method(&LeabraUnitSpec::Compute_IThresh, "Compute_IThresh", "CAT_Activation", "compute inhibitory value that would place unit directly at threshold", {"u", "net"});
   reg.Method(&LeabraUnitSpec::BioParams, "BioParams", "BUTTON CAT_Activation",
              "set parameters based on biologically-based values, using the AdEx model by default",

@@ -120,6 +120,12 @@ class LeabraUnitSpec : public UnitSpec {
   float Compute_IThreshAll(LeabraUnit* u, LeabraNetwork* net);
   float Compute_IThreshNoAHB(LeabraUnit* u, LeabraNetwork* net);
   float Compute_IThreshNetinOnly(float netin);
+  // the layer spec's inhibition applied to one unit (lspec null: nothing); each first updates the
+  // self inhibition g_i_self, which only FF_FB_INHIB layers keep
+  void Compute_ApplyInhib(LeabraUnit* u, LeabraLayerSpec* lspec, LeabraNetwork* net, float g_i);
+  void Compute_ApplyInhib_LoserGain(LeabraUnit* u, LeabraLayerSpec* lspec, LeabraNetwork* net, float ithr_thr,
+                                    float g_i_win, float g_i_lose);
+  void Compute_SelfInhib(LeabraUnit* u, LeabraLayerSpec* lspec, LeabraNetwork* net);
 
   // parameters from biological values of the adaptive exponential integrate-and-fire model
   virtual void BioParams(bool gelin = true, float norm_sec = 0.001f, float norm_volt = 0.1f, float volt_off = -0.1f,

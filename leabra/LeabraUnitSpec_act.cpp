@@ -68,6 +68,19 @@ float LeabraUnitSpec::Compute_IThreshNetinOnly(float netin) {
   return (netin * g_bar.e * e_rev_sub_thr.e + e_rev_sub_thr.l * g_bar.l) / thr_sub_e_rev_i;
 }
 
+void LeabraUnitSpec::Compute_ApplyInhib(LeabraUnit* u, LeabraLayerSpec* lspec, LeabraNetwork* net, float g_i) {
+  if (u && lspec) u->ApplyInhibVal(lspec->inhib, g_i);
+}
+
+void LeabraUnitSpec::Compute_ApplyInhib_LoserGain(LeabraUnit* u, LeabraLayerSpec* lspec, LeabraNetwork* net,
+                                                  float ithr_thr, float g_i_win, float g_i_lose) {
+  if (u && lspec) u->ApplyInhibVal(lspec->inhib, u->i_thr >= ithr_thr ? g_i_win : g_i_lose);
+}
+
+void LeabraUnitSpec::Compute_SelfInhib(LeabraUnit* u, LeabraLayerSpec* lspec, LeabraNetwork* net) {
+  if (u && lspec) u->SelfInhibVal(lspec->inhib);
+}
+
 float LeabraUnitSpec::Compute_IThresh(LeabraUnit* u, LeabraNetwork* net) { return leabra_steps::IThresh(*this, u); }
 
 float LeabraUnitSpec::Compute_EThresh(LeabraUnit* u) { return leabra_steps::EThresh(*this, u); }

@@ -9,6 +9,7 @@
 #include "Projection.h"
 #include "RecvCons.h"
 #include "SendCons.h"
+#include "TypeRegRef.h"
 #include "Unit.h"
 #include "WeightsFile.h"
 #include "taMisc.h"
@@ -314,6 +315,21 @@ bool BaseCons::CopyCons(const BaseCons& cp) {
   }
   IdxChanged_();
   return true;
+}
+
+bool BaseCons::CopyConsChecked(const BaseCons& cp) {
+  if (&cp == this) return true;
+  Network* net = GetMyOwner<Network>();
+  if (TestError(net != cp.GetMyOwner<Network>(), "CopyCons",
+                "cannot copy connections from another network (or from none): their unit indices name that network's units"))
+    return false;
+  const Projection* p = prjn;
+  const Projection* cpp = cp.prjn;
+  const bool same_shape = (!p && !cpp) || (p && cpp && p->layer == cpp->layer && p->from.ptr() == cpp->from.ptr());
+  if (TestError(!same_shape || IsRecv() != cp.IsRecv(), "CopyCons",
+                "cannot copy connections of another projection's shape: the source must connect the same sending and receiving layers, on the same side (receiving or sending), or its unit indices name the wrong units"))
+    return false;
+  return CopyCons(cp);
 }
 
 // --- adding
@@ -827,6 +843,9 @@ TA_TYPE_REG(BaseCons, taOBase,
   reg.Method(&BaseCons::AllocCons, "AllocCons", "CAT_Structure",
              "allocate room for exactly n connections -- must precede adding any connections", {"n"});
   reg.Method(&BaseCons::FreeCons, "FreeCons", "CAT_Structure", "free all connection storage");
+  RegRefMethod(reg, &BaseCons::CopyConsChecked, "CopyCons", "CAT_Structure",
+               "copy the connections of cp (of this network and a projection of the same shape) into the existing allocation: at most alloc_size of them; false when the connection types or kinds differ",
+               {"cp"});
   reg.Method(&BaseCons::RemoveConIdx, "RemoveConIdx", "CAT_Modify",
              "remove connection i of this group (myun is this group's unit); does not remove the other side",
              {"i", "myun", "net"});

@@ -150,6 +150,10 @@ class BaseCons : public taOBase {
   // tells net (else the owning network) that bound value addresses are stale
   void BumpStructGen(Network* net);
   virtual bool CopyCons(const BaseCons& cp);
+  // CopyCons for programs: refused with an error when cp lies in another network or belongs to
+  // a projection between other layers, or on the other side -- the copied unit indices would
+  // name the wrong units (a copy of a whole network copies through CopyCons itself)
+  bool CopyConsChecked(const BaseCons& cp);
   virtual bool RemoveConIdx(int i, Unit* myun, Network* net);
   virtual bool RemoveConUn(Unit* un, Unit* myun, Network* net);
   virtual void RemoveAll() { FreeCons(); }

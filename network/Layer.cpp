@@ -15,6 +15,7 @@
 #include "SimpleMathSpec.h"
 #include "StructUpdateScope.h"
 #include "taMisc.h"
+#include "TypeRegRef.h"
 #include "NetMonitor.h"
 
 #include <cmath>
@@ -110,6 +111,9 @@ TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Netw
              "returns unit at given coordinates within layer", {"x", "y"});
   reg.Method(&Layer::UnitAtUnGpIdx, "UnitAtUnGpIdx", "CAT_Access",
              "returns unit at given unit index within unit group, and group index", {"unidx", "gpidx"});
+  RegRefMethod(reg, &Layer::UnGpIdxFmUnitIdx, "UnGpIdxFmUnitIdx", "CAT_Access",
+               "decompose a flat unit index into its unit index within a group and its group index",
+               {"uflat_idx", "unidx", "gpidx"});
   reg.Method(&Layer::UnitAccess, "UnitAccess", "CAT_Access",
              "abstracted access of units in layer depending on mode", {"mode", "unidx", "gpidx"});
   reg.Method(&Layer::UnitAccess_NUnits, "UnitAccess_NUnits", "CAT_Access",
@@ -121,11 +125,22 @@ TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Netw
              {"gp_x", "gp_y", "un_x", "un_y"});
   reg.Method(static_cast<Unit_Group* (Layer::*)(int, int) const>(&Layer::UnitGpAtCoord), "UnitGpAtCoord", "EXPERT CAT_Access",
              "get unit group at group coordinates", {"gp_x", "gp_y"});
+  RegRefMethod(reg, static_cast<void (Layer::*)(Unit*, int&, int&) const>(&Layer::UnitLogPos), "UnitLogPos",
+               "CAT_Access", "get the *logical* position of the unit within the layer, taking unit groups into account",
+               {"un", "x", "y"});
+  RegRefMethod(reg, &Layer::UnitIdxFmPos, "UnitIdxFmPos", "CAT_Access",
+               "get the unit index within a unit group from its position within the group", {"ps"});
   reg.Method(&Layer::UnitIdxIsValid, "UnitIdxIsValid", "CAT_Access", "is unit index valid?", {"unidx"});
+  RegRefMethod(reg, &Layer::UnitGpIdxFmPos, "UnitGpIdxFmPos", "CAT_Access",
+               "get the unit group index from the group's position within the layer", {"ps"});
   reg.Method(&Layer::UnitGpIdxIsValid, "UnitGpIdxIsValid", "CAT_Access", "is unit group index valid?", {"gpidx"});
   reg.Method(&Layer::UnitGpIdx, "UnitGpIdx", "CAT_Access", "get unit group index for given unit", {"u"});
   reg.Method(static_cast<Unit* (Layer::*)(int, int) const>(&Layer::UnitAtDispCoord), "UnitAtDispCoord", "CAT_Access",
              "get unit at given *display* coordinates relative to layer -- this takes into account spaces between groups etc", {"x", "y"});
+  RegRefMethod(reg, static_cast<void (Layer::*)(Unit*, int&, int&) const>(&Layer::UnitDispPos), "UnitDispPos",
+               "CAT_Access",
+               "get the *display* position of the unit within the layer, taking unit groups and their spacing into account",
+               {"un", "x", "y"});
   reg.Method(&Layer::FindUnitFmCoord, "FindUnitFmCoord", "CAT_zzzObsolete", "obsolete: use UnitAtCoord", {"x", "y"});
   reg.Method(&Layer::FindUnitFmGpCoord, "FindUnitFmGpCoord", "CAT_zzzObsolete", "obsolete: use UnitAtGpCoord",
              {"gp_x", "gp_y", "un_x", "un_y"});
@@ -150,6 +165,12 @@ TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Netw
              "check if network units are built", {"quiet"}, {"false"});
   reg.Method(&Layer::InLayerSubGroup, "InLayerSubGroup", "CAT_Structure",
              "is this layer in a layer subgroup or directly in the network.layers main layer group?");
+  RegRefMethod(reg, &Layer::GetAbsPos, "GetAbsPos", "CAT_Structure",
+               "get the absolute position of this layer relative to the network, which factors in offsets from layer groups",
+               {"abs_pos"});
+  RegRefMethod(reg, &Layer::GetAbsPos2d, "GetAbsPos2d", "CAT_Structure",
+               "get the absolute position of this layer in the 2d display, which factors in offsets from layer groups",
+               {"abs_pos"});
   reg.Method(&Layer::SetDispScale, "SetDispScale", "MENU MENU_ON_State DYN1 CAT_Display",
              "set the display scale for the layer -- can put into a program to manipulate display", {"disp_sc"});
   reg.Method(&Layer::SetLayerFlag, "SetLayerFlag", "", "set flag state on", {"flg"});
@@ -247,9 +268,9 @@ TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Netw
              "Initialize the weights", {"net"});
   reg.Method(&Layer::Init_Weights_post, "Init_Weights_post", "CAT_Structure",
              "post-initialize state variables (ie. for scaling symmetrical weights, other wt state keyed off of weights, etc)", {"net"});
-  reg.Method(&Layer::Compute_SSE_Script, "Compute_SSE", "CAT_Statistic",
-             "compute sum squared error of activation vs target over the entire layer -- always returns the actual sse, but layer sse value is optionally normalized",
-             {"net", "unit_avg", "sqrt"}, {"false", "false"});
+  RegRefMethod(reg, &Layer::Compute_SSE, "Compute_SSE", "CAT_Statistic",
+               "compute sum squared error of activation vs target over the entire layer -- always returns the actual sse, but layer sse value is optionally normalized (n_vals: the number of units with a target)",
+               {"net", "n_vals", "unit_avg", "sqrt"}, {"false", "false"});
   reg.Method(&Layer::Compute_PRerr, "Compute_PRerr", "CAT_Statistic",
              "compute precision and recall error statistics over entire layer -- true positive, false positive, and false negative -- returns number of values entering into computation (depends on number of targets)",
              {"net"});
@@ -300,8 +321,8 @@ TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Netw
   reg.Method(&Layer::Snapshot_Script, "Snapshot", "BUTTON CAT_Statistic",
              "take a snapshot of current unit variable: math_op applied to the unit's snap variable (arg_is_snap: snap is the argument, otherwise the unit variable is)",
              {"variable", "math_op", "arg_is_snap"}, {"true"});
-  reg.Method(&Layer::MostActiveUnit_Script, "MostActiveUnit", "CAT_Statistic",
-             "Return the unit with the highest activation (act) value");
+  RegRefMethod(reg, &Layer::MostActiveUnit, "MostActiveUnit", "CAT_Statistic",
+               "Return the unit with the highest activation (act) value (idx: its leaf index, -1 for none)", {"idx"});
   reg.Method(&Layer::VarToVarCopy, "VarToVarCopy", "CAT_Structure",
              "copy one unit variable to another (un->dest_var = un->src_var) for all units within this layer (must be a float type variable)",
              {"dest_var", "src_var"});

@@ -276,9 +276,7 @@ class Layer : public taNBase {
                                     const taString& var11 = "", const taString& var12 = "",
                                     const taString& var13 = "", const taString& var14 = "",
                                     Projection* prjn = nullptr);
-  // script forms: scripts pass objects by pointer and take no out-arguments (null skips)
-  float Compute_SSE_Script(Network* net, bool unit_avg = false, bool sqrt = false);
-  Unit* MostActiveUnit_Script() { int idx = -1; return MostActiveUnit(idx); }
+  // script forms: scripts pass these objects by pointer (null skips)
   void TransformWeights_Script(SimpleMathSpec* trans) { if (trans) TransformWeights(*trans); }
   void AddNoiseToWeights_Script(Random* noise_spec) { if (noise_spec) AddNoiseToWeights(*noise_spec); }
   int PruneCons_Script(SimpleMathSpec* pre_proc, Relation::Relations rel, float cmp_val) {

@@ -411,7 +411,3 @@ int Layer::LoadWeights(const taString& fname, RecvCons::WtSaveFormat fmt, bool q
   return WeightsFile::LoadFromFile(fname, [&](std::istream& s) { return LoadWeights_strm(s, fmt, quiet); });
 }
 
-float Layer::Compute_SSE_Script(Network* net, bool unit_avg, bool sqrt) {
-  int n_vals = 0;
-  return Compute_SSE(net, n_vals, unit_avg, sqrt);
-}

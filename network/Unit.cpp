@@ -11,6 +11,7 @@
 #include "Unit_Group.h"
 #include "WeightsFile.h"
 #include "taMisc.h"
+#include "TypeRegRef.h"
 #include "DataTable.h"
 #include "NetMonitor.h"
 
@@ -691,6 +692,11 @@ TA_TYPE_REG(Unit, taNBase, "Generic unit -- basic computational unit of a neural
   reg.Method(&Unit::Send_Netin, "Send_Netin", "CAT_Activation", "send net input to all units I send to", {"netw", "thread_no"}, {"-1"});
   reg.Method(&Unit::Compute_SentNetin, "Compute_SentNetin", "CAT_Activation",
              "called by network-level Send_Netin function to integrate sent netin value with current net input value", {"netw", "sent_netin"});
+  RegRefMethod(reg, &Unit::Compute_SSE, "Compute_SSE", "CAT_Statistic",
+               "compute sum squared error of activation vs target (has_targ: the unit has a target)", {"netw", "has_targ"});
+  RegRefMethod(reg, &Unit::Compute_PRerr, "Compute_PRerr", "CAT_Statistic",
+               "compute the graded precision and recall counts of this unit; false when it has no target",
+               {"netw", "true_pos", "false_pos", "false_neg", "true_neg"});
   reg.Method(&Unit::Compute_Act, "Compute_Act", "CAT_Activation", "compute activation value: what we send to others", {"netw", "thread_no"}, {"-1"});
   reg.Method(&Unit::Compute_NetinAct, "Compute_NetinAct", "CAT_Activation",
              "compute net input from other units and then our own activation value based on that", {"netw", "thread_no"}, {"-1"});
@@ -727,6 +733,15 @@ TA_TYPE_REG(Unit, taNBase, "Generic unit -- basic computational unit of a neural
   reg.Method(&Unit::LesionCons, "LesionCons", "MENU USE_RVAL",
              "remove connections with prob p_lesion (permute = fixed no. lesioned)", {"p_lesion", "permute", "prjn"},
              {"true", "NULL"});
+  RegRefMethod(reg, &Unit::GetAbsPos, "GetAbsPos", "CAT_Structure",
+               "get the absolute position of this unit relative to the network (3d)", {"abs_pos"});
+  RegRefMethod(reg, &Unit::GetAbsPos2d, "GetAbsPos2d", "CAT_Structure",
+               "get the absolute position of this unit relative to the network in the 2d display", {"abs_pos"});
+  RegRefMethod(reg, &Unit::LayerLogPos, "LayerLogPos", "CAT_Structure",
+               "get the logical position of this unit within its layer, taking unit groups into account", {"log_pos"});
+  RegRefMethod(reg, &Unit::LayerDispPos, "LayerDispPos", "CAT_Structure",
+               "get the display position of this unit within its layer, taking unit groups and their spacing into account",
+               {"disp_pos"});
   reg.Method(&Unit::GetMyLeafIndex, "GetMyLeafIndex", "CAT_Structure",
              "get my own index in the leaves of the layer's units group -- much faster than searching the group");
   reg.Method(&Unit::SaveWeights, "SaveWeights", "MENU MENU_ON_Object EXT_wts COMPRESS CAT_File",

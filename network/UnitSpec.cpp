@@ -8,6 +8,7 @@
 #include "Projection.h"
 #include "Unit.h"
 #include "taMisc.h"
+#include "TypeRegRef.h"
 #include "DataTable.h"
 #include "taProject.h"
 
@@ -190,8 +191,8 @@ void UnitSpec::BuildBiasCons() {
   if (net) net->BuildUnits();
 }
 
-float UnitSpec::Compute_SSE_Script(Unit* u, Network* net) {
-  bool has_targ = false;
+float UnitSpec::Compute_SSE_Script(Unit* u, Network* net, bool& has_targ) {
+  has_targ = false;
   return u ? Compute_SSE(u, net, has_targ) : 0.0f;
 }
 
@@ -272,8 +273,9 @@ TA_TYPE_REG(UnitSpec, BaseSpec, " Generic Unit Specification",
              {"u", "net", "thread_no"}, {"-1"});
   reg.Method(&UnitSpec::Compute_Weights, "Compute_Weights", "CAT_Learning", " update weights from deltas",
              {"u", "net", "thread_no"}, {"-1"});
-  reg.Method(&UnitSpec::Compute_SSE_Script, "Compute_SSE", "CAT_Statistic",
-             " compute sum squared error for this unit (zero when it has no target)", {"u", "net"});
+  RegRefMethod(reg, &UnitSpec::Compute_SSE_Script, "Compute_SSE", "CAT_Statistic",
+               " compute sum squared error for this unit (zero when it has no target; has_targ: it has one)",
+               {"u", "net", "has_targ"});
   reg.Method(&UnitSpec::Compute_PRerr_Script, "Compute_PRerr", "CAT_Statistic",
              " compute the graded precision and recall counts of this unit into prerr; false when it has no target",
              {"u", "net", "prerr"});

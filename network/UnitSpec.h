@@ -43,8 +43,8 @@ class UnitSpec : public BaseSpec {
   virtual void BuildBiasCons();
   virtual bool CheckConfig_Unit(Unit* u, bool quiet = false) { return true; }
 
-  // script forms of the out-argument calls: the error alone, and the counts in a record
-  float Compute_SSE_Script(Unit* u, Network* net);
+  // script forms: a null unit gives 0 / false, and the precision and recall counts go into a record
+  float Compute_SSE_Script(Unit* u, Network* net, bool& has_targ);
   bool Compute_PRerr_Script(Unit* u, Network* net, PRerrVals* prerr);
 
   taString GetTypeDecoKey() const override { return "UnitSpec"; }

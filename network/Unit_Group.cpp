@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include "taMisc.h"
+#include "TypeRegRef.h"
 #include "DataTable.h"
 #include "NetMonitor.h"
 
@@ -87,8 +88,8 @@ TA_TYPE_REG(Unit_Group, taGroup_impl, "a group of units -- manages structural bu
              {"\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "\"\"", "NULL"});
   reg.Method(&Unit_Group::MonitorVar, "MonitorVar", "BUTTON CAT_Statistic",
              "monitor (record in a datatable) the given variable on this unit group", {"net_mon", "variable"});
-  reg.Method(&Unit_Group::MostActiveUnit_Script, "MostActiveUnit", "CAT_Activation",
-             "Return the unit with the highest activation (act) value");
+  RegRefMethod(reg, &Unit_Group::MostActiveUnit, "MostActiveUnit", "CAT_Activation",
+               "Return the unit with the highest activation (act) value (idx: its leaf index, -1 for none)", {"idx"});
   reg.Method(&Unit_Group::VarToTable, "VarToTable", "MENU NULL_OK_0 NULL_TEXT_0_NewTable CAT_Structure",
              "send given variable to data table -- number of columns depends on variable (for this unit group); if the table is null, a new one is made in the project's analysis data", {"dt", "variable"});
 }

@@ -98,7 +98,6 @@ class Unit_Group : public taGroup<Unit> {
   bool UnitValuesToMatrix_Script(float_Matrix* mat, const taString& variable);
   bool UnitValuesFromArray_Script(float_Array* ary, const taString& variable);
   bool UnitValuesFromMatrix_Script(float_Matrix* mat, const taString& variable);
-  Unit* MostActiveUnit_Script() { int i = -1; return MostActiveUnit(i); }
 
   bool Dump_QuerySaveChildren() override;
   taString GetTypeDecoKey() const override { return "Unit"; }

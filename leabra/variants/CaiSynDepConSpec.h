@@ -12,6 +12,7 @@ class CaiSynDepConSpec : public LeabraConSpec {
  public:
   enum CaiSynDepConVars { EFFWT = SWT + 1, CAI };   // effective weight, calcium
   CaiSynDepSpec ca_dep;   // calcium-based depression of synaptic efficacy
+  LEABRA_CAI_KERNELS
 
   LEABRA_EFFWT_SLOTS(CaiSynDepCon, EFFWT)
   void C_Init_Weights_post(BaseCons* cg, int idx, Unit* ru, Unit* su, Network* net) override;

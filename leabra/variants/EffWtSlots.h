@@ -15,6 +15,15 @@ bool HasVar(const BaseCons* cg, int var, TypeDef* rec);
 float Netin(RecvCons* cg, Network* net, int var, TypeDef* rec);
 }  // namespace effwt_slots
 
+// the per-connection kernels of the calcium-based specs (their member spec is ca_dep)
+#define LEABRA_CAI_KERNELS                                                                            \
+  void C_Compute_Cai(float& cai, float ru_act, float su_act) const { ca_dep.CaUpdt(cai, ru_act, su_act); } \
+  void C_Compute_CycSynDep(float& effwt, float wt, float cai) const { effwt = ca_dep.SynDep(cai) * wt; }   \
+  static void C_Init_SdEffWt(float& effwt, float wt, float& cai) {                                    \
+    effwt = wt;                                                                                       \
+    cai = 0.0f;                                                                                       \
+  }
+
 #define LEABRA_EFFWT_SLOTS(REC, EFFWT_VAR)                                                                  \
   float Compute_Netin(RecvCons* cg, Unit* ru, Network* net) override {                                      \
     if (!effwt_slots::HasVar(cg, EFFWT_VAR, REC::StatTypeDef())) return LeabraConSpec::Compute_Netin(cg, ru, net); \

@@ -11,6 +11,7 @@ class SRAvgCaiSynDepConSpec : public LeabraConSpec {
  public:
   enum SRAvgCaiSynDepConVars { EFFWT = SRAVG_M + 1, CAI };   // effective weight, calcium
   CaiSynDepSpec ca_dep;   // calcium-based depression of synaptic efficacy
+  LEABRA_CAI_KERNELS
 
   LEABRA_EFFWT_SLOTS(SRAvgCaiSynDepCon, EFFWT)
   void C_Init_Weights_post(BaseCons* cg, int idx, Unit* ru, Unit* su, Network* net) override;

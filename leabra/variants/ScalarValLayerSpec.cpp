@@ -1,4 +1,5 @@
 #include "ScalarValLayerSpec.h"
+#include "TypeRegRef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -600,6 +601,9 @@ TA_TYPE_REG(ScalarValLayerSpec, LeabraLayerSpec,
              "clamp the value given in the layer's external input as its pattern of activation", {"lay", "net"});
   reg.Method(&ScalarValLayerSpec::Compute_CycleStats, "Compute_CycleStats", "CAT_Statistic",
              "compute the cycle-level statistics, then decode the value from the activations", {"lay", "net"});
+  RegRefMethod(reg, &ScalarValLayerSpec::Compute_SSE, "Compute_SSE", "CAT_Statistic",
+               "squared error of the decoded value (n_vals: the number of values compared)",
+               {"lay", "net", "n_vals", "unit_avg", "sqrt"}, {"false", "false"});
   reg.Method(&ScalarValLayerSpec::Compute_NormErr, "Compute_NormErr", "CAT_Statistic",
              "normalized error of the decoded value (-1 when not applicable)", {"lay", "net"});
   reg.Method(&ScalarValLayerSpec::Settle_Init_Unit0, "Settle_Init_Unit0", "CAT_ScalarVal",

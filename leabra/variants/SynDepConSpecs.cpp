@@ -7,6 +7,7 @@
 #include "SRAvgCaiSynDepConSpec.h"
 #include "TrialSynDepConSpec.h"
 #include "XCalSRAvgConSpec.h"
+#include "TypeRegRef.h"
 
 #include "LeabraNetwork.h"
 #include "LeabraRecvCons.h"
@@ -286,6 +287,9 @@ TA_TYPE_REG(CycleSynDepSpec, SpecMemberBase, "specs for synaptic depression", kM
   reg.Member(&CycleSynDepSpec::depl, "depl", "READ_ONLY SHOW",
              "rate of depletion of synaptic efficacy as a function of sender-receiver activations (computed from "
              "rec, asymp_act)");
+  RegRefMethod(reg, &CycleSynDepSpec::Depress, "Depress", "",
+               "depress the effective weight effwt from the weight and the receiver's and sender's activations",
+               {"effwt", "wt", "ru_act", "su_act"});
 }
 TA_TYPE_REG(CaiSynDepSpec, SpecMemberBase, "specs for synaptic depression based in synaptic integration of calcium",
             kMembOpts) {
@@ -294,6 +298,8 @@ TA_TYPE_REG(CaiSynDepSpec, SpecMemberBase, "specs for synaptic depression based 
   reg.Member(&CaiSynDepSpec::sd_ca_thr, "sd_ca_thr", "DEF_0.2", "synaptic depression ca threshold: only when ca_i has increased by this amount (thus synaptic ca depleted) does it affect firing rates and thus synaptic depression");
   reg.Member(&CaiSynDepSpec::sd_ca_gain, "sd_ca_gain", "DEF_0.3", "multiplier on cai value for computing synaptic depression -- modulates overall level of depression independent of rate parameters");
   reg.Member(&CaiSynDepSpec::sd_ca_thr_rescale, "sd_ca_thr_rescale", "READ_ONLY", "rescaling factor taking into account sd_ca_gain and sd_ca_thr (= sd_ca_gain/(1 - sd_ca_thr))");
+  RegRefMethod(reg, &CaiSynDepSpec::CaUpdt, "CaUpdt", "", "update the calcium value cai from the receiver's and sender's activations",
+               {"cai", "ru_act", "su_act"});
   reg.Method(&CaiSynDepSpec::SynDep, "SynDep", "", "the depression factor of a calcium value", {"cai"});
 }
 
@@ -308,6 +314,8 @@ TA_TYPE_REG(CycleSynDepConSpec, LeabraConSpec,
             kSpecOpts) {
   reg.Enum<CycleSynDepConSpec::CycleSynDepConVars>("CycleSynDepConVars", {{"EFFWT", 5, "effective weight"}});
   reg.Member(&CycleSynDepConSpec::syn_dep, "syn_dep", "CAT_Activation", "synaptic depression specifications");
+  RegRefStaticMethod(reg, &CycleSynDepConSpec::C_Reset_EffWt, "C_Reset_EffWt", "CAT_Activation",
+                     "reset the effective weight of one connection to its weight", {"effwt", "wt"});
 }
 TA_TYPE_REG(CaiSynDepConSpec, LeabraConSpec,
             "synaptic depression connection at the cycle level, based on synaptic integration of calcium", kSpecOpts) {
@@ -323,4 +331,6 @@ TA_TYPE_REG(SRAvgCaiSynDepConSpec, LeabraConSpec,
                                                          {{"EFFWT", 7, "effective weight"}, {"CAI", 8, "calcium"}});
   reg.Member(&SRAvgCaiSynDepConSpec::ca_dep, "ca_dep", "CAT_Activation",
              "calcium-based depression of synaptic efficacy");
+  RegRefMethod(reg, &SRAvgCaiSynDepConSpec::C_Compute_CycSynDep, "C_Compute_CycSynDep", "CAT_Activation",
+               "connection-level synaptic depression: ca mediated", {"effwt", "wt", "cai"});
 }

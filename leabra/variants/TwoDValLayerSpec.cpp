@@ -835,6 +835,9 @@ TA_TYPE_REG(TwoDValLayerSpec, LeabraLayerSpec, "represents one or more two-d val
              "clamp the value given in the layer's external input as its pattern of activation", {"lay", "net"});
   reg.Method(&TwoDValLayerSpec::Compute_CycleStats, "Compute_CycleStats", "CAT_Statistic",
              "compute the cycle-level statistics, then decode the value from the activations", {"lay", "net"});
+  RegRefMethod(reg, &TwoDValLayerSpec::Compute_SSE, "Compute_SSE", "CAT_Statistic",
+               "squared error of the decoded values (n_vals: the number of values compared)",
+               {"lay", "net", "n_vals", "unit_avg", "sqrt"}, {"false", "false"});
   reg.Method(&TwoDValLayerSpec::Compute_NormErr, "Compute_NormErr", "CAT_Statistic",
              "normalized error of the decoded value (-1 when not applicable)", {"lay", "net"});
   reg.Method(&TwoDValLayerSpec::PostSettle, "PostSettle", "CAT_Activation",

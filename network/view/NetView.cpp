@@ -29,6 +29,7 @@
 #include "SendCons.h"
 #include "SpecPtr_impl.h"
 #include "NewViewHelper.h"
+#include "taColor.h"
 #include "T3ExaminerViewer.h"
 #include "T3Misc.h"
 #include "T3Panel.h"
@@ -562,6 +563,13 @@ float NetView::scaleRefValue() const { return scale.zero; }
 void NetView::GetUnitDisplayVals(UnitGroupView* ugrv, const taVector2i& co, float& val, T3Color& col, float& sc_val) {
   void* base;
   GetUnitDisplayVals(ugrv, co, val, col, sc_val, base);
+}
+
+void NetView::GetUnitDisplayVals_Script(UnitGroupView* ugrv, taVector2i& co, float& val, taColor& col, float& sc_val) {
+  if (TestError(!ugrv, "GetUnitDisplayVals", "no unit group view given")) return;
+  T3Color c;
+  GetUnitDisplayVals(ugrv, co, val, c, sc_val);
+  col.Set(c[0], c[1], c[2], 1.0f);
 }
 
 void NetView::GetUnitDisplayVals(UnitGroupView* ugrv, const taVector2i& co, float& val, T3Color& col, float& sc_val,
@@ -1533,6 +1541,9 @@ TA_TYPE_REG(NetView, T3DataViewMain, "network view main object -- represents the
   RegRefMethod(reg, &NetView::DataUnitsXForm, "DataUnitsXForm", "",
                "an annotation's place and size from the network's units (layer grid and height) into the view's", {"pos", "size"});
   RegRefMethod(reg, &NetView::InitScaleRange, "InitScaleRange", "", "the range of the chosen variable's defaults, into sr", {"sr"});
+  RegRefMethod(reg, &NetView::GetUnitDisplayVals_Script, "GetUnitDisplayVals", "",
+               "the value of the chosen variable at cell co of the unit group view, its colour and scaled value (-1..1)",
+               {"ugrv", "co", "val", "col", "sc_val"});
   reg.Method(&NetView::setUnitDispMd, "setUnitDispMd", "", "chooses the variable at this index of membs (-1: none)", {"midx"});
   reg.Method(&NetView::UpdateViewerModeForMd, "UpdateViewerModeForMd", "",
              "sets the viewer's mode for the variable at this index of membs (a weight variable: interact, to pick units); the redraw that follows keeps the display", {"midx"});

@@ -35,6 +35,7 @@ class LayerView;
 class LayerGroupView;
 class PrjnView;
 class UnitGroupView;
+class taColor;
 class UnitView;
 class T3NetNode;
 class T3Node;
@@ -129,6 +130,8 @@ class NetView : public T3DataViewMain {
   // the same, also saying where the value lives (null: no value, drawn grey)
   void GetUnitDisplayVals(UnitGroupView* ugrv, const taVector2i& co, float& val, T3Color& col, float& sc_val, void*& base);
   void GetUnitColor(float val, T3Color& col, float& sc_val);
+  // script form of GetUnitDisplayVals: the colour as a taColor (alpha 1); no group is an error
+  void GetUnitDisplayVals_Script(UnitGroupView* ugrv, taVector2i& co, float& val, taColor& col, float& sc_val);
   float scaleRefValue() const;   // what a cell without a value shows
   taString unitDispVar() const { return unit_disp_idx >= 0 && unit_disp_idx < membs.size ? membs[unit_disp_idx] : taString(); }
   int membType(int midx) const { return midx >= 0 && midx < (int)membs_type_.size() ? membs_type_[midx] : MD_UNKNOWN; }

@@ -14,6 +14,10 @@
 #include "Unit.h"
 #include "TypeDef.h"
 #include "UserScript.h"
+#include "UnitGroupView.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
+#include "taColor.h"
 #include "taMsgSink.h"
 
 namespace {
@@ -152,6 +156,53 @@ TEST_F(NetViewScriptTest, ScriptCallsReachTheViewAndBadArgumentsAreReported) {
     for (const char* m : {"FindMakeView", "FindView", "NewView", "GetViewSrcU"}) EXPECT_TRUE(td->FindMethodName(m)) << t << "::" << m;
   }
   EXPECT_TRUE(TypeDef::FindGlobalTypeName("PrjnView")->FindMethodName("prjn"));
+}
+
+
+// a unit's shown value, colour and scaled value come back to the script's variables as the
+// view's own per-unit call gives them; no unit group view is an error
+TEST_F(NetViewScriptTest, UnitDisplayValuesComeBackToTheScript) {
+  NetView* nv = net->FindMakeView();
+  ASSERT_TRUE(nv);
+  nv->SelectVar("act");
+  Unit* u = net->UnFmIdx_Safe(2);
+  ASSERT_TRUE(u);
+  u->act = 0.5f;
+  nv->UpdateDisplay(false);
+  UnitGroupView* ugv = nv->FindLayerView(net->FindLayer("Input"))->unitGroupView();
+  ASSERT_TRUE(ugv);
+  taVector2i co(1, 0);
+  float val = 0, sc = 0;
+  T3Color c;
+  nv->GetUnitDisplayVals(ugv, co, val, c, sc);
+  taColor col;
+  ZscStandaloneHost host;
+  host.SetScriptName("view.zsc");
+  host.AddVar("nv", NetView::StatTypeDef(), Variant((taBase*)nv));
+  host.AddVar("ugv", UnitGroupView::StatTypeDef(), Variant((taBase*)ugv));
+  host.AddVar("co", taVector2i::StatTypeDef(), Variant((taBase*)&co));
+  host.AddVar("col", taColor::StatTypeDef(), Variant((taBase*)&col));
+  {
+    ZscScript s;
+    taMsgCapture cap;
+    ASSERT_TRUE(s.Compile("float v = -9; float sc = -9; nv.GetUnitDisplayVals(ugv, co, v, col, sc); return v + \" \" + sc;", &host));
+    ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last().chars();
+    EXPECT_EQ(s.return_value().toString(), taString(val) + " " + taString(sc));
+    EXPECT_FLOAT_EQ(col.r, c[0]);
+    EXPECT_FLOAT_EQ(col.g, c[1]);
+    EXPECT_FLOAT_EQ(col.b, c[2]);
+    EXPECT_FLOAT_EQ(col.a, 1.0f);
+  }
+  for (const char* bad : {"float v; float sc; nv.GetUnitDisplayVals(NULL, co, v, col, sc);",
+                          "float v; float sc; nv.GetUnitDisplayVals(ugv, NULL, v, col, sc);",
+                          "float sc; nv.GetUnitDisplayVals(ugv, co, 1.0, col, sc);"}) {
+    SCOPED_TRACE(bad);
+    ZscScript s;
+    taMsgCapture cap;
+    ASSERT_TRUE(s.Compile(bad, &host));
+    s.Run();
+    EXPECT_EQ(cap.errors(), 1) << cap.Last().chars();
+  }
 }
 
 }  // namespace

@@ -191,8 +191,8 @@ TEST(LeabraScriptForms, UnitForwardersDoWhatTheSpecOperationDoes) {
       {"u.Compute_dWt_Norm(net);", [](S* s, U* u, N* n) { s->Compute_dWt_Norm(u, n, -1); }},
       {"u.Compute_StableWeights(net);", [](S* s, U* u, N* n) { s->Compute_StableWeights(u, n, -1); }},
       {"u.misc_1 = u.Compute_NormErr(net);", [](S* s, U* u, N* n) { u->misc_1 = s->Compute_NormErr(u, n); }},
-      {"u.misc_1 = u.Compute_M2SSE(net);",
-       [](S* s, U* u, N* n) { bool t = false; u->misc_1 = s->Compute_M2SSE(u, n, t); }},
+      {"bool t = false; u.misc_1 = u.Compute_M2SSE(net, t) + (t ? 10 : 0);",
+       [](S* s, U* u, N* n) { bool t = false; const float e = s->Compute_M2SSE(u, n, t); u->misc_1 = e + (t ? 10.0f : 0.0f); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -223,7 +223,8 @@ TEST(LeabraScriptForms, LayerForwardersDoWhatTheSpecOperationDoes) {
   };
   const Case cases[] = {
       {"ly.Compute_NormErr(net)", true, [](LS* s, L* l, N* n) { return s->Compute_NormErr(l, n); }},
-      {"ly.Compute_CosErr(net)", true, [](LS* s, L* l, N* n) { int k = 0; return s->Compute_CosErr(l, n, k); }},
+      {"ly.Compute_CosErr(net, k) + 100 * k", true,
+       [](LS* s, L* l, N* n) { int k = 0; const float e = s->Compute_CosErr(l, n, k); return e + 100.0f * (float)k; }},
       {"ly.Compute_CosDiff(net)", true, [](LS* s, L* l, N* n) { return s->Compute_CosDiff(l, n); }},
       {"ly.Compute_AvgActDiff(net)", true, [](LS* s, L* l, N* n) { return s->Compute_AvgActDiff(l, n); }},
       {"ly.Compute_TrialCosDiff(net)", true, [](LS* s, L* l, N* n) { return s->Compute_TrialCosDiff(l, n); }},
@@ -251,6 +252,7 @@ TEST(LeabraScriptForms, LayerForwardersDoWhatTheSpecOperationDoes) {
     }
     ZscStandaloneHost host;
     for (const char* r : rs) host.AddVar(r, TypeOf<float>(), Variant(-9.0f));
+    host.AddVar("k", TypeOf<int>(), Variant(-1));   // a count a forwarder hands back
     ASSERT_TRUE(a.Run(text, host));
     for (int l = 0; l < 3; ++l) {
       auto* lay = static_cast<LeabraLayer*>(b.f.net->layers.Leaf(l));

@@ -169,6 +169,8 @@ TEST(LayerInputApply, ScriptCallsUseTheRegisteredDefaults) {
   // both units have act 0: errors 1 and 4
   MethodDef* sse = td->FindMethodName("Compute_SSE");
   ASSERT_NE(sse, nullptr);
-  EXPECT_FLOAT_EQ(sse->Call(n.lay, {Variant((taBase*)n.f.net), Variant(true)}).toFloat(), 5.0f);
+  Variant args[3] = {Variant((taBase*)n.f.net), Variant(-1), Variant(true)};   // net, n_vals, unit_avg
+  EXPECT_FLOAT_EQ(sse->Call(n.lay, args, 3).toFloat(), 5.0f);
+  EXPECT_EQ(args[1].toInt(), 2) << "the count of units with a target comes back";
   EXPECT_FLOAT_EQ(n.lay->sse, 2.5f);
 }

@@ -64,7 +64,9 @@ TEST(UnitSpecStats, SquaredErrorAndPrecisionRecallCounts) {
     EXPECT_NEAR(fn, c.fn, 1e-6);
     EXPECT_NEAR(tn, c.tn, 1e-6);
     // the script forms give the same
-    EXPECT_NEAR(us.Compute_SSE_Script(&u, nullptr), c.sse, 1e-6);
+    bool script_targ = !c.has_targ;
+    EXPECT_NEAR(us.Compute_SSE_Script(&u, nullptr, script_targ), c.sse, 1e-6);
+    EXPECT_EQ(script_targ, c.has_targ);
     PRerrVals pr;
     EXPECT_EQ(us.Compute_PRerr_Script(&u, nullptr, &pr), c.has_targ);
     EXPECT_NEAR(pr.false_pos, c.fp, 1e-6);

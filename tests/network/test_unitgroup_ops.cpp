@@ -18,6 +18,8 @@
 #include "ZscScript.h"
 #include "ZscStandaloneHost.h"
 #include "net_fixture.h"
+#include "taVector2i.h"
+#include "taVector3i.h"
 
 #include <cmath>
 #include <functional>
@@ -330,6 +332,154 @@ TEST(UnitGroupWeights, ScriptFormsRefuseAMissingObject) {
     EXPECT_TRUE(cap.Last().contains("given")) << cap.Last();
   }
   EXPECT_EQ(n.Wts(), before);
+}
+
+
+// what the operations hand back through their arguments (indices, counts, positions, target
+// flags) comes back to the script's variables as the C++ calls give it
+TEST(UnitGroupWeights, ReferenceArgumentsComeBackToTheScript) {
+  GroupWtsNet n;
+  Layer* out = n.net->layers.FindName("out");
+  Unit_Group* g = n.Gp(1);
+  g->Leaf(0)->act = 0.9f;
+  g->Leaf(1)->act = 0.9f;   // the first of equal maxima
+  n.hid->units.Leaf(1)->act = 0.95f;
+  out->SetExtFlag(Unit::TARG);
+  for (int i = 0; i < 2; ++i) {
+    Unit* u = out->units.Leaf(i);
+    u->SetExtFlag(Unit::TARG);
+    u->targ = 1.0f;
+    u->act = 0.25f + 0.5f * (float)i;
+  }
+  Unit* ou = out->units.Leaf(1);
+  Unit* hu = n.hid->units.Leaf(3);
+  n.hid->pos.SetXYZ(1, 2, 3);
+  n.hid->pos2d.SetXY(4, 5);
+  UnitSpec* us = ou->GetUnitSpec();
+  taVector2i* v2 = new taVector2i;
+  taVector3i* v3 = new taVector3i;
+  taBase::Ref(v2);
+  taBase::Ref(v3);
+  auto txt2 = [](const taVector2i& v) { return taString(v.x) + " " + taString(v.y); };
+  auto txt3 = [](const taVector3i& v) { return taString(v.x) + " " + taString(v.y) + " " + taString(v.z); };
+  auto cpp = [&](auto f) { return f(); };
+  struct Case {
+    const char* what;
+    const char* text;
+    taString want;
+  } cases[] = {
+      {"Unit_Group::MostActiveUnit", "int i = -5; Unit* u = g.MostActiveUnit(i); return String(i) + \" \" + (u == g.Leaf(0));", "0 true"},
+      {"Layer::MostActiveUnit", "int i = -5; hid.MostActiveUnit(i); return i;", "1"},
+      {"Layer::Compute_SSE", "int k = -1; float e = out.Compute_SSE(net, k); return String(e) + \" \" + k;",
+       cpp([&] { int k = 0; const float e = out->Compute_SSE(n.net, k); return taString(e) + " " + taString(k); })},
+      {"Unit::Compute_SSE", "bool t = false; float e = ou.Compute_SSE(net, t); return String(t) + \" \" + e;",
+       cpp([&] { bool t = false; const float e = ou->Compute_SSE(n.net, t); return taString(t ? "true " : "false ") + taString(e); })},
+      {"UnitSpec::Compute_SSE", "bool t = true; float e = us.Compute_SSE(hu, net, t); return String(t) + \" \" + e;", "false 0"},
+      {"Unit::Compute_PRerr", "float a = -1; float b = -1; float c = -1; float d = -1; bool ok = ou.Compute_PRerr(net, a, b, c, d); return String(ok) + \" \" + a + \" \" + b + \" \" + c + \" \" + d;",
+       cpp([&] { float a, b, c, d; bool ok = ou->Compute_PRerr(n.net, a, b, c, d);
+                 return taString(ok ? "true" : "false") + " " + taString(a) + " " + taString(b) + " " + taString(c) + " " + taString(d); })},
+      {"Layer::UnGpIdxFmUnitIdx", "int un = -1; int gp = -1; hid.UnGpIdxFmUnitIdx(3, un, gp); return un * 10 + gp;", "11"},
+      {"Layer::UnitLogPos", "int x = -1; int y = -1; hid.UnitLogPos(hu, x, y); return String(x) + \" \" + y;",
+       cpp([&] { int x, y; n.hid->UnitLogPos(hu, x, y); return taString(x) + " " + taString(y); })},
+      {"Layer::UnitDispPos", "int x = -1; int y = -1; hid.UnitDispPos(hu, x, y); return String(x) + \" \" + y;",
+       cpp([&] { int x, y; n.hid->UnitDispPos(hu, x, y); return taString(x) + " " + taString(y); })},
+      {"Layer::UnitIdxFmPos and UnitGpIdxFmPos", "v2.x = 1; v2.y = 0; return hid.UnitIdxFmPos(v2) * 10 + hid.UnitGpIdxFmPos(v2);", "11"},
+      {"Layer::GetAbsPos", "hid.GetAbsPos(v3); return String(v3.x) + \" \" + v3.y + \" \" + v3.z;",
+       cpp([&] { taVector3i v; n.hid->GetAbsPos(v); return txt3(v); })},
+      {"Layer::GetAbsPos2d", "hid.GetAbsPos2d(v2); return String(v2.x) + \" \" + v2.y;", cpp([&] { taVector2i v; n.hid->GetAbsPos2d(v); return txt2(v); })},
+      {"Unit::GetAbsPos", "hu.GetAbsPos(v3); return String(v3.x) + \" \" + v3.y + \" \" + v3.z;", cpp([&] { taVector3i v; hu->GetAbsPos(v); return txt3(v); })},
+      {"Unit::GetAbsPos2d", "hu.GetAbsPos2d(v2); return String(v2.x) + \" \" + v2.y;", cpp([&] { taVector2i v; hu->GetAbsPos2d(v); return txt2(v); })},
+      {"Unit::LayerLogPos", "hu.LayerLogPos(v2); return String(v2.x) + \" \" + v2.y;", cpp([&] { taVector2i v; hu->LayerLogPos(v); return txt2(v); })},
+      {"Unit::LayerDispPos", "hu.LayerDispPos(v2); return String(v2.x) + \" \" + v2.y;", cpp([&] { taVector2i v; hu->LayerDispPos(v); return txt2(v); })},
+      {"a unit without a layer position", "int x = -1; int y = -1; hid.UnitLogPos(NULL, x, y); return String(x) + \" \" + y;", "0 0"},
+  };
+  ZscStandaloneHost host;
+  host.SetScriptName("units.zsc");
+  host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)n.net));
+  host.AddVar("g", Unit_Group::StatTypeDef(), Variant((taBase*)g));
+  host.AddVar("hid", Layer::StatTypeDef(), Variant((taBase*)n.hid));
+  host.AddVar("out", Layer::StatTypeDef(), Variant((taBase*)out));
+  host.AddVar("ou", Unit::StatTypeDef(), Variant((taBase*)ou));
+  host.AddVar("hu", Unit::StatTypeDef(), Variant((taBase*)hu));
+  host.AddVar("us", UnitSpec::StatTypeDef(), Variant((taBase*)us));
+  host.AddVar("v2", taVector2i::StatTypeDef(), Variant((taBase*)v2));
+  host.AddVar("v3", taVector3i::StatTypeDef(), Variant((taBase*)v3));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    v2->SetXY(-7, -7);
+    v3->SetXYZ(-7, -7, -7);
+    taMsgCapture cap;
+    ZscScript s;
+    ASSERT_TRUE(s.Compile(c.text, &host)) << cap.Last();
+    ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(s.return_value().toString(), c.want);
+    EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  }
+  struct Bad {
+    const char* text;
+    const char* says;
+  } bads[] = {
+      {"g.MostActiveUnit(3);", "argument 1 (idx) of Unit_Group::MostActiveUnit is passed by reference"},
+      {"int k; out.Compute_SSE(net, k + 1);", "is passed by reference"},
+      {"hu.GetAbsPos(NULL);", "argument 1 (abs_pos) of Unit::GetAbsPos must be an object of type taVector3i, got NULL"},
+      {"hu.GetAbsPos(v2);", "must be an object of type taVector3i, got taVector2i"},
+      {"hid.UnitIdxFmPos(hu);", "must be an object of type taVector2i, got Unit"},
+  };
+  for (const Bad& b : bads) {
+    SCOPED_TRACE(b.text);
+    taMsgCapture cap;
+    ZscScript s;
+    ASSERT_TRUE(s.Compile(b.text, &host)) << cap.Last();
+    EXPECT_EQ(s.Run(), ZscScript::RUN_ERROR);
+    EXPECT_TRUE(cap.Contains(b.says)) << cap.Last();
+  }
+  taBase::unRefDone(v2);
+  taBase::unRefDone(v3);
+}
+
+// a program copies connections only between groups of the same shape in the same network:
+// the copied unit indices name units of the source's network and sending layer
+TEST(UnitGroupWeights, CopyConsFromAScriptKeepsToTheSameShapeAndNetwork) {
+  GroupWtsNet n, other;
+  Layer* out = n.net->layers.FindName("out");
+  RecvCons* dst = n.hid->units.Leaf(1)->recv.SafeEl(0);   // hid unit 1 from in
+  struct Case {
+    const char* what;
+    BaseCons* src;
+    const char* says;   // empty: copied
+  } cases[] = {
+      {"the same projection, another unit", n.hid->units.Leaf(0)->recv.SafeEl(0), ""},
+      {"another network", other.hid->units.Leaf(0)->recv.SafeEl(0), "from another network"},
+      {"another projection's layers", out->units.Leaf(0)->recv.SafeEl(0), "of another projection's shape"},
+      {"the sending side of the same projection", n.net->layers.FindName("in")->units.Leaf(0)->send.SafeEl(0),
+       "of another projection's shape"},
+      {"nothing", nullptr, "argument 1 (cp) of BaseCons::CopyCons must be an object of type BaseCons, got NULL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::vector<float>> before = n.Wts();
+    ZscStandaloneHost host;
+    host.SetScriptName("cons.zsc");
+    host.AddVar("dst", RecvCons::StatTypeDef(), Variant((taBase*)dst));
+    host.AddVar("src", BaseCons::StatTypeDef(), Variant((taBase*)c.src));
+    taMsgCapture cap;
+    ZscScript s;
+    ASSERT_TRUE(s.Compile("return dst.CopyCons(src);", &host)) << cap.Last();
+    s.Run();
+    if (!*c.says) {
+      EXPECT_EQ(s.return_value().toBool(), true) << cap.Last();
+      EXPECT_EQ(cap.errors(), 0) << cap.Last();
+      ASSERT_EQ(dst->size, c.src->size);
+      for (int k = 0; k < dst->size; ++k) {
+        EXPECT_EQ(dst->Cn(k, BaseCons::WT, n.net), c.src->Cn(k, BaseCons::WT, n.net));
+        EXPECT_EQ(dst->UnIdx(k), c.src->UnIdx(k));
+      }
+      continue;
+    }
+    EXPECT_FALSE(s.return_value().toBool());
+    EXPECT_TRUE(cap.Contains(c.says)) << cap.Last();
+    EXPECT_EQ(n.Wts(), before) << "nothing copied";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "MTRnd.h"
 #include "taMath_float.h"
 #include "taMisc.h"
+#include "TypeRegRef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,15 @@ TA_TYPE_REG(taImageProc, taNBase,
                    "render an occluder rectangle of given normalized size (ll = lower left corner (0,0 = farthest ll), "
                    "ur = upper right (1,1 = farthest ur) using the border color",
                    {"img_data", "llx", "lly", "urx", "ury"});
+  RegRefStaticMethod(reg, &taImageProc::GetBorderColor_float, "GetBorderColor_float", "CAT_Render",
+                     "get the average color around a 1 pixel border region of the image -- if median, then uses the median value across the border pixels (greyscale images give r = g = b, a = 1)",
+                     {"img_data", "r", "g", "b", "a", "median"}, {"false"});
+  RegRefStaticMethod(reg, &taImageProc::GetBorderColor_float_rgb, "GetBorderColor_float_rgb", "CAT_Render",
+                     "get the average color around a 1 pixel border region of an rgb(a) image -- if median, then uses the median value across the border pixels",
+                     {"img_data", "r", "g", "b", "a", "median"}, {"false"});
+  RegRefStaticMethod(reg, &taImageProc::GetBorderColor_float_grey, "GetBorderColor_float_grey", "CAT_Render",
+                     "get the average grey value around a 1 pixel border region of a greyscale image -- if median, then uses the median value across the border pixels",
+                     {"img_data", "grey", "median"}, {"false"});
   reg.StaticMethod(+[](float_Matrix* img_data, float r, float g, float b, float a) { return NoNull(img_data, "RenderFill") && taImageProc::RenderFill(*img_data, r, g, b, a); }, "RenderFill", "CAT_Render", "render a 'blank' image at a specified color",
                    {"img_data", "r", "g", "b", "a"});
   reg.StaticMethod(+[](float_Matrix* grey_data, float_Matrix* rgb_data) { return NoNull(grey_data && rgb_data, "RGBToGrey") && taImageProc::RGBToGrey(*grey_data, *rgb_data); }, "RGBToGrey", "CAT_Convert", "convert an rgb image to greyscale",

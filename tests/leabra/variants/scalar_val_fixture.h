@@ -8,6 +8,9 @@
 #include "ScalarValLayerSpec.h"
 #include "ScalarValSelfPrjnSpec.h"
 #include "variants_fixture.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
+#include "taMsgSink.h"
 
 struct ScalarValNet : VariantNet {
   LeabraLayer* val = nullptr;
@@ -77,3 +80,16 @@ struct ScalarValNet : VariantNet {
     return wsum / sum;
   }
 };
+
+// the layer spec's Compute_SSE called from a script on lay: "sse n_vals"
+inline taString ScriptSSE(LeabraLayerSpec* sp, LeabraLayer* lay, LeabraNetwork* net) {
+  ZscStandaloneHost host;
+  host.AddVar("sp", sp->GetTypeDef(), Variant((taBase*)sp));
+  host.AddVar("lay", lay->GetTypeDef(), Variant((taBase*)lay));
+  host.AddVar("net", LeabraNetwork::StatTypeDef(), Variant((taBase*)net));
+  ZscScript script;
+  taMsgCapture cap;
+  EXPECT_TRUE(script.Compile("int n = -1; float e = sp.Compute_SSE(lay, net, n); return String(e) + \" \" + n;", &host));
+  EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+  return script.return_value().toString();
+}

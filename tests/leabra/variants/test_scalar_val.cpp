@@ -238,6 +238,7 @@ TEST(ScalarValLayer, TargetIsClampedInThePlusPhaseAndScoredAgainstTheMinusValue)
   int n = -1;
   EXPECT_FLOAT_EQ(f.sp->Compute_SSE(f.val, f.net, n), (0.8f - minus) * (0.8f - minus));
   EXPECT_EQ(n, 1);
+  EXPECT_EQ(ScriptSSE(f.sp, f.val, f.net), taString(f.sp->Compute_SSE(f.val, f.net, n)) + " 1") << "the same from a script";
   const float ne = f.sp->Compute_NormErr(f.val, f.net);
   EXPECT_FLOAT_EQ(ne, std::min(1.0f, std::fabs(0.8f - minus) / 2.0f));
   // unit_avg with a count divides the layer's sse; the raw sum is returned

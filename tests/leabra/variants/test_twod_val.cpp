@@ -234,6 +234,7 @@ TEST(TwoDValLayer, TargetsClampInThePlusPhaseAndScoreTheNearestValue) {
   f.val->SetTwoDVals(0.0f, 0.2f, TD::TWOD_TARG, 1);
   EXPECT_FLOAT_EQ(f.sp->Compute_SSE(f.val, f.net, n), 0.01f + 0.04f);
   EXPECT_EQ(n, 2);
+  EXPECT_EQ(ScriptSSE(f.sp, f.val, f.net), taString(f.sp->Compute_SSE(f.val, f.net, n)) + " 2") << "the same from a script";
 }
 
 TEST(TwoDValLayer, PhaseValuesByPhaseOrder) {

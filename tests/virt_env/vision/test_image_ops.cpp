@@ -5,6 +5,8 @@
 #include "MTRnd.h"
 #include "taImageProc.h"
 #include "taMsgSink.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 
 #include <cmath>
 #include <set>
@@ -348,4 +350,52 @@ TEST(ImageOps, RefusalsNameTheProblem) {
     EXPECT_TRUE(cap.Contains(c.msg)) << cap.Last();
     for (int i = 0; i < big.size; ++i) ASSERT_EQ(big.el[i], big0.el[i]);
   }
+}
+
+// a program reads the border colour into its variables, as the C++ calls give it
+TEST(ImageOps, BorderColourFromAScript) {
+  float_Matrix* grey = new float_Matrix(Grey(2, 2, [](int x, int y) { return (float)(x + 2 * y); }));
+  float_Matrix* rgba = new float_Matrix(Rgba(3, 3, 0.1f, 0.2f, 0.3f, 0.4f));
+  float_Matrix* flat = new float_Matrix;
+  flat->SetGeom(1, 4);
+  for (taBase* m : {(taBase*)grey, (taBase*)rgba, (taBase*)flat}) taBase::Ref(m);
+  ZscStandaloneHost host;
+  host.SetScriptName("border.zsc");
+  host.AddVar("grey", float_Matrix::StatTypeDef(), Variant((taBase*)grey));
+  host.AddVar("rgba", float_Matrix::StatTypeDef(), Variant((taBase*)rgba));
+  host.AddVar("flat", float_Matrix::StatTypeDef(), Variant((taBase*)flat));
+  struct Case {
+    const char* text;
+    const char* want;
+    int errors;
+  } cases[] = {
+      {"float g = -1; bool ok = taImageProc::GetBorderColor_float_grey(grey, g); return String(ok) + \" \" + g;", "true 1.5", 0},
+      {"float g = -1; taImageProc::GetBorderColor_float_grey(grey, g, true); return g;", "2", 0},
+      {"float r; float g; float b; float a; taImageProc::GetBorderColor_float_rgb(rgba, r, g, b, a); return String(r) + \" \" + g + \" \" + b + \" \" + a;",
+       "0.1 0.2 0.3 0.4", 0},
+      {"float r; float g; float b; float a = 0; taImageProc::GetBorderColor_float(grey, r, g, b, a); return String(r) + \" \" + g + \" \" + b + \" \" + a;",
+       "1.5 1.5 1.5 1", 0},
+      // the wrong shape is refused and leaves the variables as they were
+      {"float g = -1; bool ok = taImageProc::GetBorderColor_float_grey(rgba, g); return String(ok) + \" \" + g;", "false -1", 1},
+      {"float r = -1; float g; float b; float a; bool ok = taImageProc::GetBorderColor_float(flat, r, g, b, a); return String(ok) + \" \" + r;",
+       "false -1", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(c.text, &host)) << cap.Last();
+    ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(script.return_value().toString(), taString(c.want));
+    EXPECT_EQ(cap.errors(), c.errors) << cap.Last();
+  }
+  for (const char* bad : {"float g; taImageProc::GetBorderColor_float_grey(NULL, g);", "taImageProc::GetBorderColor_float_grey(grey, 0.5);"}) {
+    SCOPED_TRACE(bad);
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(bad, &host)) << cap.Last();
+    EXPECT_EQ(script.Run(), ZscScript::RUN_ERROR);
+    EXPECT_EQ(cap.errors(), 1) << cap.Last();
+  }
+  for (taBase* m : {(taBase*)grey, (taBase*)rgba, (taBase*)flat}) taBase::unRefDone(m);
 }
