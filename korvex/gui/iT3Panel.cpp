@@ -16,11 +16,15 @@
 #include <vector>
 
 namespace {
-std::vector<iT3Panel*> g_panels;   // the live ones
+// the live ones (never destroyed: a window may go after the statics at exit)
+std::vector<iT3Panel*>& Panels() {
+  static auto* panels = new std::vector<iT3Panel*>;
+  return *panels;
 }
+}  // namespace
 
 iT3Panel::iT3Panel(T3Panel* frame, QWidget* parent) : QWidget(parent), frame_(frame) {
-  g_panels.push_back(this);
+  Panels().push_back(this);
   setObjectName("iT3Panel");
   auto* lay = new QHBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
@@ -47,15 +51,17 @@ iT3Panel::iT3Panel(T3Panel* frame, QWidget* parent) : QWidget(parent), frame_(fr
 }
 
 iT3Panel::~iT3Panel() {
-  g_panels.erase(std::remove(g_panels.begin(), g_panels.end(), this), g_panels.end());
+  std::vector<iT3Panel*>& live = Panels();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   if (frame_) frame_->setWidget(nullptr);
 }
 
 void iT3Panel::DrawPutOff() {
   // a copy: a view's redraw may make or close a frame
-  const std::vector<iT3Panel*> panels = g_panels;
+  const std::vector<iT3Panel*>& live = Panels();
+  const std::vector<iT3Panel*> panels = live;
   for (iT3Panel* p : panels) {
-    if (std::find(g_panels.begin(), g_panels.end(), p) == g_panels.end() || !p->frame_) continue;
+    if (std::find(live.begin(), live.end(), p) == live.end() || !p->frame_) continue;
     if (p->frame_->hasPending()) {
       p->timer_->stop();
       p->frame_->ProcessPending();
