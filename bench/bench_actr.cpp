@@ -261,8 +261,11 @@ void BM_ActrRetrievalFloorHash(benchmark::State& state) {
   for (int i = 0; i < n; ++i) {
     const bool hit = i % 10 == 3 && hits < kHits && i >= n / 2;
     hits += hit;
-    s1[i] = hit ? "hit" : "g" + std::to_string(i % 7);
-    idx["t" + std::to_string(i % 10) + "|1|" + s1[i]].push_back(i);
+    // appended piece by piece: g++ 12 warns (-Wrestrict) on a literal + a temporary string
+    s1[i] = hit ? "hit" : std::string("g").append(std::to_string(i % 7));
+    std::string k("t");
+    k.append(std::to_string(i % 10)).append("|1|").append(s1[i]);
+    idx[k].push_back(i);
   }
   long found = 0;
   const std::string key = "t3|1|hit";
