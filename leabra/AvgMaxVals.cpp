@@ -1,4 +1,5 @@
 #include "AvgMaxVals.h"
+#include "TypeRegRef.h"
 
 void AvgMaxVals::UpdtTimeAvg(const AvgMaxVals& src, float dt) {
   if (max_i < 0) {
@@ -13,13 +14,6 @@ void AvgMaxVals::UpdtTimeAvg(const AvgMaxVals& src, float dt) {
   max_i += 1;
 }
 
-void AvgMaxVals::UpdtFmAvgMax_Script(AvgMaxVals* oth, int gpn, int idx) {
-  if (!TestError(!oth, "UpdtFmAvgMax", "no values given")) UpdtFmAvgMax(*oth, gpn, idx);
-}
-void AvgMaxVals::UpdtTimeAvg_Script(AvgMaxVals* src, float dt) {
-  if (!TestError(!src, "UpdtTimeAvg", "no values given")) UpdtTimeAvg(*src, dt);
-}
-
 TA_TYPE_REG(AvgMaxVals, taOBase, "holds average and max statistics", "INLINE NO_UPDATE_AFTER CAT_Leabra") {
   reg.Member(&AvgMaxVals::cmpt, "cmpt", "", "whether to compute these values or not -- only for optional values");
   reg.Member(&AvgMaxVals::avg, "avg", "DMEM_AGG_SUM", "average value");
@@ -29,6 +23,6 @@ TA_TYPE_REG(AvgMaxVals, taOBase, "holds average and max statistics", "INLINE NO_
   reg.Method(&AvgMaxVals::UpdtVals, "UpdtVals", "", "update the values with a new value at index idx", {"val", "idx"});
   reg.Method(&AvgMaxVals::CalcAvg, "CalcAvg", "", "compute the average from the sum over n items", {"n"});
   reg.Method(&AvgMaxVals::InitForTimeAvg, "InitForTimeAvg", "", "initialize for time-averaging", {"init_avg", "init_max"}, {"0.25", "0.9"});
-  reg.Method(&AvgMaxVals::UpdtFmAvgMax_Script, "UpdtFmAvgMax", "", "update the values from another set of values (a unit group's into the layer's), its average weighted by its gpn items", {"oth", "gpn", "idx"});
-  reg.Method(&AvgMaxVals::UpdtTimeAvg_Script, "UpdtTimeAvg", "", "update a time average of the values of src with rate dt (the first update copies)", {"src", "dt"});
+  RegRefMethod(reg, &AvgMaxVals::UpdtFmAvgMax, "UpdtFmAvgMax", "", "update the values from another set of values (a unit group's into the layer's), its average weighted by its gpn items", {"oth", "gpn", "idx"});
+  RegRefMethod(reg, &AvgMaxVals::UpdtTimeAvg, "UpdtTimeAvg", "", "update a time average of the values of src with rate dt (the first update copies)", {"src", "dt"});
 }

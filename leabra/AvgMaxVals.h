@@ -45,9 +45,6 @@ class AvgMaxVals : public taOBase {
   }
   // the first update copies, so the running average does not start biased by the initial values
   void UpdtTimeAvg(const AvgMaxVals& src, float dt);
-  // script forms: scripts pass the other record by pointer (a null one is an error)
-  void UpdtFmAvgMax_Script(AvgMaxVals* oth, int gpn, int idx);
-  void UpdtTimeAvg_Script(AvgMaxVals* src, float dt);
 
   taString GetTypeDecoKey() const override { return "Layer"; }
 

@@ -6,6 +6,7 @@
 #include "taMisc.h"
 #include "taSigLink.h"
 #include "taSmartRef.h"
+#include "TypeRegRef.h"
 
 bool BaseSpec::nw_itm_def_arg = false;
 
@@ -40,10 +41,10 @@ TA_TYPE_REG(BaseSpec, taNBase, "  base specification class",
              " checks typedef type, issues error and returns false if not sufficient", {"td"});
   reg.Method(&BaseSpec::CheckObjectType, "CheckObjectType", "",
              " checks object type, issues error and returns false if not sufficient", {"obj"});
-  reg.Method(&BaseSpec::FindMakeChild_Script, "FindMakeChild", "",
-             " find a child spec of given name, and if not, make it (if nm is not found and alt_nm != NULL, "
-             "it is searched for)",
-             {"nm", "td", "alt_nm"}, {"NULL", ""});
+  RegRefMethod(reg, &BaseSpec::FindMakeChild, "FindMakeChild", "",
+               " find a child spec of given name, and if not, make it (if nm is not found and alt_nm != NULL, "
+               "it is searched for; nw_itm: it was made)",
+               {"nm", "td", "nw_itm", "alt_nm"}, {"NULL", "false", ""});
   reg.Method(&BaseSpec::RemoveChild, "RemoveChild", "", " remove a child based on name or type", {"nm", "td"},
              {"NULL"});
   reg.Method(&BaseSpec::Defaults, "Defaults", "BUTTON CONFIRM CAT_ObjectMgmt",
@@ -126,9 +127,6 @@ BaseSpec* BaseSpec::FindMakeChild(const taString& nm, TypeDef* td, bool& nw_itm,
   return children.FindMakeSpec(nm, td, nw_itm, alt_nm);
 }
 
-BaseSpec* BaseSpec::FindMakeChild_Script(const taString& nm, TypeDef* td, const taString& alt_nm) {
-  return FindMakeChild(nm, td, nw_itm_def_arg, alt_nm);
-}
 
 bool BaseSpec::RemoveChild(const taString& nm, TypeDef* td) {
   if (!td) td = children.el_typ;

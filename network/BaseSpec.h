@@ -55,10 +55,9 @@ class BaseSpec : public taNBase {
   void CutLinks() override;
   void MemberUpdateAfterEdit(MemberDef* md, bool edit_dialog = false) override;
 
-  // script forms of the overloads and of the out-argument call
+  // script forms of the overloads
   void SetUnique_Idx(int memb_no, bool on) { SetUnique(memb_no, on); }
   bool GetUnique_Idx(int memb_no) const { return GetUnique(memb_no); }
-  BaseSpec* FindMakeChild_Script(const taString& nm, TypeDef* td, const taString& alt_nm);
 
   TA_BASEFUNS(BaseSpec, taNBase);
  public:

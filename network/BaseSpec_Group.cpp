@@ -1,4 +1,5 @@
 #include "BaseSpec_Group.h"
+#include "TypeRegRef.h"
 
 bool BaseSpec_Group::nw_itm_def_arg = false;
 void (*BaseSpec_Group::open_edit_panel)(taBase* obj) = nullptr;
@@ -18,10 +19,10 @@ TA_TYPE_REG(BaseSpec_Group, taGroup<BaseSpec>, " group of specs",
              {"td", "not_me", "for_obj"}, {"NULL"});
   reg.Method(&BaseSpec_Group::FindSpecName, "FindSpecName", "",
              " find a spec with given name, also searches in the children of each spec", {"nm"});
-  reg.Method(&BaseSpec_Group::FindMakeSpec_Script, "FindMakeSpec", "",
-             " find a given spec and if not found, make it (if nm is not found and alt_nm != NULL, it is "
-             "searched for)",
-             {"nm", "td", "alt_nm"}, {""});
+  RegRefMethod(reg, &BaseSpec_Group::FindMakeSpec, "FindMakeSpec", "",
+               " find a given spec and if not found, make it (if nm is not found and alt_nm != NULL, it is "
+               "searched for; nw_itm: it was made)",
+               {"nm", "td", "nw_itm", "alt_nm"}, {"false", ""});
   reg.Method(&BaseSpec_Group::RemoveSpec, "RemoveSpec", "", " find a given spec and remove it", {"nm", "td"});
   reg.Method(&BaseSpec_Group::FindParent, "FindParent", "MENU USE_RVAL MENU_ON_Actions",
              " Find the parent spec of this one");
@@ -123,9 +124,6 @@ BaseSpec* BaseSpec_Group::FindMakeSpec(const taString& nm, TypeDef* td, bool& nw
   return sp;
 }
 
-BaseSpec* BaseSpec_Group::FindMakeSpec_Script(const taString& nm, TypeDef* td, const taString& alt_nm) {
-  return FindMakeSpec(nm, td, nw_itm_def_arg, alt_nm);
-}
 
 bool BaseSpec_Group::RemoveSpec(const taString& nm, TypeDef* td) {
   if (!nm.empty()) return RemoveName(nm);

@@ -31,8 +31,6 @@ class BaseSpec_Group : public taGroup<BaseSpec> {
   // opens an object's edit panel; set by the GUI, null when headless
   static void (*open_edit_panel)(taBase* obj);
 
-  // script form of FindMakeSpec: the nw_itm out-argument goes to nw_itm_def_arg
-  BaseSpec* FindMakeSpec_Script(const taString& nm, TypeDef* td, const taString& alt_nm);
 
   TA_BASEFUNS_NOCOPY(BaseSpec_Group, taGroup<BaseSpec>);
 

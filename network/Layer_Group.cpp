@@ -2,6 +2,7 @@
 
 #include "Layer.h"
 #include "Network.h"
+#include "TypeRegRef.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,13 +21,13 @@ TA_TYPE_REG(Layer_Group, taGroup_impl,
              "maximum display size of the layer group -- computed automatically from the layers within the group");
   reg.Member(&Layer_Group::max_disp_size2d, "max_disp_size2d", "READ_ONLY SHOW CAT_Structure",
              "maximum 2d display size of the layer group -- computed automatically from the layers within the group");
-  reg.Method(&Layer_Group::GetAbsPos_Script, "GetAbsPos", "CAT_Structure",
+  RegRefMethod(reg, &Layer_Group::GetAbsPos, "GetAbsPos", "CAT_Structure",
              "get absolute pos, which factors in offsets from layer groups", {"abs_pos"});
-  reg.Method(&Layer_Group::AddRelPos_Script, "AddRelPos", "CAT_Structure",
+  RegRefMethod(reg, &Layer_Group::AddRelPos, "AddRelPos", "CAT_Structure",
              "add the positions of all enclosing layer groups to rel_pos", {"rel_pos"});
-  reg.Method(&Layer_Group::GetAbsPos2d_Script, "GetAbsPos2d", "CAT_Structure",
+  RegRefMethod(reg, &Layer_Group::GetAbsPos2d, "GetAbsPos2d", "CAT_Structure",
              "get absolute 2d pos, which factors in offsets from layer groups", {"abs_pos"});
-  reg.Method(&Layer_Group::AddRelPos2d_Script, "AddRelPos2d", "CAT_Structure",
+  RegRefMethod(reg, &Layer_Group::AddRelPos2d, "AddRelPos2d", "CAT_Structure",
              "add the 2d positions of all enclosing layer groups to rel_pos", {"rel_pos"});
   reg.Method(&Layer_Group::BuildLayers, "BuildLayers", "CAT_Structure", "create any algorithmically specified layers");
   reg.Method(&Layer_Group::BuildPrjns, "BuildPrjns", "CAT_Structure", "create any algorithmically specified prjns");
@@ -54,12 +55,12 @@ TA_TYPE_REG(Layer_Group, taGroup_impl,
   reg.Method(&Layer_Group::LayerPos_GridLayout_3d, "LayerPos_GridLayout_3d", "MENU MENU_CONTEXT CAT_Structure",
              "arrange the layers (or the layer groups, when there are any) on grids over z_size levels in 3d -- x_space, y_space: spacing between items; gp_grid_x, lay_grid_x: columns of groups and of layers (-1 = a near-square grid)",
              {"x_space", "y_space", "z_size", "gp_grid_x", "lay_grid_x"}, {"2", "3", "3", "-1", "-1"});
-  reg.Method(&Layer_Group::FindMakeLayer_Script, "FindMakeLayer", "CAT_Structure",
-             "find a layer of the given name among the layers of this group (not in sub-groups), and make one of type td when not found (if nm is not found and alt_nm is not empty, the layer named alt_nm is renamed); the newly-made flag goes to nw_itm_def_arg",
-             {"nm", "td", "alt_nm"}, {"NULL", "\"\""});
-  reg.Method(&Layer_Group::FindMakeLayerGroup_Script, "FindMakeLayerGroup", "CAT_Structure",
-             "find a layer group of the given name among the sub-groups of this group, and make one of type td when not found (if nm is not found and alt_nm is not empty, the group named alt_nm is renamed); the newly-made flag goes to nw_itm_def_arg",
-             {"nm", "td", "alt_nm"}, {"NULL", "\"\""});
+  RegRefMethod(reg, &Layer_Group::FindMakeLayer, "FindMakeLayer", "CAT_Structure",
+               "find a layer of the given name among the layers of this group (not in sub-groups), and make one of type td when not found (if nm is not found and alt_nm is not empty, the layer named alt_nm is renamed; nw_itm: it was made)",
+               {"nm", "td", "nw_itm", "alt_nm"}, {"NULL", "false", "\"\""});
+  RegRefMethod(reg, &Layer_Group::FindMakeLayerGroup, "FindMakeLayerGroup", "CAT_Structure",
+               "find a layer group of the given name among the sub-groups of this group, and make one of type td when not found (if nm is not found and alt_nm is not empty, the group named alt_nm is renamed; nw_itm: it was made)",
+               {"nm", "td", "nw_itm", "alt_nm"}, {"NULL", "false", "\"\""});
   reg.Method(&Layer_Group::TriggerContextUpdate, "TriggerContextUpdate", "CAT_Activation",
              "for context layers, manually triggers the update");
   reg.Method(&Layer_Group::RestorePanels, "RestorePanels", "CAT_Structure",

@@ -57,14 +57,6 @@ class Layer_Group : public taGroup<Layer> {
                                           bool& nw_itm = nw_itm_def_arg, const taString& alt_nm = taString());
   // for context layers: every layer's manual update, last to first
   void TriggerContextUpdate();
-  // script forms: a script cannot pass references, so the out-values go to nw_itm_def_arg
-  // and the position to an object it passes
-  Layer* FindMakeLayer_Script(const taString& nm, TypeDef* td, const taString& alt_nm);
-  Layer_Group* FindMakeLayerGroup_Script(const taString& nm, TypeDef* td, const taString& alt_nm);
-  void GetAbsPos_Script(taVector3i* abs_pos) { if (abs_pos) GetAbsPos(*abs_pos); }
-  void AddRelPos_Script(taVector3i* rel_pos) { if (rel_pos) AddRelPos(*rel_pos); }
-  void GetAbsPos2d_Script(taVector2i* abs_pos) { if (abs_pos) GetAbsPos2d(*abs_pos); }
-  void AddRelPos2d_Script(taVector2i* rel_pos) { if (rel_pos) AddRelPos2d(*rel_pos); }
   // re-opens the edit panels of the layers that were pinned when saved
   void RestorePanels();
   static void (*open_edit_panel)(taBase* obj);

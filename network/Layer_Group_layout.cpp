@@ -242,14 +242,6 @@ void Layer_Group::TriggerContextUpdate() {
 
 // ---------------------------------------------------------------- script forms, signals
 
-Layer* Layer_Group::FindMakeLayer_Script(const taString& nm, TypeDef* td, const taString& alt_nm) {
-  return FindMakeLayer(nm, td, nw_itm_def_arg, alt_nm);
-}
-
-Layer_Group* Layer_Group::FindMakeLayerGroup_Script(const taString& nm, TypeDef* td, const taString& alt_nm) {
-  return FindMakeLayerGroup(nm, td, nw_itm_def_arg, alt_nm);
-}
-
 void Layer_Group::SigEmit(int sls, void* op1, void* op2) {
   inherited::SigEmit(sls, op1, op2);
   if (sls != SLS_STRUCT_UPDATE_END) return;

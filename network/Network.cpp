@@ -13,6 +13,7 @@
 #include "Unit.h"
 #include "UnitSpec.h"
 #include "taMisc.h"
+#include "TypeRegRef.h"
 #include "NetMonitor.h"
 #include "Network_Group.h"
 #include "taBrainAtlas_List.h"
@@ -971,33 +972,33 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
              "switch any projections using old_sp to using new_sp -- returns the number switched", {"old_sp", "new_sp"});
   reg.Method(&Network::ReplaceLayerSpec, "ReplaceLayerSpec", "CAT_Structure",
              "switch any layers using old_sp to using new_sp -- returns the number switched", {"old_sp", "new_sp"});
-  reg.Method(&Network::FindMakeSpecGp_Script, "FindMakeSpecGp", "CAT_Structure",
-             "find a given spec group and if not found, make it (the newly-made flag goes to nw_itm_def_arg)", {"nm"});
-  reg.Method(&Network::FindMakeSpec_Script, "FindMakeSpec", "CAT_Structure",
-             "find a given spec and if not found, make it (the newly-made flag goes to nw_itm_def_arg)", {"nm", "td"});
+  RegRefMethod(reg, &Network::FindMakeSpecGp, "FindMakeSpecGp", "CAT_Structure",
+               "find a given spec group and if not found, make it (nw_itm: it was made)", {"nm", "nw_itm"}, {"false"});
+  RegRefMethod(reg, &Network::FindMakeSpec, "FindMakeSpec", "CAT_Structure",
+               "find a given spec and if not found, make it (nw_itm: it was made)", {"nm", "td", "nw_itm"}, {"false"});
   reg.Method(&Network::FindSpecName, "FindSpecName", "CAT_Structure",
              "find a given spec by name (reports an error when not found)", {"nm"});
   reg.Method(&Network::FindSpecType, "FindSpecType", "CAT_Structure",
              "find a given spec by type (reports an error when not found)", {"td"});
-  reg.Method(&Network::FindMakeLayer_Script, "FindMakeLayer", "CAT_Structure",
-             "find a given layer at the top of the network and if not found, make it, of given type if non-null (if nm is not found and alt_nm is not empty, the layer named alt_nm is renamed; the newly-made flag goes to nw_itm_def_arg)",
-             {"nm", "td", "alt_nm"}, {"NULL", "\"\""});
-  reg.Method(&Network::FindMakeLayerGroup_Script, "FindMakeLayerGroup", "CAT_Structure",
-             "find a given layer group at the top of the network and if not found, make it, of given type if non-null (if nm is not found and alt_nm is not empty, the group named alt_nm is renamed; the newly-made flag goes to nw_itm_def_arg)",
-             {"nm", "td", "alt_nm"}, {"NULL", "\"\""});
+  RegRefMethod(reg, &Network::FindMakeLayer, "FindMakeLayer", "CAT_Structure",
+               "find a given layer at the top of the network and if not found, make it, of given type if non-null (if nm is not found and alt_nm is not empty, the layer named alt_nm is renamed; nw_itm: it was made)",
+               {"nm", "td", "nw_itm", "alt_nm"}, {"NULL", "false", "\"\""});
+  RegRefMethod(reg, &Network::FindMakeLayerGroup, "FindMakeLayerGroup", "CAT_Structure",
+               "find a given layer group at the top of the network and if not found, make it, of given type if non-null (if nm is not found and alt_nm is not empty, the group named alt_nm is renamed; nw_itm: it was made)",
+               {"nm", "td", "nw_itm", "alt_nm"}, {"NULL", "false", "\"\""});
   reg.Method(&Network::FindLayer, "FindLayer", "CAT_Structure", "find layer of given name, anywhere in the network", {"nm"});
-  reg.Method(&Network::FindMakePrjn_Script, "FindMakePrjn", "CAT_Structure",
-             "make (or find) a projection into recv from send, with the given specs when non-null -- an existing projection from send with other specs is given these specs (the newly-made flag goes to nw_itm_def_arg)",
-             {"recv", "send", "ps", "cs"}, {"NULL", "NULL"});
-  reg.Method(&Network::FindMakePrjnAdd_Script, "FindMakePrjnAdd", "CAT_Structure",
-             "find a projection into recv from send with the given specs when non-null (any two full prjn specs match), or add a new one -- existing projections are never changed (the newly-made flag goes to nw_itm_def_arg)",
-             {"recv", "send", "ps", "cs"}, {"NULL", "NULL"});
-  reg.Method(&Network::FindMakeSelfPrjn_Script, "FindMakeSelfPrjn", "CAT_Structure",
-             "make (or find) a self-projection of recv, with the given specs when non-null -- an existing self-projection with other specs is given these specs (the newly-made flag goes to nw_itm_def_arg)",
-             {"recv", "ps", "cs"}, {"NULL", "NULL"});
-  reg.Method(&Network::FindMakeSelfPrjnAdd_Script, "FindMakeSelfPrjnAdd", "CAT_Structure",
-             "find a self-projection of recv with the given specs when non-null, or add a new one -- existing projections are never changed (the newly-made flag goes to nw_itm_def_arg)",
-             {"recv", "ps", "cs"}, {"NULL", "NULL"});
+  RegRefMethod(reg, &Network::FindMakePrjn, "FindMakePrjn", "CAT_Structure",
+               "make (or find) a projection into recv from send, with the given specs when non-null -- an existing projection from send with other specs is given these specs (nw_itm: it was made)",
+               {"recv", "send", "ps", "cs", "nw_itm"}, {"NULL", "NULL", "false"});
+  RegRefMethod(reg, &Network::FindMakePrjnAdd, "FindMakePrjnAdd", "CAT_Structure",
+               "find a projection into recv from send with the given specs when non-null (any two full prjn specs match), or add a new one -- existing projections are never changed (nw_itm: it was made)",
+               {"recv", "send", "ps", "cs", "nw_itm"}, {"NULL", "NULL", "false"});
+  RegRefMethod(reg, &Network::FindMakeSelfPrjn, "FindMakeSelfPrjn", "CAT_Structure",
+               "make (or find) a self-projection of recv, with the given specs when non-null -- an existing self-projection with other specs is given these specs (nw_itm: it was made)",
+               {"recv", "ps", "cs", "nw_itm"}, {"NULL", "NULL", "false"});
+  RegRefMethod(reg, &Network::FindMakeSelfPrjnAdd, "FindMakeSelfPrjnAdd", "CAT_Structure",
+               "find a self-projection of recv with the given specs when non-null, or add a new one -- existing projections are never changed (nw_itm: it was made)",
+               {"recv", "ps", "cs", "nw_itm"}, {"NULL", "NULL", "false"});
   reg.Method(&Network::RemovePrjn, "RemovePrjn", "CAT_Structure",
              "remove the last projection into recv from send that has the given specs when non-null (any two full prjn specs match) -- true when one was removed",
              {"recv", "send", "ps", "cs"}, {"NULL", "NULL"});

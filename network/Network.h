@@ -386,27 +386,7 @@ class Network : public taFBase {
   virtual bool RemoveLayer(const taString& nm);
   virtual void UpdateMaxDispSize();
   virtual void SetProjectionDefaultTypes(Projection* prjn);
-  // script forms: scripts pass no references, so nw_itm goes to nw_itm_def_arg
-  BaseSpec_Group* FindMakeSpecGp_Script(const taString& nm) { return FindMakeSpecGp(nm); }
-  BaseSpec* FindMakeSpec_Script(const taString& nm, TypeDef* td) { return FindMakeSpec(nm, td); }
-  Layer* FindMakeLayer_Script(const taString& nm, TypeDef* td, const taString& alt_nm) {
-    return FindMakeLayer(nm, td, nw_itm_def_arg, alt_nm);
-  }
-  Layer_Group* FindMakeLayerGroup_Script(const taString& nm, TypeDef* td, const taString& alt_nm) {
-    return FindMakeLayerGroup(nm, td, nw_itm_def_arg, alt_nm);
-  }
-  Projection* FindMakePrjn_Script(Layer* recv, Layer* send, ProjectionSpec* ps, ConSpec* cs) {
-    return FindMakePrjn(recv, send, ps, cs);
-  }
-  Projection* FindMakePrjnAdd_Script(Layer* recv, Layer* send, ProjectionSpec* ps, ConSpec* cs) {
-    return FindMakePrjnAdd(recv, send, ps, cs);
-  }
-  Projection* FindMakeSelfPrjn_Script(Layer* recv, ProjectionSpec* ps, ConSpec* cs) {
-    return FindMakeSelfPrjn(recv, ps, cs);
-  }
-  Projection* FindMakeSelfPrjnAdd_Script(Layer* recv, ProjectionSpec* ps, ConSpec* cs) {
-    return FindMakeSelfPrjnAdd(recv, ps, cs);
-  }
+  // script form: the two groups by pointer (a null one does nothing)
   void ReplaceSpecs_Gp_Script(BaseSpec_Group* old_spg, BaseSpec_Group* new_spg) {
     if (old_spg && new_spg) ReplaceSpecs_Gp(*old_spg, *new_spg);
   }

@@ -43,17 +43,17 @@ TA_TYPE_REG(Unit_Group, taGroup_impl, "a group of units -- manages structural bu
              "EXPERT CAT_Structure", "returns unit at given coordinates within layer", {"x", "y"});
   reg.Method(&Unit_Group::GpLogPos, "GpLogPos", "EXPERT CAT_Structure",
              "returns unit group *logical* position in terms of layer unit group geometry gp_geom");
-  reg.Method(&Unit_Group::GetAbsPos_Script, "GetAbsPos", "EXPERT CAT_Structure",
+  RegRefMethod(reg, &Unit_Group::GetAbsPos, "GetAbsPos", "EXPERT CAT_Structure",
              "get the absolute position of this unit group (relative to the network)", {"abs_pos"});
-  reg.Method(&Unit_Group::GetAbsPos2d_Script, "GetAbsPos2d", "EXPERT CAT_Structure",
+  RegRefMethod(reg, &Unit_Group::GetAbsPos2d, "GetAbsPos2d", "EXPERT CAT_Structure",
              "get the absolute 2d position of this unit group (relative to the network)", {"abs_pos"});
   reg.Method(&Unit_Group::Copy_Weights, "Copy_Weights", "MENU MENU_ON_Object CAT_ObjectMgmt",
              "copies weights from other unit group (incl wts assoc with unit bias member)", {"src"});
-  reg.Method(&Unit_Group::TransformWeights_Script, "TransformWeights", "MENU MENU_SEP_BEFORE CAT_Learning",
+  RegRefMethod(reg, &Unit_Group::TransformWeights, "TransformWeights", "MENU MENU_SEP_BEFORE CAT_Learning",
              "apply given transformation to weights", {"trans"});
-  reg.Method(&Unit_Group::AddNoiseToWeights_Script, "AddNoiseToWeights", "MENU CAT_Learning",
+  RegRefMethod(reg, &Unit_Group::AddNoiseToWeights, "AddNoiseToWeights", "MENU CAT_Learning",
              "add noise to weights using given noise specification", {"noise_spec"});
-  reg.Method(&Unit_Group::PruneCons_Script, "PruneCons", "MENU USE_RVAL CAT_Structure",
+  RegRefMethod(reg, &Unit_Group::PruneCons, "PruneCons", "MENU USE_RVAL CAT_Structure",
              "remove weights that (after pre-proc) meet relation to compare val", {"pre_proc", "rel", "cmp_val"});
   reg.Method(&Unit_Group::LesionCons, "LesionCons", "MENU USE_RVAL CAT_Structure",
              "remove weights with prob p_lesion (permute = fixed no. lesioned)", {"p_lesion", "permute"}, {"true"});
@@ -62,13 +62,13 @@ TA_TYPE_REG(Unit_Group, taGroup_impl, "a group of units -- manages structural bu
              {"p_lesion", "permute"}, {"true"});
   reg.Method(&Unit_Group::UnLesionUnits, "UnLesionUnits", "MENU USE_RVAL CAT_Structure",
              "un-lesion units: turn off all unit LESIONED flags");
-  reg.Method(&Unit_Group::UnitValuesToArray_Script, "UnitValuesToArray", "CAT_Structure",
+  RegRefMethod(reg, &Unit_Group::UnitValuesToArray, "UnitValuesToArray", "CAT_Structure",
              "adds values of variable from the units into the given array", {"ary", "variable"});
-  reg.Method(&Unit_Group::UnitValuesToMatrix_Script, "UnitValuesToMatrix", "CAT_Structure",
+  RegRefMethod(reg, &Unit_Group::UnitValuesToMatrix, "UnitValuesToMatrix", "CAT_Structure",
              "adds values of variable from the units into the given matrix", {"mat", "variable"});
-  reg.Method(&Unit_Group::UnitValuesFromArray_Script, "UnitValuesFromArray", "CAT_Structure",
+  RegRefMethod(reg, &Unit_Group::UnitValuesFromArray, "UnitValuesFromArray", "CAT_Structure",
              "sets unit values from values in the given array", {"ary", "variable"});
-  reg.Method(&Unit_Group::UnitValuesFromMatrix_Script, "UnitValuesFromMatrix", "CAT_Structure",
+  RegRefMethod(reg, &Unit_Group::UnitValuesFromMatrix, "UnitValuesFromMatrix", "CAT_Structure",
              "sets unit values from values in the given matrix", {"mat", "variable"});
   reg.Method(&Unit_Group::VarToVarCopy, "VarToVarCopy", "CAT_Structure",
              "copy one unit variable to another (un->dest_var = un->src_var) for all units within this unit group (must be a float type variable)",
@@ -214,35 +214,6 @@ int Unit_Group::LesionCons(float p_lesion, bool permute) {
   int rval = 0;
   FOREACH_LEAF(Unit, u, *this) rval += u->LesionCons(p_lesion, permute);
   return rval;
-}
-
-void Unit_Group::TransformWeights_Script(SimpleMathSpec* trans) {
-  if (!TestError(!trans, "TransformWeights", "no transform given")) TransformWeights(*trans);
-}
-void Unit_Group::AddNoiseToWeights_Script(Random* noise_spec) {
-  if (!TestError(!noise_spec, "AddNoiseToWeights", "no noise spec given")) AddNoiseToWeights(*noise_spec);
-}
-int Unit_Group::PruneCons_Script(SimpleMathSpec* pre_proc, Relation::Relations rel, float cmp_val) {
-  if (TestError(!pre_proc, "PruneCons", "no pre-processing spec given")) return 0;
-  return PruneCons(*pre_proc, rel, cmp_val);
-}
-void Unit_Group::GetAbsPos_Script(taVector3i* abs_pos) {
-  if (!TestError(!abs_pos, "GetAbsPos", "no position given")) GetAbsPos(*abs_pos);
-}
-void Unit_Group::GetAbsPos2d_Script(taVector2i* abs_pos) {
-  if (!TestError(!abs_pos, "GetAbsPos2d", "no position given")) GetAbsPos2d(*abs_pos);
-}
-bool Unit_Group::UnitValuesToArray_Script(float_Array* ary, const taString& variable) {
-  return !TestError(!ary, "UnitValuesToArray", "no array given") && UnitValuesToArray(*ary, variable);
-}
-bool Unit_Group::UnitValuesToMatrix_Script(float_Matrix* mat, const taString& variable) {
-  return !TestError(!mat, "UnitValuesToMatrix", "no matrix given") && UnitValuesToMatrix(*mat, variable);
-}
-bool Unit_Group::UnitValuesFromArray_Script(float_Array* ary, const taString& variable) {
-  return !TestError(!ary, "UnitValuesFromArray", "no array given") && UnitValuesFromArray(*ary, variable);
-}
-bool Unit_Group::UnitValuesFromMatrix_Script(float_Matrix* mat, const taString& variable) {
-  return !TestError(!mat, "UnitValuesFromMatrix", "no matrix given") && UnitValuesFromMatrix(*mat, variable);
 }
 
 // ---------------------------------------------------------------- lesioning and values

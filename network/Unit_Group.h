@@ -87,17 +87,6 @@ class Unit_Group : public taGroup<Unit> {
   virtual bool SaveWeights(const taString& fname, RecvCons::WtSaveFormat fmt = RecvCons::TEXT);
   virtual int LoadWeights(const taString& fname, RecvCons::WtSaveFormat fmt = RecvCons::TEXT, bool quiet = false);
 
-  // script forms: scripts pass objects by pointer and take no out-arguments (a null object is
-  // an error)
-  void TransformWeights_Script(SimpleMathSpec* trans);
-  void AddNoiseToWeights_Script(Random* noise_spec);
-  int PruneCons_Script(SimpleMathSpec* pre_proc, Relation::Relations rel, float cmp_val);
-  void GetAbsPos_Script(taVector3i* abs_pos);
-  void GetAbsPos2d_Script(taVector2i* abs_pos);
-  bool UnitValuesToArray_Script(float_Array* ary, const taString& variable);
-  bool UnitValuesToMatrix_Script(float_Matrix* mat, const taString& variable);
-  bool UnitValuesFromArray_Script(float_Array* ary, const taString& variable);
-  bool UnitValuesFromMatrix_Script(float_Matrix* mat, const taString& variable);
 
   bool Dump_QuerySaveChildren() override;
   taString GetTypeDecoKey() const override { return "Unit"; }

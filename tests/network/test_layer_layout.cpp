@@ -284,11 +284,14 @@ TEST(LayerLayout, ScriptFormsOfTheGroup) {
   EXPECT_EQ(v.y, 22);
   EXPECT_EQ(v.z, 33);
 
-  Layer_Group::nw_itm_def_arg = false;
-  Variant r = td->FindMethodName("FindMakeLayer")->Call(sub, {Variant(taString("x"))});
+  Variant fm[3] = {Variant(taString("x")), Variant(), Variant(false)};   // nm, td, nw_itm
+  Variant r = td->FindMethodName("FindMakeLayer")->Call(sub, fm, 3);
   EXPECT_EQ(r.toBase(), sub->FindName("x"));
   EXPECT_NE(r.toBase(), nullptr);
-  EXPECT_TRUE(Layer_Group::nw_itm_def_arg);
+  EXPECT_TRUE(fm[2].toBool()) << "the made flag comes back in nw_itm";
+  r = td->FindMethodName("FindMakeLayer")->Call(sub, fm, 3);
+  EXPECT_EQ(r.toBase(), sub->FindName("x"));
+  EXPECT_FALSE(fm[2].toBool()) << "found, not made";
   MethodDef* grid = td->FindMethodName("LayerPos_GridLayout_3d");
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->ArgCount(), 5);

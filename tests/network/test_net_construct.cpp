@@ -12,6 +12,8 @@
 #include "RecvCons.h"
 #include "UnitSpec.h"
 #include "taMsgSink.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 
 namespace {
 
@@ -389,11 +391,12 @@ TEST(NetConstruct, DefaultProjectionSpecTypeAndScriptForms) {
   TypeDef* td = f.net->GetTypeDef();
   MethodDef* fmp = td->FindMethodName("FindMakePrjn");
   ASSERT_NE(fmp, nullptr);
-  Network::nw_itm_def_arg = false;
-  Variant r = fmp->Call(f.net, {Variant((taBase*)hid), Variant((taBase*)in)});
+  Variant pa[5] = {Variant((taBase*)hid), Variant((taBase*)in), Variant((taBase*)nullptr), Variant((taBase*)nullptr),
+                   Variant(false)};   // recv, send, ps, cs, nw_itm
+  Variant r = fmp->Call(f.net, pa, 5);
   auto* p = dynamic_cast<Projection*>(r.toBase());
   ASSERT_NE(p, nullptr);
-  EXPECT_TRUE(Network::nw_itm_def_arg) << "the script form reports through the static";
+  EXPECT_TRUE(pa[4].toBool()) << "the made flag comes back in nw_itm";
   EXPECT_EQ(p->from.ptr(), in);
   EXPECT_EQ(p->spec.type, FullPrjnSpec::StatTypeDef());
   p->spec.type = CustomPrjnSpec::StatTypeDef();
@@ -402,7 +405,61 @@ TEST(NetConstruct, DefaultProjectionSpecTypeAndScriptForms) {
 
   MethodDef* fml = td->FindMethodName("FindMakeLayer");
   ASSERT_NE(fml, nullptr);
-  Variant lr = fml->Call(f.net, {Variant(taString("out"))});
+  Variant la[3] = {Variant(taString("out")), Variant(), Variant(false)};
+  Variant lr = fml->Call(f.net, la, 3);
   EXPECT_EQ(lr.toBase(), f.net->FindLayer("out"));
-  EXPECT_TRUE(Network::nw_itm_def_arg);
+  EXPECT_TRUE(la[2].toBool());
+}
+
+// the find-or-make operations tell a script whether they made what they return: the first
+// call makes it, the second finds it
+TEST(NetConstruct, FindOrMakeTellsTheScriptWhetherItMade) {
+  NetFixture f;
+  f.AddLayer("in", 2);
+  f.AddLayer("hid", 2);
+  ZscStandaloneHost host;
+  host.SetScriptName("make.zsc");
+  host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)f.net));
+  struct Case {
+    const char* what;
+    const char* call;   // sets `made`, returns the object made or found as `got`
+  } cases[] = {
+      {"Network::FindMakeLayer", "got = net.FindMakeLayer(\"out\", NULL, made);"},
+      {"Network::FindMakeLayerGroup", "got = net.FindMakeLayerGroup(\"gp\", NULL, made);"},
+      {"Layer_Group::FindMakeLayer", "got = net.layers.FindMakeLayer(\"out2\", NULL, made);"},
+      {"Network::FindMakePrjn", "got = net.FindMakePrjn(net.FindLayer(\"hid\"), net.FindLayer(\"in\"), NULL, NULL, made);"},
+      {"Network::FindMakePrjnAdd", "got = net.FindMakePrjnAdd(net.FindLayer(\"in\"), net.FindLayer(\"hid\"), NULL, NULL, made);"},
+      {"Network::FindMakeSelfPrjn", "got = net.FindMakeSelfPrjn(net.FindLayer(\"hid\"), NULL, NULL, made);"},
+      {"Network::FindMakeSelfPrjnAdd", "got = net.FindMakeSelfPrjnAdd(net.FindLayer(\"in\"), NULL, NULL, made);"},
+      {"Network::FindMakeSpecGp", "got = net.FindMakeSpecGp(\"specs_a\", made);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = std::string("taBase* got = NULL; bool made = false;\n") + c.call +
+                             "\ntaBase* first = got; bool made1 = made; made = true;\n" + c.call +
+                             "\nreturn String(made1) + \" \" + made + \" \" + (first != NULL && got == first);";
+    ZscScript s;
+    taMsgCapture cap;
+    ASSERT_TRUE(s.Compile(text.c_str(), &host)) << cap.Last();
+    ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(s.return_value().toString(), taString("true false true"));
+    EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  }
+  struct Bad {
+    const char* call;
+    const char* says;
+  } bads[] = {
+      {"bool m; net.FindMakePrjn(NULL, net.FindLayer(\"in\"), NULL, NULL, m);", "the receiving and the sending layer must both be given"},
+      {"net.FindMakeLayer(\"x\", NULL, true);", "argument 3 (nw_itm) of Network::FindMakeLayer is passed by reference"},
+      {"bool m; net.FindMakeSelfPrjn(NULL, NULL, NULL, m);", "the receiving layer must be given"},
+  };
+  for (const Bad& b : bads) {
+    SCOPED_TRACE(b.call);
+    ZscScript s;
+    taMsgCapture cap;
+    ASSERT_TRUE(s.Compile(b.call, &host)) << cap.Last();
+    s.Run();
+    EXPECT_EQ(cap.errors(), 1) << cap.Last();
+    EXPECT_TRUE(cap.Contains(b.says)) << cap.Last();
+  }
 }

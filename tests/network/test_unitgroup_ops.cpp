@@ -329,7 +329,7 @@ TEST(UnitGroupWeights, ScriptFormsRefuseAMissingObject) {
     ASSERT_TRUE(script.Compile(line, &host)) << cap.Last();
     script.Run();
     EXPECT_GE(cap.errors(), 1);
-    EXPECT_TRUE(cap.Last().contains("given")) << cap.Last();
+    EXPECT_TRUE(cap.Last().contains("got NULL")) << cap.Last();
   }
   EXPECT_EQ(n.Wts(), before);
 }
