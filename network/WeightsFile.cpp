@@ -283,7 +283,7 @@ int WeightsFile::LoadWeights_StartTag(std::istream& strm, const taString& tag, t
   }
   if (in_tag != tag) {
     if (!quiet)
-      taMisc::Warning("BaseCons::LoadWeights: read different start tag:", in_tag, "expecting:", tag, Where(strm, TEXT));
+      taMisc::Warning("BaseCons::LoadWeights: read different start tag:", in_tag.excerpt(), "expecting:", tag, Where(strm, TEXT));
     return TAG_NONE;
   }
   return TAG_GOT;
@@ -297,7 +297,7 @@ int WeightsFile::LoadWeights_EndTag(std::istream& strm, const taString& trg_tag,
   }
   if (stat == TAG_END && cur_tag == trg_tag) return stat;
   if (!quiet)
-    taMisc::Warning("BaseCons::LoadWeights: bad read of end tag:", trg_tag, "got:", cur_tag, "stat:", taString(stat),
+    taMisc::Warning("BaseCons::LoadWeights: bad read of end tag:", trg_tag, "got:", cur_tag.excerpt(), "stat:", taString(stat),
                     Where(strm, TEXT));
   if (stat == TAG_END) stat = TAG_NONE;
   return stat;
@@ -363,7 +363,7 @@ int WeightsFile::LoadCons(BaseCons* cg, std::istream& strm, Unit* ru, Network* n
     // nothing is sized or indexed from a count that does not read
     if (!quiet)
       cg->TestWarning(true, "LoadWeights_strm", n < 0 ? "read size < 0" : "unreadable connection count:",
-                      n < 0 ? taString() : val, Where(strm, TEXT));
+                      n < 0 ? taString() : val.excerpt(), Where(strm, TEXT));
     return TAG_NONE;
   }
 
@@ -410,7 +410,7 @@ int WeightsFile::LoadCons(BaseCons* cg, std::istream& strm, Unit* ru, Network* n
     }
     if (e >= size) continue;
     if (!ok) {
-      EntryWarning(cg, quiet, "unreadable connection entry:", text, Where(strm, fmt),
+      EntryWarning(cg, quiet, "unreadable connection entry:", text.excerpt(), Where(strm, fmt),
                    "-- entry skipped, the connection keeps its weight");
       continue;
     }
@@ -500,14 +500,14 @@ int WeightsFile::LoadUnit(Unit* un, std::istream& strm, Projection* prjn, int fm
     un->TestWarning(!quiet, "LoadWeights_strm", "weights file ends inside a unit block");
     return TAG_EOF;
   }
-  if (!ok) un->TestWarning(!quiet, "LoadWeights_strm", "unreadable bias weight:", text, Where(strm, fmt));
+  if (!ok) un->TestWarning(!quiet, "LoadWeights_strm", "unreadable bias weight:", text.excerpt(), Where(strm, fmt));
   else if (un->bias.size > 0) un->bias.SafeFastCn(0, BaseCons::WT, net) = bwt;
 
   stat = taMisc::read_tag(strm, tag, val);
   while (stat == TAG_GOT) {
     if (tag != "Cg") {
       if (!quiet)
-        taMisc::Warning("BaseCons::LoadWeights: read different start tag:", tag, "expecting:", "Cg",
+        taMisc::Warning("BaseCons::LoadWeights: read different start tag:", tag.excerpt(), "expecting:", "Cg",
                         Where(strm, TEXT));
       return TAG_NONE;
     }
@@ -584,13 +584,13 @@ int WeightsFile::LoadUnitGroup(Unit_Group* ug, std::istream& strm, int fmt, bool
   while (stat == TAG_GOT) {
     if (tag != "UgUn") {
       if (!quiet)
-        taMisc::Warning("BaseCons::LoadWeights: read different start tag:", tag, "expecting:", "UgUn",
+        taMisc::Warning("BaseCons::LoadWeights: read different start tag:", tag.excerpt(), "expecting:", "UgUn",
                         Where(strm, TEXT));
       return TAG_NONE;
     }
     int lfi = -1;
     if (!ParseInt(FirstWord(val), lfi)) {
-      ug->TestWarning(!quiet, "LoadWeights_strm", "unreadable unit index:", val, Where(strm, TEXT),
+      ug->TestWarning(!quiet, "LoadWeights_strm", "unreadable unit index:", val.excerpt(), Where(strm, TEXT),
                       "-- unit skipped");
       lfi = -1;
     }
@@ -698,7 +698,7 @@ bool WeightsFile::LoadNetwork(Network* net, std::istream& strm, bool quiet) {
     return false;
   const EnumDef* ed = nullptr;
   if (TypeDef* etd = RecvCons::StatTypeDef()->FindSubType("WtSaveFormat")) ed = etd->FindEnumName(val.trim());
-  if (net->TestError(!ed || !FmtOk(ed->enum_no), "LoadWeights_strm", "unknown weights format:", val,
+  if (net->TestError(!ed || !FmtOk(ed->enum_no), "LoadWeights_strm", "unknown weights format:", val.excerpt(),
                      "-- must be TEXT or BINARY"))
     return false;
   const int fmt = ed->enum_no;
@@ -726,7 +726,7 @@ bool WeightsFile::LoadNetwork(Network* net, std::istream& strm, bool quiet) {
     if (lay) {
       stat = LoadLayer(lay, strm, fmt, quiet);
     } else {
-      net->TestWarning(!quiet, "LoadWeights", "Layer not found:", val);
+      net->TestWarning(!quiet, "LoadWeights", "Layer not found:", val.excerpt());
       stat = SkipUnitGroup(strm, fmt, quiet);
     }
     if (stat != TAG_END) {

@@ -160,7 +160,7 @@ bool taPreferences::Load(const taString& path_in) {
     if (l.empty() || l[0] == '#') continue;
     int eq = l.index('=');
     if (eq <= 0) {
-      taMisc::Warning("Preferences:", path + ": line " + taString(line) + ":", "expected key = value, got:", l);
+      taMisc::Warning("Preferences:", path + ": line " + taString(line) + ":", "expected key = value, got:", l.excerpt());
       ok = false;
       continue;
     }
@@ -172,8 +172,8 @@ bool taPreferences::Load(const taString& path_in) {
       continue;
     }
     if (!set_entry(*e, val)) {
-      taMisc::Warning("Preferences:", path + ": line " + taString(line) + ":", "bad value", val.quoted(),
-                      "for", key, "-- keeping", entry_text(*e));
+      taMisc::Warning("Preferences:", path + ": line " + taString(line) + ":", "bad value", val.quoted_start(),
+                      "for", key.excerpt(), "-- keeping", entry_text(*e));
       ok = false;
     }
   }

@@ -211,6 +211,16 @@ taString taString::repeat(int n) const {
   return r;
 }
 
+taString taString::quoted_start(int max) const {
+  if (max < 0 || str_.size() <= (size_t)max) return quoted();
+  return taString(str_.substr(0, (size_t)max)).quoted() + "... (" + taString((long long)str_.size()) + " characters)";
+}
+
+taString taString::excerpt(int max) const {
+  if (max < 0 || str_.size() <= (size_t)max) return *this;
+  return taString(str_.substr(0, (size_t)max)) + "... (" + taString((long long)str_.size()) + " characters)";
+}
+
 taString taString::quoted() const {
   std::string r = "\"";
   for (char c : str_) {

@@ -107,6 +107,11 @@ class taString {
   taString reverse() const;
   taString repeat(int n) const;
   taString quoted() const;   // in double quotes, with \" \\ \n \t escaped
+  // for a message: quoted(), or for a text past max characters its first max quoted, then
+  // "... (<length> characters)", so that a hostile token does not fill the output;
+  // excerpt() the same unquoted
+  taString quoted_start(int max = 80) const;
+  taString excerpt(int max = 80) const;
 
   // numbers: C rules (strtol base 0, strtod); ok tells whether all the text was a number
   int toInt(bool* ok = nullptr) const;

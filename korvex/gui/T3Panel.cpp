@@ -216,7 +216,7 @@ void T3Panel::RebuildAfterLoad() {
     MemberDef* md = nullptr;
     taBase* d = v->data_path.empty() || !top ? nullptr : top->FindFromPath(v->data_path, md);
     if (!d || (v->GetDataTypeDef() && !d->InheritsFrom(v->GetDataTypeDef()))) {
-      taMisc::Warning("frame", name + ":", "the", v->GetTypeDef()->name, "of", v->data_path.quoted(),
+      taMisc::Warning("frame", name + ":", "the", v->GetTypeDef()->name, "of", v->data_path.quoted_start(),
                       "was dropped: its data is not in the project");
       RemoveView(v);
       continue;

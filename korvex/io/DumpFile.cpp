@@ -290,7 +290,7 @@ class Parser {
   }
   [[gnu::noinline]] bool Unexpected(char c, const char* what, std::string_view subject) {
     taString got = Peek() < 0 ? taString("the end of the file") : "'" + taString((char)Peek()) + "'";
-    return FailB(taString("expected '") + c + "' " + what + taString(subject) + ", got " + got);
+    return FailB(taString("expected '") + c + "' " + what + taString(subject).excerpt() + ", got " + got);
   }
   // a balanced {...} block, quotes respected; the text includes the braces
   bool ReadBraced(taString& out) {
@@ -387,7 +387,7 @@ class Parser {
       SkipWs();
       int c = Peek();
       if (c < 0) {
-        err = "line " + taString(line_) + ": unexpected end of the file: the record of " + nd.type +
+        err = "line " + taString(line_) + ": unexpected end of the file: the record of " + nd.type.excerpt() +
               " opened at line " + taString(nd.line) + " is not closed";
         return false;
       }
@@ -482,10 +482,10 @@ class Parser {
           if (!ParseRecordAfterType(*it.node, word)) return false;
         } else {
           taString got = d < 0 ? taString("the end of the file") : "'" + taString((char)d) + "'";
-          return FailB("expected '=' or '{' after '" + taString(word) + "', got " + got);
+          return FailB("expected '=' or '{' after '" + taString(word).excerpt() + "', got " + got);
         }
       } else {
-        return FailB("unexpected character '" + taString((char)c) + "' in the record of " + nd.type);
+        return FailB("unexpected character '" + taString((char)c) + "' in the record of " + nd.type.excerpt());
       }
     }
   }
@@ -500,7 +500,7 @@ bool CheckNode(DNode& nd, taString& err, TypeCache& types) {
   if (added) ti->second = DumpFile::FindType(nd.type);
   nd.td = ti->second;
   if (!nd.td || !nd.td->IsClass()) {
-    err = "line " + taString(nd.line) + ": unknown type: " + nd.type;
+    err = "line " + taString(nd.line) + ": unknown type: " + nd.type.excerpt();
     return false;
   }
   int count = -1, els = 0, count_line = 0;
@@ -652,13 +652,13 @@ class Loader {
         ok = tgt != nullptr;
       }
       if (!ok) {
-        Warn(f.line, "could not resolve the reference", (f.from_root ? "$" : "&") + f.path.quoted(),
+        Warn(f.line, "could not resolve the reference", (f.from_root ? "$" : "&") + f.path.quoted_start(),
              f.md ? "of member " + f.md->name : taString("of a linked element"));
         continue;
       }
       if (f.md) {
         if (!f.md->SetValVar(Variant(tgt), f.obj))
-          Warn(f.line, "the reference", f.path.quoted(), "names a", tgt->GetTypeDef()->name,
+          Warn(f.line, "the reference", f.path.quoted_start(), "names a", tgt->GetTypeDef()->name,
                "which does not fit member", f.md->name);
       } else {
         auto* l = static_cast<taList_impl*>(f.obj);
@@ -744,7 +744,7 @@ class Loader {
     }
     if (!md) md = DumpFile::FindMember(cur.td, it.name);
     if (!md) {
-      Warn(it.line, "unknown member", it.name, "of type", obj->GetTypeDef()->name, "skipped");
+      Warn(it.line, "unknown member", it.name.excerpt(), "of type", obj->GetTypeDef()->name, "skipped");
       return nullptr;
     }
     const size_t i = (size_t)md->idx;
@@ -801,7 +801,7 @@ class Loader {
         }
         Fixup f;
         if (!ParseRef(it.val, f.path, f.from_root)) {
-          Warn(it.line, "bad reference", it.val, "for member", md->name, "skipped");
+          Warn(it.line, "bad reference", it.val.excerpt(), "for member", md->name, "skipped");
           return;
         }
         f.obj = obj;

@@ -33,7 +33,7 @@ taString Expected(const TypeDef* t, const taString& val) {
 
 void DumpLoadFaults::BadValue(const taString& src, int line, const taBase* obj, const MemberDef* md,
                               const taString& val) {
-  taString what = "bad value " + val.quoted() + " for member " + md->name;
+  taString what = "bad value " + val.quoted_start() + " for member " + md->name;
   if (obj) what += " of " + obj->GetTypeDef()->name + (obj->GetName().empty() ? taString() : " " + obj->GetName());
   what += ": expected " + Expected(md->type, val) + " -- it keeps " + (obj ? md->GetValStr(obj).quoted() : taString("its value")) +
           "; correct the value in the file and load it again";

@@ -134,17 +134,21 @@ TEST(WeightsFile, RecordsOfAnyLengthAndLineEndRead) {
   // around the numbers, and a long bad one must read (or be reported) whole
   TinyNet t;
   const std::string good = SaveText(t.f.net);
-  const std::string zeros(150, '0'), nines(150, '9');
+  const std::string zeros(150, '0'), nines(150, '9'), huge(1 << 20, '9');
   struct Case {
     const char* name;
     std::string first, second;   // the output unit's two records
     float w0, w1;                // the weights loaded (a bad record keeps 0.1)
     const char* warning;         // the one warning, or null
+    std::string quoted;          // what it quotes of the bad record: its start and length
   };
   const Case cases[] = {
-      {"carriage returns", "0 0.5\r\n", "1 0.75\r\n", 0.5f, 0.75f, nullptr},
-      {"long records", "\t 0 \t0.5" + zeros + "1 \t\n", "1 " + zeros + "0.75" + zeros + "\n", 0.5f, 0.75f, nullptr},
-      {"long bad record", "0 0.5\n", "1 " + nines + "\n", 0.5f, 0.1f, "unreadable connection entry: 1 999"},
+      {"carriage returns", "0 0.5\r\n", "1 0.75\r\n", 0.5f, 0.75f, nullptr, ""},
+      {"long records", "\t 0 \t0.5" + zeros + "1 \t\n", "1 " + zeros + "0.75" + zeros + "\n", 0.5f, 0.75f, nullptr, ""},
+      {"long bad record", "0 0.5\n", "1 " + nines + "\n", 0.5f, 0.1f, "unreadable connection entry: 1 999",
+       "1 " + nines.substr(0, 78) + "... (152 characters) (line 26)"},
+      {"a megabyte of a bad record", "0 0.5\n", "1 " + huge + "\n", 0.5f, 0.1f, "unreadable connection entry: 1 999",
+       "1 " + huge.substr(0, 78) + "... (1048578 characters) (line 26)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,8 +166,9 @@ TEST(WeightsFile, RecordsOfAnyLengthAndLineEndRead) {
       continue;
     }
     ASSERT_EQ(cap.warnings(), 1);
-    EXPECT_TRUE(cap.Last().contains(c.warning)) << cap.Last();
-    EXPECT_TRUE(cap.Last().contains(nines + " (line 26)")) << cap.Last();
+    EXPECT_TRUE(cap.Last().contains(c.warning)) << cap.Last().left(300);
+    EXPECT_TRUE(cap.Last().contains(c.quoted)) << cap.Last().left(300);
+    EXPECT_LT(cap.Last().length(), 400) << cap.Last().left(300);
   }
 }
 
