@@ -29,6 +29,23 @@
 namespace {
 
 thread_local const taBase* g_save_top = nullptr;
+// records open in the save under way, and the first object past DumpFile::kMaxDepth (once
+// one is met nothing more is written)
+thread_local int g_save_depth = 0;
+thread_local const taBase* g_too_deep = nullptr;
+
+// one record level of a save: false (and nothing to write) past the depth the loader reads
+struct SaveDepth {
+  bool ok;
+  explicit SaveDepth(const taBase* obj) {
+    ok = !g_too_deep && g_save_depth < DumpFile::kMaxDepth;
+    if (!ok && !g_too_deep) g_too_deep = obj;
+    if (ok) ++g_save_depth;
+  }
+  ~SaveDepth() {
+    if (ok) --g_save_depth;
+  }
+};
 
 // ---------------------------------------------------------------- parse tree
 
@@ -168,9 +185,7 @@ class Parser {
   int line_ = 1;
   int depth_ = 0;
   DTree* tree_ = nullptr;
-  // far above any real file (a project nests some twenty records deep), far below what
-  // the recursive parse, check, load and teardown of the tree can take on a thread's stack
-  static constexpr int kMaxDepth = 256;
+  static constexpr int kMaxDepth = DumpFile::kMaxDepth;
 
   static bool Is(int c, unsigned char k) { return c >= 0 && (kCharClass.c[c] & k); }
 
@@ -415,7 +430,10 @@ class Parser {
         it.name = taString((char)c);
         if (!Expect(';', "after a linked element")) return false;
       } else if (c == '~') {
-        // an element an undo record leaves as it is: its name
+        // an element an undo record leaves as it is: its name. In a file it would drop the
+        // element the list holds there, or keep whatever stands at its place
+        if (!taMisc::is_undo_loading)
+          return FailB("a kept element (~\"name\";) belongs in undo records only, not in a file");
         ++p_;
         it.kind = DItem::KEPT;
         if (!ReadQuoted(it.val)) return false;
@@ -1047,6 +1065,8 @@ bool DumpFile::IsOlderFile(const taString& text, taVersion* file_version) {
 // ---------------------------------------------------------------- saving
 
 void DumpFile::SaveRecord(std::ostream& strm, const taBase* obj, int indent) {
+  SaveDepth d(obj);
+  if (!d.ok) return;
   write_indent(strm, indent);
   strm << obj->GetTypeDef()->name;
   taString nm = obj->GetName();
@@ -1072,6 +1092,8 @@ void DumpFile::SaveMembers(std::ostream& strm, const taBase* obj, int indent) {
         if (mt->IsArray() || mt->HasOption("DUMP_VALSTR")) {
           strm << md->name << " = " << sub->GetValStr() << ";\n";
         } else {
+          SaveDepth d(sub);
+          if (!d.ok) return;
           strm << md->name << " = " << sub->GetTypeDef()->name << " {\n";
           const_cast<taBase*>(sub)->Dump_Save_Value(strm, indent + 1);
           write_indent(strm, indent);
@@ -1084,6 +1106,8 @@ void DumpFile::SaveMembers(std::ostream& strm, const taBase* obj, int indent) {
         write_indent(strm, indent);
         if (tgt && md->HasOption("OWN_POINTER") && tgt->GetOwner() == obj) {
           // an object the member owns is part of this record, not a reference
+          SaveDepth d(tgt);
+          if (!d.ok) return;
           strm << md->name << " = " << tgt->GetTypeDef()->name << " {\n";
           const_cast<taBase*>(tgt)->Dump_Save_Value(strm, indent + 1);
           write_indent(strm, indent);
@@ -1116,7 +1140,7 @@ void DumpFile::SaveMembers(std::ostream& strm, const taBase* obj, int indent) {
 void DumpFile::SaveElements(std::ostream& strm, const taList_impl* list, int indent) {
   write_indent(strm, indent);
   strm << "[" << list->size << "];\n";
-  for (int i = 0; i < list->size; ++i) {
+  for (int i = 0; i < list->size && !g_too_deep; ++i) {
     taBase* el = list->FastEl_(i);
     if (list->IsOwned(el)) {
       el->Dump_Save_impl(strm, const_cast<taList_impl*>(list), indent);
@@ -1149,12 +1173,26 @@ bool DumpFile::Save(std::ostream& strm, const taBase* obj) {
   if (!obj) return false;
   const taBase* prev_top = g_save_top;
   bool prev_saving = taMisc::is_saving;
+  const int prev_depth = g_save_depth;
+  const taBase* prev_deep = g_too_deep;
   g_save_top = obj;
   taMisc::is_saving = true;
+  g_save_depth = 0;
+  g_too_deep = nullptr;
   strm << VersionLine() << "\n";
   const_cast<taBase*>(obj)->Dump_Save_impl(strm, nullptr, 0);
+  const taBase* deep = g_too_deep;
+  taString deep_path = deep ? deep->GetPath(obj) : taString();
   g_save_top = prev_top;
   taMisc::is_saving = prev_saving;
+  g_save_depth = prev_depth;
+  g_too_deep = prev_deep;
+  if (deep) {
+    taMisc::Error("Save:", obj->GetTypeDef()->name, obj->GetDisplayName(), "holds objects nested more than",
+                  taString(kMaxDepth), "deep (at", deep_path.quoted_start() + "), which no file can be loaded from",
+                  "-- nothing was saved: flatten the nesting (groups in groups) and save again");
+    return false;
+  }
   strm.flush();
   if (!strm.good()) {
     // a file written aside reports its failed write when it is committed

@@ -52,6 +52,11 @@ class MemberDef;
 class DumpFile {
  public:
   static constexpr int kFormatVersion = 1;
+  // records nested inside each other at the most: far above any real file (a project nests
+  // some twenty deep), far below what the recursive parse, check, load and teardown of a
+  // file can take on a thread's stack. A save of deeper objects is refused, as its file
+  // could not be loaded.
+  static constexpr int kMaxDepth = 256;
 
   static taString VersionLine();
   // reads a version line; false when the line is not one of ours
@@ -59,6 +64,8 @@ class DumpFile {
   // a file without our version line, or written by a lower version, is older
   static bool IsOlderFile(const taString& text, taVersion* file_version = nullptr);
 
+  // false, with a message, when writing fails or obj holds objects nested past kMaxDepth
+  // (the stream then holds a partial text)
   static bool Save(std::ostream& strm, const taBase* obj);
   // loads into obj; src_name names the file in messages
   static bool Load(std::istream& strm, taBase* obj, const taString& src_name = "");

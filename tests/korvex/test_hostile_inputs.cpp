@@ -15,9 +15,11 @@
 #include "taMisc.h"
 #include "taMsgSink.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -350,4 +352,129 @@ TEST(HostileStrings, PastTheMostAStringHoldsIsRefusedBeforeItIsMade) {
   EXPECT_FALSE(grp.Load(big.string()));
   EXPECT_EQ(cap.errors(), 3);
   fs::remove(big);
+}
+
+// A save of objects nested past what the loader reads is refused before the file changes:
+// the previous file stays whole and no temporary file is left (deeper still, the recursive
+// save overflowed the stack); a nesting the loader takes saves and loads back.
+TEST(HostileDump, SavesNestedPastWhatTheLoaderReadsAreRefusedAndKeepThePreviousFile) {
+  struct Case {
+    const char* what;
+    int levels;   // groups in groups; each takes two records (the group, its sub-group list)
+    bool saved;
+  } cases[] = {
+      {"100 groups in groups", 100, true},
+      {"1,000 groups in groups: a file nested too deeply to load", 1000, false},
+      {"10,000 groups in groups: past the stack of a recursive save", 10000, false},
+  };
+  const fs::path dir = fs::path(::testing::TempDir()) / ("hostile_deep_" + std::to_string(getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(dir);
+    const fs::path f = dir / "groups.dump";
+    std::ofstream(f) << "previous contents\n";
+    taGroup<DataTable> g;
+    taGroup_impl* at = &g;
+    for (int i = 0; i < c.levels; ++i) at = at->NewGp_(1);
+    at->New_(1, DataTable::StatTypeDef());
+    taMsgCapture cap;
+    EXPECT_EQ(g.SaveAs(taString(f.c_str())), c.saved) << cap.Last();
+    if (c.saved) {
+      EXPECT_EQ(cap.errors(), 0) << cap.Last();
+      taGroup<DataTable> back;
+      ASSERT_TRUE(back.Load(taString(f.c_str()))) << cap.Last();
+      EXPECT_EQ(back.leaves, 1);
+    } else {
+      EXPECT_TRUE(cap.Contains("holds objects nested more than 256 deep")) << cap.Last();
+      EXPECT_TRUE(cap.Contains("nothing was saved")) << cap.Last();
+      EXPECT_LT(cap.Last().length(), 2000);
+      std::ifstream is(f);
+      std::string kept((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(kept, "previous contents\n");
+    }
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);   // no temporary file beside it
+    fs::remove_all(dir);
+    // the nesting goes a level at a time: a recursive teardown of 10,000 levels is no test here
+    while (g.gp.size > 0) {
+      taGroup_impl* last = &g;
+      while (last->gp.size > 0 && last->gp.FastEl(0)->gp.size > 0) last = last->gp.FastEl(0);
+      last->gp.RemoveIdx(0);
+    }
+  }
+}
+
+// The kept-element form of undo records ("~" and a name: the list's element of that name
+// stays as it is) dropped or kept elements of a plain file silently: outside an undo load it
+// is an error that names its line, and nothing is loaded.
+TEST(HostileDump, AKeptElementOutsideAnUndoLoadIsAnErrorThatNamesItsLine) {
+  taGroup<DataTable> tables;
+  tables.New_(1, DataTable::StatTypeDef())->SetName("a");
+  tables.New_(1, DataTable::StatTypeDef())->SetName("b");
+  const taString good = SaveText(&tables);
+  ASSERT_TRUE(good.contains("[2];\n"));
+  const int line = (int)std::count(good.str().begin(), good.str().begin() + good.index("[2];\n"), '\n') + 2;
+  const taString crafted = Sub(good, "[2];\n", "[3];\n~\"a\";\n");
+  struct Case {
+    const char* what;
+    bool undo;
+  } cases[] = {{"a plain load", false}, {"an undo load", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    taGroup<DataTable> back;
+    back.New_(1, DataTable::StatTypeDef())->SetName("a");
+    static_cast<DataTable*>(back.FastEl_(0))->desc = "kept";
+    taMsgCapture cap;
+    const bool prev = taMisc::is_undo_loading;
+    taMisc::is_undo_loading = c.undo;
+    std::istringstream is(crafted.str());
+    const bool ok = back.Load_strm(is, "crafted.dump");
+    taMisc::is_undo_loading = prev;
+    if (c.undo) {
+      EXPECT_TRUE(ok) << cap.Last();
+      ASSERT_EQ(back.size, 3);
+      EXPECT_EQ(static_cast<DataTable*>(back.FastEl_(0))->desc, "kept");
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(cap.Contains("crafted.dump: line " + taString(line) +
+                               ": a kept element (~\"name\";) belongs in undo records only"))
+          << cap.Last();
+      EXPECT_TRUE(cap.Contains("nothing was loaded")) << cap.Last();
+      ASSERT_EQ(back.size, 1);
+      EXPECT_EQ(static_cast<DataTable*>(back.FastEl_(0))->desc, "kept");
+    }
+  }
+}
+
+// A token of a megabyte (a member name, a type name, a value) is quoted in its message by
+// its first 80 characters and its length, not whole.
+TEST(HostileDump, MessagesQuoteALongTokenByItsStartAndLength) {
+  const std::string big(1 << 20, 'q');
+  const taString start(big.substr(0, 80));
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"member name", "DataTable \"t\" {\n" + big + " = 1;\n};\n"},
+      {"type name", big + " \"t\" {\n};\n"},
+      {"value", "DataTable \"t\" {\nrows = " + big + ";\n};\n"},
+      {"a record that is not closed", big + " \"t\" {\n"},
+      {"a word without its value", "DataTable \"t\" {\n" + big + " ;\n};\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataTable dt;
+    taMsgCapture cap;
+    std::istringstream is(c.text);
+    dt.Load_strm(is, "long.dump");
+    ASSERT_FALSE(cap.msgs.empty());
+    size_t total = 0;
+    for (const taMessage& m : cap.msgs) total += m.text.length();
+    EXPECT_LT(total, 2000u) << cap.Last().left(300);
+    EXPECT_TRUE(cap.Contains(start)) << cap.Last().left(300);
+    EXPECT_TRUE(cap.Contains("... (1048576 characters)")) << cap.Last().left(300);
+  }
+  EXPECT_EQ(taString("short").quoted_start(), "\"short\"");
+  EXPECT_EQ(taString(std::string(81, 'x')).excerpt(), taString(std::string(80, 'x')) + "... (81 characters)");
 }
