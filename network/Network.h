@@ -468,6 +468,8 @@ class Network : public taFBase {
   void StructSig(std::vector<intptr_t>& sig);
   void TakeUndoSnap();
   bool UndoKeptStructure();
+  // notes what an undo record that leaves the units out relies on (see Network_dump.cpp)
+  void NoteUndoKept();
   void Initialize();
   void Destroy();
 };

@@ -11,7 +11,9 @@
 #include "Unit.h"
 #include "Unit_Group.h"
 #include "DumpFile.h"
+#include "taGroup_impl.h"
 #include "taMisc.h"
+#include "taUndoMgr.h"
 
 #include <sstream>
 #include <string>
@@ -26,7 +28,161 @@ struct Stash {
   std::string text;
 };
 
+// What an undo record that leaves a network's units out relies on, noted as it is saved:
+// the lists it loads back by name (the layers and their groups, each layer's projections,
+// the lists from the network up to the record's top) with their elements and names, and
+// what the units and connections were made for. The record fits the live network when each
+// list still holds those elements in that order, named so that the loader puts each record
+// back into its own element, and each layer still has the units and projections it had.
+class NetUndoNote : public taUndoMgr::KeptNote {
+ public:
+  explicit NetUndoNote(Network* net) {
+    net_ = net;
+    name_ = net->GetName();
+    for (taBase* o = net; o && o != taUndoMgr::RecordTop(); o = o->GetOwner()) {
+      taBase* own = o->GetOwner();
+      if (own && own->GetTypeDef()->IsList()) NoteList(static_cast<taList_impl*>(own), "network", "the project");
+    }
+    NoteTree(&net->layers, "layer", "network " + name_);
+    FOREACH_LEAF(Layer, lay, net->layers) {
+      NoteTree(&lay->projections, "projection", "layer " + lay->GetName());
+      Shape sh;
+      ShapeOf(lay, sh);
+      shapes_.push_back(std::move(sh));
+    }
+  }
+
+  bool Fits(taString& why) const override {
+    Network* net = net_.ptr();
+    if (!net) {
+      why = "network " + name_ + " has been deleted";
+      return false;
+    }
+    const taString of = " of network " + net->GetName();
+    for (const ListNote& ln : lists_) {
+      std::vector<taString> live;
+      live.reserve(ln.els.size());
+      int n = 0;
+      bool same = true;
+      for (int i = 0; i < ln.list->size; ++i) {
+        taBase* el = ln.list->FastEl_(i);
+        if (!ln.list->IsOwned(el)) continue;
+        same = same && n < (int)ln.els.size() && ln.els[n] == el;
+        ++n;
+        live.push_back(el->GetName());
+      }
+      if (n != (int)ln.els.size()) {
+        why = "the " + taString(ln.el) + "s of " + ln.subject + " were " + taString((int)ln.els.size()) + " then, " +
+              taString(n) + " now";
+        return false;
+      }
+      if (!same) {
+        why = "the " + taString(ln.el) + "s of " + ln.subject + " are no longer those of the step";
+        return false;
+      }
+      taString clash;
+      if (!DumpFile::UndoLoadsInPlace(ln.names, live, clash)) {
+        why = "a " + taString(ln.el) + " named " + clash.excerpt() + " now stands at the place of another in " + ln.subject;
+        return false;
+      }
+    }
+    size_t k = 0;
+    FOREACH_LEAF(Layer, lay, net->layers) {
+      // the lists above are as they were: the same layers, in the same order
+      Shape now;
+      ShapeOf(lay, now);
+      const Shape& was = shapes_[k++];
+      const taString lnm = "layer " + lay->GetName() + of;
+      if (now.units != was.units) {
+        why = lnm + " holds " + taString(now.units) + " units, " + taString(was.units) + " then";
+        return false;
+      }
+      if (now.groups != was.groups) {
+        why = lnm + " holds " + taString(now.groups) + " unit groups, " + taString(was.groups) + " then";
+        return false;
+      }
+      if (now.unit_type != was.unit_type) {
+        why = "the units of " + lnm + " are of another type than then";
+        return false;
+      }
+      if (now.prjns != was.prjns) {
+        why = "the projections of " + lnm + " connect otherwise than then";
+        return false;
+      }
+    }
+    k = 0;
+    FOREACH_LEAF(Layer, sl, net->layers) {
+      if (sl->send_prjns.size != shapes_[k++].sends) {
+        why = "the projections that layer " + sl->GetName() + of + " sends differ from then";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  size_t Cost() const override {
+    size_t c = sizeof(*this) + shapes_.size() * sizeof(Shape);
+    for (const ListNote& ln : lists_) c += sizeof(ln) + ln.els.size() * (sizeof(void*) + sizeof(taString));
+    for (const Shape& sh : shapes_) c += sh.prjns.size() * sizeof(intptr_t);
+    return c;
+  }
+
+ private:
+  struct ListNote {
+    const taList_impl* list;
+    const char* el;        // what its elements are, for a message
+    taString subject;      // what holds it
+    std::vector<const taBase*> els;   // compared, never followed
+    std::vector<taString> names;
+  };
+  // what a layer's units and connections were made for
+  struct Shape {
+    int units = 0, groups = 0, sends = 0;
+    const TypeDef* unit_type = nullptr;
+    std::vector<intptr_t> prjns;
+  };
+
+  static void ShapeOf(Layer* lay, Shape& sh) {
+    sh.units = lay->units.leaves;
+    sh.groups = lay->units.gp.size;
+    sh.unit_type = lay->units.el_typ;
+    sh.sends = lay->send_prjns.size;
+    sh.prjns.clear();
+    FOREACH_LEAF(Projection, p, lay->projections) {
+      for (intptr_t v : {(intptr_t)p->from.ptr(), (intptr_t)p->recv_idx, (intptr_t)p->send_idx, (intptr_t)p->con_type,
+                         (intptr_t)p->recvcons_type, (intptr_t)p->sendcons_type, (intptr_t)p->projected})
+        sh.prjns.push_back(v);
+    }
+  }
+  void NoteList(const taList_impl* l, const char* el, const taString& subject) {
+    ListNote ln{l, el, subject, {}, {}};
+    for (int i = 0; i < l->size; ++i) {
+      taBase* e = l->FastEl_(i);
+      if (!l->IsOwned(e)) continue;
+      ln.els.push_back(e);
+      ln.names.push_back(e->GetName());
+    }
+    lists_.push_back(std::move(ln));
+  }
+  // a group's own elements, its sub-groups and theirs
+  void NoteTree(taGroup_impl* g, const char* el, const taString& subject) {
+    NoteList(g, el, subject);
+    if (g->gp.size == 0) return;
+    NoteList(&g->gp, "group", subject);
+    for (int i = 0; i < g->gp.size; ++i) NoteTree(g->gp.FastEl(i), el, subject);
+  }
+
+  taSmartRefT<Network> net_;
+  taString name_;
+  std::vector<ListNote> lists_;
+  std::vector<Shape> shapes_;
+};
+
 }  // namespace
+
+void Network::NoteUndoKept() {
+  if (taUndoMgr::RecordTop()) taUndoMgr::NoteKept(std::make_unique<NetUndoNote>(this));
+}
 
 // What the flat table, the per-thread rows, the connection blocks and the units' specs were
 // made for. An undo record that leaves the units out (a layer move, a spec edit) brings back
@@ -211,6 +367,8 @@ int Network::Dump_Save_Value(std::ostream& strm, int indent) {
     ClearNetFlag(SAVE_UNITS_FORCE);
     return rval;
   }
+  // the record leaves the units out: its undo must find them as they are now
+  if (taMisc::is_undo_saving && !HasNetFlag(SAVE_UNITS_FORCE)) NoteUndoKept();
   if (!taMisc::is_undo_saving) {
     TestWarning(TrainedUnitsUnsaved(), "Save", "network", GetName(), "has been trained (epoch", taString(epoch) + ")",
                 "but its units are not saved with the project, so its trained weights will be lost",

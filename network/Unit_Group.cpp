@@ -10,6 +10,7 @@
 #include <algorithm>
 #include "taMisc.h"
 #include "TypeRegRef.h"
+#include "taUndoMgr.h"
 #include "DataTable.h"
 #include "NetMonitor.h"
 
@@ -341,9 +342,38 @@ Unit* Unit_Group::MostActiveUnit(int& idx) {
   return best;
 }
 
+namespace {
+// A record of a unit group (a unit's edit) is loaded back unit by unit: the group must hold
+// as many units and groups as it did, or the load would add or remove units under
+// connections and a flat table that the load does not make again.
+class UnitGroupUndoNote : public taUndoMgr::KeptNote {
+ public:
+  explicit UnitGroupUndoNote(Unit_Group* g) : leaves_(g->leaves), groups_(g->gp.size) {
+    grp_ = g;
+    layer_ = g->own_lay ? g->own_lay->GetName() : taString();
+  }
+  bool Fits(taString& why) const override {
+    const Unit_Group* g = grp_.ptr();
+    if (!g) return true;   // the step's own object: its deletion is reported as such
+    if (g->leaves == leaves_ && g->gp.size == groups_) return true;
+    why = "the units of layer " + layer_ + " were " + taString(leaves_) + " in " + taString(groups_) +
+          " groups then, " + taString(g->leaves) + " in " + taString(g->gp.size) + " now";
+    return false;
+  }
+  size_t Cost() const override { return sizeof(*this); }
+ private:
+  taSmartRefT<Unit_Group> grp_;
+  taString layer_;
+  int leaves_, groups_;
+};
+}  // namespace
+
 bool Unit_Group::Dump_QuerySaveChildren() {
   if (!own_lay || !own_lay->own_net) return false;
   Network* net = own_lay->own_net;
+  // asked once as the group's record is written: the group as the top of an undo record
+  if (taMisc::is_undo_saving && taUndoMgr::RecordTop() == this)
+    taUndoMgr::NoteKept(std::make_unique<UnitGroupUndoNote>(this));
   if (net->HasNetFlag(Network::SAVE_UNITS_FORCE)) return true;
   // an undo record of a change of these units holds them
   taBase* mod = tabMisc::cur_undo_mod_obj;

@@ -16,6 +16,10 @@ void (*taUndoMgr::changed_hook)(taUndoMgr*) = nullptr;
 
 namespace {
 
+// the record being saved: what its notes go to, and its top
+thread_local std::vector<std::unique_ptr<taUndoMgr::KeptNote>>* g_kept = nullptr;
+thread_local taBase* g_record_top = nullptr;
+
 // the saving state of an undo record, restored however the save ends
 struct UndoSaveState {
   bool prev = taMisc::is_undo_saving;
@@ -121,11 +125,17 @@ std::unique_ptr<taUndoMgr::Rec> taUndoMgr::MakeRec(taBase* top, taBase* save_own
                                                    const String& action, bool deep, bool compress) {
   std::ostringstream os;
   bool ok;
+  auto r = std::make_unique<Rec>();
   {
     UndoSaveState st(save_owner, mod_obj, deep);
+    auto* prev_kept = g_kept;
+    taBase* prev_top = g_record_top;
+    g_kept = &r->kept;
+    g_record_top = top;
     ok = top->Save_strm(os);
+    g_kept = prev_kept;
+    g_record_top = prev_top;
   }
-  auto r = std::make_unique<Rec>();
   std::string text = std::move(os).str();
   if (!ok || (compress && !Deflate(text, r->data))) {
     taMisc::Error("Undo: the state of", top->GetDisplayName(), "could not be recorded for the step",
@@ -254,6 +264,24 @@ void taUndoMgr::Trim() {
   while (mem_ > limit && !redo_.empty()) DropOldest(redo_);
 }
 
+void taUndoMgr::NoteKept(std::unique_ptr<KeptNote> note) {
+  if (g_kept && note) g_kept->push_back(std::move(note));
+}
+
+taBase* taUndoMgr::RecordTop() { return g_kept ? g_record_top : nullptr; }
+
+bool taUndoMgr::KeptFits(const Rec& r, const char* fun) {
+  for (const auto& n : r.kept) {
+    taString why;
+    if (n->Fits(why)) continue;
+    taMisc::Error(fun, "the step", r.action.quoted(), "cannot be taken back:", why,
+                  "-- this changed outside the undo history since the step was recorded, and the parts its record"
+                  " leaves out would no longer fit: nothing was changed and the step is dropped");
+    return false;
+  }
+  return true;
+}
+
 bool taUndoMgr::LoadRec(const Rec& r, const char* fun) {
   taBase* top = r.top.ptr();
   std::string text;
@@ -290,6 +318,10 @@ bool taUndoMgr::Step(RecList& from, RecList& to, const char* fun) {
   if (!top || top->isDestroying() || !owner_ || (top != owner_ && !top->IsChildOf(owner_))) {
     taMisc::Error(fun, "the object of the step", r->action.quoted(),
                   "has been deleted since -- nothing was changed and the step is dropped");
+    Changed();
+    return false;
+  }
+  if (!KeptFits(*r, fun)) {
     Changed();
     return false;
   }

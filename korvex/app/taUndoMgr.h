@@ -19,6 +19,12 @@
 // Bounds: at most taMisc::undo_depth steps and taMisc::undo_mem_mb of records (both in the
 // preferences), the oldest dropped first. The records hold smart references only: an object
 // deleted since its step makes that step fail with a message, and the step is dropped.
+//
+// What a record leaves out must still be there, as it was, when the step is loaded: an
+// object that leaves parts of itself out (a network its units and connections) notes, as
+// the record is saved, what those parts hang on (NoteKept). Before a step is loaded each
+// note is checked against the live objects; a step made outside the history (a script, a
+// program run) that changed them is refused with the reason, nothing changed, and dropped.
 
 #include "taSmartRef.h"
 #include "taString.h"
@@ -82,6 +88,19 @@ class taUndoMgr {
   // told after every change of any project's history (the GUI updates its Edit menu)
   static void (*changed_hook)(taUndoMgr* mgr);
 
+  // what parts that a record leaves out hang on, checked before the record is loaded
+  struct KeptNote {
+    virtual ~KeptNote() = default;
+    // false, with the reason (what differs, for a message), when the live objects no
+    // longer fit the record
+    virtual bool Fits(taString& why) const = 0;
+    virtual size_t Cost() const = 0;   // bytes held
+  };
+  // while a record is saved: adds a note to it (ignored outside a record's save)
+  static void NoteKept(std::unique_ptr<KeptNote> note);
+  // the object whose record is being saved (null outside a record's save)
+  static taBase* RecordTop();
+
  private:
   struct Rec {
     String action;
@@ -95,7 +114,12 @@ class taUndoMgr {
     // undo right after the change and a redo right after the undo load it without
     // inflating it, and a new change drops a redo step unread
     bool plain = false;
-    size_t Cost() const { return data.size() + action.length() + sizeof(Rec); }
+    std::vector<std::unique_ptr<KeptNote>> kept;
+    size_t Cost() const {
+      size_t c = data.size() + action.length() + sizeof(Rec);
+      for (const auto& n : kept) c += n->Cost();
+      return c;
+    }
   };
   using RecList = std::deque<std::unique_ptr<Rec>>;
 
@@ -104,6 +128,7 @@ class taUndoMgr {
   void Compress(Rec& r, bool counted);   // counted: r is in a list, its cost in mem_
   void DropRedo();
   bool LoadRec(const Rec& r, const char* fun);
+  bool KeptFits(const Rec& r, const char* fun);
   bool Step(RecList& from, RecList& to, const char* fun);
   void Push(RecList& l, std::unique_ptr<Rec> r);
   void DropOldest(RecList& l);

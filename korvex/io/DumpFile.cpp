@@ -915,6 +915,8 @@ class Loader {
     return false;
   }
 
+  // (DumpFile::UndoLoadsInPlace foretells where this puts an undo record's elements: keep
+  // the two in step)
   void SyncList(taList_impl* l, const std::vector<const DItem*>& els) {
     // linked elements come back from their paths; owned ones are loaded in place when the
     // type matches, else made anew
@@ -1017,6 +1019,33 @@ MemberDef* DumpFile::FindMember(const TypeDef* td, const taString& nm) {
   taString aka = "AKA_" + nm;
   for (MemberDef* md : td->members()) if (md->HasOption(aka)) return md;
   return nullptr;
+}
+
+bool DumpFile::UndoLoadsInPlace(const std::vector<taString>& saved, const std::vector<taString>& live,
+                                 taString& clash) {
+  // as SyncList goes: element k is brought from further on by its name, or else loaded into
+  // the element at its place unless that one has the name of another element of the record
+  std::unordered_map<std::string_view, size_t> last;   // a live name's last place
+  for (size_t k = 0; k < live.size(); ++k) last[live[k].str()] = k;
+  std::unordered_set<std::string_view> rec;
+  for (const taString& s : saved)
+    if (!s.empty()) rec.insert(s.str());
+  const size_t n = std::min(saved.size(), live.size());
+  for (size_t k = 0; k < n; ++k) {
+    if (live[k] == saved[k]) continue;
+    if (!saved[k].empty()) {
+      auto it = last.find(saved[k].str());
+      if (it != last.end() && it->second > k) {
+        clash = saved[k];
+        return false;
+      }
+    }
+    if (rec.count(live[k].str())) {
+      clash = live[k];
+      return false;
+    }
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- versions

@@ -43,6 +43,7 @@
 #include "taVersion.h"
 
 #include <iosfwd>
+#include <vector>
 
 class taBase;
 class taList_impl;
@@ -86,6 +87,12 @@ class DumpFile {
   static void SaveKeptPlace(std::ostream& strm, const taBase* obj, int indent);
   // the saved text of a reference to target, relative to the object being saved
   static taString RefText(const taBase* target);
+  // for a check before an undo load: whether the loader puts the record of each owned
+  // element of a list, saved under the names saved (in order), back into the element at its
+  // place when the list still holds those elements, now named live; false, with the name
+  // that would send a record into another element (or make one anew), when not
+  static bool UndoLoadsInPlace(const std::vector<taString>& saved, const std::vector<taString>& live,
+                               taString& clash);
   // a type by name, or by an "AKA_<name>" alias of a registered type
   static TypeDef* FindType(const taString& nm);
   // a member by name, or by an "AKA_<name>" alias

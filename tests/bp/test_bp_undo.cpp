@@ -219,3 +219,96 @@ TEST_F(BpUndo, UndoOfGeometryAndSpecChangesComputesAsBefore) {
     prj->undo_mgr.Reset();
   }
 }
+
+// A step whose record leaves the units out, undone after a change made outside the history:
+// the units and connections the record relies on are no longer those it was taken of. The
+// undo is refused with a message and changes nothing, and the network saves and trains as
+// it stood; with nothing changed outside, the same step is undone.
+TEST_F(BpUndo, AStepWhoseLeftOutUnitsChangedOutsideTheHistoryIsRefusedAndChangesNothing) {
+  struct Case {
+    const char* what;
+    const char* action;
+    std::function<taBase*()> mod;                // the object the step is recorded for
+    std::function<void()> step;                  // the change the step is for
+    std::function<void()> outside;               // then, outside the history
+    const char* msg;                             // "" : undone
+  };
+  auto lay = [this](const char* nm) { return net->FindLayer(nm); };
+  const Case cases[] = {
+      {"rename, another layer renamed to the old name", "Rename", [&] { return lay("Hidden"); },
+       [&] { lay("Hidden")->SetName("H2"); }, [&] { lay("Input")->SetName("Hidden"); },
+       "a layer named Hidden now stands at the place of another"},
+      {"rename, names of two layers swapped", "Rename", [&] { return lay("Hidden"); },
+       [&] { lay("Hidden")->SetName("H2"); }, [&] { lay("Output")->SetName("Hidden"); },
+       "a layer named Hidden now stands at the place of another"},
+      {"layer move, then a new geometry built", "Layer Move", [&] { return net; },
+       [&] { lay("Hidden")->pos.x += 4; },
+       [&] {
+         lay("Hidden")->SetLayerUnitGeom(12, 12);
+         net->Build();
+       },
+       "layer Hidden of network XorNet holds 144 units, 3 then"},
+      {"rename, the layer removed", "Rename", [&] { return lay("Hidden"); },
+       [&] { lay("Hidden")->SetName("H2"); },
+       [&] {
+         net->layers.RemoveEl_(lay("H2"));
+         net->Build();
+       },
+       "the layers of network XorNet were 3 then, 2 now"},
+      {"rename, a layer added", "Rename", [&] { return lay("Hidden"); }, [&] { lay("Hidden")->SetName("H2"); },
+       [&] {
+         AddLayer("Extra", 2, Layer::HIDDEN);
+         net->Build();
+       },
+       "the layers of network XorNet were 3 then, 4 now"},
+      {"rename, a projection added", "Rename", [&] { return lay("Hidden"); },
+       [&] { lay("Hidden")->SetName("H2"); },
+       [&] {
+         net->FindMakePrjn(lay("Output"), lay("Input"));
+         net->Build();
+         net->Connect();
+       },
+       "the projections of layer Output were 1 then, 2 now"},
+      {"rename, nothing outside", "Rename", [&] { return lay("Hidden"); }, [&] { lay("Hidden")->SetName("H2"); },
+       [] {}, ""},
+      {"layer move, the network connected again", "Layer Move", [&] { return net; },
+       [&] { lay("Hidden")->pos.x += 4; }, [&] { net->Connect(); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();   // a project of its own for each case
+    SetUp();
+    MakeTrainedNet(3);
+    ASSERT_TRUE(prj->undo_mgr.SaveUndo(c.mod(), c.action, c.action == std::string("Layer Move") ? net : nullptr));
+    c.step();
+    c.outside();
+    const std::string w_before = Weights();
+    std::vector<std::string> names;
+    FOREACH_LEAF(Layer, l0, net->layers) names.push_back(l0->name.str());
+    taMsgCapture cap;
+    const bool undone = prj->undo_mgr.Undo();
+    if (*c.msg) {
+      EXPECT_FALSE(undone);
+      EXPECT_TRUE(cap.Contains(c.msg)) << cap.Last();
+      EXPECT_TRUE(cap.Contains("nothing was changed")) << cap.Last();
+      std::vector<std::string> now;
+      FOREACH_LEAF(Layer, l1, net->layers) now.push_back(l1->name.str());
+      EXPECT_EQ(now, names);
+      EXPECT_EQ(Weights(), w_before);
+      EXPECT_FALSE(prj->undo_mgr.UndoAvailable());
+    } else {
+      EXPECT_TRUE(undone) << cap.Last();
+      EXPECT_EQ(cap.errors(), 0) << cap.Last();
+      EXPECT_NE(lay("Hidden"), nullptr);
+    }
+    // the network as it stands saves its weights and runs (where the test program still finds
+    // the layers it writes to under their names)
+    cap.Clear();
+    Weights();
+    EXPECT_FALSE(cap.Contains("can't find unit")) << cap.Last();
+    FOREACH_LEAF(Layer, l2, net->layers) EXPECT_EQ(l2->units.leaves, l2->un_geom.n) << l2->name;
+    if (lay("Input") && lay("Output")) Outputs();
+    EXPECT_EQ(cap.errors(), 0) << cap.Last();
+    prj->undo_mgr.Reset();
+  }
+}
