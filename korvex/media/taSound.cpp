@@ -1,4 +1,5 @@
 #include "taSound.h"
+#include "taFiler.h"
 #include "taMisc.h"
 
 #include <QAudioDeviceInfo>
@@ -15,8 +16,9 @@
 #include <cmath>
 #include <cctype>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
-#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -239,6 +241,46 @@ bool taSound::LoadSound(const taString& fname) {
   return true;
 }
 
+namespace {
+// a sound file formed in memory through libsndfile's virtual I/O
+struct MemFile {
+  std::string data;
+  sf_count_t pos = 0;
+  bool failed = false;
+  static MemFile& of(void* p) { return *static_cast<MemFile*>(p); }
+  static sf_count_t len(void* p) { return (sf_count_t)of(p).data.size(); }
+  static sf_count_t seek(sf_count_t off, int whence, void* p) {
+    MemFile& m = of(p);
+    const sf_count_t base = whence == SEEK_CUR ? m.pos : whence == SEEK_END ? (sf_count_t)m.data.size() : 0;
+    if (base + off < 0) return -1;
+    m.pos = base + off;
+    return m.pos;
+  }
+  static sf_count_t read(void* ptr, sf_count_t n, void* p) {
+    MemFile& m = of(p);
+    const sf_count_t size = (sf_count_t)m.data.size();
+    const sf_count_t k = m.pos >= size ? 0 : std::min(n, size - m.pos);
+    if (k > 0) std::memcpy(ptr, m.data.data() + m.pos, (size_t)k);
+    m.pos += k;
+    return k;
+  }
+  static sf_count_t write(const void* ptr, sf_count_t n, void* p) {
+    MemFile& m = of(p);
+    try {
+      if ((size_t)(m.pos + n) > m.data.size()) m.data.resize((size_t)(m.pos + n));
+    } catch (const std::bad_alloc&) {
+      m.failed = true;
+      return 0;
+    }
+    std::memcpy(m.data.data() + m.pos, ptr, (size_t)n);
+    m.pos += n;
+    return n;
+  }
+  static sf_count_t tell(void* p) { return of(p).pos; }
+  static inline SF_VIRTUAL_IO io{&MemFile::len, &MemFile::seek, &MemFile::read, &MemFile::write, &MemFile::tell};
+};
+}  // namespace
+
 bool taSound::SaveSound(const taString& fname) {
   if (TestError(fname.empty(), "SaveSound", "no file name given")) return false;
   if (TestError(!IsValid(), "SaveSound", "the sound holds no samples")) return false;
@@ -263,13 +305,12 @@ bool taSound::SaveSound(const taString& fname) {
   info.channels = ChannelCount();
   info.format = major | SF_FORMAT_PCM_16;
   if (TestError(!sf_format_check(&info), "SaveSound", "this sound cannot be written as", taString(ext))) return false;
-  const std::string tmp = std::string(fname.chars()) + ".saving";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (TestError(fd < 0, "SaveSound", "cannot write", fname, "--", taString(std::strerror(errno)))) return false;
-  SNDFILE* f = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+  // formed in memory (its header is written last, over its start), then written as every
+  // other file is: to a fresh temporary file of a unique name, made exclusively, renamed over
+  // the target -- never through a name another user could have planted a link at
+  MemFile mem;
+  SNDFILE* f = sf_open_virtual(&MemFile::io, SFM_WRITE, &info, &mem);
   if (!f) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
     TestError(true, "SaveSound", "cannot write", fname, "--", taString(sf_strerror(nullptr)));
     return false;
   }
@@ -286,17 +327,13 @@ bool taSound::SaveSound(const taString& fname) {
     wrote = sf_writef_short(f, s.data(), nf);
   }
   const int close_err = sf_close(f);
-  const bool synced = ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (wrote != nf || close_err != 0 || !synced || !closed) {
-    ::unlink(tmp.c_str());
-    TestError(true, "SaveSound", "writing", fname, "failed -- the disk may be full; the previous file is kept");
+  if (wrote != nf || close_err != 0 || mem.failed) {
+    TestError(true, "SaveSound", "forming", fname, "failed -- not enough memory; the previous file is kept");
     return false;
   }
-  if (::rename(tmp.c_str(), fname.chars()) != 0) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
-    TestError(true, "SaveSound", "cannot replace", fname, "--", taString(std::strerror(e)));
+  taString err;
+  if (!taFiler::WriteFileAtomic(fname, mem.data, false, &err)) {
+    TestError(true, "SaveSound", err);
     return false;
   }
   return true;
