@@ -13,7 +13,11 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 float Grey(QRgb p) { return (0.299f * qRed(p) + 0.587f * qGreen(p) + 0.114f * qBlue(p)) / 255.0f; }
@@ -22,6 +26,55 @@ int To8(float v) {
   if (v >= 1.0f) return 255;
   return (int)std::lround(v * 255.0f);
 }
+uint32_t LE(const unsigned char* p, int n) {
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+uint32_t BE32(const unsigned char* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
+bool ReadAt(std::ifstream& f, uint64_t off, unsigned char* buf, size_t n) {
+  f.clear();
+  f.seekg((std::streamoff)off);
+  return f && f.read(reinterpret_cast<char*>(buf), (std::streamsize)n) && (size_t)f.gcount() == n;
+}
+QSize Larger(QSize a, QSize b) {
+  if (!a.isValid()) return b;
+  return (qint64)b.width() * b.height() > (qint64)a.width() * a.height() ? b : a;
+}
+// an int side from a 32-bit field, held below what a QSize side takes
+int Side(uint32_t v) { return (int)std::min<uint32_t>(v, 0x7fffffff); }
+
+// The largest image the decoder makes for the file, where its format says more than the
+// reader's size: a GIF's frames are drawn on its logical screen, which the decoder makes
+// whatever the first frame's size; each entry of an icon holds an image of its own (a PNG
+// or a bitmap), whose own header, not the directory, gives its size. Other formats: the
+// size the reader reports, which their decoders make. The format is told from the content,
+// as Qt's readers tell it (the reader names none for a file it picked by content).
+QSize DecodedSize(const taString& fname, QSize reported) {
+  std::ifstream f(fname.str(), std::ios::binary);
+  unsigned char h[26];
+  if (!ReadAt(f, 0, h, 10)) return reported;
+  if (std::equal(h, h + 4, "GIF8")) return Larger(reported, QSize((int)LE(h + 6, 2), (int)LE(h + 8, 2)));
+  const uint32_t type = LE(h + 2, 2);
+  if (LE(h, 2) != 0 || (type != 1 && type != 2)) return reported;
+  const int n = (int)LE(h + 4, 2);
+  for (int i = 0; i < n; ++i) {
+    unsigned char e[16];
+    if (!ReadAt(f, 6 + 16 * (uint64_t)i, e, 16)) break;
+    QSize entry(e[0] ? e[0] : 256, e[1] ? e[1] : 256);
+    if (ReadAt(f, LE(e + 12, 4), h, 26)) {
+      static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+      if (std::equal(png, png + 8, h)) entry = Larger(entry, QSize(Side(BE32(h + 16)), Side(BE32(h + 20))));
+      // a bitmap's height counts its mask too
+      else if (LE(h, 4) >= 40)
+        entry = Larger(entry, QSize(Side((uint32_t)std::abs((int64_t)(int32_t)LE(h + 4, 4))),
+                                    Side((uint32_t)(std::abs((int64_t)(int32_t)LE(h + 8, 4)) / 2))));
+    }
+    reported = Larger(reported, entry);
+  }
+  return reported;
+}
+
 bool NoImageMemory(const char* fun, qint64 w, qint64 h) {
   taMisc::Error(taString("taImage::") + fun + ": not enough memory for an image of", taString(w), "x",
                 taString(h), "pixels");
@@ -43,8 +96,9 @@ bool taImage::LoadImage(const taString& fname) {
   }
   QImageReader rd(QString::fromStdString(fname.str()));
   rd.setAutoTransform(true);
-  // the size the header declares, checked before anything is allocated for it
-  const QSize sz = rd.size();
+  // the size the header declares, checked before anything is allocated for it: the largest
+  // the decoder makes, where that is another than the reader reports
+  const QSize sz = DecodedSize(fname, rd.size());
   if (sz.isValid() && (qint64)sz.width() * sz.height() > kMaxPixels) {
     taMisc::Error("taImage::LoadImage: image file", fname, "declares", taString(sz.width()), "x",
                   taString(sz.height()), "pixels -- more than the", taString((long long)kMaxPixels),
