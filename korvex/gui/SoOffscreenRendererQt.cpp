@@ -35,14 +35,8 @@ bool SoOffscreenRendererQt::render(SoNode* scene) {
   }
   const SbVec2s sz = region_.getViewportSizePixels();
   const int w = sz[0], h = sz[1];
+  if (!T3Offscreen::CheckSize(w, h, why_)) return false;
   if (!T3Offscreen::MakeCurrent(why_)) return false;
-  const int mx = T3Offscreen::MaxSize();
-  if (w < 1 || h < 1 || (mx > 0 && (w > mx || h > mx))) {
-    T3Offscreen::DoneCurrent();
-    why_ = "an image of " + taString(w) + " x " + taString(h) + " pixels cannot be made (1 to " +
-           taString(mx) + " pixels a side)";
-    return false;
-  }
   if (!fbo_ || fbo_->size() != QSize(w, h)) {
     delete fbo_;
     QOpenGLFramebufferObjectFormat fmt;
@@ -65,8 +59,20 @@ bool SoOffscreenRendererQt::render(SoNode* scene) {
   action_->setCacheContext(T3Offscreen::CacheContext());
   action_->apply(scene);
   gl->glFinish();
+  // an incomplete or failed frame buffer reads back black: a failure, not an image
+  const bool failed = T3Offscreen::RenderFailed(*fbo_, why_);
   fbo_->release();
+  if (failed) {
+    delete fbo_;
+    fbo_ = nullptr;
+    T3Offscreen::DoneCurrent();
+    return false;
+  }
   image_ = fbo_->toImage().convertToFormat(QImage::Format_RGB32);
+  // reading a multisampled buffer back resolves it into another as large
+  if (!image_.isNull() && T3Offscreen::RenderFailed(*fbo_, why_)) image_ = QImage();
+  else if (image_.isNull()) why_ = "the rendered image of " + taString(w) + " x " + taString(h) + " could not be read back";
+  fbo_->release();
   T3Offscreen::DoneCurrent();
   return !image_.isNull();
 }

@@ -1,6 +1,7 @@
 #include "T3Offscreen.h"
 #include "taiMisc.h"
 #include "T3Misc.h"
+#include "taMisc.h"
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/actions/SoGLRenderAction.h>
@@ -53,8 +54,16 @@ bool T3Offscreen::EnsureContext(taString& why) {
     why = "cannot make an offscreen OpenGL surface current";
     return false;
   }
-  GLint mx = 0;
-  ctx->functions()->glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &mx);
+  // the frame buffer's render buffers, the texture its image is read back through and the
+  // viewport (a short in Coin's viewport region) each bound a side
+  GLint rb = 0, tex = 0, vp[2] = {0, 0};
+  QOpenGLFunctions* f = ctx->functions();
+  f->glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &rb);
+  f->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &tex);
+  f->glGetIntegerv(GL_MAX_VIEWPORT_DIMS, vp);
+  int mx = 32767;
+  for (GLint v : {rb, tex, vp[0], vp[1]})
+    if (v > 0 && v < mx) mx = v;
   g_max_size = mx;
   ctx->doneCurrent();
   g_ctx = ctx;
@@ -65,6 +74,52 @@ bool T3Offscreen::EnsureContext(taString& why) {
 }
 
 int T3Offscreen::MaxSize() { return g_max_size; }
+
+bool T3Offscreen::CheckSize(long long w, long long h, taString& why) {
+  if (!EnsureContext(why)) return false;
+  if (w < 1 || h < 1 || w > g_max_size || h > g_max_size) {
+    why = "an image of " + taString(w) + " x " + taString(h) + " pixels cannot be made (1 to " +
+          taString(g_max_size) + " pixels a side here)";
+    return false;
+  }
+  // 4 samples of colour and of depth and stencil, the resolved buffer and the image read back
+  const double bytes = (4.0 * 8.0 + 4.0 + 4.0) * (double)w * (double)h;
+  if (!taMisc::FitsInMemory(bytes)) {
+    why = "an image of " + taString(w) + " x " + taString(h) + " pixels needs " +
+          taString::format("%.0f", bytes / 1048576.0) + " MB of frame buffers, more than the memory limit allows";
+    return false;
+  }
+  return true;
+}
+
+bool T3Offscreen::RenderFailed(QOpenGLFramebufferObject& fbo, taString& why) {
+  QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+  // the scene's own passes (shadows) may leave another frame buffer bound
+  if (!fbo.bind()) {
+    why = "the offscreen frame buffer of " + taString(fbo.width()) + " x " + taString(fbo.height()) + " cannot be bound";
+    return true;
+  }
+  const GLenum st = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  // every error pending is read, so that the next render starts clean; those of the scene's
+  // own calls leave an image, a frame buffer without memory none
+  GLenum err = GL_NO_ERROR;
+  for (int i = 0; i < 64; ++i) {
+    const GLenum e = gl->glGetError();
+    if (e == GL_NO_ERROR) break;
+    if (e == GL_OUT_OF_MEMORY || e == GL_INVALID_FRAMEBUFFER_OPERATION) err = e;
+  }
+  if (st != GL_FRAMEBUFFER_COMPLETE) {
+    why = "the offscreen frame buffer of " + taString(fbo.width()) + " x " + taString(fbo.height()) +
+          " is incomplete (OpenGL status 0x" + taString::format("%x", (unsigned)st) + ")";
+    return true;
+  }
+  if (err != GL_NO_ERROR) {
+    why = "OpenGL failed rendering " + taString(fbo.width()) + " x " + taString(fbo.height()) + " pixels (" +
+          (err == GL_OUT_OF_MEMORY ? taString("out of memory") : "error 0x" + taString::format("%x", (unsigned)err)) + ")";
+    return true;
+  }
+  return false;
+}
 
 bool T3Offscreen::MakeCurrent(taString& why) {
   if (!EnsureContext(why)) return false;
@@ -86,12 +141,7 @@ QImage T3Offscreen::Render(SoNode* scene, int w, int h, const iColor& bg, taStri
     why = "there is no scene";
     return QImage();
   }
-  if (!EnsureContext(why)) return QImage();
-  if (w < 1 || h < 1 || (g_max_size > 0 && (w > g_max_size || h > g_max_size))) {
-    why = "an image of " + taString(w) + " x " + taString(h) + " pixels cannot be made (1 to " +
-          taString(g_max_size) + " pixels a side)";
-    return QImage();
-  }
+  if (!CheckSize(w, h, why)) return QImage();
   if (!g_ctx->makeCurrent(g_surf)) {
     why = "cannot make the offscreen OpenGL context current";
     return QImage();
@@ -123,8 +173,20 @@ QImage T3Offscreen::Render(SoNode* scene, int w, int h, const iColor& bg, taStri
     ra.setTransparencyType(SoGLRenderAction::SORTED_OBJECT_BLEND);
     ra.apply(scene);
     gl->glFinish();
+    const bool failed = RenderFailed(fbo, why);
     fbo.release();
+    if (failed) {
+      delete g_fbo;
+      g_fbo = nullptr;
+      g_ctx->doneCurrent();
+      return QImage();
+    }
     img = fbo.toImage().convertToFormat(QImage::Format_RGB32);
+    // reading a multisampled buffer back resolves it into another as large
+    if (!img.isNull() && RenderFailed(fbo, why)) img = QImage();
+    fbo.release();
+    if (img.isNull() && why.empty())
+      why = "the rendered image of " + taString(w) + " x " + taString(h) + " could not be read back";
   }
   g_ctx->doneCurrent();
   return img;

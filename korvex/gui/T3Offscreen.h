@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class SoNode;
+class QOpenGLFramebufferObject;
 
 class T3Offscreen {
  public:
@@ -20,8 +21,15 @@ class T3Offscreen {
   static bool EnsureContext(taString& why);
   // the scene at w x h over the background colour; a null image with the reason on failure
   static QImage Render(SoNode* scene, int w, int h, const iColor& bg, taString& why);
-  // the largest image side the context allows (0 before the context exists)
+  // the largest image side the context allows (0 before the context exists): the least of
+  // its render buffer, texture and viewport limits
   static int MaxSize();
+  // whether an image of w x h can be rendered: each side from 1 to MaxSize() (the context
+  // is made to know it) and its buffers within the memory limit; false with the reason
+  static bool CheckSize(long long w, long long h, taString& why);
+  // after rendering into fbo (bound): false with the reason when the frame buffer is not
+  // complete or OpenGL reported an error (out of memory), whose image would be black
+  static bool RenderFailed(QOpenGLFramebufferObject& fbo, taString& why);
   // the shared context made current on its surface (for renderers with their own frame
   // buffers, SoOffscreenRendererQt); false with the reason
   static bool MakeCurrent(taString& why);

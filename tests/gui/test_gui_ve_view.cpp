@@ -233,11 +233,28 @@ TEST_F(VEViewTest, CameraErrorsGiveNoImage) {
       {"no view", 0, false, [] {}, "No View of this world found -- must create View in order to get camera images"},
       {"no GUI", 0, true, [] { taMisc::gui_active = false; taMisc::gui_no_win = false; },
        "no node_so for VEworld view -- need to run with no_win, not nogui!"},
+      // sizes OpenGL cannot render are failures with their reason, never cut to a short
+      // (-31072) nor rendered black
+      {"100000 square", 0, true, [this] { cam->img_size.x = cam->img_size.y = 100000; },
+       "the camera image could not be rendered: an image of 100000 x 100000 pixels cannot be made (1 to "},
+      {"a side past a short", 0, true, [this] { cam->img_size.x = 40000; cam->img_size.y = 10; },
+       "an image of 40000 x 10 pixels cannot be made"},
+      {"no pixels", 0, true, [this] { cam->img_size.x = 0; }, "an image of 0 x 48 pixels cannot be made"},
+      {"16384 square past the memory limit", 0, true,
+       [this] {
+         cam->img_size.x = cam->img_size.y = 16384;
+         taMisc::max_alloc_mb = 256;
+       },
+       "the camera image could not be rendered: an image of 16384 x 16384 pixels"},
   };
+  const int prev_mb = taMisc::max_alloc_mb;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     taMisc::gui_active = true;
     taMisc::gui_no_win = true;
+    cam->img_size.x = 64;
+    cam->img_size.y = 48;
+    taMisc::max_alloc_mb = prev_mb;
     c.prep();
     if (c.view) View();
     taMsgCapture cap;
@@ -245,10 +262,14 @@ TEST_F(VEViewTest, CameraErrorsGiveNoImage) {
     EXPECT_FALSE(world->GetCameraTaImage(ta_img, c.camera));   // false on failure
     EXPECT_TRUE(ta_img.GetImage().isNull());
     EXPECT_TRUE(cap.Contains(c.msg)) << cap.Last();
+    EXPECT_FALSE(cap.Contains("-31072")) << cap.Last();
     if (frame) T3Panel::FramesOf(nullptr)->RemoveEl(frame);
     frame = nullptr;
   }
   (void)c1;
+  cam->img_size.x = 64;
+  cam->img_size.y = 48;
+  taMisc::max_alloc_mb = prev_mb;
   taMisc::gui_active = true;
   taMisc::gui_no_win = true;
   View();

@@ -15,6 +15,7 @@
 #include "SoOffscreenRendererQt.h"
 #include "T3ExaminerViewer.h"
 #include "T3Misc.h"
+#include "T3Offscreen.h"
 #include "T3Panel.h"
 #include "iT3Panel.h"
 #include "taMisc.h"
@@ -471,6 +472,14 @@ QImage VEWorldView::GetCameraImage(int camera) {
   }
   SoSwitch* sw = node_so()->getCameraSwitch();
   if (TestWarning(sw->getNumChildren() <= camera, "GetCameraImage", "cam_switch not avail")) return img;
+  // a size OpenGL cannot render (or a viewport's short cannot hold) is a failure with its
+  // reason, before it is cut to a short
+  taString why;
+  if (!T3Offscreen::CheckSize(cam->img_size.x, cam->img_size.y, why)) {
+    TestError(!render_failed_[camera], "GetCameraImage", "the camera image could not be rendered:", why);
+    render_failed_[camera] = true;
+    return img;
+  }
   const SbViewportRegion region((short)cam->img_size.x, (short)cam->img_size.y);
   if (!cam_renderer) {
     taMisc::Info("GetCameraImage", CamNo(camera), "cam_renderer building");
