@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Crafted inputs through the launcher, one row each: what the run must say, its exit code,
+# the most memory it may take, and the files it must leave as they were.
+#       hostile_batch.sh CALVETRA
+# The rows: saves nested past what the loader reads (refused, the previous file whole, no
+# temporary file), a plain project with the undo records' kept-element form (an error naming
+# its line), a megabyte of a member name (quoted by its start and length), a sound saved
+# where a link was planted at the old fixed temporary name (the link's target untouched),
+# and images whose decoded size is far past their header's (a GIF's logical screen, a PNG
+# inside an icon): refused before they are decoded.
+set -u
+calvetra=$(readlink -f "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/config/calvetra7"
+echo "max_alloc_mb = 256" >"$work/config/calvetra7/prefs"
+# a sanitizer build takes several times the memory of a plain one
+scale=1
+ldd "$calvetra" 2>/dev/null | grep -q libasan && scale=4
+fail=0
+printf 'previous contents\n' >"$work/prev"
+
+# run NAME EXIT MAX_MB PATTERN ARGS...: the launcher's output must match PATTERN (grep -E; ""
+# for a run that need say nothing)
+run() {
+  local name=$1 want_rc=$2 max_mb=$3 pat=$4 ok=1
+  shift 4
+  (cd "$work" && HOME="$work" XDG_CONFIG_HOME="$work/config" timeout -s KILL 300 \
+     /usr/bin/time -f '%M' -o "$work/$name.rss" "$calvetra" "$@") >"$work/$name.out" 2>&1 </dev/null
+  local rc=$?
+  local kb=$(tail -1 "$work/$name.rss" 2>/dev/null)
+  [ "$rc" -eq "$want_rc" ] || { echo "$name: exit $rc, not $want_rc"; ok=0; }
+  [ -z "$pat" ] || grep -qE "$pat" "$work/$name.out" || { echo "$name: no message matching: $pat"; ok=0; }
+  [ "${kb:-0}" -le $((max_mb * scale * 1024)) ] || { echo "$name: took $((kb / 1024)) MB, more than $((max_mb * scale))"; ok=0; }
+  [ "$(wc -c <"$work/$name.out")" -le 20000 ] || { echo "$name: $(wc -c <"$work/$name.out") bytes of output"; ok=0; }
+  if [ $ok -eq 1 ]; then echo "$name: ok"; else sed 's/^/  | /' "$work/$name.out" | cut -c1-300 | head -20; fail=1; fi
+}
+# same FILE: FILE still holds the previous contents, and no temporary file lies beside it
+same() {
+  local name=$1 f=$2
+  cmp -s "$f" "$work/prev" || { echo "$name: $f changed"; fail=1; }
+  if ls -a "$(dirname "$f")" | grep -q '\.tmp\|\.saving'; then echo "$name: a temporary file is left"; fail=1; fi
+}
+
+# groups in groups, depth=, then the project saved over target=
+cat >"$work/deep.zsc" <<'ZSC'
+int depth = 10;
+String target = "";
+ProjectBase* prj = .projects.NewEl(1, "ProjectBase");
+DataTable_Group* g = prj.data;
+for (int i = 0; i < depth; i++) g = g.gp.NewEl(1, "DataTable_Group");
+g.NewEl(1, "DataTable");
+prj.SaveAs(target);
+ZSC
+for depth in 1000 10000; do
+  mkdir -p "$work/d$depth" && cp "$work/prev" "$work/d$depth/p.proj"
+  run "save nested $depth deep" 2 400 "holds objects nested more than 256 deep .*nothing was saved" \
+    -nogui -s "$work/deep.zsc" depth=$depth target="$work/d$depth/p.proj"
+  same "save nested $depth deep" "$work/d$depth/p.proj"
+done
+mkdir -p "$work/d100"
+run "save nested 100 deep" 0 400 "" -nogui -s "$work/deep.zsc" depth=100 target="$work/d100/p.proj"
+run "open nested 100 deep" 0 400 "" -nogui "$work/d100/p.proj"
+
+# a project whose network list keeps a network that is not there, in the undo-only form
+cat >"$work/kept.proj" <<'PROJ'
+// calvetra dump v1 app=calvetra7 version=8.2.0
+ProjectBase "kept" {
+  networks = Network_Group {
+    [1];
+    ~"net";
+  };
+};
+PROJ
+cp "$work/kept.proj" "$work/kept.orig"
+run "kept element in a project" 2 400 "kept.proj: line 5: a kept element \(~\"name\";\) belongs in undo records only" \
+  -nogui "$work/kept.proj"
+cmp -s "$work/kept.proj" "$work/kept.orig" || { echo "kept element in a project: the file changed"; fail=1; }
+
+# a member name of a megabyte
+{ printf '// calvetra dump v1 app=calvetra7 version=8.2.0\nProjectBase "long" {\n'
+  head -c 1048576 /dev/zero | tr '\0' 'q'; printf ' = 1;\n};\n'; } >"$work/long.proj"
+run "a megabyte of a member name" 0 400 "unknown member q{80}\.\.\. \(1048576 characters\) of type ProjectBase" \
+  -nogui "$work/long.proj"
+
+# a sound saved where the old fixed temporary name holds a link to another file
+cat >"$work/sound.zsc" <<'ZSC'
+String target = "";
+taSound* snd = .projects.NewEl(1, "ProjectBase").programs.NewEl(1, "Program").objs.NewEl(1, "taSound");
+snd.InitBuffer(64, 16000, 1);
+if (snd.SaveSound(target)) taMisc::Info("sound saved");
+ZSC
+mkdir -p "$work/snd" && cp "$work/prev" "$work/snd/victim"
+ln -s "$work/snd/victim" "$work/snd/s.wav.saving"
+run "sound saved past a planted link" 0 400 "sound saved" -nogui -s "$work/sound.zsc" target="$work/snd/s.wav"
+cmp -s "$work/snd/victim" "$work/prev" || { echo "sound saved past a planted link: the link's target changed"; fail=1; }
+[ -s "$work/snd/s.wav" ] || { echo "sound saved past a planted link: no sound file"; fail=1; }
+
+# images: a 35-byte GIF of one pixel on a logical screen of 16000 x 16000, and an icon whose
+# one entry (256 x 256 in its directory) holds the start of a PNG of 20000 x 20000 (its header
+# and an empty data chunk, each with its checksum)
+printf 'GIF89a\200\076\200\076\200\000\000\000\000\000\377\377\377,\000\000\000\000\001\000\001\000\000\002\002D\001\000;' \
+  >"$work/screen.gif"
+{ printf '\000\000\001\000\001\000\000\000\000\000\001\000\040\000\055\000\000\000\026\000\000\000'
+  printf '\211PNG\r\n\032\n\000\000\000\015IHDR\000\000\116\040\000\000\116\040\010\006\000\000\000\343\160\106\071'
+  printf '\000\000\000\000IDAT\065\257\006\036'; } >"$work/big.ico"
+cat >"$work/image.zsc" <<'ZSC'
+String file = "";
+taImage* img = .projects.NewEl(1, "ProjectBase").programs.NewEl(1, "Program").objs.NewEl(1, "taImage");
+if (img.LoadImage(file)) taMisc::Info("loaded", img.width(), "x", img.height());
+ZSC
+run "GIF of a 16000 x 16000 screen" 2 300 "screen.gif declares 16000 x 16000 pixels" \
+  -nogui -s "$work/image.zsc" file="$work/screen.gif"
+run "icon holding a 20000 x 20000 PNG" 2 300 "big.ico declares 20000 x 20000 pixels" \
+  -nogui -s "$work/image.zsc" file="$work/big.ico"
+exit $fail
