@@ -49,8 +49,8 @@ TSAN_TESTS ?= Thread|Ucall
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCALVETRA_FUZZ=ON -DCALVETRA_BUILD_TESTS=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_make_seeds fuzz_dump fuzz_weights fuzz_table fuzz_zsc fuzz_prefs fuzz_sound fuzz_actr \
-	  fuzz_nifti fuzz_atlas fuzz_image
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_make_seeds fuzz_dump fuzz_undo fuzz_weights fuzz_table fuzz_zsc fuzz_prefs fuzz_sound fuzz_actr \
+	  fuzz_nifti fuzz_atlas fuzz_image fuzz_views
 	@bash scripts/fuzz.sh build-fuzz $(FUZZ_TIME) $(FUZZ_JOBS)
 
 # the whole suite under the address and undefined-behaviour sanitizers

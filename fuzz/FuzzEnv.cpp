@@ -51,7 +51,7 @@ void Connect(Layer* to, Layer* from) {
 
 }  // namespace
 
-void FuzzEnv::Init() {
+void FuzzEnv::Init(const char* mode) {
   static bool done = false;
   if (done) return;
   done = true;
@@ -71,7 +71,7 @@ void FuzzEnv::Init() {
   static QuietSink sink;
   taMisc::SetMsgSink(&sink);
   int argc = 2;
-  const char* argv[] = {"calvetra", "-nogui", nullptr};
+  const char* argv[] = {"calvetra", mode, nullptr};
   taRootBase::Startup_Main(argc, argv, CalvetraRoot::StatTypeDef());
 }
 

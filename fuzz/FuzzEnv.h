@@ -18,7 +18,9 @@ class FuzzEnv {
   static constexpr long long kStatementBudget = 20000;
   static constexpr int kMaxAllocMb = 512;   // sizes past this are refused, as past RAM
 
-  static void Init();
+  // mode: the launcher's "-nogui", or "-nowin" for targets that build views (their Qt
+  // application made first)
+  static void Init(const char* mode = "-nogui");
   // the input as a file in the scratch folder
   static taString WriteInput(const uint8_t* data, size_t size, const char* name);
   // a small built network: "in" (4) -> "hid" (2 groups of 2) -> "out" (3), with biases

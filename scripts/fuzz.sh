@@ -11,7 +11,7 @@ secs=${2:-180}
 jobs=${3:-5}
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$build" && pwd)
-targets=(dump weights table zsc prefs sound actr nifti atlas image)
+targets=(dump undo weights table zsc prefs sound actr nifti atlas image views)
 [ -n "${FUZZ_TARGETS:-}" ] && read -r -a targets <<<"$FUZZ_TARGETS"
 
 rm -rf "$build/seeds"
@@ -21,6 +21,19 @@ rm -rf "$build/seeds"
 mkdir -p "$build/seeds/actr" && cp "$here"/tests/data/actr/*.actr "$build/seeds/actr/"
 # nor do atlas files: a folder of seed atlases of their own
 mkdir -p "$build/seeds/atlas" && cp "$here"/fuzz/seeds/atlas/*.xml "$build/seeds/atlas/"
+# the view target writes its own: a project with a view of each kind
+mkdir -p "$build/seeds/views"
+if [ -x "$build/bin/fuzz_views" ]; then
+  FUZZ_VIEWS_SEEDS="$build/seeds/views" "$build/bin/fuzz_views" >/dev/null 2>&1 || {
+    echo "fuzz: writing the view seeds failed"; exit 1; }
+fi
+# the undo target's inputs are lists of steps (see fuzz_undo.cpp): a rename undone after
+# another layer took the old name, a layer move undone after a new geometry was built, and
+# a rename undone after the layer was removed
+mkdir -p "$build/seeds/undo"
+printf '\001\000\003\000\001\001\000\011' >"$build/seeds/undo/rename_clash"
+printf '\001\002\000\001\003\003\002\000\011' >"$build/seeds/undo/move_rebuilt"
+printf '\001\000\003\001\004\001\000\011\000\012' >"$build/seeds/undo/rename_removed"
 
 run_one() {
   local t=$1 corpus="$build/corpus/$1" found="$build/findings/$1" log="$build/fuzz-$1.log"
