@@ -73,8 +73,10 @@ bool WriteSeeds(const char* dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // the application and the toolkit start before the first input, so that what they make
+  // once is not taken for a leak of that input
+  Start();
   if (const char* dir = std::getenv("FUZZ_VIEWS_SEEDS")) {
-    Start();
     const bool ok = WriteSeeds(dir);
     if (!ok) std::cerr << "fuzz_views: writing the seeds failed\n";
     std::exit(ok ? 0 : 1);

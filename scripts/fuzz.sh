@@ -24,7 +24,8 @@ mkdir -p "$build/seeds/atlas" && cp "$here"/fuzz/seeds/atlas/*.xml "$build/seeds
 # the view target writes its own: a project with a view of each kind
 mkdir -p "$build/seeds/views"
 if [ -x "$build/bin/fuzz_views" ]; then
-  FUZZ_VIEWS_SEEDS="$build/seeds/views" "$build/bin/fuzz_views" >/dev/null 2>&1 || {
+  FUZZ_VIEWS_SEEDS="$build/seeds/views" LSAN_OPTIONS=suppressions="$here/tests/sanitize/lsan.supp" \
+    "$build/bin/fuzz_views" >/dev/null 2>&1 || {
     echo "fuzz: writing the view seeds failed"; exit 1; }
 fi
 # the undo target's inputs are lists of steps (see fuzz_undo.cpp): a rename undone after
@@ -43,7 +44,9 @@ run_one() {
   local dict=()
   [ -f "$here/fuzz/$t.dict" ] && dict=(-dict="$here/fuzz/$t.dict")
   # one block past 512 MB is refused by the library; the limits catch what is not
+  # (the caches that the GUI's system libraries keep for the life of the process are no leak)
   ( cd "$found" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 \
+    LSAN_OPTIONS=suppressions="$here/tests/sanitize/lsan.supp" \
     "$build/bin/fuzz_$t" "$corpus" "${dict[@]}" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2560 \
       -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1 -artifact_prefix="$found/" \
       >"$log" 2>&1 )
