@@ -1,6 +1,6 @@
 #include "SoImageEx.h"
 #include "taCoin.h"
-#include "taLocalFile.h"
+#include "taImage.h"
 
 #include <QImage>
 #include <QString>
@@ -10,10 +10,10 @@
 #include <vector>
 
 bool SoImageEx::SetTextureFile(SoTexture2* tex, const taString& fname) {
-  if (!tex || !taLocalFile::CheckReadable(fname)) return false;
-  QImage img;
-  if (!img.load(QString::fromUtf8(fname.chars()))) return false;
-  return SetTextureImage(tex, img);
+  if (!tex) return false;
+  // read as every image file is: sizes past the limits are refused before they are decoded
+  const QImage img = taImage::ReadImageFile(fname, "SoImageEx::SetTextureFile");
+  return !img.isNull() && SetTextureImage(tex, img);
 }
 
 bool SoImageEx::SetTextureImage(SoTexture2* tex, const QImage& src) {

@@ -11,7 +11,8 @@ class QImage;
 class SoImageEx {
  public:
   // loads fname into tex's image field; false (tex untouched) when the name is a URL, the
-  // file is missing or unreadable, Qt cannot decode it, or it is larger than 32767 pixels
+  // file is missing or unreadable, Qt cannot decode it, it is larger than 32767 pixels a
+  // side, or it declares more than taImage::LoadImage reads (the last three reported)
   static bool SetTextureFile(SoTexture2* tex, const taString& fname);
   // grey images give 1 component, opaque colour 3, images with alpha 4
   static bool SetTextureImage(SoTexture2* tex, const QImage& img);

@@ -88,11 +88,12 @@ void taImage::SetImage(const QImage& img) {
   ImageChanged();
 }
 
-bool taImage::LoadImage(const taString& fname) {
+QImage taImage::ReadImageFile(const taString& fname, const char* fun) {
+  const taString who = taString(fun) + ":";
   taString why;
   if (!taLocalFile::CheckReadable(fname, &why)) {   // no FIFO or device to hang on, no URL
-    taMisc::Error("taImage::LoadImage: cannot read image file", fname, "--", why);
-    return false;
+    taMisc::Error(who, "cannot read image file", fname, "--", why);
+    return QImage();
   }
   QImageReader rd(QString::fromStdString(fname.str()));
   rd.setAutoTransform(true);
@@ -100,23 +101,24 @@ bool taImage::LoadImage(const taString& fname) {
   // the decoder makes, where that is another than the reader reports
   const QSize sz = DecodedSize(fname, rd.size());
   if (sz.isValid() && (qint64)sz.width() * sz.height() > kMaxPixels) {
-    taMisc::Error("taImage::LoadImage: image file", fname, "declares", taString(sz.width()), "x",
-                  taString(sz.height()), "pixels -- more than the", taString((long long)kMaxPixels),
-                  "an image may have");
-    return false;
+    taMisc::Error(who, "image file", fname, "declares", taString(sz.width()) + " x " + taString(sz.height()),
+                  "pixels -- more than the", taString((long long)kMaxPixels), "an image may have");
+    return QImage();
   }
   // a small file may declare a large image: the decoded pixels (4 bytes each) must fit
   if (sz.isValid() && !taMisc::FitsInMemory(4.0 * sz.width() * sz.height())) {
-    taMisc::Error("taImage::LoadImage: image file", fname, "declares", taString(sz.width()), "x",
-                  taString(sz.height()), "pixels -- more than the memory limit allows");
-    return false;
+    taMisc::Error(who, "image file", fname, "declares", taString(sz.width()) + " x " + taString(sz.height()),
+                  "pixels -- more than the memory limit allows");
+    return QImage();
   }
   QImage img = rd.read();
-  if (img.isNull()) {
-    taMisc::Error("taImage::LoadImage: cannot read image file", fname, "--",
-                  rd.errorString().toStdString());
-    return false;
-  }
+  if (img.isNull()) taMisc::Error(who, "cannot read image file", fname, "--", rd.errorString().toStdString());
+  return img;
+}
+
+bool taImage::LoadImage(const taString& fname) {
+  QImage img = ReadImageFile(fname, "taImage::LoadImage");
+  if (img.isNull()) return false;
   SetImage(img);
   name = fname;
   return true;

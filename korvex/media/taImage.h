@@ -28,6 +28,9 @@ class taImage : public taNBase {
   // declares more than kMaxPixels pixels (checked before anything is allocated)
   static constexpr qint64 kMaxPixels = qint64(1) << 28;   // 16384 x 16384
   virtual bool LoadImage(const taString& fname);
+  // the decoding behind LoadImage, for any reader of image files (textures): the image, or a
+  // null one after the report (fun names the caller in it)
+  static QImage ReadImageFile(const taString& fname, const char* fun);
   // writes the image; the format follows the extension (PNG when there is none). Written
   // aside and renamed, so a failed save leaves an existing file as it was
   virtual bool SaveImage(const taString& fname) const;

@@ -5,6 +5,7 @@
 #include "SoImageEx.h"
 #include "taCoin.h"
 #include "taLocalFile.h"
+#include "taMsgSink.h"
 #include "taTransform.h"
 
 #include <QColor>
@@ -18,6 +19,7 @@
 #include <Inventor/nodes/SoTransform.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -140,6 +142,24 @@ TEST(VENodes, ImageFilesBecomeTexturesBottomRowFirstAndURLsAreRefused) {
   EXPECT_EQ(px[3 * 2 + 0], 255);   // third pixel: top row, red
   EXPECT_FALSE(SoImageEx::SetTextureFile(tex, ("file://" + png.string()).c_str()));
   EXPECT_FALSE(SoImageEx::SetTextureFile(tex, fs::path(testing::TempDir()).string().c_str()));   // a folder
+  {
+    // a 35-byte GIF of one pixel on a logical screen of 16000 x 16000 (1 GB), which the
+    // decoder makes whole: past a memory limit of 256 MB, refused before it is decoded, the
+    // texture kept
+    const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 0x80, 0x3e, 0x80, 0x3e, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff,
+                                 0xff, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D', 1, 0, ';'};
+    const fs::path big = fs::path(testing::TempDir()) / ("ve_tex_" + std::to_string(::getpid()) + ".gif");
+    std::ofstream(big, std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof(gif));
+    const int prev_mb = taMisc::max_alloc_mb;
+    taMisc::max_alloc_mb = 256;
+    taMsgCapture cap;
+    EXPECT_FALSE(SoImageEx::SetTextureFile(tex, big.string().c_str()));
+    taMisc::max_alloc_mb = prev_mb;
+    EXPECT_TRUE(cap.Contains("declares 16000 x 16000 pixels -- more than the memory limit allows")) << cap.Last();
+    EXPECT_EQ(tex->image.getValue(size, nc)[0], px[0]);
+    EXPECT_EQ(size[0], 2);
+    fs::remove(big);
+  }
   tex->unref();
   fs::remove(png);
   struct Case { const char* name; bool url; };
