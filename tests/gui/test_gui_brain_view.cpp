@@ -760,6 +760,21 @@ TEST_F(BrainViewTest, TheChosenVolumeSurvivesARebuildAndIsSavedWithDisplay) {
   taMisc::is_undo_loading = false;
   EXPECT_FALSE(bv3->display);
   EXPECT_EQ(bv3->children.size, 0);
+  // a file naming a volume of a megabyte that is not there: the view shows the standard
+  // volume and says so, quoting the name's start and its length
+  taString far = text;
+  const taString name = "brain_data_name = \"" + taString(other.toStdString());
+  ASSERT_NE(far.index(name), -1);
+  far = far.before(name) + name + taString(std::string(1 << 20, 'q')) + far.after(name);
+  auto* bv5 = new BrainView;
+  bv5->SetData(net);
+  fr->AddView(bv5);
+  taMsgCapture cap;
+  ASSERT_TRUE(DumpFile::LoadText(far, bv5));
+  bv5->display = true;
+  bv5->BuildAll();
+  EXPECT_TRUE(cap.Contains("its brain volume")) << cap.Last().left(300);
+  for (const taMessage& m : cap.msgs) EXPECT_LT(m.text.length(), 600) << m.text.left(300);
 }
 
 // a whole project in the window: saved with a brain view, opened again as a user opens it

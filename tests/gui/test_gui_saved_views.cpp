@@ -86,20 +86,24 @@ TEST_F(SavedViewsTest, ANetworkViewGridAndGraphComeBackWithTheirSettings) {
   EXPECT_GT(labels, 10);
   EXPECT_TRUE(win->grab().save(QString::fromStdString(guitest::shot_dir + "/reopened_views.png")));
 
-  // a file whose view names data that is not there: the view is dropped with a warning
+  // a file whose view names data that is not there (by a path of a megabyte): the view is
+  // dropped with a warning that quotes the path's start and length
   std::string text;
   taString err;
   ASSERT_TRUE(taFiler::ReadFile(taString(f.string().c_str()), text, &err));
   const size_t at = text.find("data_path = \".networks");
   ASSERT_NE(at, std::string::npos) << text.substr(0, 400);
-  text.replace(at, 23, "data_path = \".nowhere");
+  text.replace(at, 23, "data_path = \".nowhere" + std::string(1 << 20, 'q'));
   auto* broken = static_cast<ProjectBase*>(root->projects.New(1, again->GetTypeDef()));
   {
     taMsgCapture bad;
     ASSERT_TRUE(DumpFile::LoadText(taString(text), broken, "broken.proj"));
     EXPECT_EQ(bad.errors(), 0) << bad.Last();
     EXPECT_EQ(bad.warnings(), 1) << bad.Last();
-    EXPECT_TRUE(bad.Last().contains("was dropped")) << bad.Last();
+    EXPECT_TRUE(bad.Last().contains("was dropped")) << bad.Last().left(300);
+    EXPECT_TRUE(bad.Last().contains("\".nowhereqqq")) << bad.Last().left(300);
+    EXPECT_TRUE(bad.Last().contains("characters)")) << bad.Last().left(300);
+    EXPECT_LT(bad.Last().length(), 400);
   }
   EXPECT_EQ(FindView<NetView>(broken), nullptr);
   EXPECT_NE(FindView<GraphTableView>(broken), nullptr);

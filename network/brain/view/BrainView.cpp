@@ -262,12 +262,12 @@ void BrainView::ReadVolume(const taString& data_name, bool quiet) {
   if (data_name == brain_data_name && state_valid) return;
   const taString problem = VolumeFileProblem(data_name);
   if (!problem.empty()) {
-    if (!quiet) taMisc::Info(problem, data_name);
+    if (!quiet) taMisc::Info(problem, data_name.excerpt());
     return;
   }
   NiftiReader reader(data_name);
   if (!reader.IsValid()) {
-    if (!quiet) taMisc::Info("NiftiReader could not read:", data_name);
+    if (!quiet) taMisc::Info("NiftiReader could not read:", data_name.excerpt());
     return;
   }
   brain_data_name = data_name;
@@ -289,7 +289,7 @@ bool BrainView::SetAtlasFile(const taString& file_name) {
   if (!atlas) {
     const BrainAtlasInfo info = BrainAtlasUtils::ParseAtlasHeader(path);
     if (info.atlas_filename.isEmpty() || info.image_filename.isEmpty()) {
-      taMisc::Error("Brain view", name, ": the file", file_name.quoted(),
+      taMisc::Error("Brain view", name, ": the file", file_name.quoted_start(),
                     "is no brain atlas that can be used: an atlas .xml file names its label volume (with \"1mm\" in its name) beside it");
       return false;
     }
@@ -321,7 +321,7 @@ void BrainView::BuildAll() {
   if (!state_valid && !def.empty()) ReadVolume(def, true);
   if (state_valid && had_choice && brain_data_name != chosen && !missing_reported_) {
     missing_reported_ = true;
-    taMisc::Warning("Brain view", name, ": its brain volume", chosen.quoted(), "cannot be read --",
+    taMisc::Warning("Brain view", name, ": its brain volume", chosen.quoted_start(), "cannot be read --",
                     VolumeFileProblem(chosen).empty() ? taString("NiftiReader could not read it;") : VolumeFileProblem(chosen),
                     "it shows the standard volume");
   }
