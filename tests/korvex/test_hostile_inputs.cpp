@@ -364,6 +364,10 @@ TEST(HostileDump, SavesNestedPastWhatTheLoaderReadsAreRefusedAndKeepThePreviousF
     bool saved;
   } cases[] = {
       {"100 groups in groups", 100, true},
+      // a group and its sub-group list at each level, then the table and its columns: 255
+      // records deep, within the 256 the loader reads; a level more is past them
+      {"126 groups in groups: the deepest of them that the loader reads", 126, true},
+      {"127 groups in groups: a level past what the loader reads", 127, false},
       {"1,000 groups in groups: a file nested too deeply to load", 1000, false},
       {"10,000 groups in groups: past the stack of a recursive save", 10000, false},
   };
