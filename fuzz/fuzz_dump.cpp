@@ -1,5 +1,6 @@
 // Project and object dump files: loaded as the launcher loads a project (with auto-build and
-// start-up programs), then as whatever object the file holds.
+// start-up programs), then as whatever object the file holds, then so again as an undo record
+// is loaded (the kept-element form, elements found by their names), which a plain load refuses.
 #include "DumpFile.h"
 #include "FuzzEnv.h"
 #include "taMisc.h"
@@ -18,12 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FuzzEnv::EndRun();
 
-  FuzzEnv::BeginRun();
-  std::istringstream is(std::string(reinterpret_cast<const char*>(data), size));
-  if (taBase* obj = DumpFile::LoadNew(is, "input")) {
-    taBase::Ref(obj);
-    taBase::unRefDone(obj);
+  for (bool undo : {false, true}) {
+    FuzzEnv::BeginRun();
+    const bool prev = taMisc::is_undo_loading;
+    taMisc::is_undo_loading = undo;
+    std::istringstream is(std::string(reinterpret_cast<const char*>(data), size));
+    taBase* obj = DumpFile::LoadNew(is, "input");
+    taMisc::is_undo_loading = prev;
+    if (obj) {
+      taBase::Ref(obj);
+      taBase::unRefDone(obj);
+    }
+    FuzzEnv::EndRun();
   }
-  FuzzEnv::EndRun();
   return 0;
 }
