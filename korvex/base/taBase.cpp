@@ -260,6 +260,10 @@ bool taBase::SetValFromPath(const taString& path, const Variant& val, bool warn)
     if (warn) TestError(true, "SetValFromPath", "path:", path, "names no member of", GetDisplayName());
     return false;
   }
+  if (lmd->HasOption("OWN_POINTER")) {
+    if (warn) TestError(true, "SetValFromPath", "member:", path, "owns the object it points to and cannot be set");
+    return false;
+  }
   bool ok = lmd->SetValVar(val, own);
   if (!ok && warn) TestError(true, "SetValFromPath", "value:", val.toString(), "does not fit member", path);
   if (ok) own->MemberUpdateAfterEdit(lmd, false);
@@ -279,6 +283,10 @@ bool taBase::SetMemberStr(const taString& nm, const taString& val, bool warn) {
   MemberPath mp = GetTypeDef()->FindMemberPathStatic(nm);
   if (!mp.valid()) {
     if (warn) TestError(true, "SetMemberStr", "member path:", nm, "names nothing in type", GetTypeDef()->name);
+    return false;
+  }
+  if (mp.md->HasOption("OWN_POINTER")) {
+    if (warn) TestError(true, "SetMemberStr", "member:", nm, "owns the object it points to and cannot be set");
     return false;
   }
   bool ok = mp.md->type->SetValStr(val, mp.GetAddr(this));

@@ -280,6 +280,40 @@ TEST(HostileScript, NumbersAnEnumCannotHoldAreErrorsAndInRangeOnesPass) {
   EXPECT_TRUE(ok);
 }
 
+// a column owns its values: a second pointer to them would free them twice (it crashed at the
+// next change of the table)
+TEST(HostileScript, AMemberThatOwnsItsObjectCannotBeSetAndTheTableStaysWhole) {
+  const ScriptCase cases[] = {
+      {"another column's values", "dt.data[0].ar = dt.data[1].ar;\n", false, "owns the object it points to"},
+      {"none", "dt.data[0].ar = null;\n", false, "owns the object it points to"},
+      {"a plain member beside it", "dt.data[0].name = \"c\";\n", true, ""},
+  };
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataTable dt;
+    dt.NewCol(DataTable::VT_FLOAT, "a");
+    dt.NewCol(DataTable::VT_FLOAT, "b");
+    dt.AddRows(3);
+    taMatrix* a_vals = dt.data[0]->AR();
+    ZscStandaloneHost host;
+    host.SetGlobalObj("dt", &dt);
+    ExpectScript(c, host);
+    EXPECT_EQ(dt.data[0]->AR(), a_vals);
+    dt.RemoveCol("b");
+    dt.AddRows(2);
+    EXPECT_EQ(dt.data[0]->AR()->Frames(), 5);
+  }
+  // the same by path and by name
+  DataTable dt;
+  DataCol* col = dt.NewCol(DataTable::VT_FLOAT, "a");
+  taMatrix* vals = col->AR();
+  taMsgCapture cap;
+  EXPECT_FALSE(col->SetValFromPath("ar", Variant((taBase*)nullptr), true));
+  EXPECT_TRUE(cap.Last().contains("owns the object it points to")) << cap.Last();
+  EXPECT_FALSE(col->SetMemberStr("ar", "NULL", true));
+  EXPECT_EQ(col->AR(), vals);
+}
+
 TEST(HostileScript, InterruptStopsScriptsAndProgramsBetweenStatements) {
   ZscStandaloneHost host;
   ZscScript s;

@@ -932,6 +932,9 @@ void ZscRunner::LSet(const ZscNode* n, LVal& lv, const Variant& v) {
       if (!lv.slot->Set(v, &why)) Fail(n, "wrong type: " + why + " (variable '" + n->name + "')");
       return;
     case LVal::L_MEMBER: {
+      // the object such a member points to is its own: another pointer there gives it two owners
+      if (lv.md->type->IsPointer() && lv.md->HasOption("OWN_POINTER"))
+        Fail(n, "member '" + lv.md->name + "' of " + lv.obj->GetTypeDef()->name + " owns the object it points to and cannot be set");
       Variant cv;
       if (!ZscVarSlot::Convert(v, lv.md->type, cv, &why) || !lv.md->SetValVar(cv, lv.obj)) {
         if (why.empty()) why = "cannot set it from " + ValDesc(v);
