@@ -3,8 +3,6 @@
 #include "TypeDef.h"
 #include "taMisc.h"
 
-#include <algorithm>
-
 #include <cctype>
 
 TA_TYPE_REG(MethodCall, ProgEl, "call a method of the object an object variable points at", "EDIT_INLINE DEF_CHILD_meth_args") {
@@ -44,10 +42,7 @@ void MethodCall::GetMethodChoices(std::vector<taString>& names) const {
   TypeDef* td = ObjType();
   if (ProgVar* v = obj.ptr())
     if (const taBase* o = v->GetObject()) td = o->GetTypeDef();
-  if (!td) return;
-  for (MethodDef* md : td->methods())
-    if (!md->is_static && std::find(names.begin(), names.end(), md->name) == names.end()) names.push_back(md->name);
-  std::sort(names.begin(), names.end());
+  MethodNames(td, false, names);
 }
 
 bool MethodCall::UpdateArgs() {
@@ -62,10 +57,9 @@ void MethodCall::UpdateAfterEdit_impl() {
 }
 
 taString MethodCall::GetDisplayName() const {
-  taString rval;
-  if (result_var.ptr()) rval = result_var->name + " = ";
-  rval += (obj.ptr() ? obj->name : taString("(no object)")) + "->" + (method.empty() ? "(no method)" : method) + "(";
-  return rval + meth_args.ExprsText() + ")";
+  return CallDisplayName(result_var,
+                         (obj.ptr() ? obj->name : taString("(no object)")) + "->" + (method.empty() ? "(no method)" : method),
+                         meth_args);
 }
 
 void MethodCall::GenZscBody_impl(Program* prog) {
@@ -76,25 +70,14 @@ void MethodCall::GenZscBody_impl(Program* prog) {
                         ProgLine::PL_MAIN_LINE);
     return;
   }
-  taString call = obj->name + "->" + md->name + "(" + meth_args.CallArgsText(md) + ");";
-  if (result_var.ptr()) call = result_var->name + " = " + call;
-  prog->AddScriptLine(this, call, ProgLine::PL_MAIN_LINE);
+  prog->AddScriptLine(this, CallLine(result_var, obj->name + "->" + md->name, md, meth_args), ProgLine::PL_MAIN_LINE);
   prog->AddTraceLine(this, true);
 }
 
 bool MethodCall::ParseCall(const taString& code, taString& result, taString& var, taString& meth,
                            std::vector<taString>& args) {
-  taString c = code.trim();
-  if (c.endsWith(";")) c = c.before(c.length() - 1).trim();
-  const int op = c.index('(');
-  if (op < 0 || !c.endsWith(")")) return false;
-  taString head = c.before(op);
-  const int eq = head.index('=');
-  result.clear();
-  if (eq >= 0) {
-    result = head.before(eq).trim();
-    head = head.after(eq).trim();
-  }
+  taString head;
+  if (!SplitCallCode(code, result, head, args)) return false;
   int dot = head.index("->");
   int skip = 2;
   if (dot < 0) {
@@ -109,7 +92,6 @@ bool MethodCall::ParseCall(const taString& code, taString& result, taString& var
     for (int i = 0; i < id->length(); ++i)
       if (!std::isalnum((unsigned char)(*id)[i]) && (*id)[i] != '_') return false;
   }
-  args = SplitCallArgs(c.at(op + 1, c.length() - op - 2));
   return true;
 }
 
@@ -136,9 +118,7 @@ bool MethodCall::CvtFmCode(const taString& code) {
   method = meth;
   if (!GetMethod()) return false;
   UpdateArgs();
-  for (int i = 0; i < (int)args.size() && i < meth_args.size; ++i) meth_args.FastEl(i)->expr = args[i];
-  result_var = result.empty() ? nullptr : FindVarNameInScope(result, true);
-  SigEmitUpdated();
+  SetCallFromCode(meth_args, args, result, result_var);
   return true;
 }
 
@@ -149,7 +129,5 @@ void MethodCall::CheckThisConfig_impl(bool quiet, bool& ok) {
   if (CheckError(!md, quiet, ok, "no method", method, "of", obj->name,
                  "(" + (ObjType() ? ObjType()->name : taString("not an object variable")) + ") -- choose the method to call"))
     return;
-  for (int i : meth_args.MissingArgs(md))
-    CheckError(true, quiet, ok, "argument", meth_args.FastEl(i)->name, "of", method, "has no value and no default");
-  CheckProgVarRef(result_var, "result_var", quiet, ok);
+  CheckCallArgs(meth_args, md, result_var, quiet, ok);
 }

@@ -1,7 +1,11 @@
 #include "ProgEl.h"
+#include "ProgArg_List.h"
 #include "ProgEl_List.h"
 #include "Program.h"
+#include "TypeDef.h"
 #include "taMisc.h"
+
+#include <algorithm>
 
 Program* ProgEl::program() const { return GetMyOwner<Program>(); }
 
@@ -164,4 +168,51 @@ std::vector<taString> ProgEl::SplitCallArgs(const taString& inner) {
   }
   if (!cur.trim().empty()) vals.push_back(cur.trim());
   return vals;
+}
+
+bool ProgEl::SplitCallCode(const taString& code, taString& result, taString& callee, std::vector<taString>& args) {
+  taString c = code.trim();
+  if (c.endsWith(";")) c = c.before(c.length() - 1).trim();
+  const int op = c.index('(');
+  if (op < 0 || !c.endsWith(")")) return false;
+  callee = c.before(op);
+  const int eq = callee.index('=');
+  result.clear();
+  if (eq >= 0) {
+    result = callee.before(eq).trim();
+    callee = callee.after(eq).trim();
+  }
+  args = SplitCallArgs(c.at(op + 1, c.length() - op - 2));
+  return true;
+}
+
+void ProgEl::MethodNames(const TypeDef* td, bool statics, std::vector<taString>& names) {
+  if (!td) return;
+  for (MethodDef* md : td->methods())
+    if (md->is_static == statics && std::find(names.begin(), names.end(), md->name) == names.end())
+      names.push_back(md->name);
+  std::sort(names.begin(), names.end());
+}
+
+taString ProgEl::CallDisplayName(const ProgVarRef& result_var, const taString& callee, const ProgArg_List& args) {
+  return (result_var.ptr() ? result_var->name + " = " : taString()) + callee + "(" + args.ExprsText() + ")";
+}
+
+taString ProgEl::CallLine(const ProgVarRef& result_var, const taString& callee, const MethodDef* md,
+                          const ProgArg_List& args) {
+  return (result_var.ptr() ? result_var->name + " = " : taString()) + callee + "(" + args.CallArgsText(md) + ");";
+}
+
+void ProgEl::SetCallFromCode(ProgArg_List& meth_args, const std::vector<taString>& args, const taString& result,
+                             ProgVarRef& result_var) {
+  for (int i = 0; i < (int)args.size() && i < meth_args.size; ++i) meth_args.FastEl(i)->expr = args[i];
+  result_var = result.empty() ? nullptr : FindVarNameInScope(result, true);
+  SigEmitUpdated();
+}
+
+void ProgEl::CheckCallArgs(const ProgArg_List& meth_args, const MethodDef* md, const ProgVarRef& result_var, bool quiet,
+                           bool& ok) const {
+  for (int i : meth_args.MissingArgs(md))
+    CheckError(true, quiet, ok, "argument", meth_args.FastEl(i)->name, "of", md->name, "has no value and no default");
+  CheckProgVarRef(result_var, "result_var", quiet, ok);
 }

@@ -14,8 +14,11 @@
 
 #include <vector>
 
+class MethodDef;
 class Program;
+class ProgArg_List;
 class ProgEl_List;
+class TypeDef;
 
 class ProgEl : public taOBase {
  public:
@@ -97,6 +100,24 @@ class ProgEl : public taOBase {
   static std::vector<taString> SplitCallArgs(const taString& inner);
   // a variable reference that is set but belongs to another program
   void CheckProgVarRef(const ProgVarRef& ref, const char* what, bool quiet, bool& ok) const;
+
+  // --- the parts the elements that call a method (of an object, or a static one) share
+  // typed code "[result =] callee(args)[;]" in its parts; false when it is no such call
+  static bool SplitCallCode(const taString& code, taString& result, taString& callee, std::vector<taString>& args);
+  // the names of td's static methods, or of its others, each once and sorted
+  static void MethodNames(const TypeDef* td, bool statics, std::vector<taString>& names);
+  // "[result = ]callee(expressions)", the display name of a call
+  static taString CallDisplayName(const ProgVarRef& result_var, const taString& callee, const ProgArg_List& args);
+  // the script line calling md as callee: "[result = ]callee(args);"
+  static taString CallLine(const ProgVarRef& result_var, const taString& callee, const MethodDef* md,
+                           const ProgArg_List& args);
+  // the arguments and result variable of a call typed as code (the method chosen before)
+  void SetCallFromCode(ProgArg_List& meth_args, const std::vector<taString>& args, const taString& result,
+                       ProgVarRef& result_var);
+  // the check of a call of md: every argument without a default has a value, the result
+  // variable is the program's
+  void CheckCallArgs(const ProgArg_List& meth_args, const MethodDef* md, const ProgVarRef& result_var, bool quiet,
+                     bool& ok) const;
  private:
   void Initialize() { flags = PEF_NONE; }
   void Destroy() {}

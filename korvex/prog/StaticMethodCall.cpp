@@ -3,7 +3,6 @@
 #include "TypeDef.h"
 #include "taMisc.h"
 
-#include <algorithm>
 
 TA_TYPE_REG(StaticMethodCall, ProgEl, "call a static method of a type", "EDIT_INLINE DEF_CHILD_meth_args") {
   reg.Member(&StaticMethodCall::min_type, "min_type", "NO_SHOW", "static methods of this type are offered");
@@ -34,12 +33,7 @@ MethodDef* StaticMethodCall::GetMethod() const {
   return md && md->is_static ? md : nullptr;
 }
 
-void StaticMethodCall::GetMethodChoices(std::vector<taString>& names) const {
-  if (!object_type) return;
-  for (MethodDef* md : object_type->methods())
-    if (md->is_static && std::find(names.begin(), names.end(), md->name) == names.end()) names.push_back(md->name);
-  std::sort(names.begin(), names.end());
-}
+void StaticMethodCall::GetMethodChoices(std::vector<taString>& names) const { MethodNames(object_type, true, names); }
 
 bool StaticMethodCall::UpdateArgs() {
   if (!meth_args.UpdateFromMethod(GetMethod())) return false;
@@ -53,10 +47,9 @@ void StaticMethodCall::UpdateAfterEdit_impl() {
 }
 
 taString StaticMethodCall::GetDisplayName() const {
-  taString rval;
-  if (result_var.ptr()) rval = result_var->name + " = ";
-  rval += (object_type ? object_type->name : taString("(no type)")) + "::" + (method.empty() ? "(no method)" : method) + "(";
-  return rval + meth_args.ExprsText() + ")";
+  return CallDisplayName(
+      result_var, (object_type ? object_type->name : taString("(no type)")) + "::" + (method.empty() ? "(no method)" : method),
+      meth_args);
 }
 
 void StaticMethodCall::GenZscBody_impl(Program* prog) {
@@ -67,30 +60,17 @@ void StaticMethodCall::GenZscBody_impl(Program* prog) {
                         ProgLine::PL_MAIN_LINE);
     return;
   }
-  taString call = object_type->name + "::" + md->name + "(" + meth_args.CallArgsText(md);
-  call += ");";
-  if (result_var.ptr()) call = result_var->name + " = " + call;
-  prog->AddScriptLine(this, call, ProgLine::PL_MAIN_LINE);
+  prog->AddScriptLine(this, CallLine(result_var, object_type->name + "::" + md->name, md, meth_args), ProgLine::PL_MAIN_LINE);
 }
 
 bool StaticMethodCall::ParseCall(const taString& code, taString& result, taString& type, taString& meth,
                                  std::vector<taString>& args) {
-  taString c = code.trim();
-  if (c.endsWith(";")) c = c.before(c.length() - 1).trim();
-  const int op = c.index('(');
-  if (op < 0 || !c.endsWith(")")) return false;
-  taString head = c.before(op);
-  const int eq = head.index('=');
-  result.clear();
-  if (eq >= 0) {
-    result = head.before(eq).trim();
-    head = head.after(eq).trim();
-  }
+  taString head;
+  if (!SplitCallCode(code, result, head, args)) return false;
   const int cc = head.index("::");
   if (cc <= 0) return false;
   type = head.before(cc);
   meth = head.after(cc + 1).trim();
-  args = SplitCallArgs(c.at(op + 1, c.length() - op - 2));
   return true;
 }
 
@@ -115,9 +95,7 @@ bool StaticMethodCall::CvtFmCode(const taString& code) {
   object_type = td;
   method = meth;
   UpdateArgs();
-  for (int i = 0; i < (int)args.size() && i < meth_args.size; ++i) meth_args.FastEl(i)->expr = args[i];
-  result_var = result.empty() ? nullptr : FindVarNameInScope(result, true);
-  SigEmitUpdated();
+  SetCallFromCode(meth_args, args, result, result_var);
   return true;
 }
 
@@ -127,7 +105,5 @@ void StaticMethodCall::CheckThisConfig_impl(bool quiet, bool& ok) {
   if (CheckError(!md, quiet, ok, "no static method", method, "of type",
                  object_type ? object_type->name : taString("(none)"), "-- choose the method to call"))
     return;
-  for (int i : meth_args.MissingArgs(md))
-    CheckError(true, quiet, ok, "argument", meth_args.FastEl(i)->name, "of", method, "has no value and no default");
-  CheckProgVarRef(result_var, "result_var", quiet, ok);
+  CheckCallArgs(meth_args, md, result_var, quiet, ok);
 }

@@ -882,3 +882,26 @@ std::string RefArgRefusal(const MethodDef& m, const Variant* args, const std::ve
   return std::string();
 }
 }  // namespace ta_reflect
+
+MethodDef* ta_reflect::NewMethodDef(TypeDef* owner, const char* name, const char* opts, const char* desc, TypeDef* result,
+                                    std::vector<TypeDef*> arg_types, std::initializer_list<const char*> arg_names,
+                                    std::initializer_list<const char*> arg_defs) {
+  auto* m = new MethodDef;
+  m->name = name;
+  m->desc = desc;
+  m->options.Parse(opts);
+  m->owner_type = owner;
+  m->type = result;
+  m->arg_types = std::move(arg_types);
+  for (auto* a : arg_names) m->arg_names.push_back(a);
+  while (m->arg_names.size() < m->arg_types.size()) m->arg_names.push_back("arg" + taString((int)m->arg_names.size()));
+  // defaults apply to the trailing arguments
+  m->arg_defs.assign(m->arg_types.size(), taString());
+  const size_t off = m->arg_types.size() >= arg_defs.size() ? m->arg_types.size() - arg_defs.size() : 0;
+  size_t i = 0;
+  for (auto* d : arg_defs) {
+    if (off + i < m->arg_defs.size()) m->arg_defs[off + i] = d;
+    ++i;
+  }
+  return m;
+}

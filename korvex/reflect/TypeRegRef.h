@@ -90,19 +90,7 @@ Variant InvokeRefs(const MethodDef* m, taBase* obj, F&& f, Variant* args, std::i
 template <class R, class... A>
 MethodDef* MakeRefMethod(TypeDef* td, const char* name, const char* opts, const char* desc,
                          std::initializer_list<const char*> arg_names, std::initializer_list<const char*> arg_defs) {
-  auto* m = new MethodDef;
-  m->name = name;
-  m->desc = desc;
-  m->options.Parse(opts);
-  m->owner_type = td;
-  m->type = TypeOf<R>();
-  m->arg_types = {TypeOf<A>()...};
-  for (auto* a : arg_names) m->arg_names.push_back(a);
-  while (m->arg_names.size() < m->arg_types.size()) m->arg_names.push_back("arg" + taString((int)m->arg_names.size()));
-  std::vector<taString> defs(arg_defs.begin(), arg_defs.end());
-  m->arg_defs.assign(m->arg_types.size(), taString());
-  const size_t off = m->arg_types.size() >= defs.size() ? m->arg_types.size() - defs.size() : 0;
-  for (size_t i = 0; i < defs.size() && off + i < m->arg_defs.size(); ++i) m->arg_defs[off + i] = defs[i];
+  MethodDef* m = NewMethodDef(td, name, opts, desc, TypeOf<R>(), {TypeOf<A>()...}, arg_names, arg_defs);
   const RefPass pass[] = {RefPass::VALUE, RefPassOf<A>()...};
   for (size_t i = 0; i < sizeof...(A); ++i)
     if (pass[i + 1] == RefPass::OUT) m->options.opts.push_back("ARG_REF_" + taString((int)i));

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 class taBase;
 
@@ -112,6 +113,12 @@ template <class T> Variant ToVariant(T&& val) {
   else if constexpr (std::is_base_of_v<taBase, U>) return Variant((taBase*)&val);  // by reference only
   else static_assert(sizeof(U) == 0, "return type cannot be passed to a script");
 }
+
+// a method's description before its invoker: owner, name, options, result and argument
+// types, the argument names (argN for those not given) and the defaults of the trailing ones
+MethodDef* NewMethodDef(TypeDef* owner, const char* name, const char* opts, const char* desc, TypeDef* result,
+                        std::vector<TypeDef*> arg_types, std::initializer_list<const char*> arg_names,
+                        std::initializer_list<const char*> arg_defs);
 
 template <class R, class Tup, class F, size_t... I>
 Variant InvokeWith(F&& f, Variant* args, std::index_sequence<I...>) {
@@ -233,22 +240,7 @@ template <class C> class TypeReg {
   MethodDef* MakeMethod(const char* name, const char* opts, const char* desc,
                         std::initializer_list<const char*> arg_names,
                         std::initializer_list<const char*> arg_defs) {
-    auto* m = new MethodDef;
-    m->name = name;
-    m->desc = desc;
-    m->options.Parse(opts);
-    m->owner_type = td_;
-    m->type = TypeOf<R>();
-    m->arg_types = {TypeOf<A>()...};
-    for (auto* a : arg_names) m->arg_names.push_back(a);
-    while (m->arg_names.size() < m->arg_types.size()) m->arg_names.push_back("arg" + taString((int)m->arg_names.size()));
-    // defaults apply to the trailing arguments
-    std::vector<taString> defs;
-    for (auto* d : arg_defs) defs.push_back(d);
-    m->arg_defs.assign(m->arg_types.size(), taString());
-    size_t off = m->arg_types.size() >= defs.size() ? m->arg_types.size() - defs.size() : 0;
-    for (size_t i = 0; i < defs.size() && off + i < m->arg_defs.size(); ++i) m->arg_defs[off + i] = defs[i];
-    return m;
+    return ta_reflect::NewMethodDef(td_, name, opts, desc, TypeOf<R>(), {TypeOf<A>()...}, arg_names, arg_defs);
   }
   TypeDef* td_;
 };

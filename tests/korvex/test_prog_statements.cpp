@@ -1,6 +1,7 @@
 // The statement and call elements a program is built from besides loops and conditions:
-// assignment, print and a method call on an object variable -- their text, their run, what
-// they write and report when not set up, and the typed code they are made from.
+// assignment, print, a method call on an object variable and a static method call -- their
+// text, their run, what they write and report when not set up, and the typed code they are
+// made from.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include "DataTable.h"
 #include "MethodCall.h"
 #include "PrintExpr.h"
+#include "Random.h"
+#include "StaticMethodCall.h"
 #include "Program.h"
 #include "taMsgSink.h"
 
@@ -171,4 +174,45 @@ TEST(ProgStatements, MadeFromTypedCode) {
   EXPECT_EQ(mc->meth_args.FastEl(0)->expr, taString("f(1, 2)"));
   ASSERT_TRUE(pr->CvtFmCode("print \"x\", x;"));
   EXPECT_EQ(pr->expr, taString("\"x\", x"));
+}
+
+// A static call typed as code becomes the element (the result into its variable, the arguments
+// as typed, a trailing one left to its default), writes its line and runs; code that is no
+// static call of a known type is not taken, and an argument without a default left empty
+// fails the check
+TEST(ProgStatements, StaticMethodCallFromTypedCode) {
+  StatementsFixture f;
+  auto* sc = f.Add<StaticMethodCall>();
+  const struct {
+    const char* code;
+    bool call;
+  } cases[] = {
+      {"x = Random::IntZeroN(1);", true},
+      {"Random::IntMinMax(2, 3)", true},
+      {"Random::Fly(1)", false},     // no such method
+      {"Nowhere::IntZeroN(1)", false},   // no such type
+      {"tbl.AddRows(1)", false},     // a method of an object
+      {"x = 3", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(sc->CanCvtFmCode(c.code, sc), c.call);
+  }
+  ASSERT_TRUE(sc->CvtFmCode("x = Random::IntMinMax(n + 8, 8)"));
+  EXPECT_EQ(sc->object_type, Random::StatTypeDef());
+  EXPECT_EQ(sc->method, taString("IntMinMax"));
+  EXPECT_EQ(sc->result_var.ptr(), f.x);
+  ASSERT_EQ(sc->meth_args.size, 3);
+  EXPECT_EQ(sc->meth_args.FastEl(0)->expr, taString("n + 8"));
+  EXPECT_EQ(sc->meth_args.FastEl(2)->expr, taString(""));
+  f.prog.GenScript();
+  ASSERT_EQ(f.prog.main_lines().size(), 1u) << Program::LinesText(f.prog.main_lines());
+  EXPECT_EQ(f.prog.main_lines()[0].code, taString("x = Random::IntMinMax(n + 8, 8);"));
+  taMsgCapture cap;
+  ASSERT_EQ(f.prog.Run(), Program::RV_OK) << cap.Last();
+  EXPECT_EQ(f.prog.GetVar("x").toInt(), 7);   // the only integer in 7 .. 7
+
+  sc->meth_args.FastEl(1)->expr = "";
+  EXPECT_FALSE(sc->CheckConfig(false));
+  EXPECT_TRUE(cap.Contains("argument max of IntMinMax has no value and no default")) << cap.Last();
 }

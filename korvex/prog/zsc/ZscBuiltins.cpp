@@ -168,11 +168,11 @@ int ZscBuiltins::FindObjMethod(const taString& nm) {
 }
 const ZscObjMethod& ZscBuiltins::ObjMethod(int i) { return kObjMethods[i]; }
 
-taString ZscBuiltins::ArgCountText(int min_args, int max_args) {
-  taString r = "takes " + taString(min_args);
+taString ZscBuiltins::WrongArgCount(const taString& callee, int min_args, int max_args, int got) {
+  taString r = "wrong number of arguments: " + callee + " takes " + taString(min_args);
   if (max_args != min_args) r += " to " + taString(max_args);
   r += (max_args == 1 && min_args == 1) ? " argument" : " arguments";
-  return r;
+  return r + ", got " + taString(got);
 }
 
 taString ZscBuiltins::DidYouMean(const TypeDef* td, const taString& name, bool methods) {

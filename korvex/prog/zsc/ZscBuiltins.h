@@ -54,8 +54,9 @@ class ZscBuiltins {
   static const ZscStringMethod& StringMethod(int i);
   static int FindObjMethod(const taString& nm);         // -1 when none
   static const ZscObjMethod& ObjMethod(int i);
-  // "takes 1 to 2 arguments" for messages
-  static taString ArgCountText(int min_args, int max_args);
+  // the error of a call of callee with got arguments where it takes min_args to max_args:
+  // "wrong number of arguments: String::at takes 1 to 2 arguments, got 3"
+  static taString WrongArgCount(const taString& callee, int min_args, int max_args, int got);
   // " (did you mean epoch?)": the registered members (or methods) of td closest in spelling
   // to a name that is not there; "" when none is close
   static taString DidYouMean(const TypeDef* td, const taString& name, bool methods);

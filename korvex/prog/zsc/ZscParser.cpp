@@ -607,7 +607,7 @@ std::unique_ptr<ZscNode> ZscParser::Primary() {
     n->decl_type = bt;
     n->stype = bt;
     Args(n.get());
-    if (n->kids.size() != 1) Fail(t.line, "wrong number of arguments: " + w + "() " + ZscBuiltins::ArgCountText(1, 1) + ", got " + taString((int)n->kids.size()));
+    if (n->kids.size() != 1) Fail(t.line, ZscBuiltins::WrongArgCount(w + "()", 1, 1, (int)n->kids.size()));
     return n;
   }
   if (Peek().kind == ZscToken::T_SCOPE) return Scoped(t);
@@ -666,7 +666,7 @@ std::unique_ptr<ZscNode> ZscParser::Scoped(const ZscToken& cls) {
     Args(n.get());
     int na = (int)n->kids.size();
     if (na < f->min_args || na > f->max_args)
-      Fail(line, "wrong number of arguments: " + n->name + " " + ZscBuiltins::ArgCountText(f->min_args, f->max_args) + ", got " + taString(na));
+      Fail(line, ZscBuiltins::WrongArgCount(n->name, f->min_args, f->max_args, na));
     return n;
   }
   TypeDef* td = TypeDef::FindGlobalTypeName(cls.text);
@@ -681,7 +681,7 @@ std::unique_ptr<ZscNode> ZscParser::Scoped(const ZscToken& cls) {
     Args(n.get());
     int na = (int)n->kids.size();
     if (na < m->MinArgs() || na > m->ArgCount())
-      Fail(line, "wrong number of arguments: " + n->name + " " + ZscBuiltins::ArgCountText(m->MinArgs(), m->ArgCount()) + ", got " + taString(na));
+      Fail(line, ZscBuiltins::WrongArgCount(n->name, m->MinArgs(), m->ArgCount(), na));
     if (m->type && m->type->kind != TypeDef::TK_VOID) n->stype = m->type;
     return n;
   }
@@ -729,7 +729,7 @@ void ZscParser::CheckMethod(ZscNode* n) {
     if (i < 0) Fail(n->line, "unknown method '" + n->name + "' of String");
     const ZscStringMethod& sm = ZscBuiltins::StringMethod(i);
     if (na < sm.min_args || na > sm.max_args)
-      Fail(n->line, "wrong number of arguments: String::" + n->name + " " + ZscBuiltins::ArgCountText(sm.min_args, sm.max_args) + ", got " + taString(na));
+      Fail(n->line, ZscBuiltins::WrongArgCount("String::" + n->name, sm.min_args, sm.max_args, na));
     return;
   }
   TypeDef* ot = ObjTypeOf(obj->stype);
@@ -738,14 +738,14 @@ void ZscParser::CheckMethod(ZscNode* n) {
     // a derived type may override with other arguments only through another registration;
     // the declared type's registration is what the call is checked against
     if (na < m->MinArgs() || na > m->ArgCount())
-      Fail(n->line, "wrong number of arguments: " + ot->name + "::" + n->name + " " + ZscBuiltins::ArgCountText(m->MinArgs(), m->ArgCount()) + ", got " + taString(na));
+      Fail(n->line, ZscBuiltins::WrongArgCount(ot->name + "::" + n->name, m->MinArgs(), m->ArgCount(), na));
     if (m->type && m->type->kind != TypeDef::TK_VOID) n->stype = m->type;
     return;
   }
   if (int i = ZscBuiltins::FindObjMethod(n->name); i >= 0) {
     const ZscObjMethod& om = ZscBuiltins::ObjMethod(i);
     if (na < om.min_args || na > om.max_args)
-      Fail(n->line, "wrong number of arguments: " + ot->name + "::" + n->name + " " + ZscBuiltins::ArgCountText(om.min_args, om.max_args) + ", got " + taString(na));
+      Fail(n->line, ZscBuiltins::WrongArgCount(ot->name + "::" + n->name, om.min_args, om.max_args, na));
     return;
   }
   if (!DescendantHas(ot, n->name, true))

@@ -699,7 +699,7 @@ Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Va
   // the name only for a report
   auto mname_of = [m] { return (m->owner_type ? m->owner_type->name + "::" : taString()) + m->name; };
   if (na < m->MinArgs() || na > m->ArgCount())
-    Fail(n, "wrong number of arguments: " + mname_of() + " " + ZscBuiltins::ArgCountText(m->MinArgs(), m->ArgCount()) + ", got " + taString(na));
+    Fail(n, ZscBuiltins::WrongArgCount(mname_of(), m->MinArgs(), m->ArgCount(), na));
   // object arguments must be of the type the method takes: the invoker would otherwise get null
   for (int i = 0; i < na; ++i) {
     const TypeDef* at = m->arg_types[i];
@@ -751,7 +751,7 @@ Variant ZscRunner::MethCall(const ZscNode* n) {
     EvalArgs(n, 1, args);
     int na = (int)args.size();
     if (na < sm.min_args || na > sm.max_args)
-      Fail(n, "wrong number of arguments: String::" + n->name + " " + ZscBuiltins::ArgCountText(sm.min_args, sm.max_args) + ", got " + taString(na));
+      Fail(n, ZscBuiltins::WrongArgCount("String::" + n->name, sm.min_args, sm.max_args, na));
     taString s = rv.toString();
     Variant r;
     try {
@@ -783,7 +783,7 @@ Variant ZscRunner::MethCall(const ZscNode* n) {
     const ZscObjMethod& om = ZscBuiltins::ObjMethod(n->cache_builtin);
     int na = (int)args.size();
     if (na < om.min_args || na > om.max_args)
-      Fail(n, "wrong number of arguments: " + td->name + "::" + n->name + " " + ZscBuiltins::ArgCountText(om.min_args, om.max_args) + ", got " + taString(na));
+      Fail(n, ZscBuiltins::WrongArgCount(td->name + "::" + n->name, om.min_args, om.max_args, na));
     return om.fun(obj, args);
   }
   Fail(n, "unknown method '" + n->name + "' of type " + td->name + ZscBuiltins::DidYouMean(td, n->name, true));
