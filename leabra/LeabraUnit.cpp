@@ -355,6 +355,13 @@ TA_TYPE_REG(LeabraUnit, Unit, "Leabra unit, point-neuron approximation", "DMEM_S
   reg.Member(&LeabraUnit::spk_amp, "spk_amp", "CAT_Activation", "amplitude/probability of spiking output (for synaptic depression function if unit spec depress.on is on)");
   reg.Member(&LeabraUnit::misc_1, "misc_1", "CAT_Activation NO_SAVE", "miscellaneous variable for other algorithms that need it");
   reg.Member(&LeabraUnit::spk_t, "spk_t", "CAT_Activation NO_SAVE", "time in ct_cycle units when spiking last occurred (-1 for not yet)");
+  // the unit spec makes and drops the buffers (Init_ActBuff, Init_SpikeBuff) and the unit owns
+  // them: scripts read them, but another object there would have two owners, and a copy or a
+  // save of the unit leaves them out
+  const char* kBuf = "CAT_Activation NO_VIEW NO_SAVE NO_COPY READ_ONLY OWN_POINTER";
+  reg.Member(&LeabraUnit::act_buf, "act_buf", kBuf, "buffer of activation states for synaptic delay computation");
+  reg.Member(&LeabraUnit::spike_e_buf, "spike_e_buf", kBuf, "buffer of excitatory net input from spikes for synaptic integration over discrete spikes");
+  reg.Member(&LeabraUnit::spike_i_buf, "spike_i_buf", kBuf, "buffer of inhibitory net input from spikes for synaptic integration over discrete spikes");
   reg.Method(&LeabraUnit::BuildUnits, "BuildUnits", "CAT_Structure", "build unit: make sure bias connection is created and right type, and the delay buffers its spec asks for");
   reg.Method(&LeabraUnit::GetInSubGp, "GetInSubGp", "CAT_Structure", "determine if unit is in a subgroup (sets in_subgp)");
   reg.Method(&LeabraUnit::Compute_ActValFmVmVal_rate, "Compute_ActValFmVmVal_rate", "CAT_Activation", "compute the rate-code activation for a value measured from threshold, with the spec's activation parameters and noisy XX1 function", {"val_sub_thr"});

@@ -12,7 +12,11 @@ TA_TYPE_REG(float_CircBuffer, float_Array, "circular buffer of floats: element 0
 }
 
 void float_CircBuffer::CircAddExpand(float v) {
-  if (st_idx >= size || length > size) { st_idx = 0; length = std::min(length, size); }  // storage was resized
+  // storage resized under the ring, or an index set from outside
+  if (st_idx < 0 || st_idx >= size || length < 0 || length > size) {
+    st_idx = 0;
+    length = std::clamp(length, 0, size);
+  }
   if (length < size) {
     data_[CircIdx(length)] = v;
   } else {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "float_CircBuffer.h"
 #include "leabra_fixture.h"
 #include "taBrainAtlas.h"
+#include "taFiler.h"
 #include "taMsgSink.h"
 
 namespace {
@@ -487,6 +490,188 @@ TEST(LeabraScriptForms, SynapticDelayBufferKeepsAtMostTheDelay) {
   us->syn_delay.on = false;
   ASSERT_TRUE(u->BuildUnits());
   EXPECT_EQ(u->act_buf, nullptr);
+}
+
+// in (4) -> hid (3), the units' spec with a synaptic delay of `delay` cycles (0: off) or
+// spiking, built anew for it and run one trial
+struct BufferNet {
+  LeabraFixture f;
+  LeabraLayer* in = nullptr;
+  LeabraLayer* hid = nullptr;
+  LeabraUnitSpec* us = nullptr;
+  BufferNet(int delay, bool spike, int cycles) {
+    in = f.AddLayer("in", 4);
+    hid = f.AddLayer("hid", 3);
+    f.AddLPrjn(hid, in);
+    f.net->cycle_max = cycles;
+    f.BuildAll();
+    us = LeabraUnitSpec::FromSpec(LeabraFixture::U(hid, 0)->GetUnitSpec());
+    us->syn_delay.on = delay > 0;
+    us->syn_delay.delay = std::max(delay, 1);
+    if (spike) us->act_fun = LeabraUnitSpec::SPIKE;
+    us->UpdateAfterEdit();
+    f.BuildAll();
+    f.SetInput(in, {1, 1, 0, 1});
+    RunLeabraTrial(f.net);
+  }
+};
+
+// The unit's delay and spike buffers from a script: read after a run with the setting that
+// makes them (null otherwise), never replaced by an assignment, and neither written by a save
+// of the network nor made by reopening it.
+TEST(LeabraScriptForms, UnitBuffersAreReadByScriptsAndKeptByTheirUnit) {
+  struct Case {
+    const char* what;
+    bool delay, spike;
+    std::vector<std::pair<const char*, int>> made;   // name and length after the run; the others are null
+  };
+  // 15 cycles fill the delay buffer to its delay and the excitatory spike buffer to its
+  // window; without inhibitory projections nothing enters the inhibitory one
+  const Case cases[] = {
+      {"synaptic delay", true, false, {{"act_buf", 4}}},
+      {"spikes", false, true, {{"spike_e_buf", 3}, {"spike_i_buf", 0}}},
+      {"neither", false, false, {}},
+  };
+  const char* kBufs[] = {"act_buf", "spike_e_buf", "spike_i_buf"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BufferNet n(c.delay ? 4 : 0, c.spike, 15);
+    LeabraFixture& f = n.f;
+    LeabraLayer* hid = n.hid;
+    LeabraUnit* u = LeabraFixture::U(hid, 1);
+    LeabraUnit* v = LeabraFixture::U(hid, 2);
+    auto buf = [](LeabraUnit* x, const char* nm) {
+      return *static_cast<float_CircBuffer**>(x->GetTypeDef()->FindMemberName(nm)->GetOff(x));
+    };
+    for (const char* nm : kBufs) {
+      SCOPED_TRACE(nm);
+      auto it = std::find_if(c.made.begin(), c.made.end(), [&](const auto& m) { return !std::strcmp(m.first, nm); });
+      const bool made = it != c.made.end();
+      float_CircBuffer* b = buf(u, nm);
+      ASSERT_EQ(b != nullptr, made);
+      ZscStandaloneHost host;
+      host.AddVar("u", LeabraUnit::StatTypeDef(), Variant((taBase*)u));
+      host.AddVar("v", LeabraUnit::StatTypeDef(), Variant((taBase*)v));
+      host.AddVar("is_null", TypeOf<bool>(), Variant(false));
+      host.AddVar("len", TypeOf<int>(), Variant(-1));
+      host.AddVar("first", TypeOf<float>(), Variant(-9.0f));
+      host.AddVar("last", TypeOf<float>(), Variant(-9.0f));
+      const std::string m = nm;
+      std::string read = "is_null = u." + m + " == NULL;\n";
+      if (made) read += "len = u." + m + ".length;\nfirst = u." + m + ".CircSafeEl(0);\nlast = u." + m + ".CircSafeEl(len - 1);\n";
+      {
+        ZscScript script;
+        taMsgCapture cap;
+        ASSERT_TRUE(script.Compile(read.c_str(), &host)) << cap.Last();
+        ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+      }
+      EXPECT_EQ(host.GetVar("is_null").toBool(), !made);
+      if (made) {
+        EXPECT_EQ(host.GetVar("len").toInt(), it->second);
+        EXPECT_EQ(b->length, it->second);
+        EXPECT_EQ(host.GetVar("first").toFloat(), b->CircSafeEl(0));
+        EXPECT_EQ(host.GetVar("last").toFloat(), b->CircSafeEl(b->length - 1));
+      }
+      // an assignment is an error of its line and leaves both units' buffers as they were
+      float_CircBuffer* vb = buf(v, nm);
+      for (const std::string& assign : {"u." + m + " = v." + m + ";", "u." + m + " = NULL;", "v." + m + " = u." + m + ";"}) {
+        SCOPED_TRACE(assign);
+        ZscScript script;
+        taMsgCapture cap;
+        ASSERT_TRUE(script.Compile(assign.c_str(), &host)) << cap.Last();
+        EXPECT_NE(script.Run(), ZscScript::RUN_OK);
+        EXPECT_TRUE(cap.Contains("owns the object it points to and cannot be set")) << cap.Last();
+        EXPECT_EQ(buf(u, nm), b);
+        EXPECT_EQ(buf(v, nm), vb);
+        if (b) {
+          EXPECT_EQ(b->GetOwner(), u);
+        }
+      }
+    }
+    // a save of the network holds no buffer, and the reopened network has none until the
+    // spec makes them at its build
+    const std::string fname = ::testing::TempDir() + "unit_buffers.net";
+    LeabraFixture g;
+    ZscStandaloneHost host;
+    host.AddVar("net", LeabraNetwork::StatTypeDef(), Variant((taBase*)f.net));
+    host.AddVar("net2", LeabraNetwork::StatTypeDef(), Variant((taBase*)g.net));
+    host.AddVar("fname", TypeOf<taString>(), Variant(taString(fname)));
+    {
+      ZscScript script;
+      taMsgCapture cap;
+      ASSERT_TRUE(script.Compile("net.SaveAs(fname);\nnet2.Load(fname);\n", &host)) << cap.Last();
+      ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+      EXPECT_EQ(cap.errors(), 0) << cap.Last();
+      EXPECT_EQ(cap.warnings(), 0) << cap.Last();
+    }
+    std::string text;   // networks are saved compressed
+    taString err;
+    ASSERT_TRUE(taFiler::ReadFile(fname, text, &err)) << err;
+    ASSERT_NE(text.find("act_eq"), std::string::npos);   // the units were saved
+    for (const char* nm : kBufs) EXPECT_EQ(text.find(nm), std::string::npos) << nm;
+    EXPECT_EQ(text.find("float_CircBuffer"), std::string::npos);
+    ASSERT_EQ(g.net->layers.leaves, 2);
+    Layer* hid2 = g.net->layers.Leaf(1);
+    ASSERT_EQ(hid2->units.leaves, 3);
+    for (const char* nm : kBufs) EXPECT_EQ(buf(static_cast<LeabraUnit*>(hid2->units.Leaf(1)), nm), nullptr) << nm;
+    g.net->Build();
+    for (const char* nm : kBufs) {
+      const bool made = std::find_if(c.made.begin(), c.made.end(), [&](const auto& m) { return !std::strcmp(m.first, nm); }) != c.made.end();
+      float_CircBuffer* b = buf(static_cast<LeabraUnit*>(hid2->units.Leaf(1)), nm);
+      EXPECT_EQ(b != nullptr, made) << nm;
+      if (b) {
+        EXPECT_EQ(b->length, 0) << nm;
+      }
+    }
+    std::remove(fname.c_str());
+  }
+}
+
+// A script that reaches into a unit's buffer (its storage, its ring indices) cannot make the
+// next cycles read or write outside it: the buffer takes itself back to a whole ring.
+TEST(LeabraScriptForms, AUnitBufferAScriptDisturbsStaysWhole) {
+  const char* disturb[] = {
+      "u.act_buf.SetSize(0);",
+      "u.act_buf.st_idx = -7;",
+      "u.act_buf.st_idx = 1000;",
+      "u.act_buf.length = 50;",
+      "u.act_buf.length = -3;",
+      "u.act_buf.RemoveIdx(0); u.act_buf.RemoveIdx(0);",
+  };
+  // a unit's buffer one cycle after the disturbance (its ring whole), and after a second
+  // trial, beside the same run undisturbed: the unit sends to no one, so what it does is not
+  // changed by what its buffer holds
+  auto run = [](const char* d, std::vector<float>& kept) {
+    BufferNet n(3, false, 10);
+    LeabraUnit* u = LeabraFixture::U(n.hid, 0);
+    if (d) {
+      ZscStandaloneHost host;
+      host.AddVar("u", LeabraUnit::StatTypeDef(), Variant((taBase*)u));
+      ZscScript script;
+      taMsgCapture cap;
+      ASSERT_TRUE(script.Compile(d, &host)) << cap.Last();
+      script.Run();
+    }
+    n.f.net->Cycle_Run();
+    float_CircBuffer* b = u->act_buf;
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->length >= 1 && b->length <= 3 && b->length <= b->size) << b->length << " of " << b->size;
+    EXPECT_TRUE(b->st_idx >= 0 && b->st_idx < b->size) << b->st_idx << " of " << b->size;
+    EXPECT_EQ(b->CircSafeEl(b->length - 1), u->act);   // the newest is this cycle's
+    n.f.SetInput(n.in, {0, 1, 1, 1});
+    RunLeabraTrial(n.f.net);
+    kept.clear();
+    for (int i = 0; i < u->act_buf->length; ++i) kept.push_back(u->act_buf->CircSafeEl(i));
+  };
+  std::vector<float> want;
+  run(nullptr, want);
+  ASSERT_FALSE(want.empty());
+  for (const char* d : disturb) {
+    SCOPED_TRACE(d);
+    std::vector<float> got;
+    run(d, got);
+    EXPECT_EQ(got, want);
+  }
 }
 
 // ---------------------------------------------------------------- smart reference types
