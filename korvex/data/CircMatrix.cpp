@@ -16,7 +16,9 @@ void CircMatrix::CircAddLimit(int max) {
   const int fr = frames_();
   const int lim = fr > 0 ? std::min(max, fr) : max;
   if (lim <= 0) return;
-  if (lim != cap_) {   // another ring size: the history starts again
+  // another ring size, or indices set from outside that describe no ring of it: the history
+  // starts again
+  if (lim != cap_ || length < 0 || length > lim || st_idx < 0 || st_idx >= lim) {
     Reset();
     cap_ = lim;
   }

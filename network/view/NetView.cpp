@@ -207,6 +207,7 @@ void NetView::Initialize() {
   snap_bord_disp = false;
   snap_bord_width = 4;
   main_xform.rotate.SetXYZR(1, 0, 0, 0.35f);
+  ctr_hist_idx.SetMatrix(&ctr_hist);   // also for a view no frame owns
 }
 
 Network* NetView::net() const { return static_cast<Network*>(m_data); }
@@ -223,6 +224,11 @@ NetView* NetView::New(Network* net, T3Panel*& fr) {
   nv->BuildAll();
   nvh.showFrame();
   return nv;
+}
+
+void NetView::InitLinks() {
+  inherited::InitLinks();
+  ctr_hist_idx.SetMatrix(&ctr_hist);
 }
 
 void NetView::CutLinks() {
@@ -420,14 +426,12 @@ void NetView::GetMembs() {
   setUnitDispMd(-1);
   membs.Reset();
   membs_type_.clear();
-  membs_desc_.clear();
-  membs_hot_.clear();
-  auto add = [&](const taString& nm, int type, const MemberDef* md) {
+  membs_md_.clear();
+  auto add = [&](const taString& nm, int type, MemberDef* md) {
     if (membs.FindEl(nm) >= 0) return;
     membs.Add(nm);
     membs_type_.push_back(type);
-    membs_desc_.push_back(md->desc);
-    membs_hot_.push_back(md->HasOption("VIEW_HOT"));
+    membs_md_.push_back(md);
   };
   TypeDef* prev = nullptr;
   TypeDef* prev_bias = nullptr;
@@ -505,6 +509,7 @@ void NetView::setUnitDispMd(int midx) {
   if (midx < 0 || midx >= membs.size) midx = -1;
   if (midx == unit_disp_idx && (midx < 0 || unit_scrng.ptr())) return;
   unit_disp_idx = midx;
+  unit_disp_md = membMd(midx);
   unit_scrng = nullptr;
   unit_md_flags = MD_UNKNOWN;
   unit_con_md = false;
@@ -768,14 +773,14 @@ void NetView::Render_pre() {
   node_so_->material()->transparency = 0.5f;
   if (vw && vw->dynButtonCount() == 0) {
     for (int i = 0; i < membs.size; ++i)
-      if (membHot(i)) vw->addDynButton(QString::fromStdString(membs[i].str()), QString::fromStdString(membs_desc_[i].str()));
+      if (membHot(i)) vw->addDynButton(QString::fromStdString(membs[i].str()), QString::fromStdString(membDesc(i).str()));
   }
   inherited::Render_pre();
 }
 
 void NetView::Reset_impl() {
   hist_idx = 0;
-  hist_head_ = hist_len_ = 0;
+  ctr_hist_idx.Reset();
   prjn_views.clear();
   inherited::Reset_impl();
 }
@@ -826,9 +831,8 @@ void NetView::Render_net_text() {
   for (const taString& nm : ctr_names_) {
     MemberDef* md = nt->GetTypeDef()->FindMemberName(nm);
     if (!md) continue;
-    const int i = (int)items.size();
-    taString val = CounterValStr(md, nt);
-    if (col >= 0 && col < (int)ctr_hist_.size() && i < (int)ctr_hist_[col].size()) val = ctr_hist_[col][i];
+    taString val;
+    if (!StoredCounter((int)items.size(), col, val)) val = CounterValStr(md, nt);
     items.push_back({md->name + ": " + val, md->type->IsString()});
   }
   T3Panel* fr = GetFrame();
@@ -1075,12 +1079,13 @@ void NetView::InitCtrHist(bool force) {
   ctr_td_ = nt ? nt->GetTypeDef() : nullptr;
   ctr_mds_.clear();
   for (const taString& nm : names) ctr_mds_.push_back(ctr_td_->FindMemberName(nm));
-  if (names == ctr_names_ && hist_max == hist_max_used_ && !force) return;
+  const int n = (int)names.size(), frames = std::max(1, hist_max);
+  const bool shaped = ctr_hist.dims() == 2 && ctr_hist.dim(0) == n && ctr_hist.dim(1) == frames;
+  if (names == ctr_names_ && shaped && !force) return;
   ctr_names_ = names;
-  n_counters = (int)ctr_names_.size();
-  hist_max_used_ = std::max(1, hist_max);
-  ctr_hist_.assign(hist_max_used_, std::vector<taString>(ctr_names_.size()));
-  hist_head_ = hist_len_ = 0;
+  n_counters = n;
+  if (!shaped) ctr_hist.SetGeom(2, n, frames);
+  ctr_hist_idx.Reset();
   hist_reset_req = true;
   hist_idx = 0;
 }
@@ -1088,24 +1093,33 @@ void NetView::InitCtrHist(bool force) {
 void NetView::SaveCtrHist() {
   Network* nt = net();
   if (!nt) return;
-  int col;
-  if (hist_len_ < hist_max_used_) {
-    col = CircIdx(hist_len_);
-    ++hist_len_;
-  } else {
-    col = hist_head_;
-    hist_head_ = (hist_head_ + 1) % hist_max_used_;
+  const int n = (int)ctr_names_.size();
+  // a script can give the matrix another shape: the steps start again in the counters' one
+  if (ctr_hist.dims() != 2 || ctr_hist.dim(0) != n || ctr_hist.dim(1) < 1) {
+    ctr_hist.SetGeom(2, n, std::max(1, hist_max));
+    ctr_hist_idx.Reset();
   }
+  ctr_hist_idx.CircAddLimit(ctr_hist.Frames());
+  const int col = ctr_hist_idx.CircIdx(ctr_hist_idx.length - 1);
   const bool cached = nt->GetTypeDef() == ctr_td_ && ctr_mds_.size() == ctr_names_.size();
-  for (size_t r = 0; r < ctr_names_.size(); ++r) {
+  for (int r = 0; r < n; ++r) {
     MemberDef* md = cached ? ctr_mds_[r] : nt->GetTypeDef()->FindMemberName(ctr_names_[r]);
-    ctr_hist_[col][r] = md ? CounterValStr(md, nt) : taString();
+    ctr_hist.FastEl2d(r, col) = md ? CounterValStr(md, nt) : taString();
   }
 }
 
+int NetView::histLength() const { return std::clamp(ctr_hist_idx.length, 0, ctr_hist.Frames()); }
+
 int NetView::histColumn() const {
-  if (hist_idx <= 0 || hist_idx > hist_len_) return -1;
-  return CircIdx(hist_len_ - hist_idx);
+  const int len = histLength();
+  if (hist_idx <= 0 || hist_idx > len) return -1;
+  return ctr_hist_idx.CircIdx(len - hist_idx);
+}
+
+bool NetView::StoredCounter(int r, int col, taString& txt) const {
+  if (col < 0 || col >= ctr_hist.Frames() || ctr_hist.dims() != 2 || r < 0 || r >= ctr_hist.dim(0)) return false;
+  txt = ctr_hist.FastEl2d(r, col);
+  return true;
 }
 
 taString NetView::CounterText() const {
@@ -1115,10 +1129,8 @@ taString NetView::CounterText() const {
   taString out;
   for (size_t r = 0; r < ctr_names_.size(); ++r) {
     taString val;
-    if (col >= 0 && col < (int)ctr_hist_.size() && r < ctr_hist_[col].size()) {
-      val = ctr_hist_[col][r];
-    } else if (MemberDef* md = nt->GetTypeDef()->FindMemberName(ctr_names_[r])) {
-      val = CounterValStr(md, nt);
+    if (!StoredCounter((int)r, col, val)) {
+      if (MemberDef* md = nt->GetTypeDef()->FindMemberName(ctr_names_[r])) val = CounterValStr(md, nt);
     }
     if (r > 0) out += "\n";
     out += ctr_names_[r] + ": " + val;
@@ -1135,19 +1147,19 @@ taString NetView::HistMemUsed() {
 }
 
 bool NetView::HistBackAll() {
-  if (!hist_save || hist_idx >= hist_len_) return false;
-  hist_idx = hist_len_;
+  if (!hist_save || hist_idx >= histLength()) return false;
+  hist_idx = histLength();
   UpdateDisplay(true);
   return true;
 }
 bool NetView::HistBackF() {
-  if (!hist_save || hist_idx >= hist_len_) return false;
-  hist_idx = std::min(hist_idx + hist_ff, hist_len_);
+  if (!hist_save || hist_idx >= histLength()) return false;
+  hist_idx = std::min(hist_idx + hist_ff, histLength());
   UpdateDisplay(true);
   return true;
 }
 bool NetView::HistBack1() {
-  if (!hist_save || hist_idx >= hist_len_) return false;
+  if (!hist_save || hist_idx >= histLength()) return false;
   ++hist_idx;
   UpdateDisplay(true);
   return true;
@@ -1180,7 +1192,7 @@ void NetView::HistMovie(int x_size, int y_size, const taString& fname_stub) {
   }
   // the steps every part of the view holds: a unit group whose history restarted (another
   // variable or layout) holds fewer than the counters
-  int n = hist_len_;
+  int n = histLength();
   if (Network* nt = net()) {
     for (int i = 0; i < nt->layers.leaves; ++i)
       if (UnitGroupView* ug = FindUnitGroupView(nt->layers.Leaf(i))) n = std::min(n, ug->histFrames());
@@ -1508,8 +1520,11 @@ TA_TYPE_REG(NetView, T3DataViewMain, "network view main object -- represents the
   reg.Member(&NetView::last_sel_unit_val, "last_sel_unit_val", "READ_ONLY SHOW NO_SAVE", "value of the last clicked unit");
   reg.Member(&NetView::unit_con_md, "unit_con_md", "NO_SAVE NO_COPY READ_ONLY", "the chosen variable is a connection variable");
   reg.Member(&NetView::con_type, "con_type", "", "which connections to show where two units have several");
+  reg.Member(&NetView::unit_disp_md, "unit_disp_md", "NO_SAVE NO_COPY READ_ONLY", "the member the units show (the chosen variable)");
   reg.Member(&NetView::unit_disp_idx, "unit_disp_idx", "NO_SAVE NO_COPY READ_ONLY", "index of the chosen variable in membs");
   reg.Member(&NetView::n_counters, "n_counters", "NO_SAVE NO_COPY READ_ONLY", "number of counter members shown");
+  reg.Member(&NetView::ctr_hist, "ctr_hist", "NO_SAVE NO_COPY READ_ONLY", "counter history: the text of each counter (row) at each saved step (frame)");
+  reg.Member(&NetView::ctr_hist_idx, "ctr_hist_idx", "NO_SAVE NO_COPY READ_ONLY", "circular index of the saved steps over the frames of ctr_hist (CircIdx(0) is the oldest)");
   reg.Member(&NetView::hist_idx, "hist_idx", "READ_ONLY", "steps back from the present being shown; 0 is the present");
   reg.Member(&NetView::hist_save, "hist_save", "", "record history now");
   reg.Member(&NetView::hist_max, "hist_max", "MIN_1", "history length");

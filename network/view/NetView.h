@@ -8,12 +8,14 @@
 // Render); value updates from programs (Network::UpdateAllViews) only rewrite values.
 
 #include "T3DataViewMain.h"
+#include "CircMatrix.h"
 #include "ColorScale.h"
 #include "NameVar_Array.h"
 #include "NetViewFontSizes.h"
 #include "NetViewParams.h"
 #include "ScaleRange_List.h"
 #include "String_Array.h"
+#include "String_Matrix.h"
 #include "taSmartRef.h"
 #include "taTransform.h"
 #include "taVector2i.h"
@@ -70,7 +72,13 @@ class NetView : public T3DataViewMain {
   taString last_sel_unit_val;   // value text of the last clicked unit
   bool unit_con_md;             // the chosen variable is a weight of the picked unit
   ConType con_type;             // which connections "r." and "s." variables read
+  // the chosen variable's member: of the unit type, of the object member for "gc.i", of the
+  // connection type for "r.", "s." and "bias." (null: none)
+  MemberDef* unit_disp_md = nullptr;
   int unit_disp_idx;            // the chosen variable's index in membs (-1: none)
+  // the counters' texts of each saved update: [n_counters][hist_max], one frame per step
+  String_Matrix ctr_hist;
+  CircMatrix ctr_hist_idx;      // the saved steps over the frames of ctr_hist (0 = oldest)
   int hist_idx;                 // steps back from the present being shown; 0 = the present
   bool hist_save;               // record history now
   int hist_max;                 // history length
@@ -135,8 +143,9 @@ class NetView : public T3DataViewMain {
   float scaleRefValue() const;   // what a cell without a value shows
   taString unitDispVar() const { return unit_disp_idx >= 0 && unit_disp_idx < membs.size ? membs[unit_disp_idx] : taString(); }
   int membType(int midx) const { return midx >= 0 && midx < (int)membs_type_.size() ? membs_type_[midx] : MD_UNKNOWN; }
-  const taString& membDesc(int midx) const { return membs_desc_[midx]; }
-  bool membHot(int midx) const { return midx >= 0 && midx < (int)membs_hot_.size() && membs_hot_[midx]; }
+  MemberDef* membMd(int midx) const { return midx >= 0 && midx < (int)membs_md_.size() ? membs_md_[midx] : nullptr; }
+  taString membDesc(int midx) const { return membMd(midx) ? membMd(midx)->desc : taString(); }
+  bool membHot(int midx) const { return membMd(midx) && membMd(midx)->HasOption("VIEW_HOT"); }
   // the network changed structure and the sub-views are not yet made again
   bool structDirty() const { return struct_dirty_; }
   void InitScaleRange(ScaleRange& sr);
@@ -147,9 +156,9 @@ class NetView : public T3DataViewMain {
   // history: counters here, unit values in each unit group
   virtual void InitCtrHist(bool force = false);
   virtual void SaveCtrHist();
-  int histLength() const { return hist_len_; }
-  int CircIdx(int i) const { return (hist_head_ + i) % hist_max_used_; }
-  int histColumn() const;   // counter column shown now; -1 at the present
+  // saved steps (as far as ctr_hist holds them: scripts can change both)
+  int histLength() const;
+  int histColumn() const;   // frame of ctr_hist shown now; -1 at the present
   virtual taString HistMemUsed();
   virtual bool HistBackAll();
   virtual bool HistBackF();
@@ -159,6 +168,8 @@ class NetView : public T3DataViewMain {
   virtual bool HistFwdAll();
   virtual void HistMovie(int x_size = 640, int y_size = 480, const taString& fname_stub = "movie_img_");
   taString CounterText() const;   // the counters shown (of the step shown), one per line
+  // counter r's text stored in frame col of ctr_hist; false when the matrix holds no such cell
+  bool StoredCounter(int r, int col, taString& txt) const;
 
   // layer display modes, by layer name (-1: none stored)
   void SetLayDispMode(const taString& lay_nm, int disp_md);
@@ -218,6 +229,7 @@ class NetView : public T3DataViewMain {
   void BuildAll() override;
   bool hasViewProperties() const override { return false; }
   iColor bgColor(bool& ok) const override;
+  void InitLinks() override;
   void CutLinks() override;
 
 
@@ -244,16 +256,13 @@ class NetView : public T3DataViewMain {
   void Destroy() {}
   int prev_lay_layout_ = THREE_D;
   std::vector<int> membs_type_;      // MDFlags of each entry of membs
-  std::vector<taString> membs_desc_;
-  std::vector<char> membs_hot_;      // VIEW_HOT: a viewer button
-  // counters: names (last VIEW member first), texts per step
+  std::vector<MemberDef*> membs_md_; // the member each entry of membs reads
+  // counters: names (last VIEW member first), the rows of ctr_hist
   std::vector<taString> ctr_names_;
   // the counters' members of the type ctr_td_ (the network's when InitCtrHist last ran), so
   // that a history step finds no member by name
   std::vector<MemberDef*> ctr_mds_;
   TypeDef* ctr_td_ = nullptr;
-  std::vector<std::vector<taString>> ctr_hist_;   // [column][counter]
-  int hist_head_ = 0, hist_len_ = 0, hist_max_used_ = 1;
   bool struct_dirty_ = false;
   int wt_line_count_ = 0;
 };

@@ -4,8 +4,11 @@
 #include "gui_fixture.h"
 
 #include <functional>
+#include <sstream>
 
+#include "DumpFile.h"
 #include "Layer.h"
+#include "Projection.h"
 #include "T3Annotation.h"
 #include "LayerView.h"
 #include "NetView.h"
@@ -203,6 +206,141 @@ TEST_F(NetViewScriptTest, UnitDisplayValuesComeBackToTheScript) {
     s.Run();
     EXPECT_EQ(cap.errors(), 1) << cap.Last().chars();
   }
+}
+
+// the chosen variable's member as the view holds it: the unit's member for a unit variable,
+// the connection type's for a weight, none for a name the units lack; the value each unit
+// shows is the one that member holds
+TEST_F(NetViewScriptTest, TheChosenMemberIsTheOneTheUnitsShow) {
+  Layer* hid = net->layers.New(1, Layer::StatTypeDef());
+  hid->SetName("Hidden");
+  hid->un_geom.x = 2;
+  hid->UpdateAfterEdit();
+  Projection* p = hid->projections.New(1, Projection::StatTypeDef());
+  p->from_type = Projection::CUSTOM;
+  p->from = net->FindLayer("Input");
+  p->UpdateAfterEdit();
+  net->Build();
+  net->Connect();
+  NetView* nv = net->FindMakeView();
+  ASSERT_TRUE(nv);
+  ASSERT_GE(nv->membs.FindEl("r.wt"), 0);
+  MemberDef* act = Unit::StatTypeDef()->FindMemberName("act");
+  MemberDef* net_md = Unit::StatTypeDef()->FindMemberName("net");
+  MemberDef* wt = p->con_type->FindMemberName("wt");
+  struct Case {
+    const char* what;
+    const char* script;
+    MemberDef* md;   // what unit_disp_md must be
+  } cases[] = {
+      {"a unit variable", "nv.SelectVar(\"act\");", act},
+      {"another", "nv.SelectVar(\"net\");", net_md},
+      {"a receiving weight", "nv.SelectVar(\"r.wt\");", wt},
+      {"a sending weight", "nv.SelectVar(\"s.wt\");", wt},
+      {"a name the units lack", "nv.SelectVar(\"no_such\");", nullptr},
+      {"by index", "nv.setUnitDisp(nv.membs.FindEl(\"act\"));", act},
+      {"an index out of range", "nv.setUnitDisp(999);", nullptr},
+      {"the variables found again keep the choice", "nv.SelectVar(\"net\"); nv.GetMembs();", net_md},
+      {"none", "nv.setUnitDispMd(-1);", nullptr},
+  };
+  ZscStandaloneHost host;
+  host.AddVar("nv", NetView::StatTypeDef(), Variant((taBase*)nv));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZscScript s;
+    taMsgCapture cap;
+    ASSERT_TRUE(s.Compile((taString(c.script) + " return nv.unit_disp_md;").chars(), &host)) << cap.Last().chars();
+    ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last().chars();
+    EXPECT_EQ(nv->unit_disp_md, c.md);
+    EXPECT_EQ(s.return_value().toString(), c.md ? c.md->owner_type->name + "::" + c.md->name : taString("NULL"));
+    if (c.md != act && c.md != net_md) continue;
+    nv->UpdateDisplay(false);
+    UnitGroupView* ugv = nv->FindLayerView(net->FindLayer("Input"))->unitGroupView();
+    ASSERT_TRUE(ugv);
+    Unit* u = net->FindLayer("Input")->units.Leaf(4);
+    u->act = 0.25f;
+    u->net = -0.5f;
+    taVector2i co;
+    u->LayerDispPos(co);
+    float val = 0, sc = 0;
+    T3Color col;
+    nv->GetUnitDisplayVals(ugv, co, val, col, sc);
+    EXPECT_EQ(val, *static_cast<float*>(nv->unit_disp_md->GetOff(u)));
+  }
+}
+
+// the counters' history a script reads: one frame of ctr_hist per saved step, ctr_hist_idx
+// naming them oldest first, as the net text shows them when stepping back; a script that
+// reshapes the matrix or breaks the index makes the history start again, never read or write
+// outside it
+TEST_F(NetViewScriptTest, TheCounterHistoryIsAMatrixOfTextsWithItsCircularIndex) {
+  NetView* nv = net->FindMakeView();
+  ASSERT_TRUE(nv);
+  nv->hist_max = 3;
+  nv->InitCtrHist(true);
+  const taString lines = nv->CounterText();
+  int epoch_row = -1;
+  for (int r = 0, at = 0; at >= 0; ++r, at = lines.index('\n', at) < 0 ? -1 : lines.index('\n', at) + 1)
+    if (lines.from(at).startsWith("epoch: ")) {
+      epoch_row = r;
+      break;
+    }
+  ASSERT_GE(epoch_row, 0) << lines.chars();
+  ZscStandaloneHost host;
+  host.AddVar("nv", NetView::StatTypeDef(), Variant((taBase*)nv));
+  host.AddVar("network", Network::StatTypeDef(), Variant((taBase*)net));
+  host.AddVar("row", TypeOf<int>(), Variant(epoch_row));
+  auto run = [&](const taString& text) {
+    ZscScript s;
+    taMsgCapture cap;
+    EXPECT_TRUE(s.Compile(text.chars(), &host)) << cap.Last().chars();
+    EXPECT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last().chars();
+    EXPECT_EQ(cap.errors(), 0) << cap.Last().chars();
+    return s.return_value().toString();
+  };
+  // updates at epochs first .. last; the shape and the saved epochs, oldest first
+  auto updates = [&](int first, int last) {
+    return run("for (int e = " + taString(first) + "; e <= " + taString(last) +
+               "; e++) { network.epoch = e; nv.UpdateUnitValues(); }\n"
+               "String r = nv.ctr_hist.dims() + \" \" + nv.ctr_hist.dim(0) + \" \" + nv.ctr_hist.dim(1) + \":\";\n"
+               "for (int k = 0; k < nv.ctr_hist_idx.length; k++) r += \" \" + nv.ctr_hist.SafeElAsStr(row, nv.ctr_hist_idx.CircIdx(k));\n"
+               "return r;");
+  };
+  const taString shape = "2 " + taString(nv->n_counters) + " 3:";
+  EXPECT_EQ(updates(0, 4), shape + " 2 3 4");   // five updates, the last three kept
+  // stepping back shows the texts of those frames
+  for (int back = 1; back <= 3; ++back) {
+    SCOPED_TRACE(back);
+    nv->hist_idx = back;
+    EXPECT_NE(nv->CounterText().index("epoch: " + taString(5 - back)), -1) << nv->CounterText().chars();
+  }
+  nv->hist_idx = 0;
+  struct Disturb {
+    const char* what;
+    const char* script;
+  } disturbs[] = {
+      {"a matrix of one cell", "nv.ctr_hist.SetGeom(2, 1, 1);"},
+      {"a matrix of one dimension", "nv.ctr_hist.SetGeom(1, 4);"},
+      {"no frames", "nv.ctr_hist.Reset();"},
+      {"an index past the frames", "nv.ctr_hist_idx.length = 1000; nv.ctr_hist_idx.st_idx = -5;"},
+      {"a negative length", "nv.ctr_hist_idx.length = -4;"},
+      {"a start past the frames", "nv.ctr_hist_idx.st_idx = 7;"},
+  };
+  for (const Disturb& d : disturbs) {
+    SCOPED_TRACE(d.what);
+    nv->InitCtrHist(true);
+    updates(0, 4);   // a full ring
+    run(taString(d.script) + " return \"\";");
+    EXPECT_EQ(updates(10, 11), shape + " 10 11");
+    EXPECT_TRUE(nv->HistBackAll());
+    EXPECT_NE(nv->CounterText().index("epoch: 10"), -1) << nv->CounterText().chars();
+    nv->hist_idx = 0;
+  }
+  // neither is saved with the view, nor copied by a copy of it
+  std::ostringstream os;
+  ASSERT_TRUE(DumpFile::Save(os, nv));
+  EXPECT_EQ(os.str().find("ctr_hist"), std::string::npos);
+  EXPECT_EQ(os.str().find("unit_disp_md"), std::string::npos);
 }
 
 }  // namespace
