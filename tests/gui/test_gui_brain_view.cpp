@@ -567,6 +567,158 @@ TEST_F(BrainViewTest, ARebuildOfTheNetworkDropsTheOldUnitsAndTheNewOnesShow) {
   EXPECT_EQ((int)bvv->unit_rows.size(), n);
 }
 
+// The view's voxel maps read from a script: one frame per square drawn, slice by slice in
+// drawing order, each unit square's voxel the same in both unit maps, its coordinates those of
+// its voxel in the volume and of the square on its slice, in each plane; no atlas shown, no
+// atlas frames; a rebuilt network empties the unit maps until the view draws again; a script
+// that reshapes them changes nothing the view draws.
+TEST_F(BrainViewTest, TheVoxelMapsHoldTheSquaresTheViewDraws) {
+  MakeVolumes(4);
+  MakeNet();
+  SetActs(left, 1.0f);
+  SetActs(right, -1.0f);
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  NiftiReader brain(DefaultPath());
+  ZscStandaloneHost host;
+  host.AddVar("bv", BrainView::StatTypeDef(), Variant((taBase*)bv));
+  host.AddVar("bvv", BrainVolumeView::StatTypeDef(), Variant((taBase*)bv->volumeView()));
+  auto run = [&](const char* text) {
+    ZscScript script;
+    taMsgCapture cap;
+    EXPECT_TRUE(script.Compile(text, &host)) << cap.Last();
+    EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(cap.errors(), 0) << cap.Last();
+    return script.return_value().toString();
+  };
+  // "slice i j k size;" per unit square, "|", "slice i j k;" per atlas square
+  const char* kRead =
+      "String r = \"\";\n"
+      "for (int e = 0; e < bvv.unit_slice_voxels.Frames(); e++) {\n"
+      "  Voxel* v = bvv.unit_slice_voxels.SafeElAsVar(1, e);\n"
+      "  Voxel* w = bvv.voxel_coords.SafeElAsVar(0, e);\n"
+      "  if (v != w) taMisc::Error(\"another voxel at\", e);\n"
+      "  r += bvv.unit_slice_voxels.SafeElAsVar(0, e) + \" \" + bvv.voxel_coords.SafeElAsVar(1, e) + \" \" +\n"
+      "       bvv.voxel_coords.SafeElAsVar(2, e) + \" \" + bvv.voxel_coords.SafeElAsVar(3, e) + \" \" + v.size + \";\";\n"
+      "}\n"
+      "r += \"|\";\n"
+      "for (int e = 0; e < bvv.atlas_slice_voxels.Frames(); e++)\n"
+      "  r += bvv.atlas_slice_voxels.SafeElAsStr(0, e) + \" \" + bvv.atlas_slice_voxels.SafeElAsStr(1, e) + \" \" +\n"
+      "       bvv.atlas_slice_voxels.SafeElAsStr(2, e) + \" \" + bvv.atlas_slice_voxels.SafeElAsStr(3, e) + \";\";\n"
+      "return r;";
+  auto entries = [](const std::string& part) {
+    std::vector<std::vector<float>> out;
+    std::istringstream is(part);
+    std::string item;
+    while (std::getline(is, item, ';')) {
+      std::istringstream f(item);
+      std::vector<float> v;
+      float x;
+      while (f >> x) v.push_back(x);
+      out.push_back(v);
+    }
+    return out;
+  };
+  // the square the view drew for an entry: its first and third corners lie at the entry's
+  // in-plane coordinates (and those plus its size), at its depth along the viewing axis
+  const taVector3i d = bv->brain_dimensions;
+  auto check_drawn = [&](const std::vector<std::vector<float>>& es, const std::vector<SoVertexProperty*>& vps,
+                         const std::vector<SoIndexedFaceSet*>& fss, int plane, bool units) {
+    std::vector<int> per_slice(vps.size(), 0);
+    int prev = -1;
+    for (std::size_t e = 0; e < es.size(); ++e) {
+      SCOPED_TRACE(e);
+      ASSERT_EQ(es[e].size(), units ? 5u : 4u);
+      const int s = (int)es[e][0];
+      ASSERT_TRUE(s >= prev && s < (int)vps.size());   // slice by slice
+      prev = s;
+      const int n = per_slice[s]++;
+      const float i = es[e][1], j = es[e][2], k = es[e][3], sz = units ? es[e][4] : 1.0f;
+      float a = i - d.x / 2.0f, b = j - d.y / 2.0f, axis = k;
+      if (plane == BrainView::CORONAL) b = k - d.z / 2.0f, axis = j;
+      if (plane == BrainView::SAGITTAL) a = j - d.y / 2.0f, b = k - d.z / 2.0f, axis = i;
+      ASSERT_LT(4 * n + 2, vps[s]->vertex.getNum());
+      const SbVec3f c0 = vps[s]->vertex[4 * n], c2 = vps[s]->vertex[4 * n + 2];
+      EXPECT_NEAR(c0[0], a, 1e-3);
+      EXPECT_NEAR(c0[1], b, 1e-3);
+      EXPECT_NEAR(c0[2], axis - s + 0.05f, 1e-3);
+      EXPECT_NEAR(c2[0], a + sz, 1e-3);
+      EXPECT_NEAR(c2[1], b + sz, 1e-3);
+    }
+    // (a face set never filled holds Coin's one default index)
+    for (std::size_t s = 0; s < vps.size(); ++s)
+      EXPECT_EQ(fss[s]->coordIndex.getNum(), per_slice[s] ? 5 * per_slice[s] : 1) << "slice " << s;
+  };
+  struct Case {
+    const char* what;
+    int plane;
+    bool atlas;
+    int atlas_squares;   // the left label's voxels: 8 x 16 on each of the lower two slices
+  } cases[] = {
+      {"axial, with the atlas", BrainView::AXIAL, true, 2 * 8 * 16},
+      {"coronal, with the atlas", BrainView::CORONAL, true, 2 * 8 * 16},
+      {"sagittal, without the atlas", BrainView::SAGITTAL, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bv->SetViewPlane(c.plane);
+    bv->SetViewAtlasRegexp("Precentral");
+    bv->SetViewAtlas(c.atlas ? 2 : 0);
+    bv->GetFrame()->RenderFrame();
+    BrainVolumeView* bvv = bv->volumeView();
+    T3BrainNode* node = bvv->node_so();
+    ASSERT_TRUE(node);
+    host.SetVar("bvv", Variant((taBase*)bvv));
+    const std::string r = run(kRead).str();
+    const std::size_t bar = r.find('|');
+    ASSERT_NE(bar, std::string::npos);
+    const auto units = entries(r.substr(0, bar)), atl = entries(r.substr(bar + 1));
+    EXPECT_FALSE(units.empty());
+    check_drawn(units, node->unit_vertex_props, node->unit_face_sets, c.plane, true);
+    EXPECT_EQ((int)atl.size(), c.atlas_squares);
+    if (c.atlas) check_drawn(atl, node->atlas_vertex_props, node->atlas_face_sets, c.plane, false);
+    // each unit entry is a voxel of the unit whose square it is, at its place in the volume
+    std::vector<int> n(node->unit_vertex_props.size(), 0);
+    for (int e = 0; e < bvv->unit_slice_voxels.Frames(); ++e) {
+      const int s = bvv->unit_slice_voxels.FastEl2d(0, e).toInt();
+      auto* vx = dynamic_cast<Voxel*>(bvv->unit_slice_voxels.FastEl2d(1, e).toBase());
+      ASSERT_TRUE(vx);
+      ASSERT_TRUE(vx->GetOwner());
+      EXPECT_EQ(vx->GetOwner()->GetOwner(), bvv->sliceSquares()[s][n[s]++].unit) << e;
+      const taVector3f ijk = brain.WorldToIndex(vx->coord);
+      EXPECT_FLOAT_EQ(bvv->voxel_coords.FastEl2d(1, e).toFloat(), ijk.x);
+      EXPECT_FLOAT_EQ(bvv->voxel_coords.FastEl2d(2, e).toFloat(), ijk.y);
+      EXPECT_FLOAT_EQ(bvv->voxel_coords.FastEl2d(3, e).toFloat(), ijk.z);
+    }
+  }
+  // a script reshaping the maps: the next updates colour the squares as before, and the next
+  // build writes the maps again
+  bv->SetViewPlane(BrainView::AXIAL);
+  bv->GetFrame()->RenderFrame();
+  BrainVolumeView* bvv = bv->volumeView();
+  host.SetVar("bvv", Variant((taBase*)bvv));
+  T3BrainNode* node = bvv->node_so();
+  ASSERT_TRUE(node);
+  const uint32_t c0 = node->unit_vertex_props[0]->orderedRGBA[0];
+  const int squares = bvv->unit_slice_voxels.Frames();
+  run("bvv.unit_slice_voxels.SetGeom(2, 1, 3); bvv.voxel_coords.Reset(); bvv.atlas_slice_voxels.SetGeom(1, 5);\n"
+      "bv.UpdateUnitValues(); return \"\";");
+  EXPECT_EQ(node->unit_vertex_props[0]->orderedRGBA[0], c0);
+  bv->GetFrame()->RenderFrame();
+  bvv = bv->volumeView();
+  EXPECT_EQ(bvv->unit_slice_voxels.dim(0), 2);
+  EXPECT_EQ(bvv->unit_slice_voxels.Frames(), squares);
+  EXPECT_EQ(bvv->voxel_coords.Frames(), bvv->unit_slice_voxels.Frames());
+  // a rebuilt network: no unit voxels until the view draws again; none of the maps is saved
+  net->RemoveUnits();
+  net->Build();
+  EXPECT_EQ(bvv->unit_slice_voxels.Frames(), 0);
+  EXPECT_EQ(bvv->voxel_coords.Frames(), 0);
+  std::ostringstream os;
+  ASSERT_TRUE(DumpFile::Save(os, bvv));
+  for (const char* m : {"atlas_slice_voxels", "unit_slice_voxels", "voxel_coords"}) EXPECT_EQ(os.str().find(m), std::string::npos) << m;
+}
+
 TEST_F(BrainViewTest, AUnitWithoutARowShowsNoValue) {
   MakeVolumes(1);
   MakeNet();

@@ -118,12 +118,20 @@ void BrainVolumeView::Reset_impl() {
   brain_data = nullptr;
   inherited::Reset_impl();
   uvd_bases.SetGeom(2, 0, 0);
+  atlas_slice_voxels.SetGeom(2, 4, 0);
+  ClearUnitVoxels();
   slice_squares_.clear();
   texture_bytes_ = 0;
 }
 
+void BrainVolumeView::ClearUnitVoxels() {
+  unit_slice_voxels.SetGeom(2, 2, 0);
+  voxel_coords.SetGeom(2, 4, 0);
+}
+
 void BrainVolumeView::DropUnits() {
   uvd_bases.SetGeom(2, 0, 0);
+  ClearUnitVoxels();
   unit_rows.clear();
   row_units_.clear();
   slice_squares_.clear();
@@ -445,7 +453,22 @@ void SquareCorners(SbVec3f* v, float a, float b, float e, float z) {
 // coordinate, edge)
 struct Square {
   float a, b, axis, size;
+  taVector3f ijk;            // voxel-index coordinates
+  const Voxel* vx = nullptr; // the unit voxel it shows (none for atlas squares)
 };
+// the slices a walk fills: up to the first slice with squares but no face set to hold them
+int FilledSlices(const std::vector<std::vector<Square>>& sq, const std::vector<SoIndexedFaceSet*>& fs,
+                 const std::vector<SoVertexProperty*>& vp) {
+  int s = 0;
+  for (; s < (int)sq.size(); ++s)
+    if (!sq[s].empty() && (!fs[s] || !vp[s])) break;
+  return s;
+}
+int SquareCount(const std::vector<std::vector<Square>>& sq, int slices) {
+  int n = 0;
+  for (int s = 0; s < slices; ++s) n += (int)sq[s].size();
+  return n;
+}
 void FillFaceSet(SoIndexedFaceSet* fs, SoVertexProperty* vp, const std::vector<Square>& sq, int s, uint32_t color) {
   fs->vertexProperty = vp;
   vp->normalBinding = SoVertexProperty::OVERALL;
@@ -492,6 +515,7 @@ void BrainVolumeView::CreateFaceSets() {
   BrainView* bv = getBrainView();
   T3BrainNode* node = node_so();
   Network* nt = net();
+  ClearUnitVoxels();
   if (!bv || !node || !nt || !brain_data) return;
   unit_rows.clear();
   row_units_.clear();
@@ -520,6 +544,8 @@ void BrainVolumeView::CreateFaceSets() {
         InPlane(plane, ijk, bv->brain_dimensions, q.a, q.b);
         q.axis = axis;
         q.size = vx->size;
+        q.ijk = ijk;
+        q.vx = vx;
         sq[s].push_back(q);
         slice_squares_[s].push_back({u, r, axis});
       }
@@ -527,13 +553,27 @@ void BrainVolumeView::CreateFaceSets() {
     }
   }
   const uint32_t red = T3Misc::makePackedRGBA(1.0f, 0.0f, 0.0f, 0.5f);
-  for (int s = 0; s < slices; ++s) {
+  const int filled = FilledSlices(sq, node->unit_face_sets, node->unit_vertex_props);
+  const int n = SquareCount(sq, filled);
+  unit_slice_voxels.SetGeom(2, 2, n);
+  voxel_coords.SetGeom(2, 4, n);
+  int e = 0;
+  for (int s = 0; s < filled; ++s) {
     if (sq[s].empty()) continue;
-    if (!node->unit_face_sets[s] || !node->unit_vertex_props[s]) break;
     // the voxels a slice met last come first
     std::reverse(sq[s].begin(), sq[s].end());
     std::reverse(slice_squares_[s].begin(), slice_squares_[s].end());
     FillFaceSet(node->unit_face_sets[s], node->unit_vertex_props[s], sq[s], s, red);
+    for (const Square& q : sq[s]) {
+      taBase* vx = const_cast<Voxel*>(q.vx);
+      unit_slice_voxels.FastEl2d(0, e) = Variant(s);
+      unit_slice_voxels.FastEl2d(1, e) = Variant(vx);
+      voxel_coords.FastEl2d(0, e) = Variant(vx);
+      voxel_coords.FastEl2d(1, e) = Variant(q.ijk.x);
+      voxel_coords.FastEl2d(2, e) = Variant(q.ijk.y);
+      voxel_coords.FastEl2d(3, e) = Variant(q.ijk.z);
+      ++e;
+    }
   }
 }
 
@@ -541,6 +581,7 @@ void BrainVolumeView::CreateAtlasFaceSets(const taString& regexp, const QColor& 
   BrainView* bv = getBrainView();
   T3BrainNode* node = node_so();
   Network* nt = net();
+  atlas_slice_voxels.SetGeom(2, 4, 0);
   if (!bv || !node || !nt || !nt->brain_atlas.ptr() || !brain_data) return;
   BrainAtlas* atlas = nt->brain_atlas->Atlas();
   if (!atlas) return;
@@ -555,20 +596,31 @@ void BrainVolumeView::CreateAtlasFaceSets(const taString& regexp, const QColor& 
     InPlane(plane, ijk, bv->brain_dimensions, q.a, q.b);
     q.axis = AxisCoord(plane, ijk);
     q.size = 1.0f;
+    q.ijk = ijk;
     sq[s].push_back(q);
   }
   const uint32_t packed = T3Misc::makePackedRGBA((float)color.redF(), (float)color.greenF(), (float)color.blueF(), 0.8f);
-  for (int s = 0; s < slices; ++s) {
+  const int filled = FilledSlices(sq, node->atlas_face_sets, node->atlas_vertex_props);
+  atlas_slice_voxels.SetGeom(2, 4, SquareCount(sq, filled));
+  int e = 0;
+  for (int s = 0; s < filled; ++s) {
     if (sq[s].empty()) continue;
-    if (!node->atlas_face_sets[s] || !node->atlas_vertex_props[s]) break;
     std::reverse(sq[s].begin(), sq[s].end());
     FillFaceSet(node->atlas_face_sets[s], node->atlas_vertex_props[s], sq[s], s, packed);
+    for (const Square& q : sq[s]) {
+      atlas_slice_voxels.FastEl2d(0, e) = (float)s;
+      atlas_slice_voxels.FastEl2d(1, e) = q.ijk.x;
+      atlas_slice_voxels.FastEl2d(2, e) = q.ijk.y;
+      atlas_slice_voxels.FastEl2d(3, e) = q.ijk.z;
+      ++e;
+    }
   }
 }
 
 void BrainVolumeView::Render_impl_blocks() {
   BrainView* bv = getBrainView();
   Network* nt = net();
+  atlas_slice_voxels.SetGeom(2, 4, 0);   // none drawn unless the atlas is shown
   if (!bv || !nt) return;
   if (bv->show_atlas && nt->brain_atlas.ptr()) {
     if (BrainAtlas* atlas = nt->brain_atlas->Atlas()) {
@@ -709,6 +761,12 @@ TA_TYPE_REG(BrainVolumeView, T3DataViewPar, "the brain volume, its slices and th
   reg.Method(&BrainVolumeView::UpdateUnitViewBases, "UpdateUnitViewBases", "", "src_u only used for s./r. values", {"src_u"});
   reg.Method(&BrainVolumeView::UpdateUnitValues, "UpdateUnitValues", "", "*only* updates unit values");
   reg.Method(&BrainVolumeView::UpdateUnitValues_blocks, "UpdateUnitValues_blocks", "", "*only* updates unit values: optimized blocks mode");
+  reg.Member(&BrainVolumeView::atlas_slice_voxels, "atlas_slice_voxels", "NO_SAVE NO_COPY READ_ONLY",
+             "atlas voxels drawn as squares: one frame per square, slice by slice (the voxels met last first): its slice, then its voxel-index coordinates i, j, k");
+  reg.Member(&BrainVolumeView::unit_slice_voxels, "unit_slice_voxels", "NO_SAVE NO_COPY READ_ONLY",
+             "unit voxels per slice: one frame per square, in drawing order: its slice, then the Voxel it shows");
+  reg.Member(&BrainVolumeView::voxel_coords, "voxel_coords", "NO_SAVE NO_COPY READ_ONLY",
+             "placement of each unit voxel: one frame per square, as in unit_slice_voxels: the Voxel, then its voxel-index coordinates i, j, k");
   RegRefMethod(reg, &BrainVolumeView::GetUnitDisplayVal, "GetUnitDisplayVal", "",
              "the value of the shown variable in unit u; base takes the address it was read from", {"u", "base"});
   RegRefMethod(reg, &BrainVolumeView::UpdateAutoScale, "UpdateAutoScale", "", "update autoscale values", {"updated"});

@@ -22,8 +22,14 @@
 // - A square covers its voxel's texel (from the voxel's corner, one edge along each in-plane
 //   axis), in every plane: the squares lie on the voxels the slice image shows there, and
 //   neither plane mirrors them.
+// - The three maps of several values per key (slice to atlas coordinates, slice to unit
+//   voxel, unit voxel to coordinates) are matrices of one frame per entry, slice by slice
+//   and in each slice in the order its squares are drawn (the voxels met last first). They
+//   hold exactly the squares of the last build, are written by it and never read back: the
+//   value updates work from the view's own per-slice arrays.
 
 #include "T3DataViewPar.h"
+#include "Variant_Matrix.h"
 #include "float_Matrix.h"
 #include "taVector3f.h"
 #include "voidptr_Matrix.h"
@@ -50,6 +56,9 @@ class BrainVolumeView : public T3DataViewPar {
   float_Matrix cur_disp_vals; // current display values (not filled)
   NiftiReader* brain_data;    // reader of the brain volume, while drawn
   NiftiReader* atlas_data;    // reader of the label volume, while the geometry is built
+  float_Matrix atlas_slice_voxels;    // [4][squares]: slice, then voxel-index i, j, k of each atlas square
+  Variant_Matrix unit_slice_voxels;   // [2][squares]: slice, then the Voxel of each unit square
+  Variant_Matrix voxel_coords;        // [4][squares]: the Voxel, then its voxel-index i, j, k
   std::unordered_map<Unit*, int> unit_rows;   // unit -> row of uvd_bases
   QList<QColor> label_colors;                 // tint of each label index
 
@@ -72,6 +81,7 @@ class BrainVolumeView : public T3DataViewPar {
   void UpdateSlices();
   // the network's units are gone or new: every unit and voxel pointer is dropped
   void DropUnits();
+  void ClearUnitVoxels();   // the unit squares' maps, empty
 
   // one unit square of a slice, in square order (of each slice: the voxels most recently
   // met first), as the value update reads it
