@@ -1095,11 +1095,13 @@ void NetView::SaveCtrHist() {
   if (!nt) return;
   const int n = (int)ctr_names_.size();
   // a script can give the matrix another shape: the steps start again in the counters' one
+  // (none is saved while that shape cannot be had)
   if (ctr_hist.dims() != 2 || ctr_hist.dim(0) != n || ctr_hist.dim(1) < 1) {
-    ctr_hist.SetGeom(2, n, std::max(1, hist_max));
     ctr_hist_idx.Reset();
+    if (!ctr_hist.SetGeom(2, n, std::max(1, hist_max)) || ctr_hist.dim(1) < 1) return;
   }
   ctr_hist_idx.CircAddLimit(ctr_hist.Frames());
+  if (ctr_hist_idx.length < 1) return;
   const int col = ctr_hist_idx.CircIdx(ctr_hist_idx.length - 1);
   const bool cached = nt->GetTypeDef() == ctr_td_ && ctr_mds_.size() == ctr_names_.size();
   for (int r = 0; r < n; ++r) {

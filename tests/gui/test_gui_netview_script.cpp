@@ -336,6 +336,25 @@ TEST_F(NetViewScriptTest, TheCounterHistoryIsAMatrixOfTextsWithItsCircularIndex)
     EXPECT_NE(nv->CounterText().index("epoch: 10"), -1) << nv->CounterText().chars();
     nv->hist_idx = 0;
   }
+  // a history longer than memory holds is refused, and the view keeps the length it had
+  {
+    taMsgCapture cap;
+    nv->hist_max = 1000000000;
+    nv->InitCtrHist(false);
+    EXPECT_GE(cap.errors(), 1);
+    for (int e = 20; e < 22; ++e) {
+      net->epoch = e;
+      nv->SaveCtrHist();
+    }
+    // and with no frames left to keep it in, no step is saved
+    nv->ctr_hist.Reset();
+    nv->SaveCtrHist();
+    EXPECT_EQ(nv->histLength(), 0);
+    EXPECT_EQ(nv->ctr_hist.Frames(), 0);
+    nv->hist_max = 3;
+    nv->InitCtrHist(false);
+  }
+  EXPECT_EQ(updates(30, 31), shape + " 30 31");
   // neither is saved with the view, nor copied by a copy of it
   std::ostringstream os;
   ASSERT_TRUE(DumpFile::Save(os, nv));
