@@ -5,13 +5,15 @@
 // graph in the tab in front, the window handling its events during the run, and idle between
 // Init and Run and after the run, as between a user's clicks (it draws the state they left).
 // Figures: ms per epoch (the window's goal: at most 5% over batch), the view's frames per
-// second during the run and the share of the run spent handling the window's events.
+// second during the run, the share of the run spent handling the window's events, and per
+// frame of the run the render area's paint and the whole event it was painted in. The ratio
+// is given over the sums and as the median of the turns' own ratios, which a drift of the
+// machine's load between turns moves less.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QEvent>
-#include <QOpenGLWidget>
 #include <QTabWidget>
 
 #include "CalvetraGui.h"
@@ -23,6 +25,7 @@
 #include "Program.h"
 #include "ProjectBase.h"
 #include "T3Panel.h"
+#include "T3RenderArea.h"
 #include "TypeDef.h"
 #include "iMainWindow.h"
 #include "iT3Panel.h"
@@ -30,7 +33,9 @@
 #include "taMsgSink.h"
 #include "taiMisc.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 constexpr int kEpochs = 20;
@@ -48,6 +53,30 @@ void TimedEvents() {
   ++g_events_n;
 }
 
+// per frame of the run: the render area's paint, and the whole event it was painted in (the
+// main window's update: the paint, the rest of the window's painting, its composition and
+// flush or swap), summed as the events are delivered
+QObject* g_area = nullptr;
+double g_paint_ms = 0, g_frame_ms = 0;
+int g_paint_n = 0, g_frame_n = 0;
+struct TimingApp : QApplication {
+  using QApplication::QApplication;
+  int depth = 0;
+  bool painted = false;   // the area was painted inside the outermost event
+  bool notify(QObject* o, QEvent* e) override {
+    const bool paint = o == g_area && e->type() == QEvent::Paint;
+    if (depth > 0 && !paint) return QApplication::notify(o, e);
+    const Clock::time_point t0 = Clock::now();
+    const bool outer = depth++ == 0;
+    if (outer) painted = false;
+    const bool r = QApplication::notify(o, e);
+    --depth;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (paint) g_paint_ms += ms, ++g_paint_n, painted = true;
+    if (outer && painted) g_frame_ms += ms, ++g_frame_n;
+    return r;
+  }
+};
 
 // one project of the standard set-up with the run's settings
 struct Model {
@@ -89,7 +118,7 @@ struct Session {
   iMainWindow* win = nullptr;
   Model* batch = nullptr;
   Model* shown = nullptr;
-  QOpenGLWidget* gl = nullptr;
+  T3RenderArea* gl = nullptr;
   int frames = 0;   // the view's renders (paints of its render area)
   int run_f0 = 0;
   struct PaintCount : QObject {
@@ -118,8 +147,9 @@ struct Session {
     static_cast<DataTable*>(shown->prj->data.FindLeafName_("EpochOutputData"))->FindMakeGraphView(nv->GetFrame());
     win->ShowFrames();
     auto* tab = static_cast<iT3Panel*>(nv->GetFrame()->widget());
-    gl = tab->findChild<QOpenGLWidget*>();
+    gl = tab->findChild<T3RenderArea*>();
     gl->installEventFilter(new PaintCount(&frames));
+    g_area = gl;
     // until the view has been drawn once (the window mapped by the X server)
     const Clock::time_point t0 = Clock::now();
     while (frames == 0 && Clock::now() - t0 < std::chrono::seconds(10)) {
@@ -147,19 +177,28 @@ Session& S() {
 void BM_LeabraTrain_BatchThenWindow(benchmark::State& st) {
   Session& s = S();
   double batch_ms = 0, win_ms = 0, frames = 0, events_ms = 0, events_n = 0;
+  double paint_ms = 0, paint_n = 0, frame_ms = 0, frame_n = 0;
+  std::vector<double> ratios;   // per turn: the load drifts over the turns
   for (auto _ : st) {
     taMisc::gui_active = false;   // no events handled, as in -nogui
-    batch_ms += s.batch->Run();
+    const double b = s.batch->Run();
+    batch_ms += b;
     taMisc::gui_active = true;
     g_events_ms = 0;
     g_events_n = 0;
-    win_ms += s.shown->Run([] {
+    const double w = s.shown->Run([] {
       Session& ss = S();
       ss.Idle();
       ss.run_f0 = ss.frames;   // the run's own from here
       g_events_ms = 0;
       g_events_n = 0;
+      g_paint_ms = g_frame_ms = 0;
+      g_paint_n = g_frame_n = 0;
     });
+    win_ms += w;
+    ratios.push_back(w / b);
+    paint_ms += g_paint_ms, paint_n += g_paint_n;
+    frame_ms += g_frame_ms, frame_n += g_frame_n;
     frames += s.frames - s.run_f0;
     s.Idle();
     events_ms += g_events_ms;
@@ -172,14 +211,18 @@ void BM_LeabraTrain_BatchThenWindow(benchmark::State& st) {
   st.counters["frames_per_s"] = frames / win_s;
   st.counters["events_per_s"] = events_n / win_s;
   st.counters["events_share"] = events_ms / (win_s * 1000.0);
+  std::sort(ratios.begin(), ratios.end());
+  st.counters["window_over_batch_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  st.counters["paint_ms"] = paint_n > 0 ? paint_ms / paint_n : 0;
+  st.counters["frame_ms"] = frame_n > 0 ? frame_ms / frame_n : 0;
 }
-BENCHMARK(BM_LeabraTrain_BatchThenWindow)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeabraTrain_BatchThenWindow)->Iterations(24)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
   taMisc::app_name = "calvetra7";
   CalvetraGui::Install();
-  QApplication app(argc, argv);
+  TimingApp app(argc, argv);
   taString why;
   if (!taiMisc::StartGui(why)) {
     fprintf(stderr, "run_window_bench: %s\n", why.chars());
