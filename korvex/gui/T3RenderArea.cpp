@@ -1,66 +1,138 @@
 #include "T3RenderArea.h"
 #include "T3ExaminerViewer.h"
+#include "T3Offscreen.h"
 #include "T3Panel.h"
 #include "taEventPoll.h"
+#include "taMisc.h"
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/actions/SoHandleEventAction.h>
 #include <Inventor/events/SoLocation2Event.h>
 #include <Inventor/events/SoMouseButtonEvent.h>
-#include <Inventor/elements/SoGLCacheContextElement.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
-T3RenderArea::T3RenderArea(T3ExaminerViewer* vw) : QOpenGLWidget(vw), vw_(vw) {
+T3RenderArea::T3RenderArea(T3ExaminerViewer* vw) : QWidget(vw), vw_(vw) {
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(100, 100);
   setCursor(Qt::OpenHandCursor);
-  QSurfaceFormat f = format();
-  f.setSamples(4);
-  f.setDepthBufferSize(24);
-  setFormat(f);
+  setAttribute(Qt::WA_OpaquePaintEvent);   // every pixel is the frame's
+  setAttribute(Qt::WA_NoSystemBackground);
 }
 
-T3RenderArea::~T3RenderArea() = default;
+T3RenderArea::~T3RenderArea() {
+  if (!fbo_ && !resolved_) return;
+  // the frame buffers belong to the shared context: freed with it current
+  taString why;
+  const bool cur = T3Offscreen::MakeCurrent(why);
+  fbo_.reset();
+  resolved_.reset();
+  if (cur) T3Offscreen::DoneCurrent();
+}
 
-void T3RenderArea::initializeGL() { cache_id_ = SoGLCacheContextElement::getUniqueCacheContext(); }
-
-void T3RenderArea::paintGL() {
+bool T3RenderArea::render() {
   taEventPoll::Drew();
   T3Panel* fr = vw_->frame();
-  QOpenGLFunctions* gl = context()->functions();
-  iColor bg = fr ? fr->GetBgColor() : iColor(0, 0, 0);
-  gl->glClearColor(bg.redf(), bg.greenf(), bg.bluef(), 1.0f);
-  gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!fr) return;
-  gl->glEnable(GL_DEPTH_TEST);
-  SoSeparator* sc = fr->sceneRoot();
-  QSize s = renderSize();
-  if (!fr->camera_set && fr->framedSize() != s) fr->ViewAll();   // framed for this size
-  T3ExaminerViewer::UpdateHeadlight(sc);
-  SoGLRenderAction ra(SbViewportRegion((short)s.width(), (short)s.height()));
-  ra.setCacheContext(cache_id_);
-  ra.setTransparencyType(SoGLRenderAction::SORTED_OBJECT_BLEND);
-  ra.apply(sc);
-  // blending leaves the alpha of see-through faces below 1, and the widget's picture is
-  // composed as premultiplied: their colours would come out shifted (the tops of network
-  // units turned cyan and green), so the finished picture is made opaque
-  gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-  gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  gl->glClear(GL_COLOR_BUFFER_BIT);
-  gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const QSize s = renderSize();
+  taString why;
+  if (s.isEmpty() || !T3Offscreen::CheckSize(s.width(), s.height(), why) || !T3Offscreen::MakeCurrent(why)) {
+    if (!warned_ && !why.empty()) {
+      taMisc::Warning("the 3D view cannot be drawn:", why);
+      warned_ = true;
+    }
+    return false;
+  }
+  if (!fbo_ || fbo_->size() != s) {
+    resolved_.reset();
+    QOpenGLFramebufferObjectFormat fmt;
+    fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    fmt.setSamples(4);
+    fbo_ = std::make_unique<QOpenGLFramebufferObject>(s, fmt);
+    resolved_ = std::make_unique<QOpenGLFramebufferObject>(s);
+  }
+  bool ok = fbo_->isValid() && resolved_->isValid() && fbo_->bind();
+  QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+  if (ok) {
+    gl->glViewport(0, 0, s.width(), s.height());
+    iColor bg = fr ? fr->GetBgColor() : iColor(0, 0, 0);
+    gl->glClearColor(bg.redf(), bg.greenf(), bg.bluef(), 1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (fr) {
+      gl->glEnable(GL_DEPTH_TEST);
+      SoSeparator* sc = fr->sceneRoot();
+      if (!fr->camera_set && fr->framedSize() != s) fr->ViewAll();   // framed for this size
+      T3ExaminerViewer::UpdateHeadlight(sc);
+      SoGLRenderAction ra(SbViewportRegion((short)s.width(), (short)s.height()));
+      ra.setCacheContext(T3Offscreen::CacheContext());
+      ra.setTransparencyType(SoGLRenderAction::SORTED_OBJECT_BLEND);
+      ra.apply(sc);
+      ok = !T3Offscreen::RenderFailed(*fbo_, why);   // (binds it again: shadow passes may not)
+    }
+  }
+  if (ok) {
+    QOpenGLFramebufferObject::blitFramebuffer(resolved_.get(), fbo_.get());
+    ok = resolved_->bind();
+  }
+  if (ok) {
+    if (img_.size() != s || img_.format() != QImage::Format_RGB32) img_ = QImage(s, QImage::Format_RGB32);
+    // BGRA bytes are RGB32's own layout on this (little-endian) machine: no conversion
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glReadPixels(0, 0, s.width(), s.height(), GL_BGRA, GL_UNSIGNED_BYTE, img_.bits());
+    ok = !T3Offscreen::RenderFailed(*resolved_, why);
+    // OpenGL counts rows from the bottom; blending leaves the alpha of see-through faces
+    // below 1, and the picture is opaque (its colours as they are): one pass does both, where
+    // an alpha-only clear of the multisampled buffer cost as much as a quarter of the scene
+    const int w = s.width(), h = s.height();
+    for (int y = 0; y < (h + 1) / 2; ++y) {
+      auto* a = reinterpret_cast<uint32_t*>(img_.scanLine(y));
+      auto* b = reinterpret_cast<uint32_t*>(img_.scanLine(h - 1 - y));
+      for (int x = 0; x < w; ++x) {
+        const uint32_t t = a[x] | 0xff000000u;
+        a[x] = b[x] | 0xff000000u;
+        b[x] = t;
+      }
+    }
+  }
+  QOpenGLFramebufferObject::bindDefault();
+  T3Offscreen::DoneCurrent();
+  if (!ok) {
+    fbo_.reset();   // made again at the next frame
+    resolved_.reset();
+    if (!warned_) taMisc::Warning("the 3D view cannot be drawn:", why);
+    warned_ = true;
+    return false;
+  }
+  img_.setDevicePixelRatio(devicePixelRatioF());
+  return true;
 }
 
-void T3RenderArea::resizeGL(int, int) {
+void T3RenderArea::paintEvent(QPaintEvent*) {
+  const bool ok = render();
+  QPainter p(this);
+  if (ok) p.drawImage(QPoint(0, 0), img_);
+  else p.fillRect(rect(), Qt::black);
+  emit frameSwapped();
+}
+
+QImage T3RenderArea::grabFramebuffer() {
+  if (!render()) return QImage();
+  return img_;   // (shared: the next frame writes into a buffer of its own)
+}
+
+void T3RenderArea::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
   T3Panel* fr = vw_->frame();
   if (fr && !fr->camera_set) fr->ViewAll();
 }

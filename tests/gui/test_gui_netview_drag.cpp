@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QImage>
-#include <QOpenGLWidget>
 #include <QTest>
 
 #include <Inventor/SbLinear.h>

@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QOpenGLWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -742,7 +741,7 @@ TEST_F(NetWindowTest, TheWtPrjnChooserForgetsALayerRemovedSinceItWasFilled) {
 
 // the centre of the largest patch of one colour in the viewer, or (-1, -1): the unit, not
 // the move handles that may share its colour
-QPoint CentreOf(QOpenGLWidget* area, int r, int g, int b) {
+QPoint CentreOf(T3RenderArea* area, int r, int g, int b) {
   QImage img = area->grabFramebuffer();
   const int w = img.width(), h = img.height();
   auto is = [&](int x, int y) {
@@ -790,7 +789,7 @@ TEST_F(NetWindowTest, AClickOnAUnitPicksItAndArrowKeysMoveThePick) {
   vw->setInteractionModeOn(true);
   vw->viewAll();
   QTest::qWait(50);
-  QOpenGLWidget* area = vw->renderArea();
+  T3RenderArea* area = vw->renderArea();
   QPoint at = CentreOf(area, 255, 0, 0);
   ASSERT_NE(at.x(), -1) << "the red unit is not on screen";
   QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, at);

@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QMessageBox>
-#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -86,10 +85,10 @@ TEST_F(RunInWindowTest, TheWindowAnswersDuringALongRunAndStopEndsIt) {
   win->ShowFrames();
   auto* net_tab = dynamic_cast<iT3Panel*>(nv->GetFrame()->widget());
   ASSERT_NE(net_tab, nullptr);
-  auto* gl = net_tab->findChild<QOpenGLWidget*>();
+  auto* gl = net_tab->findChild<T3RenderArea*>();
   ASSERT_NE(gl, nullptr);
   int frames = 0;   // the view's renders
-  QObject::connect(gl, &QOpenGLWidget::frameSwapped, [&frames] { ++frames; });
+  QObject::connect(gl, &T3RenderArea::frameSwapped, [&frames] { ++frames; });
   ASSERT_TRUE(win->SelectObject(train));
   iProgramPanel* pp = win->programPanel();
   QTabWidget* tabs = win->centerTabs();
@@ -307,7 +306,7 @@ TEST_F(RunInWindowTest, ValueUpdatesOfARunAreDrawnAtTheFramesPaceAndItsEndShowsT
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   };
   settle();
-  auto* gl = tab->findChild<QOpenGLWidget*>();
+  auto* gl = tab->findChild<T3RenderArea*>();
   ASSERT_NE(gl, nullptr);
   const QImage after_run = gl->grabFramebuffer();
   nv->UpdateDisplay(false);
