@@ -479,10 +479,11 @@ void T3Panel::ProcessPending() {
   if (pending_.empty()) return;
   std::vector<Pending> todo;
   todo.swap(pending_);
-  bool any = false, built = false;
+  bool any = false, placed = true;
   for (Pending& p : todo) {
     auto* v = static_cast<T3DataView*>(p.v.ptr());
     if (!v || v->GetFrame() != this) continue;
+    bool built = false;
     if (p.rebuild) {
       v->Reset();
       v->BuildAll();
@@ -496,12 +497,19 @@ void T3Panel::ProcessPending() {
     } else {
       v->DoActions(RENDER_IMPL);
     }
+    // a view built anew puts its nodes into its parent's (Render_post): the scene needs
+    // rendering again only when they found no place there
+    if (built && placed) {
+      auto* par = dynamic_cast<T3DataView*>(v->parent());
+      placed = v != &root_view && v->node_so() && par && par->node_so() &&
+               par->node_so()->childNodes()->findChild(v->node_so()) >= 0;
+    }
     any = true;
   }
   if (!any) return;
-  // views that only filled the nodes they have need no new scene: the other views' nodes
-  // stay as they are (a graph's new row does not rebuild the network beside it)
-  if (built || !root_view.isMapped() || !widget_) {
+  // the other views' nodes stay as they are: a graph's new row, or the graph rebuilt when
+  // its table changed shape, does not rebuild the network beside it
+  if (!placed || !root_view.isMapped() || !widget_) {
     RenderFrame();
     return;
   }

@@ -315,6 +315,40 @@ TEST_F(RunInWindowTest, ValueUpdatesOfARunAreDrawnAtTheFramesPaceAndItsEndShowsT
   after_run.save(QString::fromStdString(guitest::shot_dir + "/run_last_state.png"));
 }
 
+// a graph rebuilt when its table changes shape (each run's first rows) is rebuilt alone:
+// the network view beside it keeps its nodes, and the frame shows what a whole redraw shows
+TEST_F(RunInWindowTest, AViewRebuiltInAFrameLeavesTheOtherViewsNodes) {
+  NetView* nv = net->FindMakeView();
+  ASSERT_NE(nv, nullptr);
+  T3Panel* fr = nv->GetFrame();
+  auto* graph = dynamic_cast<T3DataViewMain*>(Table("EpochOutputData")->FindMakeGraphView(fr));
+  ASSERT_NE(graph, nullptr);
+  graph->main_xform.translate.x = 1.3f;   // beside the network
+  graph->UpdateAfterEdit();
+  win->ShowFrames();
+  win->centerTabs()->setCurrentWidget(fr->widget());
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  fr->ProcessPending();
+  LayerView* lv = nv->FindLayerView(net->FindLayer("Hidden"));
+  ASSERT_NE(lv, nullptr);
+  // (as addresses: a render of a built view makes its nodes before the old ones go)
+  const void* net_node = nv->node_so();
+  const void* layer_node = lv->node_so();
+  ASSERT_TRUE(net_node && layer_node && graph->node_so());
+  auto* area = fr->widget()->viewer()->renderArea();
+
+  graph->ScheduleRender(true);
+  fr->ProcessPending();
+  ASSERT_NE(graph->node_so(), nullptr);   // the graph made anew, in the scene
+  EXPECT_GE(fr->root_view.node_so()->childNodes()->findChild(graph->node_so()), 0);
+  EXPECT_EQ((const void*)nv->node_so(), net_node);   // the network's nodes as they were
+  EXPECT_EQ((const void*)lv->node_so(), layer_node);
+  const QImage alone = area->grabFramebuffer();
+  fr->RenderFrame();   // everything made anew
+  EXPECT_NE((const void*)lv->node_so(), layer_node);
+  EXPECT_EQ(alone, area->grabFramebuffer());
+}
+
 // the view during a run only reads the network: a run in the window, its view and epoch
 // graph in front, trains to the same weights as one without them
 TEST_F(RunInWindowTest, ARunInTheWindowTrainsToTheWeightsOfOneWithout) {
