@@ -237,8 +237,9 @@ TEST(ActrScript, ModulesHandleTheEventsAProgramPasses) {
   c1->SetSlotVal("a", "x");
   ActrChunk* probe = f.model->DefineChunk("probe", "item");
   probe->SetSlotVal("a", "x");
-  ActrChunk_List* matches = new ActrChunk_List;
-  taBase::Ref(matches);
+  // after the model (it holds the model's chunks) and before the host (which holds it)
+  ActrChunk_List matches_list;
+  ActrChunk_List* matches = &matches_list;
   ZscStandaloneHost host;
   host.SetScriptName("actr.zsc");
   host.AddVar("m", ActrModel::StatTypeDef(), Variant((taBase*)f.model));
@@ -283,7 +284,6 @@ TEST(ActrScript, ModulesHandleTheEventsAProgramPasses) {
     ASSERT_GE(bc.errors(), 1);
     EXPECT_TRUE(bc.Last().contains(b.says)) << bc.Last();
   }
-  taBase::unRefDone(matches);
 }
 
 // the operations that hand back values through their arguments (positions, the made flag,

@@ -66,10 +66,9 @@ TEST(LeabraScriptRefs, RateCodeFunctionAndDepressionKernelsTakeTheirArgumentsByR
   CycleSynDepSpec sd;
   CaiSynDepSpec cd;
   SRAvgCaiSynDepConSpec sc;
-  FunLookup* fl = new FunLookup;
-  FunLookup* nf = new FunLookup;
-  taBase::Ref(fl);
-  taBase::Ref(nf);
+  FunLookup fl_obj, nf_obj;   // before the host, so that they outlive its references
+  FunLookup* fl = &fl_obj;
+  FunLookup* nf = &nf_obj;
   FunLookup fl_c, nf_c;
   twin.CreateNXX1Fun(twin.act, fl_c, nf_c);
   ZscStandaloneHost host;
@@ -127,8 +126,6 @@ TEST(LeabraScriptRefs, RateCodeFunctionAndDepressionKernelsTakeTheirArgumentsByR
     EXPECT_GE(cap.errors(), 1);
     EXPECT_TRUE(cap.Contains(b.says)) << cap.Last();
   }
-  taBase::unRefDone(fl);
-  taBase::unRefDone(nf);
 }
 
 // the spec's inhibition helpers: self inhibition integrates only under FF_FB_INHIB, and the

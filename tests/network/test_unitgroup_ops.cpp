@@ -356,10 +356,11 @@ TEST(UnitGroupWeights, ReferenceArgumentsComeBackToTheScript) {
   n.hid->pos.SetXYZ(1, 2, 3);
   n.hid->pos2d.SetXY(4, 5);
   UnitSpec* us = ou->GetUnitSpec();
-  taVector2i* v2 = new taVector2i;
-  taVector3i* v3 = new taVector3i;
-  taBase::Ref(v2);
-  taBase::Ref(v3);
+  // before the host, so that they outlive the references it holds
+  taVector2i v2_obj;
+  taVector3i v3_obj;
+  taVector2i* v2 = &v2_obj;
+  taVector3i* v3 = &v3_obj;
   auto txt2 = [](const taVector2i& v) { return taString(v.x) + " " + taString(v.y); };
   auto txt3 = [](const taVector3i& v) { return taString(v.x) + " " + taString(v.y) + " " + taString(v.z); };
   auto cpp = [&](auto f) { return f(); };
@@ -433,8 +434,6 @@ TEST(UnitGroupWeights, ReferenceArgumentsComeBackToTheScript) {
     EXPECT_EQ(s.Run(), ZscScript::RUN_ERROR);
     EXPECT_TRUE(cap.Contains(b.says)) << cap.Last();
   }
-  taBase::unRefDone(v2);
-  taBase::unRefDone(v3);
 }
 
 // a program copies connections only between groups of the same shape in the same network:

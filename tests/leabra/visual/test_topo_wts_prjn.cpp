@@ -305,12 +305,10 @@ TEST(TopoWtsPrjn, ScriptDistanceAndReflectionMatchTheOperations) {
   t.Build();
   Unit* ru = t.out->units.Leaf(2);
   RecvCons* cg = ru->recv.FastEl(0);
-  std::vector<taVector2i*> v;
-  for (taVector2i xy : {taVector2i(0, 0), taVector2i(3, 0), taVector2i(0, 0), taVector2i(2, 0), taVector2i(2, 0)}) {
-    taVector2i* p = new taVector2i(xy.x, xy.y);
-    taBase::Ref(p);
-    v.push_back(p);
-  }
+  // before the host, so that they outlive its references
+  taVector2i xys[] = {{0, 0}, {3, 0}, {0, 0}, {2, 0}, {2, 0}};
+  taVector2i* v[5];
+  for (int k = 0; k < 5; ++k) v[k] = &xys[k];
   ZscStandaloneHost host;
   host.SetScriptName("topo.zsc");
   host.AddVar("ps", TopoWtsPrjnSpec::StatTypeDef(), Variant((taBase*)t.ps));
@@ -341,5 +339,4 @@ TEST(TopoWtsPrjn, ScriptDistanceAndReflectionMatchTheOperations) {
   script.Run();
   EXPECT_EQ(cap.errors(), 2) << "both refuse an index past the group";
   EXPECT_TRUE(cap.Last().contains("needs a receiving group holding connection")) << cap.Last();
-  for (taVector2i* p : v) taBase::unRefDone(p);
 }

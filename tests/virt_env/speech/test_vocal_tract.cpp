@@ -249,10 +249,9 @@ TEST(VocalTract, FricationLandsInItsBandAndVoicingBelowIt) {
 
 // a program copies the parameters of one control record into another
 TEST(VocalTractParams, ScriptCopiesTheParameters) {
-  VocalTractCtrl* a = new VocalTractCtrl;
-  VocalTractCtrl* b = new VocalTractCtrl;
-  taBase::Ref(a);
-  taBase::Ref(b);
+  VocalTractCtrl a_obj, b_obj;   // before the host, so that they outlive its references
+  VocalTractCtrl* a = &a_obj;
+  VocalTractCtrl* b = &b_obj;
   b->SetFromFloat(0.5f, VocalTractCtrl::GLOT_VOL, true);
   b->velum = 1.2f;
   ZscStandaloneHost host;
@@ -266,6 +265,4 @@ TEST(VocalTractParams, ScriptCopiesTheParameters) {
   for (int i = 0; i < VocalTractCtrl::N_PARAMS; ++i) EXPECT_EQ(a->ParamVal(i), b->ParamVal(i)) << i;
   EXPECT_EQ(a->velum, 1.2f);
   EXPECT_EQ(cap.errors(), 1) << "the null one is refused";
-  taBase::unRefDone(a);
-  taBase::unRefDone(b);
 }

@@ -354,11 +354,14 @@ TEST(ImageOps, RefusalsNameTheProblem) {
 
 // a program reads the border colour into its variables, as the C++ calls give it
 TEST(ImageOps, BorderColourFromAScript) {
-  float_Matrix* grey = new float_Matrix(Grey(2, 2, [](int x, int y) { return (float)(x + 2 * y); }));
-  float_Matrix* rgba = new float_Matrix(Rgba(3, 3, 0.1f, 0.2f, 0.3f, 0.4f));
-  float_Matrix* flat = new float_Matrix;
+  // before the host, so that they outlive its references
+  float_Matrix grey_m(Grey(2, 2, [](int x, int y) { return (float)(x + 2 * y); }));
+  float_Matrix rgba_m(Rgba(3, 3, 0.1f, 0.2f, 0.3f, 0.4f));
+  float_Matrix flat_m;
+  float_Matrix* grey = &grey_m;
+  float_Matrix* rgba = &rgba_m;
+  float_Matrix* flat = &flat_m;
   flat->SetGeom(1, 4);
-  for (taBase* m : {(taBase*)grey, (taBase*)rgba, (taBase*)flat}) taBase::Ref(m);
   ZscStandaloneHost host;
   host.SetScriptName("border.zsc");
   host.AddVar("grey", float_Matrix::StatTypeDef(), Variant((taBase*)grey));
@@ -397,5 +400,4 @@ TEST(ImageOps, BorderColourFromAScript) {
     EXPECT_EQ(script.Run(), ZscScript::RUN_ERROR);
     EXPECT_EQ(cap.errors(), 1) << cap.Last();
   }
-  for (taBase* m : {(taBase*)grey, (taBase*)rgba, (taBase*)flat}) taBase::unRefDone(m);
 }
