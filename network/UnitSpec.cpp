@@ -196,16 +196,10 @@ float UnitSpec::Compute_SSE_Script(Unit* u, Network* net, bool& has_targ) {
   return u ? Compute_SSE(u, net, has_targ) : 0.0f;
 }
 
-bool UnitSpec::Compute_PRerr_Script(Unit* u, Network* net, PRerrVals* prerr) {
-  float tp = 0.0f, fp = 0.0f, fn = 0.0f, tn = 0.0f;
-  bool rval = u && Compute_PRerr(u, net, tp, fp, fn, tn);
-  if (prerr) {
-    prerr->true_pos = tp;
-    prerr->false_pos = fp;
-    prerr->false_neg = fn;
-    prerr->true_neg = tn;
-  }
-  return rval;
+bool UnitSpec::Compute_PRerr_Script(Unit* u, Network* net, float& true_pos, float& false_pos, float& false_neg,
+                                    float& true_neg) {
+  true_pos = false_pos = false_neg = true_neg = 0.0f;
+  return u && Compute_PRerr(u, net, true_pos, false_pos, false_neg, true_neg);
 }
 
 DataTable* UnitSpec::ActFunGraphTable(DataTable* graph_data, int& netin_col, int& act_col) {
@@ -276,9 +270,9 @@ TA_TYPE_REG(UnitSpec, BaseSpec, " Generic Unit Specification",
   RegRefMethod(reg, &UnitSpec::Compute_SSE_Script, "Compute_SSE", "CAT_Statistic",
                " compute sum squared error for this unit (zero when it has no target; has_targ: it has one)",
                {"u", "net", "has_targ"});
-  reg.Method(&UnitSpec::Compute_PRerr_Script, "Compute_PRerr", "CAT_Statistic",
-             " compute the graded precision and recall counts of this unit into prerr; false when it has no target",
-             {"u", "net", "prerr"});
+  RegRefMethod(reg, &UnitSpec::Compute_PRerr_Script, "Compute_PRerr", "CAT_Statistic",
+               " compute the graded precision and recall counts of this unit; false when it has no target",
+               {"u", "net", "true_pos", "false_pos", "false_neg", "true_neg"});
   reg.Method(&UnitSpec::BuildBiasCons, "BuildBiasCons", "MENU MENU_ON_Actions CAT_Structure",
              " build the bias connections according to specified type");
   reg.Method(&UnitSpec::CheckConfig_Unit, "CheckConfig_Unit", "CAT_ObjectMgmt",

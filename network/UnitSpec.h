@@ -9,7 +9,6 @@
 #include "ConSpec.h"
 #include "MinMaxRange.h"
 #include "SpecPtr.h"
-#include "PRerrVals.h"
 
 class Unit;
 class Network;
@@ -43,9 +42,10 @@ class UnitSpec : public BaseSpec {
   virtual void BuildBiasCons();
   virtual bool CheckConfig_Unit(Unit* u, bool quiet = false) { return true; }
 
-  // script forms: a null unit gives 0 / false, and the precision and recall counts go into a record
+  // script forms: a null unit gives 0 / false and clears the values handed back
   float Compute_SSE_Script(Unit* u, Network* net, bool& has_targ);
-  bool Compute_PRerr_Script(Unit* u, Network* net, PRerrVals* prerr);
+  bool Compute_PRerr_Script(Unit* u, Network* net, float& true_pos, float& false_pos, float& false_neg,
+                            float& true_neg);
 
   taString GetTypeDecoKey() const override { return "UnitSpec"; }
   void InitLinks() override;

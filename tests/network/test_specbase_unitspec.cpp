@@ -67,10 +67,6 @@ TEST(UnitSpecStats, SquaredErrorAndPrecisionRecallCounts) {
     bool script_targ = !c.has_targ;
     EXPECT_NEAR(us.Compute_SSE_Script(&u, nullptr, script_targ), c.sse, 1e-6);
     EXPECT_EQ(script_targ, c.has_targ);
-    PRerrVals pr;
-    EXPECT_EQ(us.Compute_PRerr_Script(&u, nullptr, &pr), c.has_targ);
-    EXPECT_NEAR(pr.false_pos, c.fp, 1e-6);
-    EXPECT_NEAR(pr.true_neg, c.tn, 1e-6);
   }
 }
 

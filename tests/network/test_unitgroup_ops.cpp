@@ -376,6 +376,11 @@ TEST(UnitGroupWeights, ReferenceArgumentsComeBackToTheScript) {
       {"Unit::Compute_SSE", "bool t = false; float e = ou.Compute_SSE(net, t); return String(t) + \" \" + e;",
        cpp([&] { bool t = false; const float e = ou->Compute_SSE(n.net, t); return taString(t ? "true " : "false ") + taString(e); })},
       {"UnitSpec::Compute_SSE", "bool t = true; float e = us.Compute_SSE(hu, net, t); return String(t) + \" \" + e;", "false 0"},
+      {"UnitSpec::Compute_PRerr", "float a = -1; float b = -1; float c = -1; float d = -1; bool ok = us.Compute_PRerr(ou, net, a, b, c, d); return String(ok) + \" \" + a + \" \" + b + \" \" + c + \" \" + d;",
+       cpp([&] { float a, b, c, d; bool ok = us->Compute_PRerr(ou, n.net, a, b, c, d);
+                 return taString(ok ? "true" : "false") + " " + taString(a) + " " + taString(b) + " " + taString(c) + " " + taString(d); })},
+      {"UnitSpec::Compute_PRerr without a target", "float a = -1; float b = -1; float c = -1; float d = -1; bool ok = us.Compute_PRerr(hu, net, a, b, c, d); return String(ok) + \" \" + a + \" \" + b + \" \" + c + \" \" + d;",
+       "false 0 0 0 0"},
       {"Unit::Compute_PRerr", "float a = -1; float b = -1; float c = -1; float d = -1; bool ok = ou.Compute_PRerr(net, a, b, c, d); return String(ok) + \" \" + a + \" \" + b + \" \" + c + \" \" + d;",
        cpp([&] { float a, b, c, d; bool ok = ou->Compute_PRerr(n.net, a, b, c, d);
                  return taString(ok ? "true" : "false") + " " + taString(a) + " " + taString(b) + " " + taString(c) + " " + taString(d); })},
@@ -422,6 +427,7 @@ TEST(UnitGroupWeights, ReferenceArgumentsComeBackToTheScript) {
   } bads[] = {
       {"g.MostActiveUnit(3);", "argument 1 (idx) of Unit_Group::MostActiveUnit is passed by reference"},
       {"int k; out.Compute_SSE(net, k + 1);", "is passed by reference"},
+      {"float a; float b; float c; us.Compute_PRerr(ou, net, a, b, 0.5, c);", "argument 5 (false_neg) of UnitSpec::Compute_PRerr is passed by reference"},
       {"hu.GetAbsPos(NULL);", "argument 1 (abs_pos) of Unit::GetAbsPos must be an object of type taVector3i, got NULL"},
       {"hu.GetAbsPos(v2);", "must be an object of type taVector3i, got taVector2i"},
       {"hid.UnitIdxFmPos(hu);", "must be an object of type taVector2i, got Unit"},
