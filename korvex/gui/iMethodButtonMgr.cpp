@@ -119,9 +119,12 @@ QPushButton* iMethodButtonMgr::MethodButton(const taString& name) const {
 }
 
 namespace {
-// an argument that points at an object: chosen, not typed as text
-bool IsObjArg(const TypeDef* at) {
-  return at && (at->IsPointer() || at->IsSmartRef()) && at->pointee && at->pointee->InheritsFrom(taBase::StatTypeDef());
+// the object type of an argument that points at an object or takes one by reference:
+// chosen, not typed as text (null for any other argument)
+TypeDef* ObjArgType(TypeDef* at) {
+  if (!at) return nullptr;
+  TypeDef* ot = at->IsClass() ? at : (at->IsPointer() || at->IsSmartRef()) ? at->pointee : nullptr;
+  return ot && ot->InheritsFrom(taBase::StatTypeDef()) ? ot : nullptr;
 }
 bool IsNullText(const taString& d) { return d == "NULL" || d == "nullptr" || d == "0"; }
 }  // namespace
@@ -168,7 +171,8 @@ bool iMethodButtonMgr::AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, 
   for (int i = first; i < mth->ArgCount(); ++i) {
     TypeDef* at = mth->arg_types[i];
     const taString def = i < (int)mth->arg_defs.size() ? mth->arg_defs[i] : taString();
-    const QString label = toQ(mth->arg_names[i] + " (" + (IsObjArg(at) ? at->pointee->name : at->name) + ")");
+    TypeDef* ot = ObjArgType(at);
+    const QString label = toQ(mth->arg_names[i] + " (" + (ot ? ot->name : at->name) + ")");
     choosers.push_back(nullptr);
     if (at->IsEnum() && !at->IsBitFlags()) {
       auto* cw = new taiWidgetComboBox(at, nullptr, nullptr, &dlg, 0);
@@ -191,7 +195,7 @@ bool iMethodButtonMgr::AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, 
       values.push_back([tw] { return Variant(tw->GetValue()); });
       continue;
     }
-    if (!IsObjArg(at)) {
+    if (!ot) {
       auto* e = new QLineEdit(&dlg);
       e->setObjectName(toQ(mth->arg_names[i]));
       e->setText(toQ(def).remove('"'));
@@ -202,15 +206,16 @@ bool iMethodButtonMgr::AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, 
     // the objects of the project; of the root for a type the project holds none of (the
     // colour palettes)
     taBase* scope = prj ? static_cast<taBase*>(prj) : tabMisc::root;
-    std::vector<taBase*> cands = iDialogObjChooser::ObjectsOf(scope, at->pointee);
+    std::vector<taBase*> cands = iDialogObjChooser::ObjectsOf(scope, ot);
     if (cands.empty() && scope != tabMisc::root && tabMisc::root) {
       scope = tabMisc::root;
-      cands = iDialogObjChooser::ObjectsOf(scope, at->pointee);
+      cands = iDialogObjChooser::ObjectsOf(scope, ot);
     }
     auto* ow = new taiWidgetObjPtr(at, nullptr, nullptr, &dlg, 0);
     ow->setParent(&dlg);
     ow->SetScope(scope);
-    ow->SetNullOk(ArgNullOk(mth, i), ArgNullText(mth, i));
+    ow->SetPointee(ot);
+    ow->SetNullOk(!at->IsClass() && ArgNullOk(mth, i), ArgNullText(mth, i));   // a reference is never none
     ow->SetTypable(true);
     ow->field()->setObjectName(toQ(mth->arg_names[i]));
     ow->GetRep()->setObjectName(toQ(mth->arg_names[i] + "_chooser"));
@@ -221,7 +226,7 @@ bool iMethodButtonMgr::AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, 
     if (i == first && init_path.nonempty() && obj) {
       MemberDef* md = nullptr;
       init = obj->GetValFromPath(init_path, md, false).toBase();
-      if (init && !init->InheritsFrom(at->pointee)) init = nullptr;
+      if (init && !init->InheritsFrom(ot)) init = nullptr;
     }
     if (!init && def.nonempty() && !IsNullText(def)) {
       ow->SetObj(nullptr);

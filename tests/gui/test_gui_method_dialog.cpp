@@ -19,6 +19,8 @@
 #include <fstream>
 
 #include "ColorScaleSpec.h"
+#include "ConSpec.h"
+#include "Layer.h"
 #include "LeabraNetwork.h"
 #include "NetView.h"
 #include "LeabraWizard.h"
@@ -341,3 +343,34 @@ TEST_F(MethodDialogTest, EnumAndBoolArgumentsAreADropDownAndACheckBox) {
 }
 
 }  // namespace
+
+// a weight operation takes its noise spec by reference: the argument is an object chooser of
+// that type that refuses none, and a typed path to an object of the type is passed
+TEST_F(MethodDialogTest, AnObjectTakenByReferenceIsChosenAndNeverNone) {
+  Layer* lay = net->layers.Leaf(0);
+  ASSERT_NE(lay, nullptr);
+  ConSpec* cs = nullptr;
+  FOREACH_LEAF(BaseSpec, sp, net->specs) if (!cs) cs = dynamic_cast<ConSpec*>(sp);
+  ASSERT_NE(cs, nullptr);
+  const QString path = toQ(cs->rnd.GetPath());
+  QString label, refusal;
+  bool chooser = false;
+  guitest::WhenModal("AddNoiseToWeights", [&](QWidget* w) {
+    chooser = w->findChild<QWidget*>("noise_spec_chooser") != nullptr;
+    auto* e = w->findChild<QLineEdit*>("noise_spec");
+    ASSERT_NE(e, nullptr);
+    Type(e, "");
+    PressOk(w);
+    QApplication::processEvents();
+    refusal = w->findChild<QLabel*>("refusal")->text();
+    w->grab().save(QString::fromStdString(guitest::shot_dir + "/method_dialog_reference.png"));
+    Type(e, path);
+    PressOk(w);
+  });
+  std::vector<Variant> args;
+  ASSERT_TRUE(iMethodButtonMgr::AskArgs(win, lay, lay->GetTypeDef()->FindMethodName("AddNoiseToWeights"), args));
+  EXPECT_TRUE(chooser);
+  EXPECT_TRUE(refusal.contains("needs a Random -- none is not allowed here")) << refusal.toStdString();
+  ASSERT_EQ(args.size(), 1u);
+  EXPECT_EQ(args[0].toBase(), &cs->rnd) << path.toStdString();
+}
