@@ -312,12 +312,12 @@ TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Netw
              {"nm", "err"}, {"true"});
   reg.Method(&Layer::Copy_Weights, "Copy_Weights", "MENU MENU_ON_Object MENU_SEP_BEFORE CAT_ObjectMgmt",
              "copies weights from other layer (incl wts assoc with unit bias member)", {"src"});
-  reg.Method(&Layer::TransformWeights_Script, "TransformWeights", "MENU MENU_ON_State MENU_SEP_BEFORE CAT_Learning",
-             "apply given transformation to weights", {"trans"});
-  reg.Method(&Layer::AddNoiseToWeights_Script, "AddNoiseToWeights", "MENU CAT_Learning",
-             "add noise to weights using given noise specification", {"noise_spec"});
-  reg.Method(&Layer::PruneCons_Script, "PruneCons", "MENU USE_RVAL CAT_Structure",
-             "remove weights that (after pre-proc) meet relation to compare val", {"pre_proc", "rel", "cmp_val"});
+  RegRefMethod(reg, &Layer::TransformWeights, "TransformWeights", "MENU MENU_ON_State MENU_SEP_BEFORE CAT_Learning",
+               "apply given transformation to weights", {"trans"});
+  RegRefMethod(reg, &Layer::AddNoiseToWeights, "AddNoiseToWeights", "MENU CAT_Learning",
+               "add noise to weights using given noise specification", {"noise_spec"});
+  RegRefMethod(reg, &Layer::PruneCons, "PruneCons", "MENU USE_RVAL CAT_Structure",
+               "remove weights that (after pre-proc) meet relation to compare val", {"pre_proc", "rel", "cmp_val"});
   reg.Method(&Layer::Snapshot_Script, "Snapshot", "BUTTON CAT_Statistic",
              "take a snapshot of current unit variable: math_op applied to the unit's snap variable (arg_is_snap: snap is the argument, otherwise the unit variable is)",
              {"variable", "math_op", "arg_is_snap"}, {"true"});

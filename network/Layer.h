@@ -276,12 +276,7 @@ class Layer : public taNBase {
                                     const taString& var11 = "", const taString& var12 = "",
                                     const taString& var13 = "", const taString& var14 = "",
                                     Projection* prjn = nullptr);
-  // script forms: scripts pass these objects by pointer (null skips)
-  void TransformWeights_Script(SimpleMathSpec* trans) { if (trans) TransformWeights(*trans); }
-  void AddNoiseToWeights_Script(Random* noise_spec) { if (noise_spec) AddNoiseToWeights(*noise_spec); }
-  int PruneCons_Script(SimpleMathSpec* pre_proc, Relation::Relations rel, float cmp_val) {
-    return pre_proc ? PruneCons(*pre_proc, rel, cmp_val) : 0;
-  }
+  // script form: scripts pass the math operation by pointer (null skips)
   bool Snapshot_Script(const taString& variable, SimpleMathSpec* math_op, bool arg_is_snap = true) {
     return math_op && Snapshot(variable, *math_op, arg_is_snap);
   }

@@ -866,13 +866,13 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
              "load weights from the first weights object");
   reg.Method(&Network::Copy_Weights, "Copy_Weights", "MENU MENU_ON_Object CAT_ObjectMgmt",
              "copies weights from other network (incl wts assoc with unit bias member)", {"src"});
-  reg.Method(&Network::TransformWeights_Script, "TransformWeights", "MENU MENU_ON_State MENU_SEP_BEFORE CAT_Learning",
-             "apply given transformation to weights", {"trans"});
-  reg.Method(&Network::AddNoiseToWeights_Script, "AddNoiseToWeights", "MENU MENU_ON_State CAT_Learning",
-             "add noise to weights using given noise specification", {"noise_spec"});
-  reg.Method(&Network::PruneCons_Script, "PruneCons", "MENU MENU_ON_Structure USE_RVAL CAT_Structure",
-             "remove weights that (after a pre-processing operation, e.g., absolute value) meet the relation to cmp_val; returns number removed",
-             {"pre_proc", "rel", "cmp_val"});
+  RegRefMethod(reg, &Network::TransformWeights, "TransformWeights", "MENU MENU_ON_State MENU_SEP_BEFORE CAT_Learning",
+               "apply given transformation to weights", {"trans"});
+  RegRefMethod(reg, &Network::AddNoiseToWeights, "AddNoiseToWeights", "MENU MENU_ON_State CAT_Learning",
+               "add noise to weights using given noise specification", {"noise_spec"});
+  RegRefMethod(reg, &Network::PruneCons, "PruneCons", "MENU MENU_ON_Structure USE_RVAL CAT_Structure",
+               "remove weights that (after a pre-processing operation, e.g., absolute value) meet the relation to cmp_val; returns number removed",
+               {"pre_proc", "rel", "cmp_val"});
   reg.Method(&Network::ProbAddCons, "ProbAddCons", "MENU MENU_ON_Structure USE_RVAL CAT_Structure",
              "probabilistically add new connections (assuming prior pruning), init_wt = initial weight value of new connection; returns number added",
              {"p_add_con", "init_wt"}, {"0.0"});

@@ -304,16 +304,6 @@ void Network::ProjectUnitWeights(Unit* un, int top_k_un, int top_k_gp, bool swt,
 
 // ---------------------------------------------------------------- script forms
 
-void Network::TransformWeights_Script(SimpleMathSpec* trans) {
-  if (!TestError(!trans, "TransformWeights", "no transform given")) TransformWeights(*trans);
-}
-void Network::AddNoiseToWeights_Script(Random* noise_spec) {
-  if (!TestError(!noise_spec, "AddNoiseToWeights", "no noise spec given")) AddNoiseToWeights(*noise_spec);
-}
-int Network::PruneCons_Script(SimpleMathSpec* pre_proc, Relation::Relations rel, float cmp_val) {
-  if (TestError(!pre_proc, "PruneCons", "no pre-processing spec given")) return 0;
-  return PruneCons(*pre_proc, rel, cmp_val);
-}
 bool Network::Snapshot_Script(const taString& variable, SimpleMathSpec* math_op, bool arg_is_snap) {
   if (TestError(!math_op, "Snapshot", "no math operation given")) return false;
   return Snapshot(variable, *math_op, arg_is_snap);

@@ -730,6 +730,14 @@ TA_TYPE_REG(Unit, taNBase, "Generic unit -- basic computational unit of a neural
              "look for a receiving projection from a single unit, which has a name: if found, set our unit name to that name");
   reg.Method(&Unit::Copy_Weights, "Copy_Weights", "CAT_ObjectMgmt",
              "copies weights from other unit (incl wts assoc with unit bias member)", {"src", "prjn"}, {"NULL"});
+  RegRefMethod(reg, &Unit::TransformWeights, "TransformWeights", "MENU CAT_Learning",
+               "apply given transformation to weights (prjn: only that projection's)", {"trans", "prjn"}, {"NULL"});
+  RegRefMethod(reg, &Unit::AddNoiseToWeights, "AddNoiseToWeights", "MENU CAT_Learning",
+               "add noise to weights using given noise specification (prjn: only that projection's)",
+               {"noise_spec", "prjn"}, {"NULL"});
+  RegRefMethod(reg, &Unit::PruneCons, "PruneCons", "MENU USE_RVAL",
+               "remove weights that (after pre-proc) meet relation to compare val (prjn: only that projection's); returns number removed",
+               {"pre_proc", "rel", "cmp_val", "prjn"}, {"NULL"});
   reg.Method(&Unit::LesionCons, "LesionCons", "MENU USE_RVAL",
              "remove connections with prob p_lesion (permute = fixed no. lesioned)", {"p_lesion", "permute", "prjn"},
              {"true", "NULL"});

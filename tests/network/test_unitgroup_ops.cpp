@@ -222,6 +222,29 @@ TEST_F(UgFixture, UnitsAreSavedAsTheFlagsSay) {
   EXPECT_FALSE(loose.Dump_QuerySaveChildren());
 }
 
+// what the weight operations are given: doubling, no change, and a noise of exactly 0.5
+struct WtOpSpecs {
+  SimpleMathSpec dbl, none;
+  Random noise;
+  WtOpSpecs() {
+    dbl.opr = SimpleMathSpec::MUL;
+    dbl.arg = 2.0;
+    noise.type = Random::NONE;   // a draw of exactly the mean
+    noise.mean = 0.5;
+  }
+};
+
+// the script text is an error of its line, the one error, and says `says`
+void ExpectRefused(ZscStandaloneHost& host, const char* text, const char* says) {
+  SCOPED_TRACE(text);
+  taMsgCapture cap;
+  ZscScript s;
+  ASSERT_TRUE(s.Compile(text, &host)) << cap.Last();
+  EXPECT_EQ(s.Run(), ZscScript::RUN_ERROR);
+  EXPECT_EQ(cap.errors(), 1) << cap.Last();
+  EXPECT_TRUE(cap.Contains(says)) << cap.Last();
+}
+
 // in (3) -> hid (two real groups of two units) -> out (2), fully connected; receiving weight
 // k of a unit at flat index f is f + k / 10, so every weight is distinct
 struct GroupWtsNet : NetFixture {
@@ -263,13 +286,9 @@ TEST(UnitGroupWeights, EachOperationChangesOnlyTheGroupsReceivingWeights) {
     int rval;
     std::function<void(Wt2&)> want;                    // from the weights before
   };
-  SimpleMathSpec dbl;
-  dbl.opr = SimpleMathSpec::MUL;
-  dbl.arg = 2.0;
-  SimpleMathSpec none;
-  Random noise;
-  noise.type = Random::NONE;   // a draw of exactly the mean
-  noise.mean = 0.5;
+  WtOpSpecs sp;
+  SimpleMathSpec &dbl = sp.dbl, &none = sp.none;
+  Random& noise = sp.noise;
   auto in_gp = [](Wt2& w, const std::function<void(std::vector<float>&)>& f) { f(w[3]); f(w[4]); };
   const Case cases[] = {
       {"TransformWeights", [&](Unit_Group* g, Unit_Group*) { g->TransformWeights(dbl); return 0; },
@@ -316,21 +335,86 @@ TEST(UnitGroupWeights, EachOperationChangesOnlyTheGroupsReceivingWeights) {
   }
 }
 
-TEST(UnitGroupWeights, ScriptFormsRefuseAMissingObject) {
-  GroupWtsNet n;
-  const std::vector<std::vector<float>> before = n.Wts();
-  for (const char* line : {"g.TransformWeights(NULL);", "g.AddNoiseToWeights(NULL);",
-                           "g.PruneCons(NULL, Relation::LESSTHAN, 1.0);", "g.UnitValuesToArray(NULL, \"act\");"}) {
-    SCOPED_TRACE(line);
+// the layer, network and unit forms take the same objects by reference as the group's: each
+// changes the weights at its own level, and a NULL in place of the object is an error of the
+// line that changes nothing
+TEST(UnitGroupWeights, EveryLevelTakesItsObjectsByReferenceFromAScript) {
+  using Wt2 = std::vector<std::vector<float>>;
+  WtOpSpecs sp;
+  SimpleMathSpec &dbl = sp.dbl, &none = sp.none;
+  Random& noise = sp.noise;
+  // flat units 1-3 are in (no receiving weights), 4-7 hid, 8-9 out: index fi - 1
+  auto units = [](Wt2& w, int from, int to, float mul, float add) {
+    for (int i = from - 1; i < to; ++i)
+      for (float& x : w[i]) x = x * mul + add;
+  };
+  struct Case {
+    const char* text;
+    int rval;
+    std::function<void(Wt2&)> want;
+  } cases[] = {
+      {"hid.TransformWeights(dbl);", 0, [&](Wt2& w) { units(w, 4, 7, 2.0f, 0.0f); }},
+      {"net.TransformWeights(dbl);", 0, [&](Wt2& w) { units(w, 1, 9, 2.0f, 0.0f); }},
+      {"hu.TransformWeights(dbl);", 0, [&](Wt2& w) { units(w, 7, 7, 2.0f, 0.0f); }},
+      {"hu.TransformWeights(dbl, other);", 0, [](Wt2&) {}},   // another projection's groups only
+      {"hid.AddNoiseToWeights(noise);", 0, [&](Wt2& w) { units(w, 4, 7, 1.0f, 0.5f); }},
+      {"net.AddNoiseToWeights(noise);", 0, [&](Wt2& w) { units(w, 1, 9, 1.0f, 0.5f); }},
+      {"hu.AddNoiseToWeights(noise);", 0, [&](Wt2& w) { units(w, 7, 7, 1.0f, 0.5f); }},
+      // below 7.15: unit 7's first two weights (7.0, 7.1)
+      {"r = hu.PruneCons(none, Relation::LESSTHAN, 7.15);", 2, [](Wt2& w) { w[6].erase(w[6].begin(), w[6].begin() + 2); }},
+      {"r = hid.PruneCons(none, Relation::LESSTHAN, 6.05);", 7,
+       [](Wt2& w) { w[3].clear(); w[4].clear(); w[5].erase(w[5].begin()); }},
+      {"r = net.PruneCons(none, Relation::GREATERTHAN, 9.15);", 2, [](Wt2& w) { w[8].erase(w[8].begin() + 2, w[8].end()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    GroupWtsNet n, o;
+    Wt2 want = n.Wts();
+    c.want(want);
     ZscStandaloneHost host;
-    host.AddVar("g", Unit_Group::StatTypeDef(), Variant((taBase*)n.Gp(0)));
+    host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)n.net));
+    host.AddVar("hid", Layer::StatTypeDef(), Variant((taBase*)n.hid));
+    host.AddVar("hu", Unit::StatTypeDef(), Variant((taBase*)n.hid->units.Leaf(3)));
+    host.AddVar("other", Projection::StatTypeDef(), Variant((taBase*)n.net->layers.FindName("out")->projections.SafeEl(0)));
+    host.AddVar("dbl", SimpleMathSpec::StatTypeDef(), Variant((taBase*)&dbl));
+    host.AddVar("none", SimpleMathSpec::StatTypeDef(), Variant((taBase*)&none));
+    host.AddVar("noise", Random::StatTypeDef(), Variant((taBase*)&noise));
+    host.AddVar("r", TypeOf<int>(), Variant(0));
     ZscScript script;
     taMsgCapture cap;
-    ASSERT_TRUE(script.Compile(line, &host)) << cap.Last();
-    script.Run();
-    EXPECT_GE(cap.errors(), 1);
-    EXPECT_TRUE(cap.Last().contains("got NULL")) << cap.Last();
+    ASSERT_TRUE(script.Compile(c.text, &host)) << cap.Last();
+    ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(host.GetVar("r").toInt(), c.rval);
+    EXPECT_EQ(n.Wts(), want);
   }
+
+  GroupWtsNet n;
+  const Wt2 before = n.Wts();
+  ZscStandaloneHost host;
+  host.AddVar("g", Unit_Group::StatTypeDef(), Variant((taBase*)n.Gp(0)));
+  host.AddVar("hid", Layer::StatTypeDef(), Variant((taBase*)n.hid));
+  host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)n.net));
+  host.AddVar("hu", Unit::StatTypeDef(), Variant((taBase*)n.hid->units.Leaf(3)));
+  struct Bad {
+    const char* text;
+    const char* says;
+  } bads[] = {
+      {"g.TransformWeights(NULL);", "argument 1 (trans) of Unit_Group::TransformWeights must be an object of type SimpleMathSpec, got NULL"},
+      {"g.AddNoiseToWeights(NULL);", "argument 1 (noise_spec) of Unit_Group::AddNoiseToWeights must be an object of type Random, got NULL"},
+      {"g.PruneCons(NULL, Relation::LESSTHAN, 1000.0);", "argument 1 (pre_proc) of Unit_Group::PruneCons must be an object of type SimpleMathSpec, got NULL"},
+      {"g.UnitValuesToArray(NULL, \"act\");", "got NULL"},
+      {"hid.TransformWeights(NULL);", "argument 1 (trans) of Layer::TransformWeights must be an object of type SimpleMathSpec, got NULL"},
+      {"hid.AddNoiseToWeights(NULL);", "argument 1 (noise_spec) of Layer::AddNoiseToWeights must be an object of type Random, got NULL"},
+      {"hid.PruneCons(NULL, Relation::LESSTHAN, 1000.0);", "argument 1 (pre_proc) of Layer::PruneCons must be an object of type SimpleMathSpec, got NULL"},
+      {"net.TransformWeights(NULL);", "argument 1 (trans) of Network::TransformWeights must be an object of type SimpleMathSpec, got NULL"},
+      {"net.AddNoiseToWeights(NULL);", "argument 1 (noise_spec) of Network::AddNoiseToWeights must be an object of type Random, got NULL"},
+      {"net.PruneCons(NULL, Relation::LESSTHAN, 1000.0);", "argument 1 (pre_proc) of Network::PruneCons must be an object of type SimpleMathSpec, got NULL"},
+      {"hu.TransformWeights(NULL);", "argument 1 (trans) of Unit::TransformWeights must be an object of type SimpleMathSpec, got NULL"},
+      {"hu.AddNoiseToWeights(NULL, NULL);", "argument 1 (noise_spec) of Unit::AddNoiseToWeights must be an object of type Random, got NULL"},
+      {"hu.PruneCons(NULL, Relation::LESSTHAN, 1000.0);", "argument 1 (pre_proc) of Unit::PruneCons must be an object of type SimpleMathSpec, got NULL"},
+      {"hid.TransformWeights(hu);", "argument 1 (trans) of Layer::TransformWeights must be an object of type SimpleMathSpec, got Unit"},
+  };
+  for (const Bad& b : bads) ExpectRefused(host, b.text, b.says);
   EXPECT_EQ(n.Wts(), before);
 }
 
@@ -432,14 +516,7 @@ TEST(UnitGroupWeights, ReferenceArgumentsComeBackToTheScript) {
       {"hu.GetAbsPos(v2);", "must be an object of type taVector3i, got taVector2i"},
       {"hid.UnitIdxFmPos(hu);", "must be an object of type taVector2i, got Unit"},
   };
-  for (const Bad& b : bads) {
-    SCOPED_TRACE(b.text);
-    taMsgCapture cap;
-    ZscScript s;
-    ASSERT_TRUE(s.Compile(b.text, &host)) << cap.Last();
-    EXPECT_EQ(s.Run(), ZscScript::RUN_ERROR);
-    EXPECT_TRUE(cap.Contains(b.says)) << cap.Last();
-  }
+  for (const Bad& b : bads) ExpectRefused(host, b.text, b.says);
 }
 
 // a program copies connections only between groups of the same shape in the same network:
