@@ -179,30 +179,45 @@ void BM_LeabraTrain_BatchThenWindow(benchmark::State& st) {
   double batch_ms = 0, win_ms = 0, frames = 0, events_ms = 0, events_n = 0;
   double paint_ms = 0, paint_n = 0, frame_ms = 0, frame_n = 0;
   std::vector<double> ratios;   // per turn: the load drifts over the turns
+  int turn = 0;
   for (auto _ : st) {
-    taMisc::gui_active = false;   // no events handled, as in -nogui
-    const double b = s.batch->Run();
+    auto batch = [&] {
+      taMisc::gui_active = false;   // no events handled, as in -nogui
+      const double b = s.batch->Run();
+      taMisc::gui_active = true;
+      return b;
+    };
+    auto window = [&] {
+      const double w = s.shown->Run([] {
+        Session& ss = S();
+        ss.Idle();
+        ss.run_f0 = ss.frames;   // the run's own from here
+        g_events_ms = 0;
+        g_events_n = 0;
+        g_paint_ms = g_frame_ms = 0;
+        g_paint_n = g_frame_n = 0;
+      });
+      paint_ms += g_paint_ms, paint_n += g_paint_n;
+      frame_ms += g_frame_ms, frame_n += g_frame_n;
+      frames += s.frames - s.run_f0;
+      events_ms += g_events_ms;
+      events_n += g_events_n;
+      s.Idle();
+      return w;
+    };
+    // each first in every other turn, so that what the one before leaves (the caches, the
+    // window's drawing of a run's end) falls on both alike
+    double b = 0, w = 0;
+    if (turn++ % 2 == 0) {
+      b = batch();
+      w = window();
+    } else {
+      w = window();
+      b = batch();
+    }
     batch_ms += b;
-    taMisc::gui_active = true;
-    g_events_ms = 0;
-    g_events_n = 0;
-    const double w = s.shown->Run([] {
-      Session& ss = S();
-      ss.Idle();
-      ss.run_f0 = ss.frames;   // the run's own from here
-      g_events_ms = 0;
-      g_events_n = 0;
-      g_paint_ms = g_frame_ms = 0;
-      g_paint_n = g_frame_n = 0;
-    });
     win_ms += w;
     ratios.push_back(w / b);
-    paint_ms += g_paint_ms, paint_n += g_paint_n;
-    frame_ms += g_frame_ms, frame_n += g_frame_n;
-    frames += s.frames - s.run_f0;
-    s.Idle();
-    events_ms += g_events_ms;
-    events_n += g_events_n;
   }
   const double n = (double)st.iterations(), win_s = win_ms * kEpochs / 1000.0;
   st.counters["batch_ms_per_epoch"] = batch_ms / n;
