@@ -25,6 +25,7 @@
 #include "T3ExaminerViewer.h"
 #include "T3NodeLeaf.h"
 #include "T3Panel.h"
+#include "T3Offscreen.h"
 #include "T3RenderArea.h"
 #include "iHColorScaleBar.h"
 #include "iT3Panel.h"
@@ -203,6 +204,35 @@ TEST_F(ViewTest, PickingANodeInTheViewerReportsItsView) {
   EXPECT_FALSE(vw->getDynButton(a)->isChecked());
   EXPECT_TRUE(vw->getDynButton(b)->isChecked());
   // the frame going takes its window along, and the window going leaves the frame alone
+  prj->viewers.RemoveEl(fr);
+  QTest::qWait(20);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// the 3-D view in the window is drawn offscreen: an area larger than the context can render
+// shows nothing and says so once, and draws again at a size it can
+TEST_F(ViewTest, ARenderAreaTooLargeToDrawSaysSoOnceAndDrawsAgainWhenSmaller) {
+  SquaresView* v;
+  T3Panel* fr = SquaresFrame(v);
+  auto* w = new iT3Panel(fr);
+  w->resize(500, 300);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  T3RenderArea* area = w->viewer()->renderArea();
+  const QImage before = area->grabFramebuffer();
+  ASSERT_FALSE(before.isNull());
+  EXPECT_EQ(before.size(), area->renderSize());
+  EXPECT_EQ(before.format(), QImage::Format_RGB32);
+  const QSize was = area->size();
+  taMsgCapture cap;
+  area->resize(T3Offscreen::MaxSize() + 1, 50);
+  EXPECT_TRUE(area->grabFramebuffer().isNull());
+  area->repaint();
+  EXPECT_EQ(cap.warnings(), 1);
+  EXPECT_TRUE(cap.Contains("the 3D view cannot be drawn")) << cap.Last();
+  area->resize(was);
+  EXPECT_EQ(area->grabFramebuffer(), before);
+  EXPECT_EQ(cap.warnings(), 1);
   prj->viewers.RemoveEl(fr);
   QTest::qWait(20);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
