@@ -140,7 +140,9 @@ void NetworkVoxelMapper::AssignArea(const taString& area, const std::vector<Laye
       if (used < cur->voxels->size) {
         vx = cur->voxels->FastEl(used);
       } else {
-        vx = new Voxel;
+        // from the factory, as any object a script or a view may hold: the last reference
+        // frees it, also after its list let it go
+        vx = static_cast<Voxel*>(Voxel::StatTypeDef()->MakeToken());
         cur->voxels->Add(vx);
       }
       ++used;
