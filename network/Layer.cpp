@@ -318,9 +318,9 @@ TA_TYPE_REG(Layer, taNBase, "layer containing units", "EXT_lay COMPRESS CAT_Netw
                "add noise to weights using given noise specification", {"noise_spec"});
   RegRefMethod(reg, &Layer::PruneCons, "PruneCons", "MENU USE_RVAL CAT_Structure",
                "remove weights that (after pre-proc) meet relation to compare val", {"pre_proc", "rel", "cmp_val"});
-  reg.Method(&Layer::Snapshot_Script, "Snapshot", "BUTTON CAT_Statistic",
-             "take a snapshot of current unit variable: math_op applied to the unit's snap variable (arg_is_snap: snap is the argument, otherwise the unit variable is)",
-             {"variable", "math_op", "arg_is_snap"}, {"true"});
+  RegRefMethod(reg, &Layer::Snapshot, "Snapshot", "BUTTON CAT_Statistic",
+               "take a snapshot of current unit variable: math_op applied to the unit's snap variable (arg_is_snap: snap is the argument, otherwise the unit variable is)",
+               {"variable", "math_op", "arg_is_snap"}, {"true"});
   RegRefMethod(reg, &Layer::MostActiveUnit, "MostActiveUnit", "CAT_Statistic",
                "Return the unit with the highest activation (act) value (idx: its leaf index, -1 for none)", {"idx"});
   reg.Method(&Layer::VarToVarCopy, "VarToVarCopy", "CAT_Structure",

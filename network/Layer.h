@@ -276,10 +276,6 @@ class Layer : public taNBase {
                                     const taString& var11 = "", const taString& var12 = "",
                                     const taString& var13 = "", const taString& var14 = "",
                                     Projection* prjn = nullptr);
-  // script form: scripts pass the math operation by pointer (null skips)
-  bool Snapshot_Script(const taString& variable, SimpleMathSpec* math_op, bool arg_is_snap = true) {
-    return math_op && Snapshot(variable, *math_op, arg_is_snap);
-  }
 
   // --- weights files (the layer's block is that of its units group)
   virtual bool SaveWeights_strm(std::ostream& strm, RecvCons::WtSaveFormat fmt = RecvCons::TEXT);

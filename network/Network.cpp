@@ -898,9 +898,9 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
   reg.Method(&Network::SnapThresh, "SnapThresh", "MENU MENU_ON_Snapshot CAT_Statistic",
              "take a snapshot of the variable in the network view, thresholded: 1 where the value is above thresh_val, 0 elsewhere",
              {"thresh_val"});
-  reg.Method(&Network::Snapshot_Script, "Snapshot", "MENU MENU_ON_Snapshot CAT_Statistic",
-             "take a snapshot of given variable (if empty, the one shown in the network view): assign snap value on unit to given variable value, optionally using a simple math operation on that value; arg_is_snap uses the current snap value as the operation's argument",
-             {"variable", "math_op", "arg_is_snap"}, {"true"});
+  RegRefMethod(reg, &Network::Snapshot, "Snapshot", "MENU MENU_ON_Snapshot CAT_Statistic",
+               "take a snapshot of given variable (if empty, the one shown in the network view): assign snap value on unit to given variable value, optionally using a simple math operation on that value; arg_is_snap uses the current snap value as the operation's argument",
+               {"variable", "math_op", "arg_is_snap"}, {"true"});
   reg.Method(&Network::ProjectUnitWeights, "ProjectUnitWeights", "MENU MENU_ON_Structure CAT_Statistic",
              "project given unit's weights (receiving unless swt = true) through all layers (without any loops) -- results stored in wt_prjn on each unit (tmp_calc1 is used as a sum variable); top_k_un > 0 propagates only the strongest units of each layer, top_k_gp > 0 the strongest unit groups of hidden layers; zero_sub_hiddens zeroes the hidden units that do not propagate",
              {"un", "top_k_un", "top_k_gp", "swt", "zero_sub_hiddens"}, {"5", "1", "false", "false"});

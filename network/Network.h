@@ -226,8 +226,6 @@ class Network : public taFBase {
   // of strong weights: backwards through receiving groups, forwards (swt) through sending
   virtual void ProjectUnitWeights(Unit* un, int top_k_un = 5, int top_k_gp = 1, bool swt = false,
                                   bool zero_sub_hiddens = false);
-  // script form: scripts pass the math operation by pointer (null refuses)
-  bool Snapshot_Script(const taString& variable, SimpleMathSpec* math_op, bool arg_is_snap = true);
 
   // --- network view (bodies in Network_ops.cpp): answered by the view module once it
   // registers the hooks; without a view there is no viewed variable and no source unit

@@ -301,10 +301,3 @@ void Network::ProjectUnitWeights(Unit* un, int top_k_un, int top_k_gp, bool swt,
     }
   }
 }
-
-// ---------------------------------------------------------------- script forms
-
-bool Network::Snapshot_Script(const taString& variable, SimpleMathSpec* math_op, bool arg_is_snap) {
-  if (TestError(!math_op, "Snapshot", "no math operation given")) return false;
-  return Snapshot(variable, *math_op, arg_is_snap);
-}

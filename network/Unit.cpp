@@ -738,6 +738,9 @@ TA_TYPE_REG(Unit, taNBase, "Generic unit -- basic computational unit of a neural
   RegRefMethod(reg, &Unit::PruneCons, "PruneCons", "MENU USE_RVAL",
                "remove weights that (after pre-proc) meet relation to compare val (prjn: only that projection's); returns number removed",
                {"pre_proc", "rel", "cmp_val", "prjn"}, {"NULL"});
+  RegRefMethod(reg, &Unit::Snapshot, "Snapshot", "BUTTON CAT_Statistic",
+               "take a snapshot of a unit variable into snap: math_op applied to it (arg_is_snap: snap is the operation's argument); false when the variable is not found",
+               {"variable", "math_op", "arg_is_snap"}, {"true"});
   reg.Method(&Unit::LesionCons, "LesionCons", "MENU USE_RVAL",
              "remove connections with prob p_lesion (permute = fixed no. lesioned)", {"p_lesion", "permute", "prjn"},
              {"true", "NULL"});

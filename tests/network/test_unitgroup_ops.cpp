@@ -336,13 +336,28 @@ TEST(UnitGroupWeights, EachOperationChangesOnlyTheGroupsReceivingWeights) {
 }
 
 // the layer, network and unit forms take the same objects by reference as the group's: each
-// changes the weights at its own level, and a NULL in place of the object is an error of the
-// line that changes nothing
+// changes the weights or snapshots at its own level, and a NULL in place of the object is an
+// error of the line that changes nothing
 TEST(UnitGroupWeights, EveryLevelTakesItsObjectsByReferenceFromAScript) {
   using Wt2 = std::vector<std::vector<float>>;
   WtOpSpecs sp;
-  SimpleMathSpec &dbl = sp.dbl, &none = sp.none;
-  Random& noise = sp.noise;
+  auto vars = [&sp](GroupWtsNet& n, ZscStandaloneHost& host) {
+    host.AddVar("g", Unit_Group::StatTypeDef(), Variant((taBase*)n.Gp(0)));
+    host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)n.net));
+    host.AddVar("hid", Layer::StatTypeDef(), Variant((taBase*)n.hid));
+    host.AddVar("hu", Unit::StatTypeDef(), Variant((taBase*)n.hid->units.Leaf(3)));
+    host.AddVar("other", Projection::StatTypeDef(), Variant((taBase*)n.net->layers.FindName("out")->projections.SafeEl(0)));
+    host.AddVar("dbl", SimpleMathSpec::StatTypeDef(), Variant((taBase*)&sp.dbl));
+    host.AddVar("none", SimpleMathSpec::StatTypeDef(), Variant((taBase*)&sp.none));
+    host.AddVar("noise", Random::StatTypeDef(), Variant((taBase*)&sp.noise));
+    host.AddVar("r", TypeOf<int>(), Variant(0));
+  };
+  auto run = [](ZscStandaloneHost& host, const char* text) {
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(text, &host)) << cap.Last();
+    ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+  };
   // flat units 1-3 are in (no receiving weights), 4-7 hid, 8-9 out: index fi - 1
   auto units = [](Wt2& w, int from, int to, float mul, float add) {
     for (int i = from - 1; i < to; ++i)
@@ -368,33 +383,42 @@ TEST(UnitGroupWeights, EveryLevelTakesItsObjectsByReferenceFromAScript) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    GroupWtsNet n, o;
+    GroupWtsNet n;
     Wt2 want = n.Wts();
     c.want(want);
     ZscStandaloneHost host;
-    host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)n.net));
-    host.AddVar("hid", Layer::StatTypeDef(), Variant((taBase*)n.hid));
-    host.AddVar("hu", Unit::StatTypeDef(), Variant((taBase*)n.hid->units.Leaf(3)));
-    host.AddVar("other", Projection::StatTypeDef(), Variant((taBase*)n.net->layers.FindName("out")->projections.SafeEl(0)));
-    host.AddVar("dbl", SimpleMathSpec::StatTypeDef(), Variant((taBase*)&dbl));
-    host.AddVar("none", SimpleMathSpec::StatTypeDef(), Variant((taBase*)&none));
-    host.AddVar("noise", Random::StatTypeDef(), Variant((taBase*)&noise));
-    host.AddVar("r", TypeOf<int>(), Variant(0));
-    ZscScript script;
-    taMsgCapture cap;
-    ASSERT_TRUE(script.Compile(c.text, &host)) << cap.Last();
-    ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    vars(n, host);
+    run(host, c.text);
     EXPECT_EQ(host.GetVar("r").toInt(), c.rval);
     EXPECT_EQ(n.Wts(), want);
+  }
+
+  // snapshots of act (unit fi's act is fi / 10): the unit's own, a layer's doubled, the network's
+  struct Snap {
+    const char* text;
+    int from, to;   // the flat units whose snap is set
+    float mul;
+  } snaps[] = {
+      {"r = hu.Snapshot(\"act\", none);", 7, 7, 1.0f},
+      {"r = hid.Snapshot(\"act\", dbl, false);", 4, 7, 2.0f},
+      {"r = net.Snapshot(\"act\", none);", 1, 9, 1.0f},
+  };
+  for (const Snap& c : snaps) {
+    SCOPED_TRACE(c.text);
+    GroupWtsNet n;
+    for (int fi = 1; fi < n.net->units_flat.size; ++fi) n.net->UnFmIdx(fi)->act = fi / 10.0f;
+    ZscStandaloneHost host;
+    vars(n, host);
+    run(host, c.text);
+    EXPECT_EQ(host.GetVar("r").toInt(), 1);
+    for (int fi = 1; fi < n.net->units_flat.size; ++fi)
+      EXPECT_FLOAT_EQ(n.net->UnFmIdx(fi)->snap, fi >= c.from && fi <= c.to ? c.mul * fi / 10.0f : 0.0f) << fi;
   }
 
   GroupWtsNet n;
   const Wt2 before = n.Wts();
   ZscStandaloneHost host;
-  host.AddVar("g", Unit_Group::StatTypeDef(), Variant((taBase*)n.Gp(0)));
-  host.AddVar("hid", Layer::StatTypeDef(), Variant((taBase*)n.hid));
-  host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)n.net));
-  host.AddVar("hu", Unit::StatTypeDef(), Variant((taBase*)n.hid->units.Leaf(3)));
+  vars(n, host);
   struct Bad {
     const char* text;
     const char* says;
@@ -406,16 +430,20 @@ TEST(UnitGroupWeights, EveryLevelTakesItsObjectsByReferenceFromAScript) {
       {"hid.TransformWeights(NULL);", "argument 1 (trans) of Layer::TransformWeights must be an object of type SimpleMathSpec, got NULL"},
       {"hid.AddNoiseToWeights(NULL);", "argument 1 (noise_spec) of Layer::AddNoiseToWeights must be an object of type Random, got NULL"},
       {"hid.PruneCons(NULL, Relation::LESSTHAN, 1000.0);", "argument 1 (pre_proc) of Layer::PruneCons must be an object of type SimpleMathSpec, got NULL"},
+      {"hid.Snapshot(\"act\", NULL);", "argument 2 (math_op) of Layer::Snapshot must be an object of type SimpleMathSpec, got NULL"},
       {"net.TransformWeights(NULL);", "argument 1 (trans) of Network::TransformWeights must be an object of type SimpleMathSpec, got NULL"},
       {"net.AddNoiseToWeights(NULL);", "argument 1 (noise_spec) of Network::AddNoiseToWeights must be an object of type Random, got NULL"},
       {"net.PruneCons(NULL, Relation::LESSTHAN, 1000.0);", "argument 1 (pre_proc) of Network::PruneCons must be an object of type SimpleMathSpec, got NULL"},
+      {"net.Snapshot(\"act\", NULL);", "argument 2 (math_op) of Network::Snapshot must be an object of type SimpleMathSpec, got NULL"},
       {"hu.TransformWeights(NULL);", "argument 1 (trans) of Unit::TransformWeights must be an object of type SimpleMathSpec, got NULL"},
       {"hu.AddNoiseToWeights(NULL, NULL);", "argument 1 (noise_spec) of Unit::AddNoiseToWeights must be an object of type Random, got NULL"},
       {"hu.PruneCons(NULL, Relation::LESSTHAN, 1000.0);", "argument 1 (pre_proc) of Unit::PruneCons must be an object of type SimpleMathSpec, got NULL"},
+      {"hu.Snapshot(\"act\", NULL);", "argument 2 (math_op) of Unit::Snapshot must be an object of type SimpleMathSpec, got NULL"},
       {"hid.TransformWeights(hu);", "argument 1 (trans) of Layer::TransformWeights must be an object of type SimpleMathSpec, got Unit"},
   };
   for (const Bad& b : bads) ExpectRefused(host, b.text, b.says);
   EXPECT_EQ(n.Wts(), before);
+  for (int fi = 1; fi < n.net->units_flat.size; ++fi) EXPECT_EQ(n.net->UnFmIdx(fi)->snap, 0.0f) << fi;
 }
 
 
