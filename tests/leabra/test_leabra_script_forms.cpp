@@ -588,6 +588,20 @@ TEST(LeabraScriptForms, UnitBuffersAreReadByScriptsAndKeptByTheirUnit) {
         }
       }
     }
+    // a copy of a unit has none of the buffers of the unit it copies
+    {
+      LeabraUnit* cp = static_cast<LeabraUnit*>(u->Clone());
+      taBase::Ref(cp);
+      for (const char* nm : kBufs) EXPECT_EQ(buf(cp, nm), nullptr) << nm;
+      v->Copy(*u);
+      for (const char* nm : kBufs) {
+        if (float_CircBuffer* b = buf(v, nm)) {
+          EXPECT_NE(b, buf(u, nm)) << nm;
+          EXPECT_EQ(b->GetOwner(), v) << nm;
+        }
+      }
+      taBase::unRefDone(cp);
+    }
     // a save of the network holds no buffer, and the reopened network has none until the
     // spec makes them at its build
     const std::string fname = ::testing::TempDir() + "unit_buffers.net";
