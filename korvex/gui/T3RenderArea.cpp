@@ -120,9 +120,14 @@ bool T3RenderArea::render() {
 
 void T3RenderArea::paintEvent(QPaintEvent*) {
   const bool ok = render();
-  QPainter p(this);
-  if (ok) p.drawImage(QPoint(0, 0), img_);
-  else p.fillRect(rect(), Qt::black);
+  {
+    QPainter p(this);
+    if (ok) {
+      p.drawImage(QPoint(0, 0), img_);
+    } else {
+      p.fillRect(rect(), Qt::black);
+    }
+  }
   emit frameSwapped();
 }
 
