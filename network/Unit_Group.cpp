@@ -42,8 +42,9 @@ TA_TYPE_REG(Unit_Group, taGroup_impl, "a group of units -- manages structural bu
              "type of the units this group makes");
   reg.Method(static_cast<Unit* (Unit_Group::*)(int, int)>(&Unit_Group::UnitAtCoord), "UnitAtCoord",
              "EXPERT CAT_Structure", "returns unit at given coordinates within layer", {"x", "y"});
-  reg.Method(&Unit_Group::GpLogPos, "GpLogPos", "EXPERT CAT_Structure",
-             "returns unit group *logical* position in terms of layer unit group geometry gp_geom");
+  // a vector returned by value reaches the script as a copy that the script's references keep
+  RegRefMethod(reg, &Unit_Group::GpLogPos, "GpLogPos", "EXPERT CAT_Structure",
+               "returns unit group *logical* position in terms of layer unit group geometry gp_geom");
   RegRefMethod(reg, &Unit_Group::GetAbsPos, "GetAbsPos", "EXPERT CAT_Structure",
              "get the absolute position of this unit group (relative to the network)", {"abs_pos"});
   RegRefMethod(reg, &Unit_Group::GetAbsPos2d, "GetAbsPos2d", "EXPERT CAT_Structure",

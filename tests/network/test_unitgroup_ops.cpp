@@ -509,6 +509,9 @@ TEST(UnitGroupWeights, ReferenceArgumentsComeBackToTheScript) {
       {"Unit::GetAbsPos2d", "hu.GetAbsPos2d(v2); return String(v2.x) + \" \" + v2.y;", cpp([&] { taVector2i v; hu->GetAbsPos2d(v); return txt2(v); })},
       {"Unit::LayerLogPos", "hu.LayerLogPos(v2); return String(v2.x) + \" \" + v2.y;", cpp([&] { taVector2i v; hu->LayerLogPos(v); return txt2(v); })},
       {"Unit::LayerDispPos", "hu.LayerDispPos(v2); return String(v2.x) + \" \" + v2.y;", cpp([&] { taVector2i v; hu->LayerDispPos(v); return txt2(v); })},
+      // a vector returned by value: the script holds its own copy, one per call
+      {"Unit_Group::GpLogPos", "taVector2i* p = g.GpLogPos(); taVector2i* q = g.GpLogPos(); p.x = 7; return String(p.x) + \" \" + p.y + \" \" + q.x + \" \" + g.GpLogPos().x;",
+       cpp([&] { const taVector2i v = g->GpLogPos(); return "7 " + taString(v.y) + " " + taString(v.x) + " " + taString(v.x); })},
       {"a unit without a layer position", "int x = -1; int y = -1; hid.UnitLogPos(NULL, x, y); return String(x) + \" \" + y;", "0 0"},
   };
   ZscStandaloneHost host;
