@@ -12,6 +12,7 @@
 #include <Inventor/events/SoMouseButtonEvent.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -34,9 +35,10 @@ T3RenderArea::T3RenderArea(T3ExaminerViewer* vw) : QWidget(vw), vw_(vw) {
 
 T3RenderArea::~T3RenderArea() {
   if (!fbo_ && !resolved_) return;
-  // the frame buffers belong to the shared context: freed with it current
+  // the frame buffers belong to the shared context: freed with it current, or left to its
+  // share group when the application (and so its display) is already gone
   taString why;
-  const bool cur = T3Offscreen::MakeCurrent(why);
+  const bool cur = QCoreApplication::instance() && T3Offscreen::MakeCurrent(why);
   fbo_.reset();
   resolved_.reset();
   if (cur) T3Offscreen::DoneCurrent();
