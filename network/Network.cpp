@@ -780,7 +780,7 @@ TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
   reg.Member(&Network::threads, "threads", "CAT_Threads", "parallel threading of unit computations");
   reg.Member(&Network::units_flat, "units_flat", "NO_SAVE READ_ONLY CAT_Threads",
              "flat list of units for deploying in threads and for connection indexes -- first (0 index) is a null unit that is skipped over and should never be computed on");
-  reg.Member(&Network::null_unit, "null_unit", "HIDDEN NO_SAVE", "unit for the null index 0 of units_flat");
+  reg.Member(&Network::null_unit, "null_unit", "HIDDEN NO_SAVE OWN_POINTER", "unit for the null index 0 of units_flat");
   reg.Member(&Network::send_netin_tmp, "send_netin_tmp", "NO_SAVE READ_ONLY CAT_Threads",
              "temporary storage for threaded sender-based netinput computation -- dimensions are [un_idx][thread] (inner = units, outer = thread)");
   reg.Member(&Network::dmem_sync_level, "dmem_sync_level", "CAT_DMem", "at what level of network structure should weights be synchronized across processes?");

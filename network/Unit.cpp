@@ -655,7 +655,7 @@ TA_TYPE_REG(Unit, taNBase, "Generic unit -- basic computational unit of a neural
   reg.Member(&Unit::idx, "idx", "CAT_Structure READ_ONLY HIDDEN NO_COPY NO_SAVE", "index of this unit within containing unit group");
   reg.Member(&Unit::flat_idx, "flat_idx", "CAT_Structure READ_ONLY HIDDEN NO_COPY NO_SAVE",
              "index of this unit in a flat array of units (used by parallel threading) -- 0 is special null case -- real idx's start at 1");
-  reg.Member(&Unit::voxels, "voxels", "CAT_Structure READ_ONLY HIDDEN NO_COPY NO_SAVE NO_VIEW",
+  reg.Member(&Unit::voxels, "voxels", "CAT_Structure READ_ONLY HIDDEN NO_COPY NO_SAVE NO_VIEW OWN_POINTER",
              "Voxels assigned to this unit in a brain view.");
 
   reg.Method(&Unit::SetUnitFlag, "SetUnitFlag", "", "set flag state on", {"flg"});

@@ -190,11 +190,11 @@ void StdNetWizDlg::RefreshLayerList() {
 }
 
 TA_TYPE_REG(StdNetWizDlg, taNBase, "dialog for StdNetwork() wizard action", "CAT_Wizard") {
-  reg.Member(&StdNetWizDlg::Dlg1, "Dlg1", "NO_SAVE READ_ONLY", "the step-1 dialog");
-  reg.Member(&StdNetWizDlg::Dlg2, "Dlg2", "NO_SAVE READ_ONLY", "the step-2 dialog");
+  reg.Member(&StdNetWizDlg::Dlg1, "Dlg1", "NO_SAVE READ_ONLY OWN_POINTER", "the step-1 dialog");
+  reg.Member(&StdNetWizDlg::Dlg2, "Dlg2", "NO_SAVE READ_ONLY OWN_POINTER", "the step-2 dialog");
   reg.Member(&StdNetWizDlg::network, "network", "", "the network to configure");
   reg.Member(&StdNetWizDlg::n_layers, "n_layers", "", "number of layers");
-  reg.Member(&StdNetWizDlg::net_config, "net_config", "NO_SAVE READ_ONLY",
+  reg.Member(&StdNetWizDlg::net_config, "net_config", "NO_SAVE READ_ONLY OWN_POINTER",
              "network configuration data table");
   reg.Method(&StdNetWizDlg::DoDialog, "DoDialog", "",
              "select a network and number of layers, then configure its layers and projections");

@@ -71,7 +71,7 @@ const char* const Wizard::kTestProgsDesc =
 
 TA_TYPE_REG(Wizard, taWizard, "wizard for automating construction of simulation objects",
             "BUTROWS_2 EDIT_WIDTH_60 CAT_Wizard") {
-  reg.Member(&Wizard::std_net_dlg, "std_net_dlg", "HIDDEN NO_SAVE", "std network dialog");
+  reg.Member(&Wizard::std_net_dlg, "std_net_dlg", "HIDDEN NO_SAVE OWN_POINTER", "std network dialog");
   reg.Method(&Wizard::RenderWizDoc, "RenderWizDoc", "",
              "render the wizard's documentation text, with the paths of this wizard and its project");
   reg.Method(&Wizard::StdEverything, "StdEverything", "MENU_BUTTON MENU_ON_Network MENU_SEP_AFTER",

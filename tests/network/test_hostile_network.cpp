@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "FullPrjnSpec.h"
+#include "DataTable.h"
+#include "StdNetWizDlg.h"
+#include "Voxel_List.h"
+#include "Wizard.h"
 #include "net_fixture.h"
 #include "taMisc.h"
 #include "taMsgSink.h"
@@ -150,4 +154,47 @@ TEST(HostileNetwork, SavedUnitTypeThatIsNoUnitBuildsNothingAndSaysWhy) {
   EXPECT_FALSE(a->units.GetTypeDef()->FindMemberName("el_typ")->SetValStr("NoSuchType", &a->units));
   f.net->Build();
   EXPECT_EQ(f.net->n_units, 4);
+}
+
+// objects a network, a unit or a wizard makes for itself and frees with itself: a script that
+// points one of them elsewhere would leave the first leaked and the second freed twice
+TEST(HostileNetwork, MembersOwningTheirObjectsCannotBeSetFromAScript) {
+  NetFixture f;
+  Layer* a = f.AddLayer("a", 2);
+  f.net->Build();
+  Unit* u0 = a->units.Leaf(0);
+  Unit* u1 = a->units.Leaf(1);
+  u0->MakeVoxelsList();
+  u1->MakeVoxelsList();
+  Wizard wiz;
+  taBase::OwnPointer(&wiz.std_net_dlg, new StdNetWizDlg, &wiz);
+  taBase* const before[] = {u0->voxels, f.net->null_unit, wiz.std_net_dlg, wiz.std_net_dlg->net_config};
+  struct Case {
+    const char* text;
+    const char* member;
+  } cases[] = {
+      {"u0.voxels = u1.voxels;", "voxels"},
+      {"u0.voxels = null;", "voxels"},
+      {"net.null_unit = u1;", "null_unit"},
+      {"wiz.std_net_dlg = null;", "std_net_dlg"},
+      {"wiz.std_net_dlg.net_config = null;", "net_config"},
+      {"wiz.std_net_dlg.Dlg1 = null;", "Dlg1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ZscStandaloneHost host;
+    host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)f.net));
+    host.AddVar("u0", Unit::StatTypeDef(), Variant((taBase*)u0));
+    host.AddVar("u1", Unit::StatTypeDef(), Variant((taBase*)u1));
+    host.AddVar("wiz", Wizard::StatTypeDef(), Variant((taBase*)&wiz));
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(c.text, &host)) << cap.Last();
+    script.Run();
+    EXPECT_TRUE(cap.Contains(taString("member '") + c.member + "'")) << cap.Last();
+    EXPECT_TRUE(cap.Contains("owns the object it points to")) << cap.Last();
+  }
+  const taBase* const after[] = {u0->voxels, f.net->null_unit, wiz.std_net_dlg, wiz.std_net_dlg->net_config};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], before[i]) << i;
+  EXPECT_NE(u0->voxels, u1->voxels);
 }
