@@ -96,10 +96,19 @@ void UnitGroupView::AllocUnitViewData() {
   }
   const int hm = std::max(1, nv->hist_max);
   if (fx != fx_ || fy != fy_ || n != n_vars_ || hm != hist_max_) {
-    try {
-      uvd_hist_.assign(cells * hm, 0.0f);
+    // a length from a script or a file is checked against the memory limit before it is
+    // made: filling pages the machine does not have ends the process, not in bad_alloc
+    bool made = taMisc::FitsInMemory((double)cells * hm * sizeof(float));
+    if (made) {
+      try {
+        uvd_hist_.assign(cells * hm, 0.0f);
+      } catch (const std::bad_alloc&) {
+        made = false;
+      }
+    }
+    if (made) {
       hist_max_ = hm;
-    } catch (const std::bad_alloc&) {
+    } else {
       taMisc::Warning("Forcing nv->hist_max to 1");
       nv->hist_max = 1;
       uvd_hist_.assign(cells, 0.0f);

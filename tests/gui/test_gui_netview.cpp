@@ -246,6 +246,27 @@ TEST_F(NetViewTest, HistoryStepsBackAndForthAndMovieFramesRunOldestFirst) {
   EXPECT_EQ(nv->HistMemUsed(), taString(want_mem));
 }
 
+// a history length past the memory limit is forced down before anything is made, and the
+// view goes on with one frame
+TEST_F(NetViewTest, AHistoryPastTheMemoryLimitIsForcedToOneFrame) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  const int prev = taMisc::max_alloc_mb;
+  taMisc::max_alloc_mb = 16;
+  taMsgCapture cap;
+  nv->hist_max = 2000000;   // 25 units, each variable: 200 MB of history
+  nv->UpdateAfterEdit();
+  nv->InitDisplay();
+  nv->GetFrame()->ProcessPending();
+  taMisc::max_alloc_mb = prev;
+  EXPECT_TRUE(cap.Contains("Forcing nv->hist_max to 1")) << cap.Last();
+  EXPECT_EQ(nv->hist_max, 1);
+  SetActs(hid, 1.0f);
+  net->UpdateAllViews();
+  nv->GetFrame()->ProcessPending();
+  EXPECT_EQ(nv->FindUnitGroupView(hid)->histFrames(), 1);
+}
+
 TEST_F(NetViewTest, WeightLinesShowOnlyWeightsAboveTheThreshold) {
   NetView* nv = View();
   ASSERT_TRUE(nv);
