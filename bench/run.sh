@@ -19,7 +19,7 @@ if [ "${BENCH_TABLE_ONLY:-0}" != 1 ]; then
   for b in "$build"/bin/*_bench; do
     [ -x "$b" ] || continue
     # the GUI bench draws with OpenGL: on a virtual display when there is none
-    if { [ "$(basename "$b")" = gui_bench ] || [ "$(basename "$b")" = netview_bench ] || [ "$(basename "$b")" = ve_camera_bench ] || [ "$(basename "$b")" = run_window_bench ]; } && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    if { [ "$(basename "$b")" = gui_bench ] || [ "$(basename "$b")" = netview_bench ] || [ "$(basename "$b")" = ve_camera_bench ] || [ "$(basename "$b")" = run_window_bench ] || [ "$(basename "$b")" = brainview_bench ]; } && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
       QT_QPA_PLATFORM=xcb xvfb-run -a "$b" --benchmark_min_time=0.2
     else
       "$b" --benchmark_min_time=0.2

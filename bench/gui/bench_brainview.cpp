@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <nifti1_io.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -20,9 +21,11 @@
 #include "BrainView.h"
 #include "BrainVolumeView.h"
 #include "CalvetraGui.h"
+#include "CalvetraRoot.h"
 #include "Layer.h"
 #include "Network.h"
 #include "Network_Group.h"
+#include "ProjectBase.h"
 #include "NiftiReader.h"
 #include "T3Panel.h"
 #include "Unit.h"
@@ -81,9 +84,12 @@ struct Setup {
     f.close();
     auto* atlas = new taBrainAtlas(BrainAtlasUtils::ParseAtlasHeader(dir.filePath("bench.xml")));
     atlases.Add(atlas);
-    auto* gp = new Network_Group;
-    taBase::Ref(gp);
-    net = gp->New(1, Network::StatTypeDef());
+    // a brain view's frame belongs to a project, as in the window
+    auto* root = new CalvetraRoot;
+    taBase::Ref(root);
+    tabMisc::root = root;
+    auto* prj = static_cast<ProjectBase*>(root->projects.New(1));
+    net = static_cast<Network*>(prj->networks.New(1, Network::StatTypeDef()));
     net->SetName("Bench");
     net->brain_atlas = atlas;
     for (int a = 0; a < kAreas; ++a) {
@@ -181,6 +187,7 @@ BENCHMARK(BM_BrainViewUnitValues_10kUnits)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   taMisc::app_name = "calvetra7";
+  QApplication app(argc, argv);   // a brain view draws only in an application with a display
   CalvetraGui::Install();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
