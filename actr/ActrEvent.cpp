@@ -29,12 +29,23 @@ void ActrEvent::Copy_(const ActrEvent& cp) {
   chunk_arg = cp.chunk_arg;
 }
 
+// another kind would have been dropped for a plain event without a word: refused instead
+taString ActrEvent::EventTypeRefusal(const TypeDef* event_type) {
+  if (!event_type) return taString();
+  if (!event_type->InheritsFrom(StatTypeDef())) return "event type: " + event_type->name + " is not a kind of ActrEvent";
+  if (!event_type->factory) return "event type: " + event_type->name + " cannot be made (it is abstract)";
+  return taString();
+}
+
 ActrEvent* ActrEvent::NewEvent(float tm, int pri, ActrModule* src_mod, ActrModule* dst_mod, ActrBuffer* dst_buf,
                                const taString& act, const taString& pars, ActrAction* actn, ActrChunk* chnk,
                                TypeDef* event_type) {
-  ActrEvent* ev = nullptr;
-  if (event_type && event_type->InheritsFrom(StatTypeDef())) ev = static_cast<ActrEvent*>(event_type->MakeToken());
-  if (!ev) ev = new ActrEvent;
+  const taString why = EventTypeRefusal(event_type);
+  if (why.nonempty()) {
+    taMisc::Error("NewEvent", why);
+    return nullptr;
+  }
+  ActrEvent* ev = event_type ? static_cast<ActrEvent*>(event_type->MakeToken()) : new ActrEvent;
   ev->time = tm;
   ev->priority = pri;
   ev->src_module = src_mod;

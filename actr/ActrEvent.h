@@ -27,6 +27,8 @@ class ActrEvent : public taOBase {
   static ActrEvent* NewEvent(float tm, int pri, ActrModule* src_mod, ActrModule* dst_mod, ActrBuffer* dst_buf,
                              const taString& act, const taString& pars, ActrAction* actn = nullptr,
                              ActrChunk* chnk = nullptr, TypeDef* event_type = nullptr);
+  // why an event cannot be made of event_type (null: the base type, always made); "" when it can
+  static taString EventTypeRefusal(const TypeDef* event_type);
 
   // writes the event as one row of dt, under the model's upper-casing rule
   virtual void LogEvent(ActrModel* mod, DataTable* dt);

@@ -191,6 +191,8 @@ int ActrModel::InsertEventInOrder(ActrEvent* ev) {
 ActrEvent* ActrModel::ScheduleEvent(float time_fm_now, int priority, ActrModule* src_module, ActrModule* dst_module,
                                     ActrBuffer* dst_buffer, const taString& action, const taString& params_,
                                     ActrAction* act, ActrChunk* chnk, TypeDef* event_type) {
+  const taString why = ActrEvent::EventTypeRefusal(event_type);
+  if (TestError(why.nonempty(), "ScheduleEvent", why)) return nullptr;
   ActrEvent* ev = ActrEvent::NewEvent(cur_time + time_fm_now, priority, src_module, dst_module, dst_buffer, action,
                                       params_, act, chnk, event_type);
   InsertEventInOrder(ev);

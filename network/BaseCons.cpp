@@ -281,6 +281,10 @@ void BaseCons::PackBlock(BaseCons* const* gs, int n) {
 
 bool BaseCons::SetConType(TypeDef* cn_tp) {
   if (cn_tp == con_type) return true;
+  // the type's members are the connection's variables: another kind lays out other ones
+  if (TestError(!cn_tp || !cn_tp->InheritsFrom(Connection::StatTypeDef()), "SetConType", "connection type:",
+                cn_tp ? cn_tp->name : taString("NULL"), "is not a kind of Connection"))
+    return false;
   if (alloc_size > 0) {
     taMisc::Warning("BaseCons SetConType error: attempt to set new type after connections were allocated -- this is not allowed -- report bug!");
     return false;

@@ -44,7 +44,7 @@ TA_TYPE_REG(BaseSpec, taNBase, "  base specification class",
   RegRefMethod(reg, &BaseSpec::FindMakeChild, "FindMakeChild", "",
                " find a child spec of given name, and if not, make it (if nm is not found and alt_nm != NULL, "
                "it is searched for; nw_itm: it was made)",
-               {"nm", "td", "nw_itm", "alt_nm"}, {"NULL", "false", ""});
+               {"nm", "td", "nw_itm", "alt_nm"}, {"NULL", "false", "\"\""});
   reg.Method(&BaseSpec::RemoveChild, "RemoveChild", "", " remove a child based on name or type", {"nm", "td"},
              {"NULL"});
   reg.Method(&BaseSpec::Defaults, "Defaults", "BUTTON CONFIRM CAT_ObjectMgmt",
@@ -117,6 +117,10 @@ bool BaseSpec::SpecInheritsFrom(BaseSpec* spec) const {
 }
 
 BaseSpec* BaseSpec::NewChild(TypeDef* child_type) {
+  // a child inherits this spec's values, so it is of this spec's kind (null: this very type)
+  if (TestError(child_type && !child_type->InheritsFrom(GetTypeDef()), "NewChild", "child type:",
+                child_type ? child_type->name : taString(), "is not a kind of", GetTypeDef()->name))
+    return nullptr;
   BaseSpec* rval = children.New(1, child_type, "(default name)");
   if (rval) rval->UpdateSpec();
   return rval;

@@ -22,7 +22,7 @@ TA_TYPE_REG(BaseSpec_Group, taGroup<BaseSpec>, " group of specs",
   RegRefMethod(reg, &BaseSpec_Group::FindMakeSpec, "FindMakeSpec", "",
                " find a given spec and if not found, make it (if nm is not found and alt_nm != NULL, it is "
                "searched for; nw_itm: it was made)",
-               {"nm", "td", "nw_itm", "alt_nm"}, {"false", ""});
+               {"nm", "td", "nw_itm", "alt_nm"}, {"false", "\"\""});
   reg.Method(&BaseSpec_Group::RemoveSpec, "RemoveSpec", "", " find a given spec and remove it", {"nm", "td"});
   reg.Method(&BaseSpec_Group::FindParent, "FindParent", "MENU USE_RVAL MENU_ON_Actions",
              " Find the parent spec of this one");
@@ -102,20 +102,27 @@ BaseSpec* BaseSpec_Group::FindMakeSpec(const taString& nm, TypeDef* td, bool& nw
   nw_itm = false;
   // without a type every spec would count as unfitting and be replaced
   if (!td) td = el_typ;
+  // refused before anything is looked at: a spec of that name would be dropped for one that
+  // cannot be made, and the model would lose it
+  const TypeDef* kind = ReqElType();
+  if (TestError(!ElTypeFits(td), "FindMakeSpec", "spec type:", td ? td->name : taString("NULL"),
+                "is not a kind of", kind ? kind->name : taString("BaseSpec")))
+    return nullptr;
   BaseSpec* sp = nullptr;
+  bool by_alt = false;
   if (!nm.empty()) {
     sp = FindName(nm);
-    if (!sp && !alt_nm.empty()) {
-      sp = FindName(alt_nm);
-      if (sp) {
-        sp->SetName(nm);
-        sp->SigEmitUpdated();
-      }
-    }
+    if (!sp && !alt_nm.empty()) by_alt = (sp = FindName(alt_nm)) != nullptr;
   } else {
     sp = FindType(td);
   }
-  if (sp && sp->InheritsFrom(td)) return sp;
+  const bool fits = sp && sp->InheritsFrom(td);
+  if (!fits && !NewFits(1, td, "FindMakeSpec")) return nullptr;
+  if (by_alt) {
+    sp->SetName(nm);
+    sp->SigEmitUpdated();
+  }
+  if (fits) return sp;
   if (sp) RemoveEl(sp);
   sp = NewEl(1, td);
   if (!sp) return nullptr;

@@ -196,6 +196,8 @@ class Layer : public taNBase {
   virtual LayerSpec* GetLayerSpec() { return nullptr; }
   virtual bool SetUnitSpec(UnitSpec* unitspec);
   virtual void SetUnitType(TypeDef* td);
+  // td can be the units' type: a kind of Unit that can be made; else an error of obj's fun
+  static bool UnitTypeFits(const taBase* obj, TypeDef* td, const char* fun);
   virtual int ReplaceUnitSpec(UnitSpec* old_sp, UnitSpec* new_sp);
   virtual int ReplaceConSpec(ConSpec* old_sp, ConSpec* new_sp);
   virtual int ReplacePrjnSpec(ProjectionSpec* old_sp, ProjectionSpec* new_sp);

@@ -274,9 +274,13 @@ Layer* Layer_Group::FindMakeLayer(const taString& nm, TypeDef* td, bool& nw_itm,
                 "is not a kind of Layer"))
     return nullptr;
   Layer* lay = FindName(nm);
-  if (!lay && !alt_nm.empty()) {
-    lay = FindName(alt_nm);
-    if (lay) lay->SetName(nm);
+  Layer* alt = !lay && !alt_nm.empty() ? FindName(alt_nm) : nullptr;
+  Layer* found = lay ? lay : alt;
+  // a layer found but of another type is replaced: only when the new one can be made
+  if ((!found || (td && !found->InheritsFrom(td))) && !NewFits(1, td, "FindMakeLayer")) return nullptr;
+  if (alt) {
+    lay = alt;
+    lay->SetName(nm);
   }
   if (lay && td && !lay->InheritsFrom(td)) {
     RemoveEl(lay);
@@ -297,9 +301,20 @@ Layer_Group* Layer_Group::FindMakeLayerGroup(const taString& nm, TypeDef* td, bo
                 td ? td->name : taString(), "is not a kind of Layer_Group"))
     return nullptr;
   taGroup_impl* g = gp.FindName(nm);
-  if (!g && !alt_nm.empty()) {
-    g = gp.FindName(alt_nm);
-    if (g) g->SetName(nm);
+  taGroup_impl* alt = !g && !alt_nm.empty() ? gp.FindName(alt_nm) : nullptr;
+  taGroup_impl* found = g ? g : alt;
+  // as NewGp makes it: of this group's own kind, and a type that can be made
+  TypeDef* mk = td ? td : GetTypeDef();
+  if (!found || (td && !found->InheritsFrom(td))) {
+    if (TestError(!mk->InheritsFrom(GetTypeDef()), "FindMakeLayerGroup", "type:", mk->name, "is not a kind of",
+                  GetTypeDef()->name) ||
+        TestError(!mk->factory, "FindMakeLayerGroup", "type", mk->name, "cannot be made (it is abstract)") ||
+        !gp.RoomFor(1, mk, "FindMakeLayerGroup"))
+      return nullptr;
+  }
+  if (alt) {
+    g = alt;
+    g->SetName(nm);
   }
   if (g && td && !g->InheritsFrom(td)) {
     RemoveGpIdx(gp.FindEl(g));

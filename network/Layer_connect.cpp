@@ -237,10 +237,15 @@ static void SetElTypeDeep(taGroup_impl* gp, TypeDef* td) {
   for (int i = 0; i < gp->gp.size; ++i) SetElTypeDeep(gp->gp.FastEl(i), td);
 }
 
+bool Layer::UnitTypeFits(const taBase* obj, TypeDef* td, const char* fun) {
+  if (obj->TestError(!td->InheritsFrom(Unit::StatTypeDef()), fun, "unit type:", td->name, "is not a kind of Unit"))
+    return false;
+  // the next build would make none of it
+  return !obj->TestError(!td->factory, fun, "unit type:", td->name, "cannot be made (it is abstract)");
+}
+
 void Layer::SetUnitType(TypeDef* td) {
-  if (!td) return;
-  if (TestError(!td->InheritsFrom(Unit::StatTypeDef()), "SetUnitType", "type:", td->name, "is not a kind of Unit"))
-    return;
+  if (!td || !UnitTypeFits(this, td, "SetUnitType")) return;
   SetElTypeDeep(&units, td);
 }
 

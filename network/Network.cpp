@@ -494,6 +494,8 @@ bool Network::CheckConnect(bool quiet) {
 }
 
 void Network::SetUnitType(TypeDef* td) {
+  // one report, and no layer changed, for a type none of them takes
+  if (!td || !Layer::UnitTypeFits(this, td, "SetUnitType")) return;
   FOREACH_LEAF(Layer, lay, layers) lay->SetUnitType(td);
 }
 

@@ -388,8 +388,20 @@ void Projection::CheckSpecs() {
   UpdateConSpecs(false);
 }
 
+// the next connect makes the groups of these types and lays out connections of con_type: one
+// of the wrong kind, or a group type that cannot be made, is refused while the projection
+// still has its own
+bool Projection::TypeFitsKind(TypeDef* td, const TypeDef* kind, const char* fun, const char* what) const {
+  if (TestError(!td || !td->InheritsFrom(kind), fun, what, "type:", td ? td->name : taString("NULL"),
+                "is not a kind of", kind->name))
+    return false;
+  return kind == Connection::StatTypeDef() ||
+         !TestError(!td->factory, fun, what, "type:", td->name, "cannot be made (it is abstract)");
+}
+
 bool Projection::SetConType(TypeDef* td) {
   if (con_type == td) return false;
+  if (!TypeFitsKind(td, Connection::StatTypeDef(), "SetConType", "connection")) return false;
   con_type = td;
   projected = false;
   return true;
@@ -397,6 +409,7 @@ bool Projection::SetConType(TypeDef* td) {
 
 bool Projection::SetRecvConsType(TypeDef* td) {
   if (recvcons_type == td) return false;
+  if (!TypeFitsKind(td, RecvCons::StatTypeDef(), "SetRecvConsType", "receiving group")) return false;
   recvcons_type = td;
   projected = false;
   return true;
@@ -404,6 +417,7 @@ bool Projection::SetRecvConsType(TypeDef* td) {
 
 bool Projection::SetSendConsType(TypeDef* td) {
   if (sendcons_type == td) return false;
+  if (!TypeFitsKind(td, SendCons::StatTypeDef(), "SetSendConsType", "sending group")) return false;
   sendcons_type = td;
   projected = false;
   return true;

@@ -138,6 +138,8 @@ class Projection : public taNBase {
  public:
   void Copy_(const Projection& cp);
  protected:
+  // td is a kind of kind (and a group type can be made); else an error of fun, naming what
+  bool TypeFitsKind(TypeDef* td, const TypeDef* kind, const char* fun, const char* what) const;
   void UpdateAfterEdit_impl() override;
   // re-points from and the specs at the objects of the same name in this projection's
   // network, when they lie in another one

@@ -18,6 +18,7 @@ template <class T> class SpecPtr : public SpecPtr_impl {
   taSmartRefT<T> spec;   // the spec itself
 
   BaseSpec* GetSpec() const override { return spec.ptr(); }
+  TypeDef* SpecKind() const override { return T::StatTypeDef(); }
   bool SetSpec(BaseSpec* sp) override;
   // a new child of the pointed spec; the pointer keeps pointing at the parent
   virtual T* NewChild();

@@ -54,12 +54,24 @@ BaseSpec_Group* SpecPtr_impl::GetSpecGroup() const {
   return static_cast<BaseSpec_Group*>(md->GetOff(net));
 }
 
+TypeDef* SpecPtr_impl::SpecKind() const { return BaseSpec::StatTypeDef(); }
+
+// a spec of another kind is never set (SetSpec refuses it), so a type outside the kind would
+// leave the pointer making and refusing specs
+bool SpecPtr_impl::TypeInKind(TypeDef* td, const char* fun) const {
+  const TypeDef* kind = SpecKind();
+  return !TestError(!td || !td->InheritsFrom(kind), fun, "spec type:", td ? td->name : taString("NULL"),
+                    "is not a kind of", kind->name);
+}
+
 void SpecPtr_impl::SetBaseType(TypeDef* td) {
+  if (!TypeInKind(td, "SetBaseType")) return;
   type = td;
   base_type = td;
 }
 
 void SpecPtr_impl::SetDefaultSpec(taBase* own, TypeDef* td) {
+  if (td && !TypeInKind(td, "SetDefaultSpec")) return;
   if (!type) type = td;
   if (base_type == BaseSpec::StatTypeDef() && td) base_type = td;
   owner = own;

@@ -22,6 +22,8 @@ class SpecPtr_impl : public taOBase {
 
   virtual BaseSpec* GetSpec() const { return nullptr; }
   virtual bool SetSpec(BaseSpec* sp) { return false; }
+  // the kind of spec the pointer holds (SpecPtr<T>: T): base_type and type stay within it
+  virtual TypeDef* SpecKind() const;
   virtual void SetDefaultSpec(taBase* own, TypeDef* td);
   virtual void SetBaseType(TypeDef* td);
   virtual BaseSpec_Group* GetSpecGroup() const;
@@ -49,6 +51,8 @@ class SpecPtr_impl : public taOBase {
   void UpdateAfterEdit_impl() override;
   // the spec type must derive from base_type; reverts it and reports under fun otherwise
   void CheckTypeFitsBase(const char* fun);
+  // td is a kind of SpecKind(); else an error of fun
+  bool TypeInKind(TypeDef* td, const char* fun) const;
   bool OwnerInLiveNetwork() const;
 
  private:

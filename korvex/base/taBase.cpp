@@ -140,11 +140,19 @@ bool taBase::ReplaceByType(TypeDef* new_type, const TypeDef* kind, const taStrin
   auto* lst = dynamic_cast<taList_impl*>(GetOwner());
   if (TestError(!lst, "ChangeMyType", "the", what, "must be in a group to change its type")) return false;
   if (new_type == GetTypeDef()) return true;
+  // the list would refuse the new object only once it is made and filled
+  const TypeDef* req = lst->ReqElType();
+  if (TestError(!lst->ElTypeFits(new_type), "ChangeMyType", "new type", new_type->name, "does not fit a list of",
+                req ? req->name : taString("?")))
+    return false;
   taBase* nw = new_type->MakeToken();
   if (TestError(!nw, "ChangeMyType", "cannot make an object of type", new_type->name)) return false;
   nw->UnSafeCopy(this);
   nw->SetName(GetName());
-  return lst->ReplaceIdx_(lst->FindEl_(this), nw);
+  if (lst->ReplaceIdx_(lst->FindEl_(this), nw)) return true;
+  taBase::Ref(nw);   // no list took it
+  taBase::unRefDone(nw);
+  return false;
 }
 
 // ---------------------------------------------------------------- names and paths

@@ -98,15 +98,19 @@ void taList_impl::SetDefaultName_(taBase* obj) {
   obj->SetName(obj->GetTypeDef()->name + "_" + taString(idx));
 }
 
-taBase* taList_impl::New_(int n, TypeDef* typ, const taString& name) {
+bool taList_impl::NewFits(int n, TypeDef* typ, const char* fun) const {
   if (!typ) typ = el_typ ? el_typ : el_base;
-  if (TestError(!typ || !ElTypeFits(typ), "New", "type",
+  if (TestError(!typ || !ElTypeFits(typ), fun, "type",
                 typ ? typ->name : taString("(none)"), "does not fit a list of",
                 ReqElType() ? ReqElType()->name : taString("?")))
-    return nullptr;
-  if (TestError(!typ->factory, "New", "type", typ->name, "cannot be made (it is abstract)"))
-    return nullptr;
-  if (!RoomFor(n, typ, "New")) return nullptr;
+    return false;
+  if (TestError(!typ->factory, fun, "type", typ->name, "cannot be made (it is abstract)")) return false;
+  return RoomFor(n, typ, fun);
+}
+
+taBase* taList_impl::New_(int n, TypeDef* typ, const taString& name) {
+  if (!typ) typ = el_typ ? el_typ : el_base;
+  if (!NewFits(n, typ, "New")) return nullptr;
   taBase* last = nullptr;
   StructUpdate(true);
   for (int i = 0; i < n; ++i) {
@@ -146,6 +150,7 @@ taBase* taList_impl::FindMakeNameType_(const taString& nm, TypeDef* typ, bool& m
   made_new = false;
   taBase* e = FindName_(nm);
   if (e && (!typ || e->InheritsFrom(typ))) return e;
+  if (!NewFits(1, typ, "FindMakeNameType")) return nullptr;
   if (e) RemoveEl_(e);
   made_new = true;
   return New_(1, typ, nm);

@@ -30,6 +30,10 @@ class taList_impl : public taNBase {
   bool Insert_(taBase* obj, int idx);         // owns obj at idx (-1 = at the end)
   bool Link_(taBase* obj);                    // references obj without owning it
   bool LinkUnique_(taBase* obj);
+  // whether New_(n, typ) would make its elements: typ (default el_typ) fits the list, can be
+  // made and there is room; reports why not as New_ does, under fun. Find-or-make operations
+  // ask before they drop an element of the wrong type, so a failure keeps it.
+  bool NewFits(int n, TypeDef* typ, const char* fun) const;
   // makes n new elements of typ (default el_typ); returns the last one made
   virtual taBase* New_(int n = 1, TypeDef* typ = nullptr, const taString& name = "(default name)");
   // New_ for scripts, the type given by name ("" = el_typ): .projects.NewEl(1, "BpProject")

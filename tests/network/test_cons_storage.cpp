@@ -12,6 +12,19 @@
 
 namespace {
 
+// another connection type, for the type changes
+class StorageTestCon : public Connection {
+ public:
+  float extra;
+  TA_SIMPLE_BASEFUNS(StorageTestCon, Connection);
+ private:
+  void Initialize() { extra = 0.0f; }
+  void Destroy() {}
+};
+TA_TYPE_REG(StorageTestCon, Connection, "a connection type with one extra variable", "") {
+  reg.Member(&StorageTestCon::extra, "extra", "", "an extra variable");
+}
+
 // units standing in for entries of a flat table
 struct Units {
   Unit u[6];
@@ -130,7 +143,7 @@ TEST(ConsStorage, RoomErrorIsReportedOnceUntilAnAddSucceeds) {
 TEST(ConsStorage, SetConTypeIsRefusedOnceAllocated) {
   taMsgCapture cap;
   RecvCons rc;
-  TypeDef* other = RecvCons::StatTypeDef();   // any other type will do for the refusal
+  TypeDef* other = StorageTestCon::StatTypeDef();   // any other connection type will do for the refusal
   rc.AllocCons(2);
   EXPECT_TRUE(rc.SetConType(Connection::StatTypeDef()));
   EXPECT_EQ(cap.warnings(), 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "net_fixture.h"
+#include "cons_fixture.h"
 
 #include "ConSpec.h"
 #include "DataTable.h"
@@ -133,7 +134,7 @@ TEST(Projection, TypeSettersReportChangeAndUnconnect) {
   EXPECT_FALSE(p->SetConType(p->con_type));
   EXPECT_TRUE(p->projected);
   EXPECT_FALSE(p->SetRecvConsType(p->recvcons_type));
-  EXPECT_TRUE(p->SetSendConsType(BaseCons::StatTypeDef()));
+  EXPECT_TRUE(p->SetSendConsType(SendOwnSendCons::StatTypeDef()));
   EXPECT_FALSE(p->projected);
 }
 
