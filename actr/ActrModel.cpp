@@ -302,13 +302,6 @@ ActrModule* ActrModel::FindMakeModule(const taString& nm, TypeDef* td, bool& mad
   return m;
 }
 
-ActrModule* ActrModel::FindMakeModule_Script(const taString& nm, const taString& td, bool& made_new) {
-  made_new = false;
-  TypeDef* t = TypeDef::FindGlobalTypeName(td);
-  if (TestError_impl(!t, "FindMakeModule", "no type named:", td)) return nullptr;
-  return FindMakeModule(nm, t, made_new);
-}
-
 // the module of that name when it is of the wanted type, else null with the error the accessors give
 template <class M>
 M* NamedModule(ActrModel* model, const char* nm, const char* fun) {
@@ -575,7 +568,7 @@ TA_TYPE_REG(ActrModel, taNBase, "a complete ACT-R model, including productions, 
   reg.Method(&ActrModel::FormatLogTable, "FormatLogTable", "CAT_ActR", "make sure the log table has the log columns");
   reg.Method(&ActrModel::DefaultConfig, "DefaultConfig", "CAT_ActR",
              "ensure that we have at least the basic default config");
-  RegRefMethod(reg, &ActrModel::FindMakeModule_Script, "FindMakeModule", "CAT_ActR",
+  RegRefMethod(reg, &ActrModel::FindMakeModule, "FindMakeModule", "CAT_ActR",
                "find the module named nm, or make one of type td, given by name (made_new: it was made, and initialized)",
                {"nm", "td", "made_new"});
   reg.Method(&ActrModel::FindChunkType, "FindChunkType", "CAT_ActR", "find a chunk type by name", {"type_name"});

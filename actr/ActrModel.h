@@ -87,8 +87,6 @@ class ActrModel : public taNBase {
   // --- configuration and lookup
   virtual void DefaultConfig();
   virtual ActrModule* FindMakeModule(const taString& nm, TypeDef* td, bool& made_new);
-  // script form: a script names the module's type
-  ActrModule* FindMakeModule_Script(const taString& nm, const taString& td, bool& made_new);
   virtual ActrDeclarativeModule* DeclarativeModule();
   virtual ActrProceduralModule* ProceduralModule();
   virtual ActrGoalModule* GoalModule();

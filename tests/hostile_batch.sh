@@ -6,8 +6,9 @@
 # temporary file), a plain project with the undo records' kept-element form (an error naming
 # its line), a megabyte of a member name (quoted by its start and length), a sound saved
 # where a link was planted at the old fixed temporary name (the link's target untouched),
-# and images whose decoded size is far past their header's (a GIF's logical screen, a PNG
-# inside an icon): refused before they are decoded.
+# images whose decoded size is far past their header's (a GIF's logical screen, a PNG inside
+# an icon): refused before they are decoded; and a type argument given an object or 8 MB of a
+# name: an error of its line.
 set -u
 calvetra=$(readlink -f "$1")
 work=$(mktemp -d)
@@ -113,4 +114,17 @@ run "GIF of a 16000 x 16000 screen" 2 300 "screen.gif declares 16000 x 16000 pix
   -nogui -s "$work/image.zsc" file="$work/screen.gif"
 run "icon holding a 20000 x 20000 PNG" 2 300 "big.ico declares 20000 x 20000 pixels" \
   -nogui -s "$work/image.zsc" file="$work/big.ico"
+# a type argument given an object, and a type name of 8 MB (the suggestions of a close name
+# once compared it with every type's name, letter by letter)
+cat >"$work/types.zsc" <<'ZSC'
+int len = 0;
+Network* net = .projects.NewEl(1, "LeabraProject").networks.NewEl(1, "LeabraNetwork");
+if (len == 0) net.FindMakeLayer("x", net);
+String nm = "Q";
+net.FindMakeLayer("x", nm.repeat(len));
+ZSC
+run "an object given for a type" 2 400 "types.zsc:3: method Network::FindMakeLayer: argument 2 \(td\) must be a type, given by its name, got an object of type LeabraNetwork" \
+  -nogui -s "$work/types.zsc"
+run "8 MB of a type name" 2 400 "types.zsc:5: .*argument 2 \(td\): no type named Q{80}\.\.\. \(8388608 characters\)" \
+  -nogui -s "$work/types.zsc" len=8388608
 exit $fail

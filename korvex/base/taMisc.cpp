@@ -275,6 +275,8 @@ taString taMisc::DidYouMean(const std::vector<taString>& names, const taString& 
   std::vector<taString> found;
   for (const taString& nm : names) {
     if (nm == name) continue;
+    // the distance is at least the difference in length: a long hostile name costs nothing
+    if (std::abs(nm.length() - name.length()) > best) continue;
     int d = EditDistance(name, nm);
     if (d > best || d >= name.length()) continue;   // not for a name that is all typo
     if (d < best) { best = d; found.clear(); }

@@ -395,6 +395,14 @@ ValueOps make_memberdef_ops() {
 
 namespace ta_reflect {
 
+TypeDef* TypeDefOfVariant(const Variant& v) {
+  if (v.isPtrType()) return static_cast<TypeDef*>(v.toPtr());
+  if (!v.isStringType()) return nullptr;
+  TypeDef* td = nullptr;
+  const TypeDef* tt = BuiltinType(TypeDef::TK_TYPEDEF);
+  return tt->ops.set_str(&td, v.toString(), tt) ? td : nullptr;
+}
+
 TypeDef* BuiltinType(TypeDef::Kind k) {
   static TypeDef* types[TypeDef::TK_OTHER + 1] = {};
   static std::once_flag once;
@@ -837,6 +845,37 @@ Variant MethodDef::Call(taBase* obj, Variant* args, int na, taString* err) const
     taString msg = "method " + (owner_type ? owner_type->name + "::" : taString()) + name + ": argument " +
                    taString(i + 1) + " (" + arg_names[i] + ") is " + args[i].toString() +
                    ", which is no value of " + (at->owner ? at->owner->name + "::" : taString()) + at->name;
+    if (err) *err = msg;
+    else taMisc::Error(msg);
+    return Variant();
+  }
+  // a type is given by its name: one that names no type, or an object, would reach the
+  // method as null (taken for its default type) or as garbage
+  for (int i = 0; i < na; ++i) {
+    if (arg_types[i]->kind != TypeDef::TK_TYPEDEF || args[i].isPtrType() || args[i].isInvalid()) continue;
+    if (args[i].isBaseType() && !args[i].toBase()) continue;   // NULL
+    taString why;
+    if (args[i].isStringType()) {
+      if (TypeDef* td = ta_reflect::TypeDefOfVariant(args[i])) {
+        args[i] = Variant((void*)td);
+        continue;
+      }
+      const taString nm = args[i].toString().trim();
+      if (nm.empty() || nm == "NULL") {
+        args[i] = Variant((taBase*)nullptr);
+        continue;
+      }
+      std::vector<taString> names;
+      for (const TypeDef* td : TypeDef::AllTypes())
+        if (td->IsClass()) names.push_back(td->name);
+      why = ": no type named " + nm.excerpt() + taMisc::DidYouMean(names, nm);
+    } else {
+      const taBase* b = args[i].toBase();
+      why = " must be a type, given by its name, got " +
+            (b ? "an object of type " + b->GetTypeDef()->name : "the " + args[i].typeName() + " " + args[i].toString());
+    }
+    taString msg = "method " + (owner_type ? owner_type->name + "::" : taString()) + name + ": argument " +
+                   taString(i + 1) + " (" + arg_names[i] + ")" + why;
     if (err) *err = msg;
     else taMisc::Error(msg);
     return Variant();

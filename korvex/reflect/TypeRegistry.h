@@ -76,6 +76,10 @@ template <class T> TypeDef* TypeOf() {
 
 namespace ta_reflect {
 
+// A type is given by its name, read as a TypeDef_ptr member reads its text ("" and "NULL" are
+// none), or as the TypeDef itself (C++ callers); anything else, or a name no type has, is null.
+TypeDef* TypeDefOfVariant(const Variant& v);
+
 // --- Variant <-> C++ value conversion for method invokers. The result is a value even for
 // a `const X&` argument: the temporary lives through the call it is passed to, where a
 // returned reference would dangle.
@@ -92,10 +96,13 @@ template <class T> std::remove_cv_t<std::remove_reference_t<T>> FromVariant(cons
   else if constexpr (std::is_same_v<U, taString>) return v.toString();
   else if constexpr (std::is_same_v<U, Variant>) return v;
   else if constexpr (std::is_enum_v<U>) return (U)v.toInt();
+  else if constexpr (std::is_same_v<U, TypeDef*>) return TypeDefOfVariant(v);
   else if constexpr (std::is_pointer_v<U>) {
     using P = std::remove_cv_t<std::remove_pointer_t<U>>;
     if constexpr (std::is_base_of_v<taBase, P>) return dynamic_cast<U>(v.toBase());
-    else return static_cast<U>(v.toPtr());
+    else if constexpr (std::is_void_v<P>) return v.toPtr();
+    // an object is never some other kind of pointer: read as one it would be garbage
+    else return v.isPtrType() ? static_cast<U>(v.toPtr()) : nullptr;
   } else {
     static_assert(sizeof(U) == 0, "argument type cannot be passed from a script");
   }

@@ -370,7 +370,7 @@ TEST(ActrScript, ReferenceArgumentsTakeBackWhatTheOperationsSet) {
       {"a type that is no module", "bool made = true; m.FindMakeModule(\"declarative\", \"DataTable\", made); return String(made) + (m.DeclarativeModule() != NULL);",
        "module type: DataTable is not a kind of ActrModule", "falsetrue"},
       {"an unknown type", "bool made = true; ActrModule* md = m.FindMakeModule(\"new\", \"Bogus\", made); return String(made) + (md == NULL) + m.modules.size;",
-       "no type named: Bogus", "falsetrue7"},
+       "no type named Bogus", ""},
       {"no production", "String t = \"=v\"; a.SetVarsString(NULL, t); return t;", "must be an object of type ActrProduction, got NULL", ""},
       {"no event", "ActrEvent* e = NULL; String s; e.Print(s);", "", ""},
   };
@@ -429,4 +429,60 @@ TEST(ActrScript, ReferenceTypesAreRegisteredByName) {
   ASSERT_TRUE(s.Compile("ActrChunkRef cr = m;", &host)) << cap.Last();
   EXPECT_EQ(s.Run(), ZscScript::RUN_ERROR);
   EXPECT_EQ(cap.errors(), 1) << cap.Last();
+}
+
+// an event's type is given by its name: one that is no event, or no type at all, schedules
+// nothing (the first reported by the operation, the second an error of the script's line)
+TEST(ActrScript, EventTypesAreGivenByName) {
+  ActrFixture f;
+  f.model->Init();
+  ZscStandaloneHost host;
+  host.SetScriptName("actr.zsc");
+  host.AddVar("m", ActrModel::StatTypeDef(), Variant((taBase*)f.model));
+  auto with = [](const char* type, const char* tail) {
+    return std::string("int n = m.events.size; ActrEvent* e = m.ScheduleEvent(0.1, 0, NULL, NULL, NULL, \"X\", \"\", NULL, NULL, ") +
+           type + "); " + tail;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* says;   // "" = no error
+    const char* want;   // the result; "" = the line fails
+  } cases[] = {
+      {"the event type", with("\"ActrEvent\"", "return e.GetTypeName() + \" \" + (m.events.size - n);"), "", "ActrEvent 1"},
+      {"NULL: the base type", with("NULL", "return e.GetTypeName() + \" \" + (m.events.size - n);"), "", "ActrEvent 1"},
+      {"an empty name: the base type", with("\"\"", "return e.GetTypeName() + \" \" + (m.events.size - n);"), "", "ActrEvent 1"},
+      {"a type that is no event", with("\"ActrGoalModule\"", "return String(e == NULL) + \" \" + (m.events.size - n);"),
+       "ScheduleEvent event type: ActrGoalModule is not a kind of ActrEvent", "true 0"},
+      {"an unknown type", with("\"ActrEvnt\"", "return 1;"),
+       "argument 10 (event_type): no type named ActrEvnt (did you mean ActrEvent?)", ""},
+      {"an object for the type", with("m", "return 1;"),
+       "argument 10 (event_type) must be a type, given by its name, got an object of type ActrModel", ""},
+      {"NewEvent of a type that is no event",
+       "ActrEvent* e = ActrEvent::NewEvent(0, 0, NULL, NULL, NULL, \"X\", \"\", NULL, NULL, \"ActrModel\"); return String(e == NULL);",
+       "NewEvent event type: ActrModel is not a kind of ActrEvent", "true"},
+      {"FindMakeModule of no type", "bool made = true; m.FindMakeModule(\"goal\", NULL, made); return String(made) + (m.GoalModule() != NULL);",
+       "module type: NULL is not a kind of ActrModule", "falsetrue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n_events = f.model->events.size;
+    taMsgCapture cap;
+    ZscScript s;
+    ASSERT_TRUE(s.Compile(c.text.c_str(), &host)) << cap.Last();
+    const ZscScript::RunStatus st = s.Run();
+    if (*c.says) {
+      EXPECT_EQ(cap.errors(), 1) << cap.Last(2);
+      EXPECT_TRUE(cap.Contains(c.says)) << cap.Last(2);
+    } else {
+      EXPECT_EQ(cap.errors(), 0) << cap.Last();
+    }
+    if (*c.want) {
+      ASSERT_EQ(st, ZscScript::RUN_OK) << cap.Last();
+      EXPECT_EQ(s.return_value().toString(), taString(c.want));
+    } else {
+      EXPECT_EQ(st, ZscScript::RUN_ERROR);
+      EXPECT_EQ(f.model->events.size, n_events) << "nothing was scheduled";
+    }
+  }
 }
