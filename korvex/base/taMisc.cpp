@@ -428,8 +428,9 @@ taString taMisc::ScriptValueText(const taBase* obj, const MemberDef* md) {
       return p ? p->GetPath() : taString("NULL");
     }
     case TypeDef::TK_TYPEDEF: {
+      // a script gives a type by its name in quotes (a bare name is no expression)
       const taString v = md->GetValStr(obj);
-      return v.empty() ? taString("NULL") : v;
+      return v.empty() || v == "NULL" ? taString("NULL") : ScriptQuote(v);
     }
     case TypeDef::TK_VARIANT:
       return ScriptQuote(md->GetValStr(obj));

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Connection.h"
 #include "net_fixture.h"
+#include "taMsgSink.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 
 #include "taMisc.h"
 
@@ -74,4 +78,45 @@ TEST(ScriptRecord, AssignmentsWriteValuesAsScriptText) {
   taMisc::ScriptRecordAssignment(p, p->FindMemberName("from"));
   EXPECT_EQ(taMisc::record_script, pp + ".from_type = Projection::CUSTOM;\n" + pp + ".recv_idx = 7;\n" + pp +
                                        ".from = NULL;\n");
+}
+
+// a type member is recorded as its name in quotes, which is how a script sets it: a recorded
+// line replays; a type of another kind than the member's, or a name no type has, is an error
+// of the line and the member keeps its type
+TEST(ScriptRecord, ATypeMemberIsRecordedAsAScriptSetsIt) {
+  NetFixture f;
+  Layer* in = f.AddLayer("in", 1);
+  Projection* p = f.AddPrjn(f.AddLayer("out", 1), in);
+  TypeDef* con = Connection::StatTypeDef();
+  ASSERT_EQ(p->con_type, con);
+  {
+    RecordScope rec(true);
+    taMisc::ScriptRecordAssignment(p, p->FindMemberName("con_type"));
+    EXPECT_EQ(taMisc::record_script, p->GetPath() + ".con_type = \"Connection\";\n");
+  }
+  struct Case {
+    const char* text;
+    const char* msg;   // "" for a line that sets the member
+    TypeDef* after;
+  } cases[] = {
+      {"p.con_type = \"Connection\";", "", con},
+      {"p.con_type = NULL;", "", nullptr},
+      {"p.con_type = \"Layer\";", "member 'con_type' of Projection takes a kind of Connection, not Layer", con},
+      {"p.con_type = \"NoSuchType\";", "no type named NoSuchType", con},
+      {"p.con_type = 3;", "wrong type: cannot convert", con},
+      {"p.con_type = p;", "wrong type: cannot convert", con},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    p->con_type = con;
+    ZscStandaloneHost host;
+    host.AddVar("p", Projection::StatTypeDef(), Variant((taBase*)p));
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(c.text, &host)) << cap.Last();
+    script.Run();
+    if (*c.msg) EXPECT_TRUE(cap.Contains(c.msg)) << cap.Last();
+    else EXPECT_EQ(cap.errors(), 0) << cap.Last();
+    EXPECT_EQ(p->con_type, c.after);
+  }
 }

@@ -936,7 +936,17 @@ void ZscRunner::LSet(const ZscNode* n, LVal& lv, const Variant& v) {
       if (lv.md->type->IsPointer() && lv.md->HasOption("OWN_POINTER"))
         Fail(n, "member '" + lv.md->name + "' of " + lv.obj->GetTypeDef()->name + " owns the object it points to and cannot be set");
       Variant cv;
-      if (!ZscVarSlot::Convert(v, lv.md->type, cv, &why) || !lv.md->SetValVar(cv, lv.obj)) {
+      if (!ZscVarSlot::Convert(v, lv.md->type, cv, &why))
+        Fail(n, "wrong type: " + why + " (member '" + lv.md->name + "' of " + lv.obj->GetTypeDef()->name + ")");
+      // a type member keeps to the kind its option names (a projection's con_type is a Connection)
+      if (lv.md->type->kind == TypeDef::TK_TYPEDEF) {
+        const TypeDef* kind = TypeDef::FindGlobalTypeName(lv.md->OptionAfter("TYPE_"));
+        const TypeDef* given = TypeDef::FindGlobalTypeName(cv.toString());
+        if (kind && given && !given->InheritsFrom(kind))
+          Fail(n, "member '" + lv.md->name + "' of " + lv.obj->GetTypeDef()->name + " takes a kind of " + kind->name +
+                      ", not " + given->name);
+      }
+      if (!lv.md->SetValVar(cv, lv.obj)) {
         if (why.empty()) why = "cannot set it from " + ValDesc(v);
         Fail(n, "wrong type: " + why + " (member '" + lv.md->name + "' of " + lv.obj->GetTypeDef()->name + ")");
       }

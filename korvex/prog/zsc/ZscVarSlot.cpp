@@ -104,6 +104,17 @@ bool ZscVarSlot::Convert(const Variant& v, const TypeDef* td, Variant& out, taSt
     if (v.isInvalid() || (v.isPtrType() && !v.toPtr())) { out = Variant((taBase*)nullptr); return true; }
     return Fail(why, v, td);
   }
+  // a type member is given the type's name (as it reads); "" and NULL are none
+  if (k == TypeDef::TK_TYPEDEF) {
+    if (!v.isStringType() && !v.isInvalid() && !(v.isBaseType() && !v.toBase())) return Fail(why, v, td);
+    const taString nm = v.isStringType() ? v.toString().trim() : taString();
+    if (nm.nonempty() && nm != "NULL" && !TypeDef::FindGlobalTypeName(nm)) {
+      if (why) *why = "no type named " + nm.excerpt();
+      return false;
+    }
+    out = Variant(nm);
+    return true;
+  }
   if (k == TypeDef::TK_STRING) {
     if (v.isBaseType()) {
       taBase* b = v.toBase();
