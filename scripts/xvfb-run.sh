@@ -9,13 +9,13 @@ set -u
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 for attempt in 1 2 3; do
-  xvfb-run -n $((100 + RANDOM % 20000)) -a "$@" >"$out" 2>&1
-  code=$?
+  # streamed as well as kept: a run killed at its time limit still shows how far it got
+  xvfb-run -n $((100 + RANDOM % 20000)) -a "$@" 2>&1 | tee "$out"
+  code=${PIPESTATUS[0]}
   # xvfb-run's own message, printed before the command runs: the command never started
   if [ "$attempt" -lt 3 ] && [ "$code" -ne 0 ] && grep -q "^xvfb-run: error: Xvfb failed to start" "$out"; then
     echo "xvfb-run.sh: the virtual X server did not start; trying another display" >&2
     continue
   fi
-  cat "$out"
   exit "$code"
 done
