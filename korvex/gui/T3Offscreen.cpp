@@ -136,6 +136,19 @@ void T3Offscreen::DoneCurrent() {
 
 uint32_t T3Offscreen::CacheContext() { return g_cache_id; }
 
+void T3Offscreen::DrawScene(SoNode* scene, int w, int h, const iColor& bg) {
+  QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+  gl->glViewport(0, 0, w, h);
+  gl->glClearColor(bg.redf(), bg.greenf(), bg.bluef(), 1.0f);
+  gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!scene) return;
+  gl->glEnable(GL_DEPTH_TEST);
+  SoGLRenderAction ra(SbViewportRegion((short)w, (short)h));
+  ra.setCacheContext(g_cache_id);
+  ra.setTransparencyType(SoGLRenderAction::SORTED_OBJECT_BLEND);
+  ra.apply(scene);
+}
+
 QImage T3Offscreen::Render(SoNode* scene, int w, int h, const iColor& bg, taString& why) {
   if (!scene) {
     why = "there is no scene";
@@ -163,16 +176,8 @@ QImage T3Offscreen::Render(SoNode* scene, int w, int h, const iColor& bg, taStri
       why = "cannot make an offscreen frame buffer of " + taString(w) + " x " + taString(h);
       return QImage();
     }
-    QOpenGLFunctions* gl = g_ctx->functions();
-    gl->glViewport(0, 0, w, h);
-    gl->glClearColor(bg.redf(), bg.greenf(), bg.bluef(), 1.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl->glEnable(GL_DEPTH_TEST);
-    SoGLRenderAction ra(SbViewportRegion((short)w, (short)h));
-    ra.setCacheContext(g_cache_id);
-    ra.setTransparencyType(SoGLRenderAction::SORTED_OBJECT_BLEND);
-    ra.apply(scene);
-    gl->glFinish();
+    DrawScene(scene, w, h, bg);
+    g_ctx->functions()->glFinish();
     const bool failed = RenderFailed(fbo, why);
     fbo.release();
     if (failed) {

@@ -35,4 +35,7 @@ class T3Offscreen {
   static bool MakeCurrent(taString& why);
   static void DoneCurrent();
   static uint32_t CacheContext();   // Coin's cache id of the shared context
+  // with the shared context current and a w x h frame buffer bound: the background, then the
+  // scene (when there is one), as every 3-D picture here is drawn
+  static void DrawScene(SoNode* scene, int w, int h, const iColor& bg);
 };

@@ -6,7 +6,6 @@
 #include "taMisc.h"
 
 #include <Inventor/SbViewportRegion.h>
-#include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/actions/SoHandleEventAction.h>
 #include <Inventor/events/SoLocation2Event.h>
 #include <Inventor/events/SoMouseButtonEvent.h>
@@ -67,21 +66,13 @@ bool T3RenderArea::render() {
   bool ok = fbo_->isValid() && resolved_->isValid() && fbo_->bind();
   QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
   if (ok) {
-    gl->glViewport(0, 0, s.width(), s.height());
-    iColor bg = fr ? fr->GetBgColor() : iColor(0, 0, 0);
-    gl->glClearColor(bg.redf(), bg.greenf(), bg.bluef(), 1.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (fr) {
-      gl->glEnable(GL_DEPTH_TEST);
-      SoSeparator* sc = fr->sceneRoot();
+    SoSeparator* sc = fr ? fr->sceneRoot() : nullptr;
+    if (sc) {
       if (!fr->camera_set && fr->framedSize() != s) fr->ViewAll();   // framed for this size
       T3ExaminerViewer::UpdateHeadlight(sc);
-      SoGLRenderAction ra(SbViewportRegion((short)s.width(), (short)s.height()));
-      ra.setCacheContext(T3Offscreen::CacheContext());
-      ra.setTransparencyType(SoGLRenderAction::SORTED_OBJECT_BLEND);
-      ra.apply(sc);
-      ok = !T3Offscreen::RenderFailed(*fbo_, why);   // (binds it again: shadow passes may not)
     }
+    T3Offscreen::DrawScene(sc, s.width(), s.height(), fr ? fr->GetBgColor() : iColor(0, 0, 0));
+    if (sc) ok = !T3Offscreen::RenderFailed(*fbo_, why);   // (binds it again: shadow passes may not)
   }
   if (ok) {
     QOpenGLFramebufferObject::blitFramebuffer(resolved_.get(), fbo_.get());
