@@ -828,10 +828,24 @@ TEST_F(BrainViewTest, WithoutAVolumeTheViewSaysOnceWhichFileIsMissingAndWhere) {
   QFile::remove(QString::fromStdString(DefaultPath().str()));
   MakeNet();
   taMsgCapture cap;
+  // given its volume by its maker (a script) straight away, a view says nothing of the
+  // standard one
+  const QString own = dir.filePath("own.nii");
+  WriteVolume(own, kX, kY, 2, Brain, 0, 1000);
+  BrainView* given = net->NewBrainView();
+  ASSERT_TRUE(given);
+  given->SetDataName(taString(own.toStdString()));
+  given->GetFrame()->RenderFrame();
+  QApplication::processEvents();
+  EXPECT_TRUE(given->IsValid());
+  EXPECT_TRUE(cap.msgs.empty()) << cap.Last();
+  // one that is left without: said once its maker's turn has ended (or when it is drawn)
   BrainView* bv = net->NewBrainView();
   ASSERT_TRUE(bv);
   EXPECT_FALSE(bv->IsValid());
   EXPECT_EQ(bv->children.size, 0);
+  EXPECT_TRUE(cap.msgs.empty()) << cap.Last();
+  QApplication::processEvents();
   ASSERT_EQ(cap.msgs.size(), 1u);
   const taString& text = cap.msgs[0].text;
   EXPECT_NE(text.index("Invalid brain view data"), -1) << text;
@@ -846,9 +860,8 @@ TEST_F(BrainViewTest, WithoutAVolumeTheViewSaysOnceWhichFileIsMissingAndWhere) {
   // a view of its own says it once too; a volume read then is drawn
   BrainView* bv2 = net->NewBrainView();
   ASSERT_TRUE(bv2);
+  bv2->GetFrame()->RenderFrame();
   EXPECT_EQ(cap.msgs.size(), 2u);
-  const QString own = dir.filePath("own.nii");
-  WriteVolume(own, kX, kY, 2, Brain, 0, 1000);
   bv2->SetDataName(taString(own.toStdString()));
   bv2->BuildAll();
   bv2->Render();
@@ -1001,6 +1014,70 @@ TEST_F(BrainProjectTest, AReopenedProjectShowsTheSavedDisplayAndKeepsAChosenVolu
   win->centerTabs()->setCurrentWidget(bv->GetFrame()->widget());
   QTest::qWait(50);
   EXPECT_TRUE(win->grab().save(QString::fromStdString(Shot("brain_view_reopened.png"))));
+}
+
+// an atlas of one's own, chosen from its file: the network has it again when the project is
+// opened in a later session (where only the installed atlases are known by name)
+TEST_F(BrainProjectTest, AnAtlasChosenFromItsFileIsTheNetworksAgainWhenTheProjectIsOpened) {
+  MakeVolumes(1);
+  MakeNet();
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  WriteVolume(dir.filePath("moved_1mm.nii"), kX, kY, 1, [](int x, int y, int) { return x < 8 ? 1 : x < 16 ? 2 : 0; }, 0, 0);
+  brain_test::WriteText(dir.filePath("moved.xml"),
+                        brain_test::AtlasXml("Moved Atlas", {"/moved_1mm.nii"},
+                                             {{kLeft, 1, "#00ff00", 4, 24, 0}, {kRight, 2, "#ffff00", 12, 24, 0}}));
+  const taString moved = taString(dir.filePath("moved.xml").toStdString());
+  ASSERT_TRUE(bv->SetAtlasFile(moved));
+  const taString file = taString(dir.filePath("brain.proj").toStdString());
+  auto reopen = [&]() -> BrainView* {
+    EXPECT_TRUE(win->SaveProject(prj, file));
+    win->EditObject(nullptr);
+    root->projects.RemoveEl(prj);
+    prj = nullptr;
+    net = nullptr;
+    QApplication::processEvents();
+    // a new session knows the installed atlases only
+    taBrainAtlas_List& known = Network_Group::BrainAtlases();
+    for (int i = known.size - 1; i >= 0; --i)
+      if (known.FastEl(i)->name == "Moved Atlas") known.RemoveIdx(i);
+    EXPECT_TRUE(win->OpenProject(file));
+    prj = static_cast<ProjectBase*>(root->projects.FastEl(root->projects.size - 1));
+    net = static_cast<Network*>(prj->networks.Leaf(0));
+    return FindBrainView(prj);
+  };
+  {
+    taMsgCapture cap;
+    bv = reopen();
+    EXPECT_EQ(cap.warnings() + cap.errors(), 0) << cap.Last();
+  }
+  ASSERT_TRUE(bv && net);
+  ASSERT_TRUE(net->brain_atlas.ptr());
+  EXPECT_EQ(net->brain_atlas->name, "Moved Atlas");
+  EXPECT_EQ(net->brain_atlas_name, "Moved Atlas");
+  EXPECT_EQ(bv->brain_atlas_file, moved);
+  Unit* u = net->layers.Leaf(1)->units.Leaf(0);
+  ASSERT_TRUE(u->voxels && u->voxels->size > 0);
+  EXPECT_LT(u->voxels->FastEl(0)->coord.x, 16.0f);   // the right layer on the new atlas's area
+  EXPECT_TRUE(bv->panel && bv->panel->chkViewAtlas->isEnabled());
+
+  // the file gone: said once, naming it; the network has no atlas and the view still shows
+  ASSERT_TRUE(QFile::remove(dir.filePath("moved.xml")));
+  {
+    taMsgCapture cap;
+    bv = reopen();
+    ASSERT_TRUE(bv && net);
+    EXPECT_EQ(cap.warnings(), 1) << cap.Last();
+    EXPECT_TRUE(cap.Contains("moved.xml")) << cap.Last();
+    EXPECT_FALSE(net->brain_atlas.ptr());
+    EXPECT_TRUE(bv->IsValid());
+  }
+  // an atlas chosen elsewhere since: the view's file is no longer saved
+  bv->brain_atlas_file = moved;
+  net->brain_atlas = atlas;
+  std::ostringstream out;
+  ASSERT_TRUE(DumpFile::Save(out, bv));
+  EXPECT_EQ(taString(out.str()).index("brain_atlas_file"), -1) << out.str();
 }
 
 // NewBrainView asks for its frame once (its own "NewFrame" argument): a new frame, whose tab

@@ -48,10 +48,12 @@
 #include <QGuiApplication>
 #include <QColor>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <sys/stat.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 bool Viewable(const MemberDef* md) {
@@ -235,8 +237,17 @@ BrainView* BrainView::New(Network* net, T3Panel*& fr) {
   bv->UpdateName();
   fr->AddView(bv);
   bv->main_xform.rotate.SetXYZR(1, 0, 0, 0.35f);
+  bv->in_new_ = true;
   bv->BuildAll();
   nvh.showFrame();
+  bv->in_new_ = false;
+  if (bv->missing_pending_ && QCoreApplication::instance()) {
+    auto ref = std::make_shared<taSmartRefT<BrainView>>();
+    *ref = bv;
+    QTimer::singleShot(0, [ref] {
+      if (BrainView* v = ref->ptr()) v->ReportMissingVolume();
+    });
+  }
   return bv;
 }
 
@@ -278,29 +289,69 @@ void BrainView::ReadVolume(const taString& data_name, bool quiet) {
   state_valid = true;
 }
 
-bool BrainView::SetAtlasFile(const taString& file_name) {
-  Network* nt = net();
-  if (!nt) return false;
-  const QString path = QFileInfo(QString::fromStdString(file_name.str())).absoluteFilePath();
+namespace {
+QString AbsPath(const taString& file_name) { return QFileInfo(QString::fromStdString(file_name.str())).absoluteFilePath(); }
+}  // namespace
+
+taBrainAtlas* BrainView::AtlasOfFile(const taString& file_name, taString& why) {
+  const QString path = AbsPath(file_name);
   taBrainAtlas_List& known = Network_Group::BrainAtlases();
-  taBrainAtlas* atlas = nullptr;
-  for (int i = 0; i < known.size && !atlas; ++i)
-    if (QFileInfo(QString::fromStdString(known.FastEl(i)->filepath.str())).absoluteFilePath() == path) atlas = known.FastEl(i);
-  if (!atlas) {
-    const BrainAtlasInfo info = BrainAtlasUtils::ParseAtlasHeader(path);
-    if (info.atlas_filename.isEmpty() || info.image_filename.isEmpty()) {
-      taMisc::Error("Brain view", name, ": the file", file_name.quoted_start(),
-                    "is no brain atlas that can be used: an atlas .xml file names its label volume (with \"1mm\" in its name) beside it");
-      return false;
-    }
-    atlas = new taBrainAtlas(info);
-    known.Add(atlas);
+  for (int i = 0; i < known.size; ++i)
+    if (AbsPath(known.FastEl(i)->filepath) == path) return known.FastEl(i);
+  if (!QFileInfo(path).isFile()) {
+    why = "does not exist";
+    return nullptr;
   }
+  const BrainAtlasInfo info = BrainAtlasUtils::ParseAtlasHeader(path);
+  if (info.atlas_filename.isEmpty() || info.image_filename.isEmpty()) {
+    why = "is no brain atlas that can be used: an atlas .xml file names its label volume (with \"1mm\" in its name) beside it";
+    return nullptr;
+  }
+  auto* atlas = new taBrainAtlas(info);
+  known.Add(atlas);
+  return atlas;
+}
+
+void BrainView::UseAtlas(taBrainAtlas* atlas, bool render) {
+  Network* nt = net();
+  if (!nt || !atlas) return;
   nt->brain_atlas = atlas;
-  nt->UpdateAfterEdit();   // the name that is saved with the network
+  nt->brain_atlas_name = atlas->name;   // the name that is saved with the network
+  nt->UpdateAfterEdit();
   nt->AssignVoxels();
-  ScheduleRender(true);
+  if (render) ScheduleRender(true);
+}
+
+bool BrainView::SetAtlasFile(const taString& file_name) {
+  if (!net()) return false;
+  taString why;
+  taBrainAtlas* atlas = AtlasOfFile(file_name, why);
+  if (!atlas) {
+    taMisc::Error("Brain view", name, ": the file", file_name.quoted_start(), why);
+    return false;
+  }
+  brain_atlas_file = taString(AbsPath(file_name).toStdString());
+  UseAtlas(atlas, true);
   return true;
+}
+
+bool BrainView::NetHasChosenAtlas() const {
+  Network* nt = net();
+  return nt && nt->brain_atlas.ptr() && brain_atlas_file.nonempty() &&
+         AbsPath(nt->brain_atlas->filepath) == AbsPath(brain_atlas_file);
+}
+
+void BrainView::RestoreAtlas() {
+  Network* nt = net();
+  if (!nt || brain_atlas_file.empty() || NetHasChosenAtlas()) return;
+  taString why;
+  taBrainAtlas* atlas = AtlasOfFile(brain_atlas_file, why);
+  if (!atlas) {
+    taMisc::Warning("Brain view", name, ": its brain atlas", brain_atlas_file.quoted_start(), why, "-- the network",
+                    nt->name, nt->brain_atlas.ptr() ? "keeps the atlas " + nt->brain_atlas->name.quoted() : taString("has no atlas"));
+    return;
+  }
+  UseAtlas(atlas, false);
 }
 
 void BrainView::BuildAll() {
@@ -311,6 +362,10 @@ void BrainView::BuildAll() {
   }
   Reset();
   children.Reset();
+  if (restore_atlas_) {
+    restore_atlas_ = false;
+    RestoreAtlas();
+  }
   if (!CanShow()) return;   // nothing is drawn: nothing to read or to miss
   // the volume the user chose (or the view was saved with) stays; the default serves only
   // while none was read
@@ -326,24 +381,33 @@ void BrainView::BuildAll() {
                     "it shows the standard volume");
   }
   if (!state_valid) {
-    // once per view (every build of the network builds the view again): what is missing and
-    // where it belongs
-    if (missing_reported_) return;
-    missing_reported_ = true;
-    const taString msg = def.empty()
-        ? taString("Invalid brain view data -- no brain volume was read: choose one in the view's panel (Volume...) or read one with SetDataName")
-        : "Invalid brain view data -- Failed to set path to brain data... " + def + " -- " +
-              (VolumeFileProblem(def).empty() ? taString("NiftiReader could not read it;") : VolumeFileProblem(def)) +
-              " the standard 1 mm brain volume belongs there; or choose any NIfTI volume in the atlas's space in the view's panel (Volume...) or with SetDataName";
-    // an error for the user at the window; a batch run's script may read its own volume next
-    if (taMisc::gui_active && !taMisc::gui_no_win) taMisc::Error(msg);
-    else taMisc::Warning(msg);
+    // a view made by a script that then gives it its volume has missed nothing: while it is
+    // made, what is missing is said only when it is drawn next or its maker's turn has ended
+    if (in_new_) missing_pending_ = true;
+    else ReportMissingVolume();
     return;
   }
   auto* bvv = new BrainVolumeView;
   bvv->SetData(nt);
   AddChildView(bvv);
   bvv->BuildAll();
+}
+
+void BrainView::ReportMissingVolume() {
+  missing_pending_ = false;
+  // once per view (every build of the network builds the view again): what is missing and
+  // where it belongs
+  if (state_valid || missing_reported_) return;
+  missing_reported_ = true;
+  const taString def = DefaultDataName();
+  const taString msg = def.empty()
+      ? taString("Invalid brain view data -- no brain volume was read: choose one in the view's panel (Volume...) or read one with SetDataName")
+      : "Invalid brain view data -- Failed to set path to brain data... " + def + " -- " +
+            (VolumeFileProblem(def).empty() ? taString("NiftiReader could not read it;") : VolumeFileProblem(def)) +
+            " the standard 1 mm brain volume belongs there; or choose any NIfTI volume in the atlas's space in the view's panel (Volume...) or with SetDataName";
+  // an error for the user at the window; a batch run's script may read its own volume next
+  if (taMisc::gui_active && !taMisc::gui_no_win) taMisc::Error(msg);
+  else taMisc::Warning(msg);
 }
 
 void BrainView::AsyncRenderUpdate() {
@@ -773,13 +837,16 @@ bool BrainView::Dump_QuerySaveMember(MemberDef* md) {
   // the volume is the user's choice: saved when it is one (the default is found again where
   // the program is installed)
   if (md->name == "brain_data_name") return state_valid && brain_data_name != DefaultDataName();
+  // the atlas file chosen, while it is still the network's
+  if (md->name == "brain_atlas_file") return NetHasChosenAtlas();
   return inherited::Dump_QuerySaveMember(md);
 }
 
 void BrainView::Dump_Load_post() {
   inherited::Dump_Load_post();
   if (taMisc::is_undo_loading) return;
-  // the loaded name is the choice; it is read when the view is built for showing
+  // the loaded names are the choices, taken when the view is built with its network
+  restore_atlas_ = brain_atlas_file.nonempty();
   state_valid = false;
   Reset();
   BuildAll();
@@ -830,6 +897,7 @@ void PickFilter(void* data, SoEventCallback* ecb) {
 
 void BrainView::Render_pre() {
   in_render_ = true;
+  if (missing_pending_ && !in_new_) ReportMissingVolume();
   InitNodeClasses();
   InitDisplay(true);
   T3ExaminerViewer* vw = GetViewer();
@@ -1002,6 +1070,8 @@ TA_TYPE_REG(BrainView, T3DataViewMain, "Brain view main object -- represents the
   reg.Member(&BrainView::color_brain_regexp, "color_brain_regexp", "NO_SAVE READ_ONLY", "labels whose colour is used when color_brain is on");
   reg.Member(&BrainView::show_atlas, "show_atlas", "NO_SAVE READ_ONLY", "draw the voxels of selected atlas labels as squares");
   reg.Member(&BrainView::brain_area_regexp, "brain_area_regexp", "NO_SAVE READ_ONLY", "labels drawn as squares when show_atlas is on");
+  reg.Member(&BrainView::brain_atlas_file, "brain_atlas_file", "READ_ONLY",
+             "the atlas file chosen with SetAtlasFile (saved while it is the network's atlas, which it becomes again when the project is opened)");
 
   RegRefStaticMethod(reg, &BrainView::New, "New", "", "create a new instance and add to viewer", {"net", "fr"});
   reg.StaticMethod(&BrainView::SaveVolume, "SaveVolume", "",

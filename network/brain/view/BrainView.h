@@ -20,6 +20,10 @@
 // - Volumes are read only from regular files (no directory, pipe or device), through the
 //   reader's checked header; every refusal names the path.
 // - The child view is made again after loading.
+// - An atlas the user chose from its file (SetAtlasFile, the panel's Atlas...) becomes the
+//   network's; the view keeps the file's path and saves it, as it saves the volume, so that the
+//   network has that atlas again when the project is opened (installed atlases are found
+//   again by name, an atlas of one's own only by its file).
 
 #include "T3DataViewMain.h"
 #include "BrainViewParams.h"
@@ -46,6 +50,7 @@ class Network;
 class T3NetNode;
 class T3Panel;
 class iViewPanelOfBrain;
+class taBrainAtlas;
 typedef SbColor T3Color;
 
 class BrainView : public T3DataViewMain {
@@ -88,6 +93,7 @@ class BrainView : public T3DataViewMain {
   taString color_brain_regexp;      // labels whose colour tints
   bool show_atlas;                  // draw the voxels of selected labels as squares
   taString brain_area_regexp;       // labels drawn as squares
+  taString brain_atlas_file;        // the atlas file chosen with SetAtlasFile (absolute path)
   iViewPanelOfBrain* panel;         // the control panel, made when the view is bound to a window
 
   // a new view of net in fr (a new frame when fr is null); null when none was made
@@ -217,8 +223,22 @@ class BrainView : public T3DataViewMain {
  private:
   // SetDataName's work; quiet: no reports (the default volume is tried without them)
   void ReadVolume(const taString& data_name, bool quiet);
+  // the atlas of an atlas file (one of the known atlases, or one made and added to them);
+  // null, with why, when the file is no atlas
+  static taBrainAtlas* AtlasOfFile(const taString& file_name, taString& why);
+  // the network's atlas becomes atlas: its layers are mapped onto its areas again
+  void UseAtlas(taBrainAtlas* atlas, bool render);
+  // after loading: the network takes the atlas file the view was saved with again
+  void RestoreAtlas();
+  // the network's atlas is the one of the chosen file
+  bool NetHasChosenAtlas() const;
   std::vector<std::unique_ptr<MemberDef>> membs_own_;   // what membs points to
   bool missing_reported_ = false;                       // the view said its volume cannot be had
+  bool missing_pending_ = false;                        // ... and says it once its maker is done
+  bool in_new_ = false;                                 // New is making the view
+  bool restore_atlas_ = false;                          // loaded: the next build takes the atlas file again
+  // says once that no volume could be read (nothing once one was)
+  void ReportMissingVolume();
   bool in_render_ = false;
   void Initialize();
   void Destroy() {}
