@@ -178,6 +178,8 @@ void LayerView::Render_pre() {
   inherited::Render_pre();
 }
 
+const char* const LayerView::kUnbuiltLines[2] = {"not built: Build the network", "(its old units are shown until then)"};
+
 taString LayerView::UnbuiltNotice(Layer* lay) {
   if (!lay || !lay->own_net || lay->lesioned() || lay->CheckBuild(true)) return taString();
   return "Not built: the layer " + lay->name + " asks for " + taString(lay->flat_geom.n) + " units (" +
@@ -200,7 +202,7 @@ void LayerView::Render_impl() {
     }
     if (lay->Iconified()) node->setGeom(1, 1, m.x, m.y, m.z, 1);
     else node->setGeom(lay->disp_geom.x, lay->disp_geom.y, m.x, m.y, m.z, lay->disp_scale);
-    const taString caption = lay->name + (UnbuiltNotice(lay).empty() ? taString() : taString(" (not built: Build the network)"));
+    const taString caption = lay->name;
     node->setCaption(caption.chars());
     nv->ColorCaption(node);
     const float w = std::min(T3LayerNode::width / std::max(m.x, m.y), T3LayerNode::max_width);
@@ -210,8 +212,18 @@ void LayerView::Render_impl() {
     if (len * a / T3Misc::char_ht_to_wd_pts > lw) a = lw / len * T3Misc::char_ht_to_wd_pts;
     a = std::max(a, nv->font_sizes.layer_min);
     node->resizeCaption(a);
-    if (nv->lay_layout == NetView::THREE_D) node->transformCaption(0, -a, w);
+    // (just in front of the frame's front bar, whose face would otherwise cut through it)
+    if (nv->lay_layout == NetView::THREE_D) node->transformCaption(0, -a, w + 0.2f * a);
     else node->transformCaption(0, w / 2, 1.1f * a);
+    // a layer not built for its geometry says so below its name, larger than the names (which
+    // shrink to their layers) and never shrunk, and that the units drawn are the old ones
+    if (!UnbuiltNotice(lay).empty()) {
+      const float n = kUnbuiltSize * nv->font_sizes.layer;
+      if (nv->lay_layout == NetView::THREE_D) node->setNotice({kUnbuiltLines[0], kUnbuiltLines[1]}, n, 0, -a - 1.1f * n, w + 0.2f * n);
+      else node->setNotice({kUnbuiltLines[0], kUnbuiltLines[1]}, n, 0, w / 2, 1.1f * a + 2.3f * n);
+    } else {
+      node->setNotice({}, 0, 0, 0, 0);
+    }
     DoHighlightColor(highlighted_);
     if (taString* svg = nv->svgText()) {
       // the outline and name, in view space (the layer's absolute place)

@@ -21,6 +21,9 @@ class LayerView : public nvhDataView {
   // what a layer whose units do not fit its geometry (changed since the last Build) says in
   // its view and its panel; "" when it is built
   static taString UnbuiltNotice(Layer* lay);
+  // what an unbuilt layer says below its name, and its size (times the names' size)
+  static const char* const kUnbuiltLines[2];
+  static constexpr float kUnbuiltSize = 1.25f;
   void BuildAll() override;
   virtual void InitDisplay();
   virtual void UpdateUnitValues();

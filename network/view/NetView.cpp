@@ -21,6 +21,7 @@
 #include "Layer.h"
 #include "Layer_Group.h"
 #include "Projection.h"
+#include "taProject.h"
 #include "ConSpec.h"
 #include "LayerSpec.h"
 #include "ProjectionSpec.h"
@@ -213,11 +214,34 @@ void NetView::Initialize() {
 Network* NetView::net() const { return static_cast<Network*>(m_data); }
 T3NetNode* NetView::node_so() const { return static_cast<T3NetNode*>(node_so_); }
 
+namespace {
+// a view of net of that name in the frames of its project
+bool ViewNamed(Network* net, const taString& nm) {
+  for (taDataView* d : *T3Panel::FramesOf(taProject::ProjectOf(net)))
+    if (auto* f = dynamic_cast<T3Panel*>(d))
+      for (int i = 0; i < f->ViewCount(); ++i)
+        if (auto* v = dynamic_cast<NetView*>(f->View(i)); v && v->data() == net && v->name == nm) return true;
+  return false;
+}
+}  // namespace
+
 NetView* NetView::New(Network* net, T3Panel*& fr) {
+  // the frame was asked for once, with the call (NewView's "NewFrame"), and a new view was
+  // asked for (FindMakeView is the road to the one there is): none given is a new frame,
+  // named (and its tab) after the view, whose name tells it from the network's other views
+  // in its panel and its tab
+  taString nm;
+  if (net) {
+    const taString base = net->name + "_View";
+    nm = base;
+    for (int k = 2; ViewNamed(net, nm); ++k) nm = base + "_" + taString(k);
+    if (!fr) fr = T3Panel::NewFrame(taProject::ProjectOf(net), nm);
+  }
   NewViewHelper nvh(fr, net, "network");
-  if (!nvh.isValid(true)) return nullptr;
+  if (!nvh.isValid(false)) return nullptr;
   auto* nv = new NetView;
   nv->SetData(net);
+  nv->SetName(nm);
   nv->UpdateName();
   nv->GetMaxSize();
   fr->AddView(nv);

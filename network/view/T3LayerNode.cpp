@@ -1,6 +1,10 @@
 #include "T3LayerNode.h"
 
+#include <Inventor/nodes/SoAsciiText.h>
+#include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCube.h>
+#include <Inventor/nodes/SoFont.h>
+#include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTransform.h>
 
@@ -48,6 +52,34 @@ void T3LayerNode::frameExtent(float& x0, float& z0, float& x1, float& z1) const 
   x1 = fw_ + fin_;
   z0 = fin_;
   z1 = -fd_ - fin_;
+}
+
+void T3LayerNode::setNotice(const std::vector<const char*>& lines, float size, float x, float y, float z) {
+  if (lines.empty()) {
+    if (notice_) notice_->string.setValue("");
+    return;
+  }
+  if (!notice_sep_) {
+    notice_sep_ = new SoSeparator;
+    auto* lm = new SoLightModel;
+    lm->model = SoLightModel::BASE_COLOR;   // unshaded: the same red from every side
+    auto* col = new SoBaseColor;
+    col->rgb.setValue(0.75f, 0.0f, 0.0f);
+    notice_xf_ = new SoTransform;
+    notice_font_ = new SoFont;
+    notice_ = new SoAsciiText;
+    notice_->justification = SoAsciiText::LEFT;
+    notice_sep_->addChild(lm);
+    notice_sep_->addChild(col);
+    notice_sep_->addChild(notice_xf_);
+    notice_sep_->addChild(notice_font_);
+    notice_sep_->addChild(notice_);
+    insertChild(notice_sep_, findChild(shapeSeparator()));
+  }
+  notice_->string.setNum((int)lines.size());
+  for (int i = 0; i < (int)lines.size(); ++i) notice_->string.set1Value(i, lines[i]);
+  notice_font_->size = size;
+  notice_xf_->translation.setValue(x, y, z);
 }
 
 void T3LayerNode::render() {

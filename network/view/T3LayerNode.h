@@ -7,6 +7,10 @@
 #include "T3DragHandles.h"
 
 #include <memory>
+#include <vector>
+
+class SoAsciiText;
+class SoFont;
 
 class SoSeparator;
 class SoCube;
@@ -34,6 +38,9 @@ class T3LayerNode : public T3NodeParent {
   SoSeparator* layFrame() const { return lay_frame_; }
   // the frame's outer extent in the node's space (x0, z0 front left; x1, z1 back right)
   void frameExtent(float& x0, float& z0, float& x1, float& z1) const;
+  // a notice in lines standing at (x, y, z), in red, text height size; no lines: none
+  void setNotice(const std::vector<const char*>& lines, float size, float x, float y, float z);
+  SoAsciiText* notice() const { return notice_; }
 
  protected:
   std::unique_ptr<T3DragHandles> handles_;
@@ -43,4 +50,8 @@ class T3LayerNode : public T3NodeParent {
   SoTransform* bar_xf_[4];
   SoCube* bar_[4];
   float fw_ = 1, fd_ = 1, fin_ = 0;
+  SoSeparator* notice_sep_ = nullptr;
+  SoTransform* notice_xf_ = nullptr;
+  SoFont* notice_font_ = nullptr;
+  SoAsciiText* notice_ = nullptr;
 };

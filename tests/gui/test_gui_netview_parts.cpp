@@ -28,6 +28,9 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTransform.h>
 #include <Inventor/nodes/SoAsciiText.h>
+#include <Inventor/nodes/SoFont.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/SoPath.h>
 #include <Inventor/nodes/SoVertexProperty.h>
 
 #include <cmath>
@@ -61,6 +64,11 @@
 #include "iT3Panel.h"
 #include "iMethodButtonMgr.h"
 #include "iViewPanelOfNetwork.h"
+#include "iMainWindow.h"
+#include "taMsgSink.h"
+
+#include <QDialog>
+#include <QTabWidget>
 
 namespace {
 
@@ -418,6 +426,89 @@ TEST_F(NetPartsTest, CopyFromViewTakesTheSettingsNotTheState) {
   EXPECT_EQ(other->membs.size, membs);   // NO_COPY: its own variable list
   other->GetFrame()->ProcessPending();
   EXPECT_TRUE(other->FindUnitGroupView(in));
+}
+
+// NewView from the window asks for the frame once (its own dialog, "NewFrame"): no question
+// of a view there is already, no second choice of frame; the new view, its frame's tab and its
+// panel are named apart from the first
+TEST_F(NetPartsTest, NewViewAsksOnceAndTheNewViewsPanelIsNamedAfterIt) {
+  iMainWindow* mw = guitest::OpenMainWindow(root);
+  NetView* first = View();
+  ASSERT_TRUE(first);
+  mw->ShowFrames();
+  int dialogs = 0;
+  guitest::WhenModal("NewView", [&](QWidget* w) {
+    ++dialogs;
+    static_cast<QDialog*>(w)->accept();
+  });
+  taMsgCapture cap;
+  ASSERT_TRUE(iMethodButtonMgr::CallMethod(mw, net, net->GetTypeDef()->FindMethodName("NewView")));
+  QTest::qWait(50);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(cap.questions.empty()) << cap.questions[0];
+  NetView* second = nullptr;
+  for (taDataView* d : *T3Panel::FramesOf(prj))
+    if (auto* f = dynamic_cast<T3Panel*>(d))
+      for (int i = 0; i < f->ViewCount(); ++i)
+        if (auto* v = dynamic_cast<NetView*>(f->View(i)); v && v != first) second = v;
+  ASSERT_TRUE(second);
+  EXPECT_EQ(first->name, "Net_View");
+  EXPECT_EQ(second->name, "Net_View_2");
+  EXPECT_NE(second->GetFrame(), first->GetFrame());
+  ASSERT_TRUE(second->GetFrame()->widget() && second->nvp);
+  QTabWidget* tabs = mw->centerTabs();
+  EXPECT_EQ(tabs->tabText(tabs->indexOf(second->GetFrame()->widget())), "Net_View_2");
+  bool titled = false;
+  for (QLabel* l : second->nvp->findChildren<QLabel*>()) titled = titled || l->text().endsWith(": Net_View_2");
+  EXPECT_TRUE(titled);
+  mw->grab().save(QString::fromStdString(Shot("netview_second_view.png")));
+  guitest::CloseMainWindow(mw);
+}
+
+// a layer whose geometry changed since the Build says so below its name, larger than the
+// names and never shrunk to its layer, in front of its frame, and that the units drawn are
+// the old ones until Build
+TEST_F(NetPartsTest, AnUnbuiltLayerSaysSoReadablyAndThatItsUnitsAreTheOldOnes) {
+  NetView* nv = View();
+  ASSERT_TRUE(nv);
+  auto node = [&](Layer* lay) {
+    nv->GetFrame()->GetImage(400, 300);
+    LayerView* lv = nv->FindLayerView(lay);
+    return lv ? static_cast<T3LayerNode*>(lv->node_so()) : nullptr;
+  };
+  auto notice = [](T3LayerNode* n) { return n && n->notice() ? n->notice()->string.getNum() : 0; };
+  ASSERT_TRUE(node(h1));
+  EXPECT_EQ(notice(node(h1)), 0);
+  h1->un_geom.x = 9;
+  h1->UpdateAfterEdit();
+  T3LayerNode* n = node(h1);
+  ASSERT_EQ(notice(n), 2);
+  EXPECT_STREQ(n->caption(), "Hid1");
+  EXPECT_STREQ(n->notice()->string[0].getString(), "not built: Build the network");
+  EXPECT_STREQ(n->notice()->string[1].getString(), "(its old units are shown until then)");
+  SoSearchAction sa;
+  sa.setNode(n->notice());
+  sa.apply(n);
+  ASSERT_TRUE(sa.getPath());
+  SoNode* sep = sa.getPath()->getNodeFromTail(1);
+  ASSERT_TRUE(sep->isOfType(SoSeparator::getClassTypeId()));
+  SoFont* font = nullptr;
+  SoTransform* xf = nullptr;
+  for (int i = 0; i < static_cast<SoSeparator*>(sep)->getNumChildren(); ++i) {
+    SoNode* c = static_cast<SoSeparator*>(sep)->getChild(i);
+    if (c->isOfType(SoFont::getClassTypeId())) font = static_cast<SoFont*>(c);
+    if (c->isOfType(SoTransform::getClassTypeId())) xf = static_cast<SoTransform*>(c);
+  }
+  ASSERT_TRUE(font && xf);
+  EXPECT_FLOAT_EQ(font->size.getValue(), LayerView::kUnbuiltSize * nv->font_sizes.layer);
+  float x0, z0, x1, z1;
+  n->frameExtent(x0, z0, x1, z1);
+  EXPECT_GT(xf->translation.getValue()[2], std::max(z0, z1));   // in front of the front bar
+  EXPECT_LT(xf->translation.getValue()[1], 0.0f);                // below the layer's plane
+  nv->GetFrame()->SaveImageAs(taString(Shot("netview_unbuilt_layer.png")), 700, 500);
+  // built: the name alone again
+  net->Build();
+  EXPECT_EQ(notice(node(h1)), 0);
 }
 
 // the layout turns the view (only when it changes); the depth of the network sets its z extent

@@ -33,7 +33,9 @@
 #include "taEventPoll.h"
 
 #include "MTRnd.h"
+#include "T3LayerNode.h"
 
+#include <Inventor/nodes/SoAsciiText.h>
 #include <Inventor/nodes/SoVertexProperty.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 
@@ -191,7 +193,8 @@ TEST_F(RunInWindowTest, AnUnbuiltLayerSaysSoAndAFailedRunIsOneBoxOfferingBuild) 
   LayerView* lv = nv->FindLayerView(hid);
   ASSERT_NE(lv, nullptr);
   ASSERT_NE(lv->node_so(), nullptr);
-  EXPECT_STREQ(lv->node_so()->caption(), "Hidden (not built: Build the network)");
+  EXPECT_STREQ(lv->node_so()->caption(), "Hidden");
+  EXPECT_STREQ(static_cast<T3LayerNode*>(lv->node_so())->notice()->string[0].getString(), "not built: Build the network");
   win->grab().save(QString::fromStdString(guitest::shot_dir + "/unbuilt_layer_panel.png"));
 
   // the boxes a user sees, and the Build button pressed in the first
