@@ -1,7 +1,7 @@
 #include "taGroup_impl.h"
 
 TA_TYPE_REG(taSubGroup, taList_impl, "the sub-groups of a group", "") {}
-TA_TYPE_REG(taGroup_impl, taList_impl, "a list with sub-groups", "") {
+TA_TYPE_REG(taGroup_impl, taList_impl, "a list with sub-groups", "NO_INSTANCE") {
   reg.Member(&taGroup_impl::gp, "gp", "NO_SHOW", "sub-groups within this group");
   reg.Member(&taGroup_impl::leaves, "leaves", "READ_ONLY NO_SAVE", "number of leaves in this group and all sub-groups");
   reg.Member(&taGroup_impl::super_gp, "super_gp", "READ_ONLY NO_SAVE HIDDEN NO_COPY", "the group this one is a sub-group of");

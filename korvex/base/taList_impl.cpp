@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-TA_TYPE_REG(taList_impl, taNBase, "an owning list of objects", "") {
+TA_TYPE_REG(taList_impl, taNBase, "an owning list of objects", "NO_INSTANCE") {
   reg.Member(&taList_impl::el_base, "el_base", "HIDDEN NO_SAVE", "type that elements must inherit from");
   reg.Member(&taList_impl::el_def, "el_def", "HIDDEN", "index of the default element");
   reg.Member(&taList_impl::size, "size", "READ_ONLY NO_SAVE", "number of elements in the list");

@@ -432,9 +432,9 @@ TA_TYPE_REG(DataTable, taFBase, "a table of typed columns with the same number o
   reg.Member(&DataTable::desc, "desc", "", "what the table is for");
   reg.Member(&DataTable::data, "data", "", "the columns");
   reg.Member(&DataTable::rows, "rows", "READ_ONLY", "number of rows");
-  reg.Member(&DataTable::data_flags, "data_flags", "", "DataFlags bits");
-  reg.Member(&DataTable::rd_itr, "rd_itr", "READ_ONLY NO_SAVE", "the read row");
-  reg.Member(&DataTable::wr_itr, "wr_itr", "READ_ONLY NO_SAVE", "the write row");
+  reg.Member(&DataTable::data_flags, "data_flags", "HIDDEN", "DataFlags bits");
+  reg.Member(&DataTable::rd_itr, "rd_itr", "READ_ONLY NO_SAVE HIDDEN", "the read row");
+  reg.Member(&DataTable::wr_itr, "wr_itr", "READ_ONLY NO_SAVE HIDDEN", "the write row");
   reg.Method(&DataTable::cols, "cols", "", "number of columns");
   reg.Method(&DataTable::FindMakeGraphView, "FindMakeGraphView", "BUTTON", "finds or makes a graph view of the table (in a new frame when none is given)", {"fr", "sel_in_panel"}, {"NULL", "true"});
   reg.Method(&DataTable::FindMakeGridView, "FindMakeGridView", "BUTTON", "finds or makes a grid view of the table (in a new frame when none is given)", {"fr", "sel_in_panel"}, {"NULL", "true"});

@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <QFontMetrics>
+
 #include <algorithm>
 #include <climits>
 #include <set>
@@ -204,9 +206,24 @@ void iDataTablePanel::Refresh() {
   Layout();
   model_->Reset();
   if (cr >= 0 && cc >= 0) view_->setCurrentIndex(model_->index(std::min(cr, model_->rowCount({}) - 1), std::min(cc, gridColumns() - 1)));
+  FitColumns();
   view_->verticalScrollBar()->setValue(vs);
   view_->horizontalScrollBar()->setValue(hs);
   UpdateInfo();
+}
+
+void iDataTablePanel::FitColumns() {
+  // the last rows (those a run adds) of the first columns: a bound on the work of a refresh
+  constexpr int kRows = 50, kCols = 400, kMaxWidth = 400;
+  const QFontMetrics fm(view_->font());
+  const int rows = table_ ? table_->rows : 0;
+  for (int gc = 0; gc < gridColumns() && gc < kCols; ++gc) {
+    int w = fm.horizontalAdvance(columnTitle(gc)) + 16;
+    for (int r = std::max(0, rows - kRows); r < rows; ++r)
+      w = std::max(w, fm.horizontalAdvance(model_->data(model_->index(r, gc), Qt::DisplayRole).toString()) + 12);
+    w = std::min(w, kMaxWidth);
+    if (w > view_->columnWidth(gc)) view_->setColumnWidth(gc, w);
+  }
 }
 
 void iDataTablePanel::UpdateInfo() {

@@ -68,6 +68,9 @@ class iDataTablePanel : public QWidget, public ISigLinkClient {
   };
   void Layout();          // the grid columns from the table's columns
   void Refresh();         // the grid shown anew, keeping the current cell
+  // columns widened to show their values whole (a number cut to "19.574..." reads as another);
+  // never narrowed, so a width the user set stays
+  void FitColumns();
   void UpdateInfo();      // the line above the grid and the buttons
   void ScheduleRefresh();
   void Unwatch();

@@ -37,7 +37,10 @@ bool iDialogSink::OnGuiThread() const {
 
 void iDialogSink::Message(const taMessage& m) {
   stderr_.Message(m);   // also in the terminal, where a long run's reports can be read again
+  // (a script run from the command line runs before the window is made: the pane shows its
+  // reports once it is)
   if (taiMisc::main_window) taiMisc::main_window->messages()->AddMessage(m);
+  else iMessagePane::Hold(m);
   if (!OnGuiThread() || m.level == taMisc::MSG_CONSOLE) return;
   if (m.level == taMisc::MSG_ERROR || m.level == taMisc::MSG_WARNING) {
     // the remedies offered from here on are this sink's

@@ -225,9 +225,12 @@ void iMainWindow::editRedo() {
 void iMainWindow::EditObject(taBase* obj) {
   editor_->SetObject(obj);
   auto* prog = dynamic_cast<Program*>(obj);
+  // a part of a program (a variable, an element) keeps its program's tab, behind its own
+  // properties
+  auto* owner_prog = prog || !obj ? prog : static_cast<Program*>(obj->GetOwner(Program::StatTypeDef()));
   const int pi = tabs_->indexOf(prog_panel_);
-  if (prog) {
-    prog_panel_->SetProgram(prog);
+  if (owner_prog) {
+    prog_panel_->SetProgram(owner_prog);
     if (pi < 0) tabs_->insertTab(0, prog_panel_, "Program");
   } else if (pi >= 0) {
     tabs_->removeTab(pi);
@@ -295,7 +298,7 @@ QString iMainWindow::DistinctTabText(QTabWidget* tabs, QWidget* w, const QString
 
 taString iMainWindow::SaveAsProposal(taProject* prj) {
   if (!prj) return taString();
-  const QString dir = prj->file_name.empty() ? QDir::currentPath() : QFileInfo(toQ(prj->file_name)).absolutePath();
+  const QString dir = prj->file_name.empty() ? taiMisc::FileFolder() : QFileInfo(toQ(prj->file_name)).absolutePath();
   taString nm = prj->GetDisplayName();
   if (nm.empty()) nm = "project";
   return fromQ(dir + "/" + toQ(nm) + ".proj");
@@ -472,7 +475,7 @@ void iMainWindow::fileNewProject() {
 }
 
 void iMainWindow::fileOpen() {
-  QString f = QFileDialog::getOpenFileName(this, "Open Project", QString(), "Projects (*.proj *.proj.gz);;All files (*)");
+  QString f = taiMisc::GetOpenFileName(this, "Open Project", QString(), "Projects (*.proj *.proj.gz);;All files (*)");
   if (!f.isEmpty()) OpenProject(fromQ(f));
 }
 
@@ -487,7 +490,7 @@ void iMainWindow::fileSaveAs() {
   taProject* prj = CurrentProject();
   if (!prj) return;
   // the project's name, in the folder of its file (else the current folder)
-  QString f = QFileDialog::getSaveFileName(this, "Save Project As", toQ(SaveAsProposal(prj)), "Projects (*.proj *.proj.gz)");
+  QString f = taiMisc::GetSaveFileName(this, "Save Project As", toQ(SaveAsProposal(prj)), "Projects (*.proj *.proj.gz)");
   if (!f.isEmpty()) SaveProject(prj, fromQ(f));
 }
 

@@ -14,6 +14,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <deque>
+#include <mutex>
+#include <utility>
+
+namespace {
+// the reports made while no pane was there: level and line
+std::mutex g_held_mutex;
+std::deque<std::pair<int, QString>>& Held() {
+  static auto* held = new std::deque<std::pair<int, QString>>;   // (never destroyed: reports may come at exit)
+  return *held;
+}
+}  // namespace
+
 iMessagePane::iMessagePane(QWidget* parent) : QWidget(parent) {
   setObjectName("MessagePane");
   auto* lay = new QHBoxLayout(this);
@@ -22,7 +35,7 @@ iMessagePane::iMessagePane(QWidget* parent) : QWidget(parent) {
   view_->setObjectName("MessageText");
   view_->setReadOnly(true);
   view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  view_->setMaximumBlockCount(10000);   // a long run's reports do not fill memory
+  view_->setMaximumBlockCount(kMaxLines);   // a long run's reports do not fill memory
   view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   lay->addWidget(view_, 1);
   auto* side = new QVBoxLayout;
@@ -33,10 +46,22 @@ iMessagePane::iMessagePane(QWidget* parent) : QWidget(parent) {
   side->addWidget(clear);
   side->addStretch(1);
   lay->addLayout(side);
+  std::deque<std::pair<int, QString>> held;
+  {
+    std::lock_guard<std::mutex> lock(g_held_mutex);
+    held.swap(Held());
+  }
+  for (const auto& [level, line] : held) AddLine(level, line);
 }
 
-void iMessagePane::AddMessage(const taMessage& m) {
-  // a script's own output lines come too: what a user reads while a program runs
+void iMessagePane::Hold(const taMessage& m) {
+  QString line = Line(m);
+  std::lock_guard<std::mutex> lock(g_held_mutex);
+  Held().emplace_back(m.level, std::move(line));
+  if ((int)Held().size() > kMaxLines) Held().pop_front();
+}
+
+QString iMessagePane::Line(const taMessage& m) {
   const char* lev = m.level == taMisc::MSG_ERROR     ? "Error"
                     : m.level == taMisc::MSG_WARNING ? "Warning"
                     : m.level == taMisc::MSG_CONSOLE ? "Output"
@@ -45,6 +70,12 @@ void iMessagePane::AddMessage(const taMessage& m) {
   if (!m.obj_path.empty() && !m.text.contains(m.obj_path)) line += "  (" + toQ(m.obj_path) + ")";
   if (!m.where.empty()) line += "  at " + toQ(m.where);
   line.replace('\n', "  ");
+  return line;
+}
+
+void iMessagePane::AddMessage(const taMessage& m) {
+  // a script's own output lines come too: what a user reads while a program runs
+  const QString line = Line(m);
   const int level = m.level;
   if (QThread::currentThread() == thread()) {
     AddLine(level, line);

@@ -148,7 +148,7 @@ bool iMethodButtonMgr::AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, 
   args.clear();
   const bool load = mth->HasOption("FILE_DIALOG_LOAD"), save = mth->HasOption("FILE_DIALOG_SAVE");
   if ((load || save) && mth->ArgCount() > 0 && mth->arg_types[0]->IsString()) {
-    QString f = load ? QFileDialog::getOpenFileName(par, toQ(mth->name)) : QFileDialog::getSaveFileName(par, toQ(mth->name));
+    QString f = load ? taiMisc::GetOpenFileName(par, toQ(mth->name)) : taiMisc::GetSaveFileName(par, toQ(mth->name));
     if (f.isEmpty()) return false;
     args.push_back(Variant(fromQ(f)));
     first = 1;

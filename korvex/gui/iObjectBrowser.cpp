@@ -194,7 +194,10 @@ std::vector<TypeDef*> iObjectBrowser::NewTypes(const taList_impl* list) {
     TypeDef* td = todo.back();
     todo.pop_back();
     for (TypeDef* c : td->children) todo.push_back(c);
-    if (!td->IsAbstract() && !td->HasOption("HIDDEN") && list->ElTypeFits(td)) out.push_back(td);
+    // (the toolkit's own implementation bases say NO_INSTANCE of themselves, not of the
+    // lists and groups made from them)
+    if (!td->IsAbstract() && !td->HasOption("HIDDEN") && !td->options.Has("NO_INSTANCE") && list->ElTypeFits(td))
+      out.push_back(td);
   }
   std::sort(out.begin(), out.end(), [list](TypeDef* a, TypeDef* b) {
     // the list's usual type first, then by name
@@ -512,7 +515,7 @@ bool iObjectBrowser::Delete(taBase* obj) {
   const int idx = list->FindEl_(obj);
   // the record holds the pointers at it too: an undo points them at it again
   taUndoMgr* um = UndoOf(list);
-  const bool stepped = um && um->SaveUndoOfAll({list}, refs, "Delete " + obj->GetTypeDef()->name);
+  const bool stepped = um && um->SaveUndoOfAll({list}, refs, "Delete " + obj->GetDisplayName());
   // the smart references clear themselves as the object goes
   if (!list->RemoveIdx(idx)) {
     Unstep(list, stepped);

@@ -1,4 +1,8 @@
 #include "taiMisc.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include "taInterrupt.h"
 #include "taiRegexpMember.h"
 #include "taiCodeMember.h"
@@ -131,6 +135,39 @@ bool taiMisc::CanOpenDisplay(taString& why) {
     return false;
   }
   return true;
+}
+
+namespace {
+QString& LastFileFolder() {
+  static QString dir;
+  return dir;
+}
+QString StartIn(const QString& start) {
+  if (start.isEmpty()) return taiMisc::FileFolder();
+  if (!start.contains('/')) return QDir(taiMisc::FileFolder()).filePath(start);
+  return start;
+}
+}  // namespace
+
+QString taiMisc::FileFolder() {
+  const QString& d = LastFileFolder();
+  return d.isEmpty() || !QFileInfo(d).isDir() ? QDir::currentPath() : d;
+}
+
+void taiMisc::FileChosen(const QString& file) {
+  if (!file.isEmpty()) LastFileFolder() = QFileInfo(file).absolutePath();
+}
+
+QString taiMisc::GetOpenFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
+  const QString f = QFileDialog::getOpenFileName(parent, caption, StartIn(start), filter);
+  FileChosen(f);
+  return f;
+}
+
+QString taiMisc::GetSaveFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
+  const QString f = QFileDialog::getSaveFileName(parent, caption, StartIn(start), filter);
+  FileChosen(f);
+  return f;
 }
 
 bool taiMisc::StartGui(taString& why) {

@@ -35,6 +35,14 @@ class taiMisc {
   static void (*app_gui_init)();
   // the application's window icon (an application may set its own before the GUI starts)
   static QIcon AppIcon();
+  // file boxes: they start in the folder of the file last chosen in one (at first the working
+  // folder); start empty is that folder, a bare file name is proposed in it
+  static QString FileFolder();
+  static void FileChosen(const QString& file);
+  static QString GetOpenFileName(class QWidget* parent, const QString& caption, const QString& start = QString(),
+                                 const QString& filter = QString());
+  static QString GetSaveFileName(class QWidget* parent, const QString& caption, const QString& start = QString(),
+                                 const QString& filter = QString());
 
   // the bold heading of a panel
   static class QLabel* MakeTitleLabel(class QWidget* parent);

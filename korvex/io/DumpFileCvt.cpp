@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-TA_TYPE_REG(DumpFileCvt, taNBase, "replacement pairs applied to dump files of older versions", "") {
+TA_TYPE_REG(DumpFileCvt, taNBase, "replacement pairs applied to dump files of older versions", "NO_INSTANCE") {
   reg.Member(&DumpFileCvt::proj_type_base, "proj_type_base", "", "the family (kind of project) the table serves");
   reg.Member(&DumpFileCvt::key_srch_str, "key_srch_str", "", "the table applies to files whose text contains this");
   reg.Member(&DumpFileCvt::whole_names, "whole_names", "", "pairs replace whole names only, not every occurrence");
 }
 
-TA_TYPE_REG(DumpFileCvtList, taList_impl, "the registered dump file converters", "") {}
+TA_TYPE_REG(DumpFileCvtList, taList_impl, "the registered dump file converters", "NO_INSTANCE") {}
 
 namespace {
 // a run of the text: inside a double-quoted string literal (with its quotes) or outside

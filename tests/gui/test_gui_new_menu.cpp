@@ -47,6 +47,10 @@ TEST_F(NewMenuTest, TheNewMenuOfAProgramsObjectsFitsTheScreenByCategory) {
   };
   walk(nw);
   for (TypeDef* t : all) EXPECT_TRUE(reached.count(QString::fromStdString(t->name.str()))) << t->name.str();
+  // the toolkit's implementation bases are no objects to make (lists and groups made from them are)
+  for (const char* internal : {"taList_impl", "taGroup_impl", "DumpFileCvt", "DumpFileCvtList"})
+    EXPECT_FALSE(reached.count(internal)) << internal;
+  EXPECT_TRUE(reached.count("DataTable_Group"));
   EXPECT_GT(n_menus, 5);
   // first the types the model's programs keep, then the categories, those a model needs first
   QStringList top, cats;

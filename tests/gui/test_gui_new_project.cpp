@@ -249,6 +249,25 @@ TEST_F(NewProjectTest, TheMessagePaneKeepsEveryReportWithItsTime) {
   EXPECT_EQ(win->messages()->count(), 0);
 }
 
+// a script run from the command line runs before the window opens: the pane made then shows
+// the reports it made
+TEST(MessagePaneHeld, ReportsMadeBeforeTheWindowOpensAreInItsPane) {
+  iMainWindow* saved = taiMisc::main_window;
+  taiMisc::main_window = nullptr;
+  {
+    iDialogSink sink;
+    taMsgSink* prev = taMisc::GetMsgSink();
+    taMisc::SetMsgSink(&sink);
+    taMisc::Info("trained to epoch", taString(17));
+    taMisc::SetMsgSink(prev);
+  }
+  iMessagePane pane;
+  EXPECT_TRUE(pane.text().contains(QRegularExpression("\\d\\d:\\d\\d:\\d\\d  Info: trained to epoch 17"))) << pane.text().toStdString();
+  iMessagePane next;   // shown once
+  EXPECT_EQ(next.count(), 0);
+  taiMisc::main_window = saved;
+}
+
 // a close or quit asks only when a project differs from its file
 TEST_F(NewProjectTest, OnlyChangesNotSavedAreAskedAbout) {
   auto* p = static_cast<ProjectBase*>(win->NewProject(Type("BpProject"), "Keep", true));

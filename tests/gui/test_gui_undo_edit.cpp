@@ -109,9 +109,9 @@ TEST_F(UndoEditTest, EveryBrowserOperationIsOneStepUndoneAndRedone) {
       {"Duplicate", [&] { return br->Duplicate(Table("StdInputData")) != nullptr; }, "Duplicate DataTable", true},
       {"Rename", [&] { return br->Rename(Table("StdInputData"), "Patterns"); }, "Rename", true},
       // the program points at the table: the record holds the pointer too
-      {"Delete of a table others point at", [&] { return br->Delete(Table("StdInputData")); }, "Delete DataTable", false},
+      {"Delete of a table others point at", [&] { return br->Delete(Table("StdInputData")); }, "Delete StdInputData", false},
       {"Delete of a layer others receive from", [&] { return br->Delete(net->layers.FindName("Hidden")); },
-       "Delete LeabraLayer", true},
+       "Delete Hidden", true},
       {"drag into another group", [&] { return br->DropOn(Table("StdInputData"), DataGroup("AnalysisData"), false) != nullptr; },
        "Move DataTable", false},
       {"drag with Ctrl", [&] { return br->DropOn(Table("StdInputData"), DataGroup("AnalysisData"), true) != nullptr; },

@@ -21,6 +21,13 @@
 #include "iPropertyEditor.h"
 #include "taMsgSink.h"
 #include "taiWidget.h"
+#include "iDataTablePanel.h"
+#include "iMethodButtonMgr.h"
+#include "ProgVar.h"
+
+#include <QFontMetrics>
+#include <QTableView>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <unistd.h>
@@ -47,8 +54,9 @@ TEST_F(WindowTextsTest, TitleTabsAndSaveAsNameWhatTheUserHas) {
   EXPECT_EQ(iMainWindow::SaveAsProposal(lp), taString((f.parent_path() / "Renamed.proj").string().c_str()));
   auto* fresh = static_cast<ProjectBase*>(win->NewProject(TypeDef::FindGlobalTypeName("BpProject"), "Fresh", false));
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(iMainWindow::SaveAsProposal(fresh),
-            taString((std::filesystem::current_path() / "Fresh.proj").string().c_str()));
+  // (the folder of the last file chosen, the working folder at first)
+  const std::filesystem::path folder = taiMisc::FileFolder().toStdString();
+  EXPECT_EQ(iMainWindow::SaveAsProposal(fresh), taString((folder / "Fresh.proj").string().c_str()));
   QString proposed;
   guitest::WhenModal("Save Project As", [&proposed](QWidget* dlg) {
     auto* fd = qobject_cast<QFileDialog*>(dlg);
@@ -56,7 +64,7 @@ TEST_F(WindowTextsTest, TitleTabsAndSaveAsNameWhatTheUserHas) {
     dlg->close();
   });
   win->fileSaveAs();
-  EXPECT_EQ(proposed.toStdString(), (std::filesystem::current_path() / "Fresh.proj").string());
+  EXPECT_EQ(proposed.toStdString(), (folder / "Fresh.proj").string());
 
   // frames of one name (in two projects): two tab names
   ASSERT_NE(T3Panel::NewFrame(lp, "Views"), nullptr);
@@ -119,4 +127,65 @@ TEST_F(WindowTextsTest, AProjectJustOpenedIsClean) {
   p->desc = "changed";
   EXPECT_TRUE(iMainWindow::IsUnsaved(p));
   std::filesystem::remove(f);
+}
+
+// a variable or an element of a program, picked in the browser, keeps the program's tab
+TEST_F(WindowTextsTest, TheProgramTabStaysWhileAPartOfItsProgramIsSelected) {
+  auto* train = static_cast<Program*>(lp->programs.FindLeafName_("LeabraTrain"));
+  ASSERT_NE(train, nullptr);
+  ASSERT_TRUE(win->SelectObject(train));
+  QTabWidget* tabs = win->centerTabs();
+  ASSERT_GE(tabs->indexOf(win->programPanel()), 0);
+  QApplication::processEvents();
+  win->EditObject(train->vars.FastEl(0));   // as the browser does for a variable picked in it
+  QApplication::processEvents();
+  EXPECT_GE(tabs->indexOf(win->programPanel()), 0);
+  EXPECT_EQ(win->programPanel()->program(), train);
+  EXPECT_EQ(win->editor()->Base(), train->vars.FastEl(0));   // its own properties in front
+  EXPECT_EQ(tabs->currentWidget(), win->editor());
+  ASSERT_TRUE(win->SelectObject(net));
+  QApplication::processEvents();
+  EXPECT_LT(tabs->indexOf(win->programPanel()), 0);   // nothing of a program: no program tab
+}
+
+// file boxes start in the folder of the file last chosen, also for a method's file argument
+TEST_F(WindowTextsTest, FileBoxesStartInTheFolderLastUsed) {
+  QTemporaryDir dir;
+  const QString chosen = dir.filePath("patterns.tsv");
+  QString started;
+  DataTable* dt = static_cast<DataTable*>(lp->data.FindLeafName_("StdInputData"));
+  std::vector<Variant> args;
+  taiMisc::FileChosen(chosen);
+  guitest::WhenModal("ImportData", [&](QWidget* w) {
+    started = qobject_cast<QFileDialog*>(w)->directory().absolutePath();
+    static_cast<QDialog*>(w)->reject();
+  });
+  EXPECT_FALSE(iMethodButtonMgr::AskArgs(win, dt, dt->GetTypeDef()->FindMethodName("ImportData"), args));
+  EXPECT_EQ(started, QFileInfo(chosen).absolutePath());
+  auto* fresh = static_cast<ProjectBase*>(win->NewProject(TypeDef::FindGlobalTypeName("BpProject"), "Fresh", false));
+  EXPECT_EQ(iMainWindow::SaveAsProposal(fresh), taString(QDir(dir.path()).filePath("Fresh.proj").toStdString()));
+}
+
+// a table's panel: its settings without the table's internals, its grid's numbers whole
+TEST_F(WindowTextsTest, TheTablePanelHidesInternalsAndShowsNumbersWhole) {
+  DataTable* dt = static_cast<DataTable*>(lp->data.FindLeafName_("StdInputData"));
+  guitest::FillTask(dt, 19.574138f, 1.0f);
+  QApplication::processEvents();   // the wizard's own selections first
+  ASSERT_TRUE(win->SelectObject(dt));
+  QApplication::processEvents();
+  for (const char* m : {"data_flags", "rd_itr", "wr_itr"}) EXPECT_EQ(win->editor()->MemberWidget(m), nullptr) << m;
+  QTableView* grid = win->dataPanel()->view();
+  const QFontMetrics fm(grid->font());
+  const int gc = win->dataPanel()->gridColumnOf("Input_5");
+  ASSERT_GE(gc, 0);
+  const QString text = grid->model()->data(grid->model()->index(0, gc)).toString();
+  EXPECT_TRUE(text.startsWith("19.574")) << text.toStdString();
+  EXPECT_GE(grid->columnWidth(gc), fm.horizontalAdvance(text) + 6);
+  // a width the user set stays
+  grid->setColumnWidth(gc, 300);
+  dt->SetValAsFloatM(2.5f, "Input", 1, 1);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(grid->columnWidth(gc), 300);
+  win->grab().save(QString::fromStdString(guitest::shot_dir + "/table_panel_numbers.png"));
 }

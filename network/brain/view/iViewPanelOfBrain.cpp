@@ -455,7 +455,7 @@ void iViewPanelOfBrain::butEditAtlas_pressed() {
 }
 
 QString iViewPanelOfBrain::ChooseFile(const QString& caption, const QString& start, const QString& filter) {
-  return QFileDialog::getOpenFileName(this, caption, start, filter);
+  return taiMisc::GetOpenFileName(this, caption, start, filter);
 }
 
 void iViewPanelOfBrain::butVolume_pressed() {
