@@ -30,8 +30,10 @@ demo-bp:
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# the script reference in docs/reference, from the type registry
-docs: build
+# the script reference in docs/reference, from the type registry: only the tool that writes it
+# is built (with the libraries it reads the registry from), not the tests
+docs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target calvetra_refdoc
 	@$(BUILD)/bin/calvetra_refdoc docs/reference
 
 bench: deps
