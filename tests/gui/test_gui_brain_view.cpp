@@ -524,11 +524,40 @@ TEST(BrainViewState, DerivedValues) {
   EXPECT_NEAR(bv->SliceTransparencyXformed(), std::log(190.0) / std::log(200.0), 1e-6);
   bv->SetSliceTransparency(1);
   EXPECT_NEAR(bv->SliceTransparencyXformed(), 0.871, 1e-3);
+  EXPECT_FLOAT_EQ(bv->SliceTransparencyDrawn(), bv->SliceTransparencyXformed());   // a deep stack
+  bv->SetSliceTransparency(90);
+  bv->SetDimensions(taVector3i(40, 48, 6));   // six slices: as see-through as a whole
+  EXPECT_NEAR(bv->SliceTransparencyDrawn(), std::pow(std::log(190.0) / std::log(200.0), 60.0 / 6), 1e-4);
+  bv->SetDimensions(taVector3i(182, 218, 182));
   bv->SetSliceEnd(5);
   bv->SetSliceStart(5);
   EXPECT_EQ(bv->SliceTransparencyXformed(), 0.0f);   // one slice: opaque
+  EXPECT_EQ(bv->SliceTransparencyDrawn(), 0.0f);
   EXPECT_EQ(bv->NetworkBrainAreas(), "");            // no network
   taBase::unRefDone(bv);
+}
+
+// at the default transparency a volume of a few slices shows clear grey, as the standard one
+// does (each slice at 99% see-through left six of them nearly black)
+TEST_F(BrainViewTest, AFewSlicesShowClearGreyAtTheDefaultTransparency) {
+  MakeVolumes(6);
+  MakeNet();
+  BrainView* bv = View();
+  ASSERT_TRUE(bv);
+  ASSERT_EQ(bv->SliceTransparency(), 90);
+  const QImage img = bv->GetFrame()->GetImage(320, 320);
+  ASSERT_FALSE(img.isNull());
+  img.save(QString::fromStdString(Shot("brain_view_six_slices.png")));
+  int bright = 0, brain = 0;
+  for (int y = 0; y < img.height(); y += 2)
+    for (int x = 0; x < img.width(); x += 2) {
+      const QRgb p = img.pixel(x, y);
+      const int mx = std::max({qRed(p), qGreen(p), qBlue(p)});
+      if (mx > 10) ++brain;
+      if (mx > 90 && std::abs(qRed(p) - qGreen(p)) < 15 && std::abs(qBlue(p) - qGreen(p)) < 15) ++bright;
+    }
+  EXPECT_GT(brain, 2000);
+  EXPECT_GT(bright, brain / 2) << "of " << brain << " pixels of the brain only " << bright << " are clear grey";
 }
 
 // ---------------------------------------------------------------- faults

@@ -576,6 +576,13 @@ void BrainView::EmitAll() {
   panel->EmitViewAtlasRegexpChanged(brain_area_regexp);
 }
 
+float BrainView::SliceTransparencyDrawn() const {
+  const float t = SliceTransparencyXformed();
+  const int n = MaxSlices();
+  if (t <= 0.0f || t >= 1.0f || n <= 0 || n >= kClearDepth) return t;
+  return std::pow(t, float(kClearDepth) / float(n));
+}
+
 float BrainView::SliceTransparencyXformed() const {
   if (slice_end == slice_start) return 0.0f;
   return (float)(std::log(slice_transparency + 100.0) / std::log(200.0));
@@ -1114,6 +1121,8 @@ TA_TYPE_REG(BrainView, T3DataViewMain, "Brain view main object -- represents the
   reg.Method(&BrainView::ValidSliceEnd, "ValidSliceEnd", "", "the end is within the plane");
   reg.Method(&BrainView::NetworkBrainAreas, "NetworkBrainAreas", "", "the brain areas of the network's layers as one regular expression");
   reg.Method(&BrainView::SliceTransparencyXformed, "SliceTransparencyXformed", "", "transformed slice transparency for use in actual rendering");
+  reg.Method(&BrainView::SliceTransparencyDrawn, "SliceTransparencyDrawn", "",
+             "the transparency each slice is drawn with: the transformed one, made more opaque for a stack of fewer than 60 slices");
   reg.Method(&BrainView::SetDataName, "SetDataName", "", "reads the brain volume of that NIfTI file", {"data_name"});
   reg.Method(&BrainView::SetAtlasFile, "SetAtlasFile", "",
              "the network's atlas from an atlas .xml file: the layers are mapped onto its areas again", {"file_name"});

@@ -161,6 +161,11 @@ class BrainView : public T3DataViewMain {
   bool ValidSliceEnd() const { return MaxSlices() >= slice_end; }
   taString NetworkBrainAreas() const;
   float SliceTransparencyXformed() const;
+  // what each slice is drawn with: the transformed transparency suits stacks of many slices
+  // (the standard volume has 182); a stack of N < kClearDepth slices takes it to the power
+  // kClearDepth / N and shows as a stack of that depth does (six slices at 90% were nearly black)
+  float SliceTransparencyDrawn() const;
+  static constexpr int kClearDepth = 60;
 
   void SetDataName(const taString& data_name);
   // the network's atlas from an atlas file (one of the known atlases, or added to them): its

@@ -318,7 +318,7 @@ void BrainVolumeView::RenderBrain() {
   node->unit_vertex_props.assign(N, nullptr);
   node->atlas_face_sets.assign(N, nullptr);
   node->unit_face_sets.assign(N, nullptr);
-  const float T = bv->SliceTransparencyXformed();
+  const float T = bv->SliceTransparencyDrawn();
   const int nc = color_textures_ ? 4 : 2;
   texture_bytes_ = 0;
   TextureFill fill(*brain_data, color_textures_ ? &label_colors : nullptr);
@@ -645,7 +645,7 @@ void BrainVolumeView::UpdateSlices() {
   BrainView* bv = getBrainView();
   T3BrainNode* node = node_so();
   if (!bv || !node) return;
-  const float T = bv->SliceTransparencyXformed();
+  const float T = bv->SliceTransparencyDrawn();
   const int slices = std::min(bv->MaxSlices(), (int)node->slice_materials.size());
   for (int s = 0; s < slices && s < (int)slice_squares_.size(); ++s) {
     if (slice_squares_[s].empty() || !node->slice_materials[s]) continue;
