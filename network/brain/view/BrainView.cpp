@@ -281,6 +281,9 @@ void BrainView::ReadVolume(const taString& data_name, bool quiet) {
     if (!quiet) taMisc::Info("NiftiReader could not read:", data_name.excerpt());
     return;
   }
+  // given a volume, the view has missed nothing: drawing it while it takes the volume in
+  // must not report the standard one missing
+  missing_pending_ = false;
   brain_data_name = data_name;
   SetDimensions(reader.Dimensions());
   last_state_change |= MAJOR;
