@@ -437,6 +437,7 @@ void Network::Connect() {
       if (!lay->lesioned()) lay->Connect();
     }
     UpdtAfterNetMod();
+    cons_need_init = n_cons > 0;
   }
   --taMisc::no_auto_expand;
   taMisc::Busy(false);
@@ -456,8 +457,12 @@ void Network::ConnectNotLoaded() {
       Layer* lay = layers.Leaf(i);
       if (lay->lesioned()) continue;
       FOREACH_LEAF(Projection, p, lay->projections) {
-        if (lay->PrjnConsPresent(p)) p->projected = true;
-        else lay->ConnectPrjn(p);
+        if (lay->PrjnConsPresent(p)) {
+          p->projected = true;
+        } else {
+          lay->ConnectPrjn(p);
+          cons_need_init = true;
+        }
       }
       FOREACH_LEAF(Unit, u, lay->units) u->BuildUnits();
     }
@@ -568,6 +573,7 @@ void Network::Init_Weights() {
   }
   Init_Weights_post();
   weights_fresh = true;
+  cons_need_init = false;
   Init_Acts();
   Init_Metrics();
   UpdateAllViews();

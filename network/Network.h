@@ -156,6 +156,11 @@ class Network : public taFBase {
   // came from elsewhere (the project file's units, a weights file, a weight set, another
   // network), so that a program asks before it initialises them (epoch is not saved)
   bool weights_fresh;
+  // connections made (Connect, Build) since the weights were last initialised or loaded:
+  // they have no weights of their own yet, and a network trained on them learns nothing
+  // there. The window's run control initialises them before a training run; a script's own
+  // sequence (Build, then LoadWeights) is left as it is. Not reflected.
+  bool cons_need_init = false;
 
   // --- structure
   void Build();                // the whole build sequence

@@ -318,6 +318,7 @@ void Network::Dump_Load_post() {
   if (taMisc::is_undo_loading) return;
   cons_loaded = n_cons > 0;
   if (cons_loaded) weights_fresh = false;
+  cons_need_init = false;
 }
 
 int Network::Dump_Save_impl(std::ostream& strm, taBase* par, int indent) {

@@ -51,6 +51,7 @@ void Network::Copy_Weights(const Network* src) {
   if (!src) return;
   taMisc::Busy(true);
   weights_fresh = false;
+  cons_need_init = false;
   const int n = std::min(layers.leaves, src->layers.leaves);
   for (int i = 0; i < n; ++i) {
     Layer* lay = layers.Leaf(i);

@@ -714,6 +714,7 @@ bool WeightsFile::LoadNetwork(Network* net, std::istream& strm, bool quiet) {
     return false;
   net->epoch = ep;
   net->weights_fresh = false;   // even a load that stops part way has replaced some
+  net->cons_need_init = false;
 
   bool ok = true;
   stat = taMisc::read_tag(strm, tag, val);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <cstdlib>
 #include <atomic>
@@ -90,6 +91,14 @@ taMsgSink*& cur_sink() {
 int g_busy = 0;
 std::atomic<int> g_errors{0};
 
+// the latest errors and warnings, numbered from 1 in the order reported (under msg_mutex)
+struct KeptReports {
+  int count = 0;
+  std::deque<taString> last;   // reports count - last.size() + 1 ... count
+};
+KeptReports g_kept[2];   // [0] warnings, [1] errors
+constexpr size_t kKeptReports = 16;
+
 thread_local taMisc::ReportPlace* t_place = nullptr;
 
 void emit(int level, const taString& text, const taBase* obj = nullptr) {
@@ -103,6 +112,12 @@ void emit(int level, const taString& text, const taBase* obj = nullptr) {
   }
   if (level == taMisc::MSG_ERROR) g_errors.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard<std::recursive_mutex> lk(msg_mutex());
+  if (level == taMisc::MSG_ERROR || level == taMisc::MSG_WARNING) {
+    KeptReports& k = g_kept[level == taMisc::MSG_ERROR];
+    ++k.count;
+    k.last.push_back(m.text);
+    if (k.last.size() > kKeptReports) k.last.pop_front();
+  }
   taMisc::GetMsgSink()->Message(m);
 }
 }  // namespace
@@ -156,6 +171,21 @@ void taMisc::SetMsgSink(taMsgSink* sink) {
   cur_sink() = sink;
 }
 int taMisc::ErrorCount() { return g_errors.load(std::memory_order_relaxed); }
+
+int taMisc::ReportCount(int level) {
+  if (level != MSG_ERROR && level != MSG_WARNING) return 0;
+  std::lock_guard<std::recursive_mutex> lk(msg_mutex());
+  return g_kept[level == MSG_ERROR].count;
+}
+
+taString taMisc::ReportText(int level, int n) {
+  if (level != MSG_ERROR && level != MSG_WARNING) return taString();
+  std::lock_guard<std::recursive_mutex> lk(msg_mutex());
+  const KeptReports& k = g_kept[level == MSG_ERROR];
+  const int first = k.count - (int)k.last.size() + 1;
+  if (n < first || n > k.count) return taString();
+  return k.last[n - first];
+}
 
 taMsgSink* taMisc::GetMsgSink() {
   taMsgSink* s = cur_sink();

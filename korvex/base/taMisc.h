@@ -114,6 +114,11 @@ class taMisc {
   // number of errors reported so far in this process, whichever sink took them: a batch run
   // that reported one did not go well
   static int ErrorCount();
+  // the errors (MSG_ERROR) or warnings (MSG_WARNING) reported so far, and the text of the
+  // n-th of them (from 1): what an operation reported is told by the counts before and after
+  // it. Only the latest few texts are kept: an older one is "".
+  static int ReportCount(int level);
+  static taString ReportText(int level, int n);
 
   // the sink that receives reports (null restores the default)
   static void SetMsgSink(taMsgSink* sink);

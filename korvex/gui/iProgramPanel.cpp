@@ -48,6 +48,8 @@ const char* StateName(int st) {
 }
 }  // namespace
 
+bool (*iProgramPanel::init_before_run)(Program* prog) = nullptr;
+
 iProgramPanel::iProgramPanel(QWidget* parent) : QWidget(parent) {
   setObjectName("iProgramPanel");
   auto* lay = new QVBoxLayout(this);
@@ -71,8 +73,10 @@ iProgramPanel::iProgramPanel(QWidget* parent) : QWidget(parent) {
   bar->addWidget(new QLabel("State:", this));
   state_ = new QLabel(this);
   state_->setObjectName("ProgRunState");
-  bar->addWidget(state_);
-  bar->addStretch(1);
+  // a long reason takes the room there is (its tool tip has all of it), never the panel's width
+  state_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  state_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  bar->addWidget(state_, 1);
   lay->addLayout(bar);
 
   auto* split = new QSplitter(Qt::Vertical, this);
@@ -88,6 +92,8 @@ iProgramPanel::iProgramPanel(QWidget* parent) : QWidget(parent) {
   var_table_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   var_table_->verticalHeader()->hide();
   var_table_->setSelectionMode(QAbstractItemView::NoSelection);
+  var_table_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(var_table_, &QWidget::customContextMenuRequested, this, &iProgramPanel::VarMenu);
   vlay->addWidget(var_table_);
   auto* vbar = new QHBoxLayout;
   vbar->addStretch(1);
@@ -132,6 +138,11 @@ iProgramPanel::iProgramPanel(QWidget* parent) : QWidget(parent) {
   slay->addWidget(script_, 1);
   lower_->addTab(el_editor_, "Element");
   lower_->addTab(script_page, "Script (generated, read-only)");
+  // an element applied in the Element tab tells its own panels, not the program: the text
+  // is made anew each time the tab is shown
+  connect(lower_, &QTabWidget::currentChanged, this, [this, script_page](int i) {
+    if (lower_->widget(i) == script_page) UpdateScript();
+  });
   lower->setStretchFactor(0, 1);
   lower->setStretchFactor(1, 1);
   split->addWidget(vars_box);
@@ -366,8 +377,14 @@ void iProgramPanel::Revert() {
 void iProgramPanel::Refresh() {
   refresh_pending_ = false;
   title_->setText(prog_ ? toQ("Program: " + prog_->GetDisplayName()) : QString("(no program)"));
-  state_->setText(prog_ ? StateName(prog_->run_state) : "");
   const bool running = prog_ && prog_->IsRunning();
+  // how the last Init or Run ended, when it said something: a failure in place of "done"
+  taString st = prog_ ? taString(StateName(prog_->run_state)) : taString();
+  const taString note = prog_ && !running ? prog_->EndNote() : taString();
+  if (note.startsWith("warning: ")) st += " -- " + note;
+  else if (!note.empty()) st = note;
+  state_->setText(toQ(taMisc::StringMaxLen(st, 160)));
+  state_->setToolTip(toQ(st));
   init_->setEnabled(prog_ && !running);
   run_->setEnabled(prog_ && !running);
   step_->setEnabled(prog_ && !running);
@@ -380,6 +397,14 @@ void iProgramPanel::Refresh() {
   int n = prog_->args.size + prog_->vars.size;
   if (n != (int)vars_.size()) BuildVars();
   else if (!dirty_) Revert();
+  UpdateScript();
+}
+
+void iProgramPanel::UpdateScript() {
+  if (!prog_) {
+    script_->clear();
+    return;
+  }
   prog_->GenScript();
   const QString txt = "// init code\n" + toQ(prog_->init_script()) + "\n// run code\n" + toQ(prog_->main_script());
   if (txt != script_->toPlainText()) script_->setPlainText(txt);
@@ -396,10 +421,23 @@ void iProgramPanel::Call(const char* what) {
   run_->setEnabled(false);
   step_->setEnabled(false);
   stop_->setEnabled(w != "Stop");
-  if (w == "Init") p->Init();
-  else if (w == "Run") p->Run();
-  else if (w == "Step") p->Step();
-  else if (w == "Stop") p->Stop();
+  bool go = true;
+  if ((w == "Run" || w == "Step") && p->run_state != Program::NOT_INIT && init_before_run && init_before_run(p)) {
+    state_->setText(StateName(Program::INIT));
+    go = p->Init() == Program::RV_OK && !p->EndNote().startsWith("Init failed");
+    if (go) state_->setText(StateName(Program::RUN));
+  }
+  if (!go) {
+    // the Init said why it failed: the state line keeps it
+  } else if (w == "Init") {
+    p->Init();
+  } else if (w == "Run") {
+    p->Run();
+  } else if (w == "Step") {
+    p->Step();
+  } else if (w == "Stop") {
+    p->Stop();
+  }
   if (prog_ == p) Refresh();
 }
 
@@ -477,6 +515,81 @@ void iProgramPanel::TreeMenu(const QPoint& pos) {
   if (QTreeWidgetItem* at = tree_->itemAt(pos)) tree_->setCurrentItem(at);
   std::unique_ptr<QMenu> menu(MakeTreeMenu(this));
   menu->exec(tree_->viewport()->mapToGlobal(pos));
+}
+
+QMenu* iProgramPanel::MakeVarMenu(QWidget* parent, int row) {
+  auto* menu = new QMenu(parent);
+  if (!prog_) return menu;
+  // the kinds a variable of the table is edited as; an object variable by the usual types
+  struct Kind {
+    const char* label;
+    int var_type;
+    const char* obj_type;
+  };
+  static const Kind kinds[] = {
+      {"int", ProgVar::T_Int, nullptr},          {"real", ProgVar::T_Real, nullptr},
+      {"String", ProgVar::T_String, nullptr},    {"bool", ProgVar::T_Bool, nullptr},
+      {"Network*", ProgVar::T_Object, "Network"}, {"Layer*", ProgVar::T_Object, "Layer"},
+      {"DataTable*", ProgVar::T_Object, "DataTable"}, {"Program*", ProgVar::T_Object, "Program"},
+      {"taBase* (any object)", ProgVar::T_Object, "taBase"},
+  };
+  for (bool arg : {false, true}) {
+    QMenu* sub = menu->addMenu(arg ? "Add Argument" : "Add Variable");
+    sub->setObjectName(arg ? "AddArgument" : "AddVariable");
+    for (const Kind& k : kinds) {
+      TypeDef* ot = k.obj_type ? TypeDef::FindGlobalTypeName(k.obj_type) : nullptr;
+      if (k.obj_type && !ot) continue;
+      QAction* a = sub->addAction(k.label, this, [this, arg, k, ot] { AddVar(arg, k.var_type, ot); });
+      a->setObjectName(k.label);
+    }
+  }
+  menu->addSeparator();
+  ProgVar* v = row >= 0 && row < (int)vars_.size() ? vars_[row].var : nullptr;
+  QAction* rm = menu->addAction(v ? toQ("Remove " + v->name) : QString("Remove"), this, [this, v] { RemoveVar(v); });
+  rm->setObjectName("RemoveVar");
+  rm->setEnabled(v != nullptr);
+  return menu;
+}
+
+ProgVar* iProgramPanel::AddVar(bool arg, int var_type, TypeDef* object_type) {
+  if (!prog_) return nullptr;
+  ProgVar_List& list = arg ? prog_->args : prog_->vars;
+  // a name the program does not use yet
+  taString nm = arg ? "new_arg" : "new_var";
+  for (int i = 1; prog_->FindVarName(nm); ++i) nm = (arg ? "new_arg_" : "new_var_") + taString(i);
+  const bool stepped = taProject::SaveUndoOf(&list, arg ? "New Argument " + nm : "New Variable " + nm);
+  ProgVar* v = list.New(1, nullptr, nm);
+  if (!v) {
+    if (stepped) taProject::ProjectOf(&list)->undo_mgr.CancelLastStep();
+    return nullptr;
+  }
+  v->var_type = (ProgVar::VarType)var_type;
+  if (var_type == ProgVar::T_Object) v->SetObjectType(object_type ? object_type : taBase::StatTypeDef());
+  v->SetVarFlag(ProgVar::CTRL_PANEL | ProgVar::SAVE_VAL);
+  v->UpdateAfterEdit();
+  prog_->SigEmitUpdated();
+  Refresh();
+  return v;
+}
+
+bool iProgramPanel::RemoveVar(ProgVar* v) {
+  if (!prog_ || !v) return false;
+  auto* list = dynamic_cast<ProgVar_List*>(v->GetOwner());
+  if (!list || (list != &prog_->args && list != &prog_->vars)) return false;
+  const bool stepped = taProject::SaveUndoOf(list, "Delete " + v->name);
+  if (!list->RemoveEl(v)) {
+    if (stepped) taProject::ProjectOf(list)->undo_mgr.CancelLastStep();
+    return false;
+  }
+  prog_->SigEmitUpdated();
+  Refresh();
+  return true;
+}
+
+void iProgramPanel::VarMenu(const QPoint& pos) {
+  if (!prog_) return;
+  std::unique_ptr<QMenu> menu(MakeVarMenu(this, var_table_->rowAt(pos.y())));
+  menu->exec(var_table_->viewport()->mapToGlobal(pos));
 }
 
 bool iProgramPanel::ApplyEdits() {

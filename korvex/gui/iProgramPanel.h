@@ -64,6 +64,15 @@ class iProgramPanel : public QWidget, public ISigLinkClient, public IWidgetHost 
   // section (every kind of element), Move Up, Move Down, Delete
   QMenu* MakeTreeMenu(QWidget* parent);
   QLabel* scriptNotice() const { return script_notice_; }
+  // --- variables: the variable table's context menu (the caller owns it) at a row (-1: none)
+  // adds a variable or an argument of a kind, and removes the row's; each is one undo step
+  QMenu* MakeVarMenu(QWidget* parent, int row);
+  ProgVar* AddVar(bool arg, int var_type, TypeDef* object_type = nullptr);
+  bool RemoveVar(ProgVar* v);
+  // whether a Run or Step from this panel Inits the program first, as its Init button does
+  // (asking what its Init asks); set by the libraries that know when: a training program
+  // whose network has connections that were never given weights (made by a Build since)
+  static bool (*init_before_run)(Program* prog);
 
  public slots:
   bool Apply();   // false when some value was refused
@@ -72,6 +81,7 @@ class iProgramPanel : public QWidget, public ISigLinkClient, public IWidgetHost 
   bool ApplyEdits();
   void Revert();
   void Refresh();   // run state, values (when not edited) and script text
+  void UpdateScript();   // the script text made anew from the elements
 
  public:
   void SigLinkRecv(taSigLink* dl, int sls, void* op1, void* op2) override;
@@ -93,6 +103,7 @@ class iProgramPanel : public QWidget, public ISigLinkClient, public IWidgetHost 
   void Call(const char* what);
   void ShowElement(QTreeWidgetItem* item);
   void TreeMenu(const QPoint& pos);
+  void VarMenu(const QPoint& pos);
   void Changed();
   Program* prog_ = nullptr;
   iToolBoxDock* toolbox_ = nullptr;

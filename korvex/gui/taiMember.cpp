@@ -96,7 +96,15 @@ taiWidget* taiMember::GetWidgetRep_impl(IWidgetHost* host, taiWidget* par, QWidg
 }
 
 void taiMember::GetImage_impl(taiWidget* w, const taBase* base) {
-  if (w && base && mbr) w->GetImage(mbr->GetOff(base));
+  if (!w || !base || !mbr) return;
+  // TYPE_ON_<member>: the object is chosen among those of the type another member holds (a
+  // program variable's object_val among objects of its object_type)
+  if (auto* op = dynamic_cast<taiWidgetObjPtr*>(w)) {
+    const taString on = mbr->OptionAfter("TYPE_ON_");
+    MemberDef* tm = on.empty() ? nullptr : base->GetTypeDef()->FindMemberName(on);
+    if (tm && tm->type && tm->type->kind == TypeDef::TK_TYPEDEF) op->SetPointee(*static_cast<TypeDef* const*>(tm->GetOff(base)));
+  }
+  w->GetImage(mbr->GetOff(base));
 }
 
 bool taiMember::GetMbrValue_impl(taiWidget* w, taBase* base, bool& first_diff, taString& err) {

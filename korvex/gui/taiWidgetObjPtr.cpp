@@ -2,6 +2,8 @@
 #include "IWidgetHost.h"
 #include "TypeDef.h"
 #include "iDialogObjChooser.h"
+#include "ProgVar.h"
+#include "Program.h"
 #include "taBase.h"
 #include "taMisc.h"
 #include "taProject.h"
@@ -44,6 +46,13 @@ void taiWidgetObjPtr::SetTypable(bool on) {
 
 taBase* taiWidgetObjPtr::Scope() const {
   if (taBase* s = scope_.ptr()) return s;
+  // a program's script sees its own variables only: an element (or variable) chooses among
+  // those of its program
+  if (TypeDef* pt = pointee(); pt && pt->InheritsFrom(ProgVar::StatTypeDef()) && host && host->Base()) {
+    taBase* b = host->Base();
+    if (auto* prog = dynamic_cast<Program*>(b)) return prog;
+    if (Program* prog = b->GetMyOwner<Program>()) return prog;
+  }
   if (host && host->Base())
     if (taBase* prj = taProject::ProjectOf(host->Base())) return prj;
   return tabMisc::root;
@@ -86,7 +95,15 @@ void taiWidgetObjPtr::Choose() {
   iDialogObjChooser dlg(Scope(), pt, "Choose " + (pt ? pt->name : taString("object")), GetRep()->window());
   dlg.SetNull(null_ok_, null_text_);
   dlg.SetCurrent(obj_.ptr());
-  if (dlg.exec() == QDialog::Accepted && self && rep) SetObj(dlg.chosen());
+  const bool ok = dlg.exec() == QDialog::Accepted;
+  if (!self || !rep) return;
+  // the window the choice was made for takes the keys again (Ctrl+Return applies the choice):
+  // without a window manager to hand it back, no window would be active once the box is gone
+  if (QWidget* win = rep->window(); win->isVisible()) {
+    win->activateWindow();
+    button_->setFocus(Qt::OtherFocusReason);
+  }
+  if (ok) SetObj(dlg.chosen());
 }
 
 bool taiWidgetObjPtr::Resolve(taString& err) {

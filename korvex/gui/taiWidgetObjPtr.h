@@ -1,7 +1,8 @@
 #pragma once
 // taiWidgetObjPtr: a pointer or reference to an object: shows the object's name and path, and
 // its button opens the object chooser on the objects of the pointed-to type (the scope is the
-// one SetScope gives, else the edited object's project, else the root). The pointed-to type
+// one SetScope gives, else the edited object's project, else the root; a program variable is
+// chosen among those of the edited object's own program). The pointed-to type
 // is typ's unless SetPointee narrows it (a reference whose type is known only at run time, as
 // a program's object variable); an object not of that type is refused, and so is none where
 // SetNullOk refuses it. The object is held by a smart reference: one destroyed meanwhile is

@@ -1,11 +1,13 @@
 #pragma once
-// ForLoop: for(init; test; iter) { loop_code }. The three parts are script text.
+// ForLoop: for(init; test; iter) { loop_code }. The three parts are script text. A new loop
+// declares its own counter (int i = 0), so that it runs in a program that has no variable i;
+// the counter lives in the loop alone, as two loops side by side each declare theirs.
 
 #include "Loop.h"
 
 class ForLoop : public Loop {
  public:
-  taString init;   // e.g. "i = 0" (a variable of the program)
+  taString init;   // e.g. "int i = 0" (the loop's own counter) or "i = 0" (a variable of the program)
   taString test;   // e.g. "i < 10"
   taString iter;   // e.g. "i++"
 
@@ -19,6 +21,6 @@ class ForLoop : public Loop {
 
   TA_SIMPLE_BASEFUNS(ForLoop, Loop);
  private:
-  void Initialize() { init = "i = 0"; test = "i < 10"; iter = "i++"; }
+  void Initialize() { init = "int i = 0"; test = "i < 10"; iter = "i++"; }
   void Destroy() {}
 };

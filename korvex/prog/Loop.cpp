@@ -83,7 +83,7 @@ TA_TYPE_REG(Loop, ProgEl, "base of the loop elements: loop_code is the body", "V
   reg.Member(&Loop::loop_code, "loop_code", "", "the body of the loop");
 }
 TA_TYPE_REG(ForLoop, Loop, "for(init; test; iter) loop", "DEF_CHILD_loop_code") {
-  reg.Member(&ForLoop::init, "init", "CODE_EXPR", "initialisation, e.g. i = 0");
+  reg.Member(&ForLoop::init, "init", "CODE_EXPR", "initialisation: int i = 0 declares the loop's own counter, i = 0 sets a variable of the program");
   reg.Member(&ForLoop::test, "test", "CODE_EXPR", "loop while this holds, e.g. i < 10");
   reg.Member(&ForLoop::iter, "iter", "CODE_EXPR", "after each pass, e.g. i++");
 }

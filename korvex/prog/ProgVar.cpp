@@ -263,7 +263,7 @@ TA_TYPE_REG(ProgVar, taNBase, "a program variable: an argument, a global or a lo
   reg.Member(&ProgVar::string_val, "string_val", "CONDSHOW_ON_var_type:T_String", "text value");
   reg.Member(&ProgVar::bool_val, "bool_val", "CONDSHOW_ON_var_type:T_Bool", "boolean value");
   reg.Member(&ProgVar::object_type, "object_type", "CONDSHOW_ON_var_type:T_Object", "type of object the pointer may hold");
-  reg.Member(&ProgVar::object_val, "object_val", "CONDSHOW_ON_var_type:T_Object", "the object pointed to");
+  reg.Member(&ProgVar::object_val, "object_val", "CONDSHOW_ON_var_type:T_Object TYPE_ON_object_type", "the object pointed to");
   reg.Member(&ProgVar::hard_enum_type, "hard_enum_type", "CONDSHOW_ON_var_type:T_HardEnum", "the enum type");
   reg.Member(&ProgVar::dyn_enum_val, "dyn_enum_val", "CONDSHOW_ON_var_type:T_DynEnum", "dynamic enum value and type");
   reg.Member(&ProgVar::var_flags, "var_flags", "", "flags of the variable");

@@ -216,9 +216,35 @@ int Program::RunScript(bool init) {
 
 // --- running
 
+void Program::NoteEnd(bool init, int errors_before, int warnings_before) {
+  const int errors = taMisc::ReportCount(taMisc::MSG_ERROR) - errors_before;
+  const int warnings = taMisc::ReportCount(taMisc::MSG_WARNING) - warnings_before;
+  end_note_ = "";
+  if (errors <= 0 && warnings <= 0) return;
+  const int level = errors > 0 ? taMisc::MSG_ERROR : taMisc::MSG_WARNING;
+  const int before = errors > 0 ? errors_before : warnings_before;
+  // the first is the cause (the later ones say what it stopped); one dropped meanwhile: the last
+  taString why = taMisc::ReportText(level, before + 1);
+  if (why.empty()) why = taMisc::ReportText(level, taMisc::ReportCount(level));
+  end_note_ = (errors > 0 ? taString(init ? "Init failed: " : "Run failed: ") : taString("warning: ")) + why;
+  const int more = errors + warnings - 1;
+  if (more > 0) end_note_ += " (and " + taString(more) + " more in the Messages pane)";
+}
+
 int Program::Init() { return CallInit(nullptr); }
 
 int Program::CallInit(Program* caller) {
+  if (!caller && !IsRunning()) {
+    const int e0 = taMisc::ReportCount(taMisc::MSG_ERROR), w0 = taMisc::ReportCount(taMisc::MSG_WARNING);
+    end_note_ = "";
+    const int r = CallInit_impl(nullptr);
+    NoteEnd(true, e0, w0);
+    return r;
+  }
+  return CallInit_impl(caller);
+}
+
+int Program::CallInit_impl(Program* caller) {
   if (TestError(IsRunning(), "CallInit", "program", name, "is already running -- a program cannot initialise itself while it runs"))
     return RV_RUNNING;
   NestScope nest(t_init_nest, this);
@@ -253,6 +279,17 @@ int Program::CallInit(Program* caller) {
 int Program::Run() { return Call(nullptr); }
 
 int Program::Call(Program* caller) {
+  if (!caller && !IsRunning()) {
+    const int e0 = taMisc::ReportCount(taMisc::MSG_ERROR), w0 = taMisc::ReportCount(taMisc::MSG_WARNING);
+    end_note_ = "";
+    const int r = Call_impl(nullptr);
+    NoteEnd(false, e0, w0);
+    return r;
+  }
+  return Call_impl(caller);
+}
+
+int Program::Call_impl(Program* caller) {
   if (TestError(IsRunning(), "Call", "program", name, "is already running -- it cannot be called again from within itself"))
     return RV_RUNNING;
   // a call from outside any program starts a new run: an old stop request must not end it

@@ -114,6 +114,11 @@ class Program : public taNBase {
   static void SetStepProg(Program* prg) { step_prog_ = prg; }
   static Program* GetStepProg() { return step_prog_; }
   bool IsRunning() const { return run_state == INIT || run_state == RUN; }
+  // how the last Init or Run from outside any program ended, told by what it reported (an
+  // error makes it a failure even where the script went on to its end, as the standard
+  // programs end after saying why they cannot train): "" when it reported nothing, else
+  // "Init failed: <its first error>", "Run failed: ...", or "warning: <its first warning>"
+  taString EndNote() const { return end_note_; }
 
   // --- variables (arguments first, then globals)
   ProgVar* FindVarName(const taString& nm) const;
@@ -167,6 +172,10 @@ class Program : public taNBase {
   // a program this one called failed: the script stops at the next statement and the run
   // ends as an error of this program (so a failure travels up to the outermost caller)
   taString failed_call_;
+  taString end_note_;
+  void NoteEnd(bool init, int errors_before, int warnings_before);
+  int CallInit_impl(Program* caller);
+  int Call_impl(Program* caller);
   static Program* step_prog_;
   static bool step_running_;            // inside Step: step_prog_ stops the run when it returns
   static std::atomic<bool> stop_all_;   // a stop may come from another thread

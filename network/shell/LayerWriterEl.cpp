@@ -1,6 +1,9 @@
 #include "LayerWriterEl.h"
 
 #include "LayerWriter.h"
+#include "DataTable.h"
+#include "Layer.h"
+#include "Network.h"
 #include "taMatrixPtr.h"
 #include "taMisc.h"
 
@@ -32,14 +35,60 @@ void LayerWriterEl::Copy_(const LayerWriterEl& cp) {
   noise = cp.noise;
 }
 
+namespace {
+// how many of the n values of a cell of geometry g land on no unit of lay when written from
+// offs as Layer::ApplyInputData writes them (0 for a cell it does not take)
+int ValuesOutside(const Layer* lay, const MatrixGeom& g, const taVector2i& offs, int& n) {
+  n = g.Product();
+  int out = 0;
+  if (g.dims() == 2) {
+    for (int y = 0; y < g.dim(1); ++y)
+      for (int x = 0; x < g.dim(0); ++x) out += lay->UnitAtCoord(x + offs.x, y + offs.y) == nullptr;
+  } else if (g.dims() == 4) {
+    const int dux = g.dim(0), duy = g.dim(1);
+    for (int gy = 0; gy < g.dim(3); ++gy)
+      for (int gx = 0; gx < g.dim(2); ++gx)
+        for (int uy = 0; uy < duy; ++uy)
+          for (int ux = 0; ux < dux; ++ux)
+            out += (lay->unit_groups ? lay->UnitAtGpCoord(gx, gy, ux, uy)
+                                     : lay->UnitAtCoord(gx * dux + offs.x + ux, gy * duy + offs.y + uy)) == nullptr;
+  }
+  return out;
+}
+
+taString LayerGeomText(const Layer* lay) {
+  taString t = taString(lay->un_geom.x) + " x " + taString(lay->un_geom.y) + " units";
+  if (lay->unit_groups) t += " in each of " + taString(lay->gp_geom.x) + " x " + taString(lay->gp_geom.y) + " unit groups";
+  return t;
+}
+}  // namespace
+
 void LayerWriterEl::CheckThisConfig_impl(bool quiet_chk, bool& rval) {
   inherited::CheckThisConfig_impl(quiet_chk, rval);
   if (!network.ptr() || net_target != LAYER) return;
   Layer* lay = network->layers.FindLeafName(layer_name);
-  if (!lay || quiet || !use_layer_type) return;
-  TestWarning_impl(lay->layer_type == Layer::HIDDEN, "CheckConfig",
-                   "layer_type is HIDDEN -- not appropriate for writing to (by default). Turn use_layer_type "
-                   "off and set appropriate ext_flags if this is intentional.");
+  if (!lay) return;
+  if (!quiet && use_layer_type)
+    TestWarning_impl(lay->layer_type == Layer::HIDDEN, "CheckConfig",
+                     "layer_type is HIDDEN -- not appropriate for writing to (by default). Turn use_layer_type "
+                     "off and set appropriate ext_flags if this is intentional.");
+  // cells that do not fit the layer: the values past its edge go nowhere, silently, on every
+  // trial (a smaller cell, or one placed at an offset, fits and is no fault). A layer not
+  // built for its geometry has its own report.
+  DataTable* dt = data.ptr();
+  const int ci = dt ? GetColIdx(dt) : -1;
+  DataCol* dc = ci >= 0 ? dt->data.SafeEl(ci) : nullptr;
+  if (quiet_chk || !dc || !dc->is_matrix || lay->lesioned() || !lay->CheckBuild(true)) return;
+  int n = 0;
+  const int out = ValuesOutside(lay, dc->cell_geom, offset, n);
+  if (out <= 0) return;
+  const taString at = offset.x || offset.y ? " written from offset " + taString(offset.x) + "," + taString(offset.y) : taString();
+  TestWarning_impl(true, "CheckConfig",
+                   "the cells of column " + col_name + " of the table " + dt->GetName() + " are " + dc->cell_geom.ToString() +
+                       " (" + taString(n) + " values), which do not fit the layer " + lay->name + " (" + LayerGeomText(lay) +
+                       ")" + at + ": " + taString(out) + " of the values of each row fall outside the layer and are never applied",
+                   "-- fit the table to the network with the wizard's UpdateInputDataFmNet (it keeps the values that still fit), "
+                   "or give the layer a geometry its cells fit");
 }
 
 bool LayerWriterEl::ApplyInputData(DataTable* dt, Network* net) {

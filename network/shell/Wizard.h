@@ -47,7 +47,8 @@ class Wizard : public taWizard {
   // empty trial and epoch output tables under the names the standard programs look for
   virtual bool StdOutputData();
   // a float matrix column per non-hidden layer of net, shaped like the layer; then the
-  // layer writers of net and data_table are re-matched
+  // layer writers of net and data_table are re-matched. A column that changes shape keeps
+  // the values that still fit (the cells' overlap). One undo step.
   virtual bool UpdateInputDataFmNet(Network* net, DataTable* data_table);
   // AutoConfig of every layer writer set up for exactly net and data_table
   virtual bool UpdateLayerWriters(Network* net, DataTable* data_table);
@@ -96,6 +97,8 @@ class Wizard : public taWizard {
   void SetStdProgVars(Program_Group* gp, bool test);
 
  private:
+  // UpdateInputDataFmNet's columns, without its undo step (StdInputData's table is new)
+  void FitInputDataToNet(Network* net, DataTable* data_table);
   void Initialize();
   void Destroy();
 };

@@ -6,6 +6,8 @@
 #include "Layer.h"
 #include "LayerWriter.h"
 #include "DataTable.h"
+#include "taMatrixPtr.h"
+#include "taProject.h"
 
 #include <functional>
 #include <unordered_set>
@@ -33,7 +35,8 @@ bool Wizard::StdInputData(Network* net, DataTable* data_table, int n_patterns, b
   int idx = -1;
   if (group) data_table->FindMakeColName("Group", idx, VT_STRING, 0);
   data_table->FindMakeColName("Name", idx, VT_STRING, 0);
-  UpdateInputDataFmNet(net, data_table);
+  FitInputDataToNet(net, data_table);
+  UpdateLayerWriters(net, data_table);
   if (n_patterns > 0) data_table->AddRows(n_patterns);
   data_table->StructUpdate(false);
   if (taMisc::gui_active) tabMisc::DelayedFunCall_gui(data_table, "BrowserSelectMe");
@@ -50,28 +53,32 @@ bool Wizard::StdOutputData() {
   return true;
 }
 
-bool Wizard::UpdateInputDataFmNet(Network* net, DataTable* data_table) {
-  if (TestError_impl(!net || !data_table, "UpdateInputDataFmNet",
-                     "must specify both a network and a data table"))
-    return false;
-  data_table->StructUpdate(true);
-  FOREACH_LEAF(Layer, lay, net->layers) {
-    if (lay->layer_type == Layer::HIDDEN) continue;
-    int idx = -1;
-    int ux = std::max(1, lay->un_geom.x), uy = std::max(1, lay->un_geom.y);
-    if (lay->unit_groups) {
-      int gx = std::max(1, lay->gp_geom.x), gy = std::max(1, lay->gp_geom.y);
-      data_table->FindMakeColName(lay->name, idx, VT_FLOAT, 4, ux, uy, gx, gy);
-    } else {
-      data_table->FindMakeColName(lay->name, idx, VT_FLOAT, 2, ux, uy);
-    }
-  }
-  data_table->StructUpdate(false);
-  UpdateLayerWriters(net, data_table);
-  return true;
-}
-
 namespace {
+
+// the values of old (rows of cells of old_geom) that lie inside the cells of col, by their
+// coordinates in the cell, written into col; the rest of col is 0. Cells of another number
+// of dimensions share no coordinates: nothing is kept.
+void KeepOverlap(const taMatrix& old, const MatrixGeom& old_geom, DataCol* col) {
+  taMatrix* ar = col->AR();
+  const MatrixGeom& g = col->cell_geom;
+  const int n_new = g.Product(), n_old = old_geom.Product(), rows = col->rows();
+  for (int i = 0; i < n_new * rows; ++i) ar->SetFmDouble_Flat(0.0, i);
+  if (g.dims() != old_geom.dims()) return;
+  for (int k = 0; k < n_new; ++k) {
+    // k's coordinates, the innermost dimension fastest; its place in the old cell
+    int rest = k, at = 0, stride = 1;
+    bool inside = true;
+    for (int d = 0; d < g.dims(); ++d) {
+      const int c = rest % g.dim(d);
+      rest /= g.dim(d);
+      inside = inside && c < old_geom.dim(d);
+      at += c * stride;
+      stride *= old_geom.dim(d);
+    }
+    if (!inside) continue;
+    for (int r = 0; r < rows; ++r) ar->SetFmVar_Flat(old.SafeElAsVar_Flat(r * n_old + at), r * n_new + k);
+  }
+}
 
 // Every LayerWriter reachable from root: inline members and the elements and pointer
 // members that an object owns (a writer lives among a program's objects).
@@ -103,6 +110,49 @@ void CollectLayerWriters(taBase* root, std::vector<LayerWriter*>& out) {
 }
 
 }  // namespace
+
+void Wizard::FitInputDataToNet(Network* net, DataTable* data_table) {
+  data_table->StructUpdate(true);
+  FOREACH_LEAF(Layer, lay, net->layers) {
+    if (lay->layer_type == Layer::HIDDEN) continue;
+    MatrixGeom want;
+    const int ux = std::max(1, lay->un_geom.x), uy = std::max(1, lay->un_geom.y);
+    if (lay->unit_groups) want.SetGeom(4, ux, uy, std::max(1, lay->gp_geom.x), std::max(1, lay->gp_geom.y));
+    else want.SetGeom(2, ux, uy);
+    // a column of the layer's name that changes shape: its patterns, as far as they still fit
+    DataCol* was = data_table->FindColName(lay->name);
+    taMatrixPtr old;
+    MatrixGeom old_geom;
+    if (was && was->valtype == VT_FLOAT && was->is_matrix && !(was->cell_geom == want) && was->AR()) {
+      old = taMatrixPtr(static_cast<taMatrix*>(was->AR()->Clone()));
+      old_geom.Copy(was->cell_geom);
+    }
+    int idx = -1;
+    DataCol* dc = data_table->FindMakeColMatrixN(lay->name, VT_FLOAT, want, idx);
+    if (dc && dc == was && old) KeepOverlap(*old, old_geom, dc);
+  }
+  data_table->StructUpdate(false);
+}
+
+bool Wizard::UpdateInputDataFmNet(Network* net, DataTable* data_table) {
+  if (TestError_impl(!net || !data_table, "UpdateInputDataFmNet",
+                     "must specify both a network and a data table"))
+    return false;
+  // one step for the table and the writers it re-matches
+  if (taProject* prj = taProject::ProjectOf(data_table)) {
+    taBase* top = this;
+    while (top->GetOwner()) top = top->GetOwner();
+    std::vector<LayerWriter*> writers;
+    CollectLayerWriters(top, writers);
+    std::vector<taBase*> changed{data_table};
+    for (LayerWriter* lw : writers)
+      if (lw->network.ptr() == net && lw->data.ptr() == data_table) changed.push_back(lw);
+    prj->undo_mgr.SaveUndoOfAll(changed, {}, "UpdateInputDataFmNet " + data_table->GetName());
+  }
+  FitInputDataToNet(net, data_table);
+  UpdateLayerWriters(net, data_table);
+  return true;
+}
 
 bool Wizard::UpdateLayerWriters(Network* net, DataTable* data_table) {
   if (TestError_impl(!net || !data_table, "UpdateLayerWriters",

@@ -149,7 +149,8 @@ TEST_F(BpWizFixture, StandardProgramsLearnXorToZeroErrors) {
   Program* train = StdProgsTrain("BpTrain", 2000, 7);
   ASSERT_NE(train, nullptr);
   taMsgCapture cap;
-  EXPECT_TRUE(train->GetVar("stop_now").toBool());
+  // the criterion ended the run before max_epoch (below), and its stop request is cleared
+  EXPECT_FALSE(train->GetVar("stop_now").toBool());
   EXPECT_EQ(net->cnt_err, 0.0f);
   const int epochs = net->epoch;
   EXPECT_LT(epochs, 2000);

@@ -114,8 +114,10 @@ TEST_F(CsProjFixture, StandardProgramsLearnXor) {
             nullptr);
   Program* train = StdProgsTrain("CsTrain", 500, 3);
   ASSERT_NE(train, nullptr);
-  EXPECT_TRUE(train->GetVar("stop_now").toBool());
+  // the criterion ended the run before max_epoch (below), and its stop request is cleared
+  EXPECT_FALSE(train->GetVar("stop_now").toBool());
   EXPECT_GT(net->epoch, 1);
+  EXPECT_LT(net->epoch, 500);
   DataTable* epc = Table("EpochOutputData");
   ASSERT_EQ(epc->rows, net->epoch);
   EXPECT_EQ(epc->GetValAsFloat("cnt_err", -1), 0.0f);

@@ -339,3 +339,93 @@ TEST_F(DataTabTest, SaveAsksWhatToDoWithTrainedWeightsItWouldLeaveOut) {
   ASSERT_EQ(cap.warnings(), 1);
   EXPECT_TRUE(cap.Last(1).contains("its trained weights will be lost")) << cap.Last(1);
 }
+
+#include "LayerWriter.h"
+#include "LayerWriterEl.h"
+#include "iProgramPanel.h"
+
+// a table whose cells no longer fit their layers (Input and Output made 5 x 2 and built, the
+// table's cells still 5 x 5): Init says so, naming the table, the column, both shapes, the
+// layer and the remedy; the wizard's remedy keeps the values that still fit and is one undo
+// step; a smaller patch, or one written at an offset inside the layer, is no fault
+TEST_F(DataTabTest, CellsThatDoNotFitTheirLayerAreSaidAtInitAndTheWizardKeepsWhatFits) {
+  guitest::FillTask(in, 0.0f, 1.0f);
+  Program* train = static_cast<Program*>(lp->programs.FindLeafName_("LeabraTrain"));
+  Program* apply = static_cast<Program*>(lp->programs.FindLeafName_("ApplyInputs"));
+  ASSERT_NE(train, nullptr);
+  ASSERT_NE(apply, nullptr);
+  auto* lw = dynamic_cast<LayerWriter*>(apply->objs.FindName("LayerWriter_0"));
+  ASSERT_NE(lw, nullptr);
+  auto* in_el = dynamic_cast<LayerWriterEl*>(lw->layer_data.FindColName("Input"));
+  ASSERT_NE(in_el, nullptr);
+  Layer* lin = net->FindLayer("Input");
+  Layer* lout = net->FindLayer("Output");
+  lin->SetLayerUnitGeom(5, 2);
+  lout->SetLayerUnitGeom(5, 2);
+  net->Build();
+  auto misfits = [](const taMsgCapture& cap) {
+    std::vector<taString> out;
+    for (const taMessage& m : cap.msgs)
+      if (m.level == taMisc::MSG_WARNING && m.text.contains("do not fit the layer")) out.push_back(m.text);
+    return out;
+  };
+  {
+    taMsgCapture cap;
+    ASSERT_EQ(train->Init(), Program::RV_OK);
+    const std::vector<taString> w = misfits(cap);
+    ASSERT_EQ(w.size(), 2u);   // Input and Output
+    for (const char* piece : {"column Input", "table StdInputData", "[5,5]", "layer Input", "5 x 2 units", "15 of the values",
+                              "UpdateInputDataFmNet"})
+      EXPECT_TRUE(w[0].contains(piece)) << piece << " not in: " << w[0];
+    EXPECT_TRUE(w[1].contains("layer Output")) << w[1];
+    // and the program's state line says the Init warned
+    ASSERT_TRUE(win->SelectObject(train));
+    QApplication::processEvents();
+    EXPECT_TRUE(win->programPanel()->runState().contains("warning: ")) << win->programPanel()->runState().toStdString();
+  }
+  // the wizard fits the table: the values of the rows that still fit are kept, one step
+  const int steps = undo().n_undo();
+  ASSERT_TRUE(static_cast<Wizard*>(lp->wizards.FastEl(0))->UpdateInputDataFmNet(net, in));
+  QApplication::processEvents();
+  EXPECT_EQ(undo().n_undo(), steps + 1);
+  ASSERT_EQ(in->FindColName("Input")->cell_geom.ToString(), taString("[5,2]"));
+  ASSERT_EQ(in->rows, 5);
+  for (int p = 0; p < 5; ++p)
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 5; ++x) {
+        SCOPED_TRACE(testing::Message() << "row " << p << " at " << x << "," << y);
+        EXPECT_EQ(in->GetValAsFloatM("Input", p, y * 5 + x), y == p ? 1.0f : 0.0f);
+        EXPECT_EQ(in->GetValAsFloatM("Output", p, y * 5 + x), x == p ? 1.0f : 0.0f);
+      }
+  {
+    taMsgCapture cap;
+    ASSERT_EQ(train->Init(), Program::RV_OK);
+    EXPECT_TRUE(misfits(cap).empty()) << misfits(cap)[0];
+  }
+  // a 5 x 2 patch in a 5 x 5 layer, at the origin or at an offset inside it, is no fault; past
+  // its edge it is, and the warning says where it was written from
+  lin->SetLayerUnitGeom(5, 5);
+  net->Build();
+  for (int oy : {0, 3, 4}) {
+    SCOPED_TRACE(oy);
+    in_el->offset.y = oy;
+    taMsgCapture cap;
+    ASSERT_EQ(train->Init(), Program::RV_OK);
+    const std::vector<taString> w = misfits(cap);
+    ASSERT_EQ(w.size(), oy == 4 ? 1u : 0u);
+    if (!w.empty()) {
+      EXPECT_TRUE(w[0].contains("from offset 0,4") && w[0].contains("5 of the values")) << w[0];
+    }
+  }
+  in_el->offset.y = 0;
+  // undone: the table's 5 x 5 cells with every value as it was
+  ASSERT_TRUE(undo().Undo());
+  QApplication::processEvents();
+  DataTable* back = Table("StdInputData");
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->FindColName("Input")->cell_geom.ToString(), taString("[5,5]"));
+  for (int p = 0; p < 5; ++p)
+    for (int k = 0; k < 25; ++k) {
+      ASSERT_EQ(back->GetValAsFloatM("Input", p, k), k / 5 == p ? 1.0f : 0.0f) << p << " " << k;
+    }
+}

@@ -36,6 +36,10 @@
 #include "taMsgSink.h"
 #include "taiWidget.h"
 #include "taiWidgetCode.h"
+#include "taiWidgetObjPtr.h"
+#include "iDialogObjChooser.h"
+#include "ForLoop.h"
+#include "taProject.h"
 
 namespace {
 
@@ -67,6 +71,15 @@ struct ProgramEditorTest : guitest::LeabraProjectFixture {
     tree->setCurrentItem(tree->FindItem(el));
     QApplication::processEvents();
     ASSERT_EQ(pp->elementEditor()->Base(), el);
+  }
+  // the lower tabs of the panel, its script text, and the index of the tab that shows it
+  int ScriptTab(QTabWidget*& tabs, QPlainTextEdit*& text) {
+    tabs = pp->findChild<QTabWidget*>();
+    text = pp->findChild<QPlainTextEdit*>("ScriptText");
+    if (!tabs || !text) return -1;
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i)->isAncestorOf(text)) return i;
+    return -1;
   }
   void Shot(QWidget* w, const char* name) {
     QTest::qWait(30);
@@ -239,13 +252,9 @@ TEST_F(ProgramEditorTest, TheScriptTabSaysItIsGeneratedAndWhereToEdit) {
   ASSERT_NE(us, nullptr);
   us->script = "int shown = 1; // here";
   pp->Refresh();
-  auto* tabs = pp->findChild<QTabWidget*>();
-  ASSERT_NE(tabs, nullptr);
-  auto* text = pp->findChild<QPlainTextEdit*>("ScriptText");
-  ASSERT_NE(text, nullptr);
-  int script_tab = -1;
-  for (int i = 0; i < tabs->count(); ++i)
-    if (tabs->widget(i)->isAncestorOf(text)) script_tab = i;
+  QTabWidget* tabs = nullptr;
+  QPlainTextEdit* text = nullptr;
+  const int script_tab = ScriptTab(tabs, text);
   ASSERT_GE(script_tab, 0);
   EXPECT_TRUE(tabs->tabText(script_tab).contains("generated")) << tabs->tabText(script_tab).toStdString();
   tabs->setCurrentIndex(script_tab);
@@ -323,6 +332,210 @@ TEST_F(ProgramEditorTest, ACallsArgumentsAreEditedInTheTree) {
   EXPECT_EQ(prog->Run(), Program::RV_OK) << cap.Last();
   EXPECT_EQ(tbl->rows, rows + 3);
   Shot(win, "program_editor_call_args.png");
+}
+
+
+// the "..." choosers of the program editor: a call's object among the variables of its own
+// program, an object variable's value among the objects of its type; and Ctrl+Return, pressed
+// once the chooser is gone, applies what was chosen
+TEST_F(ProgramEditorTest, ChoosersOfferWhatTheProgramCanUseAndCtrlReturnAppliesTheChoice) {
+  ProgVar* v = prog->vars.New(1, nullptr, "net");
+  v->SetObjectType(TypeDef::FindGlobalTypeName("LeabraNetwork"));
+  prog->SigEmitUpdated();
+  auto* mc = dynamic_cast<MethodCall*>(tree->AddAtCurrent(MethodCall::StatTypeDef()));
+  ASSERT_NE(mc, nullptr);
+  QTest::qWait(20);
+  win->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+  // a user's Ctrl+Return: to whatever has the keys in the active window
+  auto ctrl_return = [&] {
+    EXPECT_EQ(QApplication::activeWindow(), win) << "no window takes the keys after the chooser";
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : win;
+    QTest::keyClick(to, Qt::Key_Return, Qt::ControlModifier);
+    QTest::qWait(20);
+  };
+  struct Case {
+    const char* what;
+    std::function<taiWidgetObjPtr*()> field;
+    std::string pick;          // chosen in the chooser
+    std::string not_offered;   // a name the chooser must not list
+    std::function<taBase*()> value;
+    taBase* want;
+  };
+  Network* n0 = net;
+  std::vector<Case> cases = {
+      {"a call's object, in the Element tab",
+       [&] {
+         Pick(mc);
+         return qobject_cast<taiWidgetObjPtr*>(pp->elementEditor()->MemberWidget("obj"));
+       },
+       "net", "input_data", [&] { return (taBase*)mc->obj.ptr(); }, v},
+      {"an object variable's value, in the variable table",
+       [&] {
+         EXPECT_TRUE(win->SelectObject(prog));
+         QTest::qWait(20);
+         return pp->VarObjEditor("net");
+       },
+       n0->GetName().str(), "StdInputData", [&] { return v->GetObject(); }, n0},
+      {"an object variable's value, in its property panel",
+       [&] {
+         v->SetObject(nullptr);
+         EXPECT_TRUE(win->SelectObject(v));
+         QTest::qWait(20);
+         return qobject_cast<taiWidgetObjPtr*>(win->editor()->MemberWidget("object_val"));
+       },
+       n0->GetName().str(), "StdInputData", [&] { return v->GetObject(); }, n0},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    taiWidgetObjPtr* w = c.field();
+    ASSERT_NE(w, nullptr);
+    bool offered_other = true, picked = false;
+    std::vector<taBase*> listed;
+    guitest::WhenModal("", [&](QWidget* d) {
+      auto* dlg = qobject_cast<iDialogObjChooser*>(d);
+      ASSERT_NE(dlg, nullptr);
+      listed = iDialogObjChooser::ObjectsOf(w->Scope(), w->pointee());
+      offered_other = dlg->SelectByName(c.not_offered.c_str());
+      picked = dlg->SelectByName(c.pick.c_str());
+      d->grab().save(QString::fromStdString(guitest::shot_dir + "/chooser_" + std::to_string(&c - &cases[0]) + ".png"));
+      dlg->accept();
+    });
+    w->chooseButton()->click();
+    QTest::qWait(30);
+    EXPECT_TRUE(picked);
+    EXPECT_FALSE(offered_other) << c.not_offered << " is offered";
+    for (taBase* o : listed) EXPECT_TRUE(o->InheritsFrom(w->pointee())) << o->GetPathNames();
+    ctrl_return();
+    EXPECT_EQ(c.value(), c.want);
+  }
+  // the call's chooser lists the variables of its own program only
+  ASSERT_TRUE(win->SelectObject(prog));
+  QTest::qWait(20);
+  Pick(mc);
+  auto* ow = qobject_cast<taiWidgetObjPtr*>(pp->elementEditor()->MemberWidget("obj"));
+  ASSERT_NE(ow, nullptr);
+  EXPECT_EQ(ow->Scope(), prog);
+  for (taBase* o : iDialogObjChooser::ObjectsOf(ow->Scope(), ow->pointee())) EXPECT_EQ(o->GetMyOwner<Program>(), prog);
+}
+
+// the variable table's context menu adds a variable or an argument of a kind and removes one;
+// each is one undo step
+TEST_F(ProgramEditorTest, TheVariableTablesMenuAddsAndRemovesVariables) {
+  taProject* tp = taProject::ProjectOf(prog);
+  ASSERT_NE(tp, nullptr);
+  std::unique_ptr<QMenu> menu(pp->MakeVarMenu(win, -1));
+  QMenu* add = SubMenu(menu.get(), "AddVariable");
+  ASSERT_NE(add, nullptr);
+  ASSERT_NE(SubMenu(menu.get(), "AddArgument"), nullptr);
+  QAction* rm = menu->findChild<QAction*>("RemoveVar");
+  ASSERT_NE(rm, nullptr);
+  EXPECT_FALSE(rm->isEnabled());   // no row under the pointer
+  QAction* add_int = nullptr;
+  QAction* add_tbl = nullptr;
+  for (QAction* a : add->actions()) {
+    if (a->objectName() == "int") add_int = a;
+    if (a->objectName() == "DataTable*") add_tbl = a;
+  }
+  ASSERT_NE(add_int, nullptr);
+  ASSERT_NE(add_tbl, nullptr);
+  menu->popup(pp->mapToGlobal(QPoint(40, 80)));
+  QTest::qWait(30);
+  add->popup(menu->mapToGlobal(menu->actionGeometry(menu->actions()[0]).topRight()));
+  QTest::qWait(50);
+  EXPECT_TRUE(win->screen()->grabWindow(0).save(QString::fromStdString(guitest::shot_dir + "/var_table_menu.png")));
+  add->hide();
+  menu->hide();
+  const int steps = tp->undo_mgr.n_undo();
+  add_int->trigger();
+  add_tbl->trigger();
+  QTest::qWait(20);
+  ProgVar* a = prog->vars.FindName("new_var");
+  ProgVar* b = prog->vars.FindName("new_var_1");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->var_type, ProgVar::T_Int);
+  EXPECT_EQ(b->var_type, ProgVar::T_Object);
+  EXPECT_EQ(b->object_type, DataTable::StatTypeDef());
+  EXPECT_EQ(tp->undo_mgr.n_undo(), steps + 2);
+  ASSERT_GE(pp->VarRow("new_var_1"), 0);
+  ASSERT_NE(pp->VarObjEditor("new_var_1"), nullptr);   // an object row, with its chooser
+  // the row's menu removes its variable
+  std::unique_ptr<QMenu> on_row(pp->MakeVarMenu(win, pp->VarRow("new_var")));
+  QAction* rm_a = on_row->findChild<QAction*>("RemoveVar");
+  ASSERT_NE(rm_a, nullptr);
+  EXPECT_EQ(rm_a->text(), "Remove new_var");
+  rm_a->trigger();
+  QTest::qWait(20);
+  EXPECT_EQ(prog->vars.FindName("new_var"), nullptr);
+  EXPECT_LT(pp->VarRow("new_var"), 0);
+  EXPECT_EQ(tp->undo_mgr.n_undo(), steps + 3);
+  // undone: back in its place, then the added ones gone
+  ASSERT_TRUE(tp->undo_mgr.Undo());
+  QTest::qWait(20);
+  EXPECT_NE(prog->vars.FindName("new_var"), nullptr);
+  ASSERT_TRUE(tp->undo_mgr.Undo());
+  ASSERT_TRUE(tp->undo_mgr.Undo());
+  QTest::qWait(20);
+  EXPECT_EQ(prog->vars.FindName("new_var"), nullptr);
+  EXPECT_EQ(prog->vars.FindName("new_var_1"), nullptr);
+  EXPECT_LT(pp->VarRow("new_var"), 0);
+  // an argument goes among the arguments
+  ProgVar* arg = pp->AddVar(true, ProgVar::T_Real);
+  ASSERT_NE(arg, nullptr);
+  EXPECT_EQ(prog->args.FindName(arg->name), arg);
+}
+
+// the Script tab shows the script of the elements as they are now: an edit applied in the
+// Element tab is in it the next time it is shown
+TEST_F(ProgramEditorTest, TheScriptTabShowsTheScriptOfTheEditedElements) {
+  QTabWidget* tabs = nullptr;
+  QPlainTextEdit* text = nullptr;
+  const int script_tab = ScriptTab(tabs, text);
+  ASSERT_GE(script_tab, 0);
+  auto* us = dynamic_cast<UserScript*>(tree->AddAtCurrent(UserScript::StatTypeDef()));
+  ASSERT_NE(us, nullptr);
+  Pick(us);
+  iCodeEdit* code = CodeField("script");
+  ASSERT_NE(code, nullptr);
+  code->setPlainText("int first = 1;");
+  ASSERT_TRUE(pp->elementEditor()->Apply());
+  tabs->setCurrentIndex(script_tab);
+  QTest::qWait(20);
+  EXPECT_TRUE(pp->scriptText().contains("int first = 1;")) << pp->scriptText().toStdString();
+  // a second element, and the first edited again
+  auto* us2 = dynamic_cast<UserScript*>(tree->AddAtCurrent(UserScript::StatTypeDef()));
+  ASSERT_NE(us2, nullptr);
+  Pick(us2);
+  CodeField("script")->setPlainText("int second = 2;");
+  ASSERT_TRUE(pp->elementEditor()->Apply());
+  Pick(us);
+  CodeField("script")->setPlainText("int first = 10;");
+  ASSERT_TRUE(pp->elementEditor()->Apply());
+  tabs->setCurrentIndex(script_tab);
+  QTest::qWait(20);
+  EXPECT_TRUE(pp->scriptText().contains("int first = 10;")) << pp->scriptText().toStdString();
+  EXPECT_TRUE(pp->scriptText().contains("int second = 2;")) << pp->scriptText().toStdString();
+  EXPECT_FALSE(pp->scriptText().contains("int first = 1;"));
+  Shot(win, "program_editor_script_regenerated.png");
+}
+
+// a new for loop runs as it comes: it declares its own counter (two of them side by side too)
+TEST_F(ProgramEditorTest, ANewForLoopRunsAsItComes) {
+  ASSERT_FALSE(prog->HasVar("i"));
+  auto* f1 = dynamic_cast<ForLoop*>(tree->AddAtCurrent(ForLoop::StatTypeDef()));
+  ASSERT_NE(f1, nullptr);
+  tree->setCurrentItem(tree->topLevelItem(1));
+  auto* f2 = dynamic_cast<ForLoop*>(tree->AddAtCurrent(ForLoop::StatTypeDef()));
+  ASSERT_NE(f2, nullptr);
+  ProgVar* sum = prog->vars.New(1, nullptr, "sum");
+  sum->SetInt(0);
+  auto* body = static_cast<UserScript*>(f1->loop_code.New(1, UserScript::StatTypeDef()));
+  body->script = "sum += i;";
+  taMsgCapture cap;
+  EXPECT_EQ(prog->Run(), Program::RV_OK) << cap.Last();
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  EXPECT_EQ(prog->GetVar("sum").toInt(), 45);   // 0 + 1 + ... + 9
 }
 
 }  // namespace

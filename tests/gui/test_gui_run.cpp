@@ -29,6 +29,7 @@
 #include "T3RenderArea.h"
 #include "T3UnitGroupNode.h"
 #include "Unit.h"
+#include "RecvCons.h"
 #include "UnitGroupView.h"
 #include "taEventPoll.h"
 
@@ -387,4 +388,120 @@ TEST_F(RunInWindowTest, ARunInTheWindowTrainsToTheWeightsOfOneWithout) {
   const std::string batch = trained(other, false);
   ASSERT_FALSE(shown.empty());
   EXPECT_TRUE(shown == batch) << "the weights differ";
+}
+
+// the Build that a failed run's box offers leaves a network that trains: the next Run from
+// the panel initialises the new connections as Init does, asking as Init asks; the state
+// line says why a Run or an Init failed, and the stop request does not outlive the run.
+// Weights loaded after the Build (a script's Build, then LoadWeights) are not initialised over.
+TEST_F(RunInWindowTest, ABuildFromTheFailureBoxLeavesANetworkThatTrains) {
+  guitest::FillTask(Table("StdInputData"), 0.0f, 1.0f);
+  Program* train = Prog("LeabraTrain");
+  ASSERT_NE(train, nullptr);
+  ASSERT_TRUE(train->SetVar("max_epoch", 2));
+  ASSERT_TRUE(train->SetVar("stop_err", -1));
+  Layer* hid = net->FindLayer("Hidden");
+  ASSERT_NE(hid, nullptr);
+  ASSERT_TRUE(win->SelectObject(train));
+  QApplication::processEvents();
+  iProgramPanel* pp = win->programPanel();
+
+  // the user: presses Build in a failure box (when meant to), answers the questions Yes, and
+  // notes what was asked
+  iDialogSink sink;
+  taMsgSink* prev = taMisc::GetMsgSink();
+  taMisc::SetMsgSink(&sink);
+  std::vector<QString> asked;
+  bool press_build = true;
+  QTimer user;
+  user.setInterval(10);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    // (a box is made on the stack each time: the next may have the last one's address)
+    if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+    box->setProperty("answered", true);
+    asked.push_back(box->text());
+    QAbstractButton* press = box->button(QMessageBox::Ok);
+    for (QAbstractButton* b : box->buttons())
+      if ((press_build && b->text() == "Build") || b->text() == "Yes") press = b;
+    if (press) press->click();
+  });
+  user.start();
+  auto count_asked = [&](const char* what) {
+    return (int)std::count_if(asked.begin(), asked.end(), [&](const QString& t) { return t.contains(what); });
+  };
+  auto hidden_wts = [&] {
+    std::vector<float> w;
+    FOREACH_LEAF(Unit, u, hid->units)
+      for (int g = 0; g < u->recv.size; ++g)
+        for (int i = 0; i < u->recv.FastEl(g)->size; ++i) w.push_back(u->recv.FastEl(g)->Cn(i, BaseCons::WT, net));
+    return w;
+  };
+  auto click = [&](const char* b) {
+    pp->button(b)->click();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  };
+
+  // trained a little, then the hidden layer changed and not built
+  click("Init");
+  click("Run");
+  ASSERT_EQ(net->epoch, 2);
+  EXPECT_FALSE(train->GetVar("stop_now").toBool());
+  hid->SetLayerUnitGeom(6, 6);
+  // the Run fails, its box offers Build (pressed), and the state line says why
+  asked.clear();
+  click("Run");
+  EXPECT_TRUE(pp->runState().startsWith("Run failed: ")) << pp->runState().toStdString();
+  EXPECT_TRUE(pp->runState().contains("number of units")) << pp->runState().toStdString();
+  win->grab().save(QString::fromStdString(guitest::shot_dir + "/run_failed_state.png"));
+  EXPECT_FALSE(train->GetVar("stop_now").toBool());   // the failed run leaves no stop request behind
+  ASSERT_EQ(hid->units.leaves, 36) << "the box's Build was not pressed";
+  ASSERT_TRUE(net->cons_need_init);
+  const std::vector<float> before = hidden_wts();
+  ASSERT_FALSE(before.empty());
+
+  // the next Run: asks as Init asks, initialises, and trains the new connections
+  asked.clear();
+  click("Run");
+  EXPECT_EQ(count_asked("Initialize Network Weights"), 1) << asked.size();
+  EXPECT_FALSE(net->cons_need_init);
+  const std::vector<float> after = hidden_wts();
+  ASSERT_EQ(after.size(), before.size());
+  const auto [lo, hi] = std::minmax_element(after.begin(), after.end());
+  EXPECT_GT(*hi - *lo, 0.05f) << "the new connections were not initialised";
+  EXPECT_EQ(net->epoch, 2);   // trained from the start
+  EXPECT_EQ(pp->runState(), "done: ready to run");
+  EXPECT_FALSE(train->GetVar("stop_now").toBool());
+
+  // a Run after that asks nothing more
+  asked.clear();
+  ASSERT_TRUE(train->SetVar("max_epoch", 4));
+  click("Run");
+  EXPECT_EQ(count_asked("Initialize Network Weights"), 0);
+  EXPECT_EQ(net->epoch, 4);
+
+  // Build, then weights loaded: those are the weights, and the Run goes on from them
+  const std::string wf = guitest::shot_dir + "/after_build.wts";
+  ASSERT_TRUE(net->SaveWeights(wf.c_str()));
+  const std::vector<float> saved = hidden_wts();
+  net->Build();
+  EXPECT_TRUE(net->cons_need_init);
+  ASSERT_TRUE(net->LoadWeights(wf.c_str()));
+  EXPECT_FALSE(net->cons_need_init);
+  EXPECT_EQ(hidden_wts(), saved);
+  asked.clear();
+  ASSERT_TRUE(train->SetVar("max_epoch", 6));
+  click("Run");
+  EXPECT_EQ(count_asked("Initialize Network Weights"), 0);
+  EXPECT_EQ(net->epoch, 6);   // went on from the loaded epoch 4
+
+  // an Init whose weights cannot be initialised says so on the state line
+  press_build = false;
+  hid->SetLayerUnitGeom(7, 7);
+  click("Init");
+  EXPECT_TRUE(pp->runState().startsWith("Init failed: ")) << pp->runState().toStdString();
+  EXPECT_TRUE(pp->runState().contains("number of units")) << pp->runState().toStdString();
+  win->grab().save(QString::fromStdString(guitest::shot_dir + "/init_failed_state.png"));
+  user.stop();
+  taMisc::SetMsgSink(prev);
 }

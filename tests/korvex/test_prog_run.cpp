@@ -125,6 +125,67 @@ TEST(ProgRun, ScriptErrorsAreReportedAndStopTheProgram) {
   EXPECT_TRUE(cap.Last(2).contains("division by zero (in UserScript \"" + bad->GetDisplayName() + "\", its line 2)")) << cap.Last(2);
 }
 
+// how the last Init or Run ended, for the panels: what it reported, the first report being
+// the cause; a script that ends after saying why it cannot go on has failed too
+TEST(ProgRun, EndNoteSaysWhyARunOrAnInitFailed) {
+  struct Case {
+    const char* what;
+    const char* init;
+    const char* run;
+    const char* note_init;   // EndNote after Init
+    const char* note_run;    // after Run
+  };
+  const Case cases[] = {
+      {"quiet", "int a = 1;", "int b = 2;", "", ""},
+      {"an error the script reports, then returns", "", "taMisc::Error(\"no rows\"); taMisc::Error(\"training stopped\"); return;", "",
+       "Run failed: no rows (and 1 more in the Messages pane)"},
+      {"a run-time error", "", "int z = 0; z = 1 / z;", "", "Run failed: "},
+      {"a warning only", "", "taMisc::Warning(\"stopped at max_epoch\");", "", "warning: stopped at max_epoch"},
+      {"an Init that reports an error", "taMisc::Error(\"cannot init\");", "", "Init failed: cannot init", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program prog;
+    prog.name = "P";
+    if (*c.init) static_cast<UserScript*>(prog.init_code.New(1, UserScript::StatTypeDef()))->script = c.init;
+    if (*c.run) static_cast<UserScript*>(prog.prog_code.New(1, UserScript::StatTypeDef()))->script = c.run;
+    taMsgCapture cap;
+    prog.Init();
+    EXPECT_EQ(prog.EndNote(), taString(c.note_init));
+    prog.Run();
+    EXPECT_TRUE(prog.EndNote().startsWith(c.note_run)) << prog.EndNote();
+    EXPECT_EQ(prog.EndNote().empty(), !*c.note_run) << prog.EndNote();
+  }
+  // the count and the texts of the process's reports, which the notes are made from
+  taMsgCapture cap;
+  const int e0 = taMisc::ReportCount(taMisc::MSG_ERROR), w0 = taMisc::ReportCount(taMisc::MSG_WARNING);
+  taMisc::Error("first");
+  taMisc::Warning("warned");
+  EXPECT_EQ(taMisc::ReportCount(taMisc::MSG_ERROR), e0 + 1);
+  EXPECT_EQ(taMisc::ReportCount(taMisc::MSG_WARNING), w0 + 1);
+  EXPECT_EQ(taMisc::ReportText(taMisc::MSG_ERROR, e0 + 1), taString("first"));
+  EXPECT_EQ(taMisc::ReportText(taMisc::MSG_WARNING, w0 + 1), taString("warned"));
+  EXPECT_EQ(taMisc::ReportText(taMisc::MSG_ERROR, e0 + 2), taString());   // none yet
+  for (int i = 0; i < 40; ++i) taMisc::Error("more");
+  EXPECT_EQ(taMisc::ReportText(taMisc::MSG_ERROR, e0 + 1), taString());   // dropped: only the latest are kept
+  EXPECT_EQ(taMisc::ReportText(taMisc::MSG_ERROR, e0 + 41), taString("more"));
+}
+
+// a new for loop runs as it comes: it declares its own counter, so two side by side run too
+TEST(ProgRun, ANewForLoopRunsAsItComes) {
+  Program prog;
+  prog.name = "Loops";
+  prog.vars.New(1, nullptr, "sum")->SetInt(0);
+  for (int k = 0; k < 2; ++k) {
+    auto* fl = static_cast<ForLoop*>(prog.prog_code.New(1, ForLoop::StatTypeDef()));
+    static_cast<UserScript*>(fl->loop_code.New(1, UserScript::StatTypeDef()))->script = "sum += i;";
+  }
+  taMsgCapture cap;
+  EXPECT_EQ(prog.Run(), Program::RV_OK) << cap.Last();
+  EXPECT_EQ(cap.errors(), 0);
+  EXPECT_EQ(prog.GetVar("sum").toInt(), 90);
+}
+
 TEST(ProgRun, InitThenCallAndSubPrograms) {
   Program_Group grp;
   Program* trial = grp.New(1, Program::StatTypeDef(), "Trial");

@@ -179,7 +179,8 @@ TEST_F(LeabraWizFixture, StandardProgramsTrainTheWizardNetworkToZeroErrors) {
   ASSERT_NE(AssocData(), nullptr);
   Program* train = StdProgsTrain("LeabraTrain", 100, 7);
   ASSERT_NE(train, nullptr);
-  EXPECT_TRUE(train->GetVar("stop_now").toBool());
+  // the criterion ended the run before max_epoch (below), and its stop request is cleared
+  EXPECT_FALSE(train->GetVar("stop_now").toBool());
   EXPECT_EQ(net->cnt_err, 0.0f);
   const int epochs = net->epoch;
   EXPECT_GT(epochs, 1);
