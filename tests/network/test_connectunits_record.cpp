@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Connection.h"
+#include "UnitSpec.h"
 #include "net_fixture.h"
 #include "taMsgSink.h"
 #include "ZscScript.h"
@@ -81,8 +82,9 @@ TEST(ScriptRecord, AssignmentsWriteValuesAsScriptText) {
 }
 
 // a type member is recorded as its name in quotes, which is how a script sets it: a recorded
-// line replays; a type of another kind than the member's, or a name no type has, is an error
-// of the line and the member keeps its type
+// line replays; a type of another kind than the member's, a name no type has, or none where
+// the member takes none only with NULL_OK (as SetConType refuses NULL), is an error of the
+// line and the member keeps its type
 TEST(ScriptRecord, ATypeMemberIsRecordedAsAScriptSetsIt) {
   NetFixture f;
   Layer* in = f.AddLayer("in", 1);
@@ -100,17 +102,24 @@ TEST(ScriptRecord, ATypeMemberIsRecordedAsAScriptSetsIt) {
     TypeDef* after;
   } cases[] = {
       {"p.con_type = \"Connection\";", "", con},
-      {"p.con_type = NULL;", "", nullptr},
+      {"p.con_type = NULL;", "member 'con_type' of Projection takes a kind of Connection, not NULL", con},
+      {"p.con_type = \"\";", "member 'con_type' of Projection takes a kind of Connection, not NULL", con},
+      {"p.con_type = \" NULL \";", "member 'con_type' of Projection takes a kind of Connection, not NULL", con},
+      {"us.bias_con_type = NULL;", "", con},
       {"p.con_type = \"Layer\";", "member 'con_type' of Projection takes a kind of Connection, not Layer", con},
       {"p.con_type = \"NoSuchType\";", "no type named NoSuchType", con},
       {"p.con_type = 3;", "wrong type: cannot convert", con},
       {"p.con_type = p;", "wrong type: cannot convert", con},
   };
+  UnitSpec* us = in->GetUnitSpec();
+  ASSERT_NE(us, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     p->con_type = con;
+    us->bias_con_type = con;
     ZscStandaloneHost host;
     host.AddVar("p", Projection::StatTypeDef(), Variant((taBase*)p));
+    host.AddVar("us", UnitSpec::StatTypeDef(), Variant((taBase*)us));
     ZscScript script;
     taMsgCapture cap;
     ASSERT_TRUE(script.Compile(c.text, &host)) << cap.Last();
@@ -118,5 +127,7 @@ TEST(ScriptRecord, ATypeMemberIsRecordedAsAScriptSetsIt) {
     if (*c.msg) EXPECT_TRUE(cap.Contains(c.msg)) << cap.Last();
     else EXPECT_EQ(cap.errors(), 0) << cap.Last();
     EXPECT_EQ(p->con_type, c.after);
+    // (the member that takes none, with NULL_OK: a unit spec's bias_con_type)
+    EXPECT_EQ(us->bias_con_type, c.text[0] == 'u' ? nullptr : con);
   }
 }

@@ -945,6 +945,10 @@ void ZscRunner::LSet(const ZscNode* n, LVal& lv, const Variant& v) {
         if (kind && given && !given->InheritsFrom(kind))
           Fail(n, "member '" + lv.md->name + "' of " + lv.obj->GetTypeDef()->name + " takes a kind of " + kind->name +
                       ", not " + given->name);
+        // none ("" or NULL) only where the member says it may be, as its Set method refuses it
+        if (kind && !given && !lv.md->HasOption("NULL_OK"))
+          Fail(n, "member '" + lv.md->name + "' of " + lv.obj->GetTypeDef()->name + " takes a kind of " + kind->name +
+                      ", not NULL");
       }
       if (!lv.md->SetValVar(cv, lv.obj)) {
         if (why.empty()) why = "cannot set it from " + ValDesc(v);
