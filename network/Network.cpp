@@ -254,6 +254,7 @@ bool LayerSizeOk(Layer* lay) {
 }  // namespace
 
 void Network::Build() {
+  if (ProjectionSpec::RefuseFromOwnCode("Build", this)) return;
   {
     FOREACH_LEAF(Layer, lay, layers)
       if (!lay->lesioned() && !LayerSizeOk(lay)) return;
@@ -325,6 +326,7 @@ void Network::BuildPrjns() {
 }
 
 void Network::BuildUnits() {
+  if (ProjectionSpec::RefuseFromOwnCode("BuildUnits", this)) return;
   taMisc::Busy(true);
   {
     StructUpdateScope su(this);
@@ -423,6 +425,7 @@ void Network::UpdtAfterNetMod() {
 }
 
 void Network::Connect() {
+  if (ProjectionSpec::RefuseFromOwnCode("Connect", this)) return;
   cons_loaded = false;
   taMisc::Busy(true);
   ++taMisc::no_auto_expand;
@@ -441,6 +444,19 @@ void Network::Connect() {
   }
   --taMisc::no_auto_expand;
   taMisc::Busy(false);
+}
+
+void Network::ConnectCode(std::vector<taString>& what) {
+  FOREACH_LEAF(Layer, lay, layers) {
+    if (lay->lesioned()) continue;
+    FOREACH_LEAF(Projection, p, lay->projections) {
+      ProjectionSpec* ps = p->GetPrjnSpec();
+      const taString code = ps && !p->off ? ps->ConnectCode(p) : taString();
+      if (code.nonempty())
+        what.push_back(code + ", connecting projection " + p->name.excerpt() + " of layer " + lay->name.excerpt() +
+                       " in network " + name.excerpt());
+    }
+  }
 }
 
 void Network::ConnectNotLoaded() {

@@ -165,6 +165,9 @@ class Network : public taFBase {
   // --- structure
   void Build();                // the whole build sequence
   void Connect();              // removes every connection and connects the layers last to first
+  // the user's own code (projection scripts and programs) that connecting the network runs,
+  // one line each
+  void ConnectCode(std::vector<taString>& what);
   // after a load: connects only the projections whose connections the file did not bring
   void ConnectNotLoaded();
   virtual void CheckSpecs();

@@ -9,6 +9,7 @@
 #include "SendCons.h"
 #include "Unit.h"
 #include "taMisc.h"
+#include "AbstractScriptBase.h"
 
 #include <vector>
 
@@ -34,8 +35,51 @@ void ProjectionSpec::Copy_(const ProjectionSpec& cp) {
   add_rnd_wts_scale = cp.add_rnd_wts_scale;
 }
 
+namespace {
+struct RunningCode {
+  Projection* prjn;
+  const char* what;
+};
+// the projections whose own code runs on this thread, outermost first
+thread_local std::vector<RunningCode> t_running_code;
+
+taString PrjnPlace(const Projection* pj) {
+  taString s = "projection " + pj->name.excerpt();
+  if (pj->layer) {
+    s += " (layer " + pj->layer->name.excerpt();
+    if (pj->layer->own_net) s += ", network " + pj->layer->own_net->name.excerpt();
+    s += ")";
+  }
+  return s;
+}
+}  // namespace
+
+ProjectionSpec::CodeScope::CodeScope(Projection* prjn, const char* what) {
+  refused_ = RefuseFromOwnCode("Connect", nullptr, prjn);
+  if (!refused_) t_running_code.push_back({prjn, what});
+}
+
+ProjectionSpec::CodeScope::~CodeScope() {
+  if (!refused_) t_running_code.pop_back();
+}
+
+bool ProjectionSpec::RefuseFromOwnCode(const char* op, Network* net, Projection* prjn) {
+  for (const RunningCode& rc : t_running_code) {
+    Network* own = rc.prjn->layer ? rc.prjn->layer->own_net : nullptr;
+    if (rc.prjn != prjn && !(net && own == net)) continue;
+    taMisc::Error(taString(op) + ":", PrjnPlace(rc.prjn) + ":", "its", rc.what, "builds the network it is building",
+                  "(it called " + taString(op) + (rc.prjn == prjn ? " of its own projection" : " of its network") +
+                      ") -- the code of a projection makes only that projection's connections; nothing was done");
+    // the scripts under way end: what they build on is not what they expect
+    AbstractScriptBase::StopRunning();
+    return true;
+  }
+  return false;
+}
+
 void ProjectionSpec::Connect(Projection* prjn) {
   if (!prjn) return;
+  if (RefuseFromOwnCode("Connect", nullptr, prjn)) return;
   prjn->RemoveCons();
   prjn->SetFrom();
   if (TestWarning(!prjn->from.ptr(), "Connect", "from pointer is NULL -- cannot make this projection")) return;

@@ -9,6 +9,7 @@
 #include "BaseSpec.h"
 #include "SpecPtr.h"
 
+class Network;
 class Projection;
 class RecvCons;
 class Unit;
@@ -43,6 +44,30 @@ class ProjectionSpec : public BaseSpec {
   // random initial weight of every connection of cg through its con spec; pattern specs
   // call this first and then overwrite the weights
   virtual void C_Init_Weights(Projection* prjn, RecvCons* cg, Unit* ru);
+
+  // --- a pattern that is the user's own code (a script, a program) runs inside a build of
+  // its network. Building or connecting that network again from it, or connecting the same
+  // projection again, would remake what is being connected under the code and recur without
+  // end: while the code runs these are refused with an error naming the projection, and the
+  // scripts under way end.
+  // what the code that connects prjn is, for a question before it runs ("" when the pattern
+  // is no code of the user's)
+  virtual taString ConnectCode(Projection* prjn) { return taString(); }
+  // the code (what: "script", "program") connecting prjn runs for the scope's life; refused()
+  // (reported) when that code is already connecting prjn
+  class CodeScope {
+   public:
+    CodeScope(Projection* prjn, const char* what);
+    ~CodeScope();
+    CodeScope(const CodeScope&) = delete;
+    CodeScope& operator=(const CodeScope&) = delete;
+    bool refused() const { return refused_; }
+   private:
+    bool refused_ = false;
+  };
+  // true (reported) when op, on net or on prjn (either may be null), is called from the code
+  // that connects a projection of net, or prjn itself
+  static bool RefuseFromOwnCode(const char* op, Network* net, Projection* prjn = nullptr);
 
   taString GetTypeDecoKey() const override { return "ProjectionSpec"; }
   void InitLinks() override;

@@ -1,11 +1,19 @@
 #include "AbstractScriptBase.h"
 
 #include "TypeDef.h"
+#include "taMisc.h"
 #include "taBase.h"
 #include "zsc/ZscHost.h"
 #include "zsc/ZscScript.h"
 
 namespace {
+
+// the script objects' runs under way on this thread
+struct ScriptNesting {
+  int depth = 0;
+  bool stop = false;   // StopRunning or the bound: the runs under way end
+};
+thread_local ScriptNesting t_nest;
 
 // what a script object's script sees: the object as `this`, its members as variables
 class ScriptObjHost : public ZscHost {
@@ -37,6 +45,7 @@ class ScriptObjHost : public ZscHost {
     }
     return slot.valid();
   }
+  bool StopRequested() override { return t_nest.stop || ZscHost::StopRequested(); }
   taString ScriptName() override { return name_; }
   void SetName(const taString& nm) { name_ = nm; }
 
@@ -76,8 +85,27 @@ bool AbstractScriptBase::CompileScript(bool force) {
   return compiled_;
 }
 
+void AbstractScriptBase::StopRunning() {
+  if (t_nest.depth > 0) t_nest.stop = true;
+}
+
 bool AbstractScriptBase::RunScript() {
   if (GetScriptSource() == NoScript) return true;
+  struct Nest {
+    Nest() { ++t_nest.depth; }
+    ~Nest() {
+      if (--t_nest.depth == 0) t_nest.stop = false;
+    }
+  } nest;
+  if (t_nest.stop) return false;
+  if (t_nest.depth > kMaxNesting) {
+    taBase* obj = GetThisPtr();
+    taMisc::Error("the script of", obj ? obj->GetTypeDef()->name + " " + obj->GetDisplayName().excerpt() : taString("an object"),
+                  "was not run -- scripts run from each other's calls nest more than", taString(kMaxNesting),
+                  "deep here -- a chain that deep is not supported (does a script build what runs it?)");
+    t_nest.stop = true;
+    return false;
+  }
   if (!compiled_ && !CompileScript(false)) return false;
   if (!script_) return false;
   return script_->Run() == ZscScript::RUN_OK;

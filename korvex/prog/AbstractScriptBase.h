@@ -44,6 +44,13 @@ class AbstractScriptBase {
   // runs the compiled script (compiling first when it is not); false when it is not compiled
   // or the run ended in an error or a stop
   bool RunScript();
+  // a script's call may run another object's script, or its own again (a projection script
+  // that builds a network): runs nest on the stack, so past this depth a run is refused, as
+  // program calls are, instead of running into the end of the stack
+  static constexpr int kMaxNesting = 100;
+  // ends every script object's run under way on this thread at its next statement, without
+  // a report of its own (what ended them has been reported)
+  static void StopRunning();
   // the last compile went without error (always true when there is no script)
   bool script_compiled() const { return compiled_ || GetScriptSource() == NoScript; }
   // drops the compiled script

@@ -13,8 +13,16 @@ void ProgramPrjnSpec::CutLinks() {
 void ProgramPrjnSpec::Connect_impl(Projection* prjn) {
   Program* p = prog.ptr();
   if (!p || !prjn) return;
+  CodeScope running(prjn, "program");
+  if (running.refused()) return;
   if (!p->SetVar("prjn", Variant(static_cast<taBase*>(prjn)))) return;
   p->Call(nullptr);
+}
+
+taString ProgramPrjnSpec::ConnectCode(Projection* prjn) {
+  Program* p = prog.ptr();
+  // (one without the variable is not called)
+  return p && p->HasVar("prjn") ? "the program " + p->name.excerpt() + " (spec " + name.excerpt() + ")" : taString();
 }
 
 void ProgramPrjnSpec::CheckThisConfig_impl(bool quiet, bool& ok) {

@@ -12,6 +12,7 @@ class ProgramPrjnSpec : public ProjectionSpec {
   ProgramRef prog;   // program called to connect; its "prjn" variable is set first
 
   void Connect_impl(Projection* prjn) override;
+  taString ConnectCode(Projection* prjn) override;
   // NOTE: if you allow init_wts you must set wts in your script
   void C_Init_Weights(Projection* prjn, RecvCons* cg, Unit* ru) override {}
 

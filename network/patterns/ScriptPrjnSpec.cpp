@@ -29,10 +29,23 @@ void ScriptPrjnSpec::Compile() {
 
 void ScriptPrjnSpec::Connect_impl(Projection* pj) {
   if (!pj) return;
+  CodeScope running(pj, "script");
+  if (running.refused()) return;
   Projection* outer = prjn;   // a script that connects another projection with this spec
   prjn = pj;
   RunScript();
   prjn = outer;
+}
+
+taString ScriptPrjnSpec::ConnectCode(Projection* pj) {
+  switch (GetScriptSource()) {
+    case ScriptFile:
+      return "the script file " + script_file.excerpt() + " (spec " + name.excerpt() + ")";
+    case ScriptString:
+      return "the script typed in spec " + name.excerpt();
+    default:
+      return taString();
+  }
 }
 
 void ScriptPrjnSpec::CheckThisConfig_impl(bool quiet, bool& ok) {

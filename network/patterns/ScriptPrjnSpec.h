@@ -16,6 +16,7 @@ class ScriptPrjnSpec : public ProjectionSpec, public ScriptBase {
   SArg_Array s_args;    // string arguments for the script
 
   void Connect_impl(Projection* prjn) override;
+  taString ConnectCode(Projection* prjn) override;
   // NOTE: if you allow init_wts you must set wts in your script
   void C_Init_Weights(Projection* prjn, RecvCons* cg, Unit* ru) override {}
   virtual void Compile();

@@ -741,3 +741,103 @@ TEST(ScriptPrjn, SavesItsSourceAndArgumentsButNotPrjn) {
   EXPECT_EQ(b.s_args[1], "two words");
   EXPECT_EQ(b.s_args.labels.size, 2);
 }
+
+// A projection's own code (script or program) runs inside a build of its network: building or
+// connecting that network again from it, or connecting its own projection again, recursed
+// until the stack ran out (or rebuilt the units under the code). Each is refused with an
+// error naming the projection, the code's run ends there, and the outer build completes.
+TEST(ScriptPrjn, CodeThatBuildsItsOwnNetworkIsRefusedAndEnds) {
+  struct Case {
+    const char* what;
+    const char* call;   // the statement the code makes before it connects
+    bool program;
+    const char* says;
+  } cases[] = {
+      {"a script that builds its network", "prjn->layer->own_net->Build();", false,
+       "Build: projection Fm_in (layer out, network net): its script builds the network it is building (it called "
+       "Build of its network)"},
+      {"... connects it", "prjn->layer->own_net->Connect();", false, "its script builds the network it is building"},
+      {"... builds its units", "prjn->layer->own_net->BuildUnits();", false, "BuildUnits: projection Fm_in"},
+      {"... connects its own projection", "prjn->Connect();", false,
+       "its script builds the network it is building (it called Connect of its own projection)"},
+      {"... the same through the pattern's entry", "prjn->Connect_impl();", false, "of its own projection"},
+      {"... through the layer", "prjn->layer->Connect();", false, "of its own projection"},
+      {"a program that builds its network", "prjn->layer->own_net->Build();", true,
+       "Build: projection Fm_in (layer out, network net): its program builds the network it is building"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NetFixture f;
+    Layer* in = f.AddLayer("in", 3);
+    Layer* out = f.AddLayer("out", 3);
+    Projection* p = f.AddPrjn(out, in);
+    p->SetName("Fm_in");
+    const std::string code = std::string("taMisc::Info(\"code ran\");\n") + c.call +
+                             "\ntaMisc::Info(\"went on\");\n" + kOneToOneScript;
+    ConnectProg cp(true);
+    if (c.program) {
+      auto* sp = UseSpec<ProgramPrjnSpec>(p);
+      sp->prog = &cp.prog;
+      taString s(code.c_str());
+      static_cast<UserScript*>(cp.prog.prog_code.FastEl(0))->script = s.repl("float w = s_args[0];", "float w = 0.7;");
+    } else {
+      auto* sp = UseSpec<ScriptPrjnSpec>(p);
+      sp->s_args.Add("0.7");
+      sp->script_string = code.c_str();
+      sp->UpdateAfterEdit();
+      ASSERT_TRUE(sp->script_compiled());
+    }
+    taMsgCapture cap;
+    f.net->Build();
+    EXPECT_EQ(cap.errors(), 1) << cap.Last(3);
+    EXPECT_TRUE(cap.Contains(c.says)) << cap.Last(3);
+    EXPECT_TRUE(cap.Contains("code ran"));
+    // a script ends at the refusal; a program goes on, as after any call that failed
+    EXPECT_EQ(cap.Contains("went on"), c.program);
+    // the outer build is whole: its units, and the layers the code did not touch
+    EXPECT_EQ(f.net->n_units, 6);
+    EXPECT_EQ(out->units.leaves, 3);
+    if (c.program) continue;
+    // once the code has ended, a build is no re-entry
+    cap.Clear();
+    auto* sp = static_cast<ScriptPrjnSpec*>(p->GetPrjnSpec());
+    sp->script_string = kOneToOneScript;
+    sp->UpdateAfterEdit();
+    f.net->Build();
+    EXPECT_EQ(cap.errors(), 0) << cap.Last(3);
+    EXPECT_EQ(Pairs(p), (std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}}));
+  }
+}
+
+// a chain of scripts each building another network (no network built twice) nests as deep as
+// the networks go: past the bound the next run is refused and the chain ends
+TEST(ScriptPrjn, ScriptsRunFromEachOthersCallsNestAtMostTheBound) {
+  auto* group = new Network_Group;
+  taBase::Ref(group);
+  const int n = AbstractScriptBase::kMaxNesting + 20;
+  for (int i = 0; i < n; ++i) {
+    Network* net = group->New(1, Network::StatTypeDef());
+    net->SetName("net" + taString(i));
+    net->layers.SetSize(2);
+    net->layers.Leaf(0)->SetLayerUnitGeom(1, 1);
+    net->layers.Leaf(1)->SetLayerUnitGeom(1, 1);
+    net->layers.Leaf(1)->ConnectFrom(net->layers.Leaf(0));
+    auto* sp = UseSpec<ScriptPrjnSpec>(net->layers.Leaf(1)->projections.Leaf(0));
+    sp->script_string = i + 1 < n ? "Network_Group* g = prjn->layer->own_net->GetOwner();\n"
+                                    "g.Leaf(" + taString(i + 1) + ").Build();\n"
+                                  : "taMisc::Info(\"the last one ran\");\n";
+    sp->UpdateAfterEdit();
+    ASSERT_TRUE(sp->script_compiled()) << i;
+  }
+  taMsgCapture cap;
+  group->Leaf(0)->Build();
+  EXPECT_EQ(cap.errors(), 1) << cap.Last(3);
+  EXPECT_TRUE(cap.Contains("was not run -- scripts run from each other's calls nest more than 100 deep here")) << cap.Last(3);
+  EXPECT_FALSE(cap.Contains("the last one ran"));
+  // the deepest chain there may be runs whole
+  cap.Clear();
+  group->Leaf(n - AbstractScriptBase::kMaxNesting)->Build();
+  EXPECT_EQ(cap.errors(), 0) << cap.Last(3);
+  EXPECT_TRUE(cap.Contains("the last one ran"));
+  taBase::unRefDone(group);
+}
