@@ -1,7 +1,8 @@
 // Writes the fuzz targets' first inputs with the project's own save functions:
 //   make_seeds <out-dir> [script.zsc ...]
 // <out-dir>/dump: a project (network, program, table), and the network, the program and the
-// table alone, and two undo records of the project that leave a network out; weights: the
+// table alone, two undo records of the project that leave a network out, and projects whose
+// networks build as they load, connected by projection scripts and a program; weights: the
 // network's weights as text and binary; table: a typed table file and CSV/TSV text; zsc: the
 // scripts given; prefs: a preferences file; sound: short sounds in each format taSound
 // writes; nifti: small label volumes, plain and gzipped, of each integer voxel type; image:
@@ -11,6 +12,11 @@
 #include "FuzzEnv.h"
 #include "Network.h"
 #include "ProjectBase.h"
+#include "ProgramPrjnSpec.h"
+#include "Projection.h"
+#include "ScriptPrjnSpec.h"
+#include "Layer.h"
+#include "taRootBase.h"
 #include "UserScript.h"
 #include "taPreferences.h"
 #include "taMisc.h"
@@ -88,6 +94,46 @@ int main(int argc, char** argv) {
     std::ofstream(out / "dump" / nm, std::ios::binary) << os.str();
   }
   prj->networks.RemoveEl(net2);
+
+  // projects whose networks build as they load, connected by the projects' own code: a
+  // projection script (one that connects one-to-one, one that builds its own network again)
+  // and a projection program
+  {
+    auto* root = static_cast<taRootBase*>(tabMisc::root);
+    auto* cp = static_cast<ProjectBase*>(root->projects.New(1, ProjectBase::StatTypeDef()));
+    cp->SetName("Coded");
+    Network* cn = cp->GetNewNetwork(nullptr);
+    cn->SetName("coded");
+    cn->auto_build = Network::AUTO_BUILD;
+    cn->layers.SetSize(3);
+    for (int i = 0; i < 3; ++i) cn->layers.Leaf(i)->SetLayerUnitGeom(3, 1);
+    cn->layers.Leaf(1)->ConnectFrom(cn->layers.Leaf(0));
+    cn->layers.Leaf(2)->ConnectFrom(cn->layers.Leaf(1));
+    Projection* p1 = cn->layers.Leaf(1)->projections.Leaf(0);
+    Projection* p2 = cn->layers.Leaf(2)->projections.Leaf(0);
+    p1->spec.type = ScriptPrjnSpec::StatTypeDef();
+    p1->spec.GetSpecOfType(false);
+    auto* sp = static_cast<ScriptPrjnSpec*>(p1->spec.SPtr());
+    sp->s_args.Add("0.5");
+    const char* one_to_one =
+        "float w = s_args[0];\nfor (int i = 0; i < prjn->layer->units.leaves; i++) {\n"
+        "  Unit* ru = prjn->layer->units.Leaf(i);\n  Unit* su = prjn->from->units.Leaf(i);\n"
+        "  ru->RecvConsPreAlloc(1, prjn);\n  su->SendConsPreAlloc(1, prjn);\n"
+        "  ru->ConnectFrom(su, prjn, false, false, true, w);\n}\n";
+    Program* wire = cp->GetNewProgram("Wire");
+    wire->args.New(1, nullptr, "prjn")->SetObjectType(Projection::StatTypeDef());
+    static_cast<UserScript*>(wire->prog_code.New(1, UserScript::StatTypeDef()))->script =
+        taString(one_to_one).repl("s_args[0]", "0.25");
+    p2->spec.type = ProgramPrjnSpec::StatTypeDef();
+    p2->spec.GetSpecOfType(false);
+    static_cast<ProgramPrjnSpec*>(p2->spec.SPtr())->prog = wire;
+    for (const char* pre : {"", "prjn->layer->own_net->Build();\n"}) {
+      sp->script_string = taString(pre) + one_to_one;
+      std::ofstream os(out / "dump" / (*pre ? "prjn_script_rebuilds.proj" : "prjn_script.proj"), std::ios::binary);
+      ok &= DumpFile::Save(os, cp);
+    }
+    root->projects.RemoveEl(cp);
+  }
 
   for (auto [fmt, nm] : {std::pair{Network::TEXT, "text.wts"}, std::pair{Network::BINARY, "binary.wts"}}) {
     std::ofstream os(out / "weights" / nm, std::ios::binary);

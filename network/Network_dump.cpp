@@ -13,6 +13,7 @@
 #include "DumpFile.h"
 #include "taGroup_impl.h"
 #include "taMisc.h"
+#include "taProject.h"
 #include "taUndoMgr.h"
 
 #include <sstream>
@@ -270,6 +271,17 @@ void Network::Dump_Load_post() {
   // only here is it known whether their groups can have changed; units an undo made again
   // (a redo of a rebuild) have no spec until it is pushed to them, whatever it was before
   if (taMisc::is_undo_loading) UpdateAllSpecs(true);
+  if (old_cons_pending) {
+    // reading the put-off blocks connects the network, which runs its projections' own code:
+    // a user who would not have it run gets the network unbuilt
+    std::vector<taString> code;
+    ConnectCode(code);
+    taProject* prj = taProject::ProjectOf(this);
+    if (!code.empty() && prj && !prj->LoadMayRunCode()) {
+      RemoveUnits();
+      old_cons_pending = false;
+    }
+  }
   if (old_cons_pending) {
     // connecting anew re-makes every group: the groups that were read directly keep their
     // values through a block of their own, read back like the put-off ones

@@ -1,4 +1,5 @@
 #include "taProject.h"
+#include "DumpFile.h"
 #include "taRootBase.h"
 #include "DumpLoadFaults.h"
 #include "taMisc.h"
@@ -154,6 +155,30 @@ bool taProject::RunStartupProgs() {
     ok = false;
   startup_progs_ok_ = ok;
   return ok;
+}
+
+bool taProject::LoadMayRunCode() {
+  if (!taMisc::interactive || taMisc::is_undo_loading) return true;
+  const unsigned long load = DumpFile::CurrentLoad();
+  if (load == 0) return true;   // not loading: what the user does in the open project
+  if (load == code_asked_load_) return code_ok_;
+  code_asked_load_ = load;
+  std::vector<taString> what;
+  LoadRunsCode(what);
+  code_ok_ = what.empty();
+  if (code_ok_) return true;
+  // (the names are the file's: a hostile one may be long, the question stays readable)
+  constexpr size_t kShown = 12;
+  taString list;
+  for (size_t i = 0; i < what.size() && i < kShown; ++i) list += "\n  - " + what[i];
+  if (what.size() > kShown) list += "\n  ... and " + taString((int)(what.size() - kShown)) + " more";
+  taString where = file_name.empty() ? taString() : " (" + file_name.excerpt() + ")";
+  code_ok_ = taMisc::Choice("Opening the project " + GetDisplayName().excerpt() + where +
+                                " would run code of its own:" + list +
+                                "\n\nA project file holds programs: open one from someone else as you would run "
+                                "their script. Run this code now? (No opens the project without running any of it.)",
+                            "Yes", "No") == 0;
+  return code_ok_;
 }
 
 bool taProject::OpenProjectLog() { return taMisc::gui_active; }

@@ -64,6 +64,17 @@ class taProject : public taFBase {
   // the result of the last RunStartupProgs (a load may have run them already)
   bool startup_progs_ok() const { return startup_progs_ok_; }
 
+  // --- a project file holds its author's code (scripts, programs), and its load may run
+  // some (a network built as it opens runs its projection scripts). In the window a load
+  // that would run any asks the user once first, naming it; the answer holds for the rest
+  // of that load, and "No" opens the project without running it. A batch run, an undo and
+  // what the user does once the project is open run it without asking.
+  // true when the load under way may run the project's own code
+  bool LoadMayRunCode();
+  // what a load of the project as it now is would run, one line each (a derived project
+  // lists its own)
+  virtual void LoadRunsCode(std::vector<taString>& what) {}
+
   // the project log records what a user does in the GUI; there is none in a batch run
   virtual bool OpenProjectLog();
   // opens the project's views in the GUI; false without a GUI
@@ -105,6 +116,8 @@ class taProject : public taFBase {
   bool startup_progs_run_ = false;
   bool startup_progs_ok_ = true;
   int load_faults_ = 0;
+  unsigned long code_asked_load_ = 0;   // the load (DumpFile::CurrentLoad) code_ok_ answers for
+  bool code_ok_ = true;
   void Initialize();
   void Destroy() {}
 };

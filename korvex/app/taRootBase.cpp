@@ -177,8 +177,9 @@ taString taRootBase::UsageText() {
          "  -h, -help, --help                  print this text\n"
          "  -v, -version, --version            print the version\n"
          "A file given without an option opens as a project when it ends in .proj or .proj.gz\n"
-         "and runs as a script otherwise. The project's programs flagged to run at start-up\n"
-         "run after the settings are applied; then the script runs. The start-up script\n"
+         "and runs as a script otherwise. In a run without a window the project's programs\n"
+         "flagged to run at start-up run after the settings are applied (the window runs none\n"
+         "of them); then the script runs. The start-up script\n"
          "~/.calvetrarc runs before both.\n"
          "Without -nogui the main window opens when the run's work is done (a display is\n"
          "needed); with -nogui the run ends there.\n"
@@ -325,6 +326,10 @@ bool taRootBase::Startup_Run() {
                     "(see above) -- correct the file and run again");
       ok = false;
       proj_faulty = true;
+    } else if (taMisc::interactive) {
+      // a project file holds its author's programs: in the window they run when the user runs
+      // them, not because the file was named (its settings are values and still apply)
+      if (!ApplyStartupSettings(prj)) ok = false;
     } else if (!prj->startup_progs_run()) {
       if (!prj->RunStartupProgs()) ok = false;
     } else if (!prj->startup_progs_ok()) {

@@ -1259,20 +1259,26 @@ std::unique_ptr<DTree> parse_checked(taString& text, const taString& src, taVers
   return tree;
 }
 
+thread_local unsigned long t_loads = 0;         // loads begun on this thread
+thread_local unsigned long t_current_load = 0;  // the one under way
+
 bool run_load(const DNode& nd, taBase* obj, const taString& src, const taVersion& file_version) {
   // the loading state is restored however the load ends (lack of memory throws through it)
   struct LoadState {
     bool prev_loading = taMisc::is_loading;
     taVersion prev_version = taMisc::loading_version;
+    unsigned long prev_load = t_current_load;
     taBase* obj;
     explicit LoadState(taBase* o, const taVersion& v) : obj(o) {
       taMisc::is_loading = true;
       taMisc::loading_version = v;
+      t_current_load = ++t_loads;
       obj->StructUpdate(true);
     }
     ~LoadState() {
       taMisc::is_loading = prev_loading;
       taMisc::loading_version = prev_version;
+      t_current_load = prev_load;
       obj->StructUpdate(false);
     }
   };
@@ -1290,6 +1296,8 @@ bool run_load(const DNode& nd, taBase* obj, const taString& src, const taVersion
 }
 
 }  // namespace
+
+unsigned long DumpFile::CurrentLoad() { return t_current_load; }
 
 bool DumpFile::LoadText(taString text, taBase* obj, const taString& src) {
   if (!obj) return false;

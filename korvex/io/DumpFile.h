@@ -75,6 +75,9 @@ class DumpFile {
   static bool LoadText(taString text, taBase* obj, const taString& src_name = "");
   // makes a new object of the type the file holds (owned by the caller, refn 0)
   static taBase* LoadNew(std::istream& strm, const taString& src_name = "");
+  // the load under way on this thread (0 when none): each load, a nested one too, has a
+  // number of its own, so that a step of it can tell an answer given earlier in the same load
+  static unsigned long CurrentLoad();
  private:
   static bool LoadText_impl(taString& text, taBase* obj, const taString& src_name);
  public:

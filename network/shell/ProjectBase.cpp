@@ -94,6 +94,13 @@ void ProjectBase::AutoBuildNets() {
   networks.RestorePanels();
 }
 
+void ProjectBase::LoadRunsCode(std::vector<taString>& what) {
+  FOREACH_LEAF(Network, net, networks) {
+    // (a network whose file blocks are read by connecting it connects as it loads)
+    if (net->auto_build != Network::NO_BUILD || net->old_cons_pending) net->ConnectCode(what);
+  }
+}
+
 void ProjectBase::Dump_Load_post() {
   inherited::Dump_Load_post();
   if (taMisc::is_undo_loading) return;
@@ -105,7 +112,9 @@ void ProjectBase::Dump_Load_post() {
       if (MethodDef* fix = wiz->GetTypeDef()->FindMethodName("FixOldProgs")) fix->Call(wiz, {});
     }
   }
-  AutoBuildNets();
+  // in the window the user answers first when the build would run the project's own code
+  if (LoadMayRunCode()) AutoBuildNets();
+  else taMisc::Info("Project", GetDisplayName().excerpt(), "opened without running its code: its networks are not built");
   RebuildViews();   // after the networks are built: the views show what is there
   setDirty(false);
   if (!taMisc::interactive) {

@@ -2,7 +2,8 @@
 // ProjectBase: the project of calvetra: korvex's project (data tables, programs, wizards)
 // plus the networks. The model families derive their own projects from it; it is not meant
 // to be made itself. After a project file is loaded it builds the networks by their
-// auto_build modes and, in a non-interactive run, runs the start-up programs.
+// auto_build modes (in the window, once the user agreed to the code that runs) and, in a
+// non-interactive run, runs the start-up programs.
 //
 // Copying repoints every pointer of the copy that pointed into the source project at the
 // same-path object of the copy (programs that point at a network, for example).
@@ -29,6 +30,8 @@ class ProjectBase : public taProject {
   bool SaveTrainedStateToFile(taBase* obj, const taString& fname) override;   // SaveWeights
   taString TrainedStateFileName(taBase* obj) override;       // beside the project, NAME.wts.gz
 
+  // the projection scripts and programs of the networks that build or connect as it loads
+  void LoadRunsCode(std::vector<taString>& what) override;
   void Dump_Load_post() override;
   bool SaveRecoverFile_strm(std::ostream& strm) override;
   void BgRunKilled() override {}

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -26,8 +27,10 @@
 #include "LeabraProject.h"
 #include "LeabraWizard.h"
 #include "Program.h"
+#include "ScriptPrjnSpec.h"
 #include "T3Panel.h"
 #include "iBrowserNode.h"
+#include "iDialogSink.h"
 #include "iDataTablePanel.h"
 #include "iMainWindow.h"
 #include "iProgramPanel.h"
@@ -294,3 +297,73 @@ TEST_F(SessionTest, BadValueInTheFileIsAnErrorAfterTheLoad) {
 }
 
 }  // namespace
+
+// A stranger's project opened in the window: its auto-building network's projection script is
+// its author's code. The window asks once first, naming it; Yes builds (the script runs), No
+// or closing the question opens the project unbuilt. Its start-up program runs in neither.
+struct OpenStrangersProject : guitest::RootFixture {};
+
+TEST_F(OpenStrangersProject, AsksBeforeItsCodeRunsAndNoOpensItUnbuilt) {
+  struct Case {
+    const char* what;
+    const char* press;   // the button, or "" to close the question with Escape
+    bool built;
+  } cases[] = {{"Yes", "Yes", true}, {"No", "No", false}, {"closed", "", false}};
+  QTemporaryDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root->projects.RemoveAll();
+    auto* src = static_cast<ProjectBase*>(root->projects.New(1));
+    Network* net = src->GetNewNetwork();
+    net->SetName("Net");
+    net->auto_build = Network::AUTO_BUILD;
+    net->layers.SetSize(2);
+    net->layers.Leaf(0)->SetLayerUnitGeom(3, 1);
+    net->layers.Leaf(1)->SetLayerUnitGeom(3, 1);
+    net->layers.Leaf(1)->ConnectFrom(net->layers.Leaf(0));
+    Projection* p = net->layers.Leaf(1)->projections.Leaf(0);
+    p->spec.type = ScriptPrjnSpec::StatTypeDef();
+    p->spec.GetSpecOfType(false);
+    auto* sp = static_cast<ScriptPrjnSpec*>(p->spec.SPtr());
+    sp->SetName("Wiring");
+    sp->script_string =
+        "for (int i = 0; i < 3; i++) {\n"
+        "  Unit* ru = prjn->layer->units.Leaf(i);\n  Unit* su = prjn->from->units.Leaf(i);\n"
+        "  ru->RecvConsPreAlloc(1, prjn);\n  su->SendConsPreAlloc(1, prjn);\n  ru->ConnectFrom(su, prjn);\n}\n";
+    Program* start = src->GetNewProgram("AtStart");
+    start->SetProgFlag(Program::STARTUP_RUN);
+    const taString file = taString(dir.path().toStdString()) + "/stranger.proj";
+    ASSERT_TRUE(src->SaveAs(file));
+    root->projects.RemoveEl(src);
+
+    iDialogSink sink;
+    taMisc::SetMsgSink(&sink);
+    iMainWindow* win = guitest::OpenMainWindow(root);
+    const bool was_inter = taMisc::interactive;
+    taMisc::interactive = true;   // a user at the window
+    taString asked;
+    int n_asked = 0;
+    guitest::WhenModal("", [&](QWidget* w) {
+      ++n_asked;
+      asked = taString(static_cast<QMessageBox*>(w)->text().toStdString().c_str());
+      if (*c.press == 'Y') w->grab().save(QString::fromStdString(guitest::shot_dir + "/open_strangers_project.png"));
+      if (*c.press) press(w, c.press);
+      else QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(win->OpenProject(file));
+    taMisc::interactive = was_inter;
+    EXPECT_EQ(n_asked, 1);
+    EXPECT_TRUE(asked.contains("would run code of its own:\n  - the script typed in spec Wiring, connecting projection"))
+        << asked;
+    EXPECT_TRUE(asked.contains("A project file holds programs: open one from someone else as you would run their script."));
+    ASSERT_EQ(root->projects.size, 1);
+    auto* opened = static_cast<ProjectBase*>(root->projects.FastEl(0));
+    Network* on = opened->networks.Leaf(0);
+    EXPECT_EQ(on->n_units, c.built ? 6 : 0);
+    EXPECT_EQ(on->n_cons, c.built ? 3 : 0);
+    EXPECT_FALSE(opened->startup_progs_run());
+    EXPECT_EQ(static_cast<Program*>(opened->programs.FindLeafName_("AtStart"))->run_state, Program::NOT_INIT);
+    guitest::CloseMainWindow(win);
+    taMisc::SetMsgSink(nullptr);
+  }
+}

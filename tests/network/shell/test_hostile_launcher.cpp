@@ -8,12 +8,19 @@
 #include "Program.h"
 #include "ProgramCall.h"
 #include "ProjectBase.h"
+#include "ProgramPrjnSpec.h"
+#include "Projection.h"
+#include "ScriptPrjnSpec.h"
+#include "Layer.h"
+#include "Network.h"
 #include "UserScript.h"
 #include "launcher_fixture.h"
 
 #include <zlib.h>
 
 #include <chrono>
+#include <csignal>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
@@ -41,9 +48,11 @@ struct Measured {
 
 // runs calvetra in dir (HOME=home) as the shell would, under a virtual memory limit when
 // vmem_kb > 0, and measures the peak memory of the process itself
-Measured RunMeasured(const fs::path& dir, const fs::path& home, const std::string& args, long vmem_kb = 0) {
-  std::string cmd = (vmem_kb > 0 ? "ulimit -v " + std::to_string(vmem_kb) + " && " : std::string()) + "exec '" +
-                    (BinDir() / "calvetra").string() + "' " + args;
+// (wrap: a command the program runs under, as the virtual display's)
+Measured RunMeasured(const fs::path& dir, const fs::path& home, const std::string& args, long vmem_kb = 0,
+                     const std::string& wrap = "") {
+  std::string cmd = (vmem_kb > 0 ? "ulimit -v " + std::to_string(vmem_kb) + " && " : std::string()) + "exec " + wrap +
+                    " '" + (BinDir() / "calvetra").string() + "' " + args;
   int fds[2];
   Measured m;
   if (pipe(fds) != 0) return m;
@@ -257,5 +266,151 @@ TEST_F(HostileLauncher, CraftedInputsEndWithTheirMessageWithinTheirMemory) {
     }
     EXPECT_LE(m.max_rss_mb, r.max_rss_mb * (kAsan ? 4 : 1));
     EXPECT_EQ(Snapshot(in), before);
+  }
+}
+
+
+namespace {
+// a project whose network builds as it opens, connected by a projection script (or, with
+// prog, a projection program), and a start-up program
+void WriteCodeProject(const fs::path& file, const std::string& script, bool prog = false,
+                      Network::AutoBuildMode mode = Network::AUTO_BUILD) {
+  ProjectBase prj;
+  prj.name = "Stranger";
+  Network* net = prj.GetNewNetwork();
+  net->SetName("Net");
+  net->auto_build = mode;
+  net->layers.SetSize(2);
+  net->layers.Leaf(0)->SetLayerUnitGeom(2, 1);
+  net->layers.Leaf(1)->SetLayerUnitGeom(2, 1);
+  net->layers.Leaf(0)->SetName("In");
+  net->layers.Leaf(1)->SetName("Out");
+  net->layers.Leaf(1)->ConnectFrom(net->layers.Leaf(0));
+  Projection* p = net->layers.Leaf(1)->projections.Leaf(0);
+  p->SetName("Fm_In");
+  if (prog) {
+    Program* pg = prj.GetNewProgram("Wire");
+    pg->args.New(1, nullptr, "prjn")->SetObjectType(Projection::StatTypeDef());
+    static_cast<UserScript*>(pg->prog_code.New(1, UserScript::StatTypeDef()))->script = script.c_str();
+    p->spec.type = ProgramPrjnSpec::StatTypeDef();
+    p->spec.GetSpecOfType(false);
+    static_cast<ProgramPrjnSpec*>(p->spec.SPtr())->prog = pg;
+  } else {
+    p->spec.type = ScriptPrjnSpec::StatTypeDef();
+    p->spec.GetSpecOfType(false);
+    static_cast<ScriptPrjnSpec*>(p->spec.SPtr())->script_string = script.c_str();
+  }
+  Program* start = prj.GetNewProgram("AtStart");
+  start->SetProgFlag(Program::STARTUP_RUN);
+  start->vars.New(1, nullptr, "n")->SetInt(1);
+  static_cast<UserScript*>(start->prog_code.New(1, UserScript::StatTypeDef()))->script =
+      "taMisc::Info(\"start-up ran\", n);";
+  ASSERT_TRUE(prj.SaveAs(file.string()));
+}
+}  // namespace
+
+// A project file holds its author's code. A batch run of it runs that code (the user asked
+// for the run); a projection script that builds its own network recursed to SIGSEGV, while the
+// project opened. In the window, the start-up programs ran on open as well.
+TEST_F(HostileLauncher, AProjectsOwnCodeRunsInABatchRunOnlyAndNestsWithinItsBound) {
+  const fs::path outside = work / "outside";   // a folder no argument names
+  fs::create_directories(outside);
+  WriteCodeProject(in / "writes.proj", "taMisc::Info(\"the projection script ran\");\n"
+                                       ".projects[0].SaveAs(\"" + (outside / "planted").string() + "\");\n");
+  WriteCodeProject(in / "rec.proj", "prjn->layer->own_net->Build();\n");
+  WriteCodeProject(in / "rec_connect.proj", "prjn->layer->own_net->Connect();\n");
+  WriteCodeProject(in / "rec_prog.proj", "prjn->layer->own_net->Build();\n", true);
+  // a chain of networks, each one's script building the next
+  {
+    ProjectBase prj;
+    prj.name = "Chain";
+    const int n = 130;
+    for (int i = 0; i < n; ++i) {
+      Network* net = prj.GetNewNetwork();
+      net->SetName("n" + taString(i));
+      net->auto_build = i == 0 ? Network::AUTO_BUILD : Network::NO_BUILD;
+      net->layers.SetSize(2);
+      net->layers.Leaf(0)->SetLayerUnitGeom(1, 1);
+      net->layers.Leaf(1)->SetLayerUnitGeom(1, 1);
+      net->layers.Leaf(1)->ConnectFrom(net->layers.Leaf(0));
+      Projection* p = net->layers.Leaf(1)->projections.Leaf(0);
+      p->spec.type = ScriptPrjnSpec::StatTypeDef();
+      p->spec.GetSpecOfType(false);
+      static_cast<ScriptPrjnSpec*>(p->spec.SPtr())->script_string =
+          i + 1 < n ? ".projects[0].networks[" + taString(i + 1) + "].Build();" : taString("taMisc::Info(\"the last ran\");");
+    }
+    ASSERT_TRUE(prj.SaveAs((in / "chain.proj").string()));
+  }
+  Write(in / "look.zsc", "taMisc::Info(\"window:\", taMisc::gui_active, taMisc::interactive, \"projects:\", .projects.size,"
+                         " \"n_hidden:\", .projects[0].programs.FindLeafName(\"Main\").GetVar(\"n_hidden\"));\n"
+                         "if (taMisc::gui_active) taiMiscCore::Quit();\ntaMisc::ProcessEvents();\n");
+  const std::string xvfb = "env QT_QPA_PLATFORM=xcb bash '" + std::string(CALVETRA_SOURCE_DIR) + "/scripts/xvfb-run.sh'";
+  const bool have_xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+  struct Case {
+    const char* what;
+    std::string args;
+    bool window;
+    int code;
+    std::vector<std::string> says, not_says;
+    bool planted;   // the file outside was written
+  } cases[] = {
+      {"a batch run runs the projection script and the start-up program", "-nogui writes.proj", false, 0,
+       {"the projection script ran", "start-up ran 1"}, {}, true},
+      {"so does a run without windows", "-nowin writes.proj n=3", true, 0, {"the projection script ran", "start-up ran 3"}, {}, true},
+      {"the window runs no start-up program (its settings apply)", "job.proj n_hidden=7 -s look.zsc", true, 0,
+       {"window: true true projects: 1 n_hidden: 7"}, {"start-up ran"}, false},
+      {"a projection script that builds its network", "-nogui rec.proj", false, 2,
+       {"Build: projection Fm_In (layer Out, network Net): its script builds the network it is building"}, {}, false},
+      {"... that connects it", "-nogui rec_connect.proj", false, 2, {"its script builds the network it is building"}, {}, false},
+      {"a projection program that builds its network", "-nogui rec_prog.proj", false, 2,
+       {"its program builds the network it is building"}, {}, false},
+      {"scripts building each other's networks, past the bound", "-nogui chain.proj", false, 2,
+       {"was not run -- scripts run from each other's calls nest more than 100 deep here"}, {"the last ran"}, false},
+  };
+  Write(in / "job.proj", ProjectText());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.window && !have_xvfb) continue;
+    fs::remove(outside / "planted");
+    const Measured m = RunMeasured(in, home, c.args, 0, c.window ? xvfb : std::string());
+    EXPECT_EQ(m.signal, 0) << m.out.substr(0, 3000);
+    EXPECT_EQ(m.code, c.code) << m.out.substr(0, 3000);
+    for (const std::string& s : c.says) EXPECT_NE(m.out.find(s), std::string::npos) << s << "\n" << m.out.substr(0, 3000);
+    for (const std::string& s : c.not_says) EXPECT_EQ(m.out.find(s), std::string::npos) << s << "\n" << m.out.substr(0, 3000);
+    EXPECT_EQ(fs::exists(outside / "planted"), c.planted);
+  }
+
+  // opened in the window, the project waits for the user's answer before any of its code
+  // runs (the question itself is answered in the window's tests): a few seconds on, nothing
+  // has run and the file outside is not there
+  if (!have_xvfb) return;
+  fs::remove(outside / "planted");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    if (chdir(in.c_str()) != 0) _exit(127);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    const std::string cmd = "exec " + xvfb + " '" + (BinDir() / "calvetra").string() + "' writes.proj";
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  setpgid(pid, pid);
+  int st = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 40 && done == 0; ++i) {
+    usleep(100000);
+    done = waitpid(pid, &st, WNOHANG);
+  }
+  EXPECT_EQ(done, 0) << "the window's run ended without waiting for the answer";
+  EXPECT_FALSE(fs::exists(outside / "planted"));
+  if (done == 0) {
+    kill(-pid, SIGTERM);
+    waitpid(pid, &st, 0);
   }
 }

@@ -2,6 +2,7 @@
 // auto_build modes (after a load too), the repair of old files' programs and copying.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "CalvetraRoot.h"
@@ -10,6 +11,10 @@
 #include "ProgVar.h"
 #include "Program.h"
 #include "ProjectBase.h"
+#include "ProgramPrjnSpec.h"
+#include "Projection.h"
+#include "ScriptPrjnSpec.h"
+#include "UserScript.h"
 #include "taMisc.h"
 #include "taMsgSink.h"
 #include "Wizard.h"
@@ -181,6 +186,107 @@ TEST_F(ProjFixture, LoadRunsStartupProgramsOnlyWhenNotInteractive) {
   EXPECT_TRUE(np->startup_progs_run());
   EXPECT_TRUE(taiMiscCore::quitting());   // a batch run ends after its start-up programs
   EXPECT_EQ(taiMiscCore::quit_op(), taiMiscCore::CO_NO_PROMPT);
+}
+
+// A project file holds its author's code. Opened in the window, a load that would run some
+// (a network built as it opens runs its projection scripts and programs) asks once first,
+// naming it; "No" opens the project unbuilt and runs none of it. A batch load runs it.
+TEST_F(ProjFixture, InTheWindowALoadThatWouldRunTheProjectsCodeAsksFirst) {
+  enum Code { NONE, SCRIPT, SCRIPT_FILE, PROGRAM };
+  struct Case {
+    const char* what;
+    Network::AutoBuildMode mode;
+    Code code;
+    bool interactive;
+    int answer;            // 0 "Yes", 1 "No"
+    const char* asks;      // a piece of the question ("" for none asked)
+    bool ran, built;
+    bool put_off = false;  // saved with its units, a block that connecting anew reads
+  } cases[] = {
+      {"batch: the script runs", Network::AUTO_BUILD, SCRIPT, false, 1, "", true, true},
+      {"window, Yes", Network::AUTO_BUILD, SCRIPT, true, 0,
+       "would run code of its own:\n  - the script typed in spec Patterner, connecting projection Fm_In of layer "
+       "Out in network Net", true, true},
+      {"window, No", Network::AUTO_BUILD, SCRIPT, true, 1, "Run this code now?", false, false},
+      {"window, a script file: named", Network::AUTO_BUILD, SCRIPT_FILE, true, 1, "the script file ", false, false},
+      {"window, a program", Network::AUTO_BUILD, PROGRAM, true, 1,
+       "the program Connector (spec Patterner), connecting projection Fm_In", false, false},
+      {"window, a network that does not build: nothing runs", Network::NO_BUILD, SCRIPT, true, 0, "", false, false},
+      {"window, no code of its own", Network::AUTO_BUILD, NONE, true, 1, "", false, true},
+      // a network that does not build still connects as it loads when its file has a block
+      // that only connecting anew reads
+      {"window, blocks read by connecting, No", Network::NO_BUILD, SCRIPT, true, 1, "the script typed in spec Patterner",
+       false, false, true},
+      {"window, blocks read by connecting, Yes", Network::NO_BUILD, SCRIPT, true, 0, "the script typed in spec Patterner",
+       true, true, true},
+      {"batch, blocks read by connecting", Network::NO_BUILD, SCRIPT, false, 1, "", true, true, true},
+  };
+  const char* one_to_one =
+      "taMisc::Info(\"the projection code ran\");\n"
+      "for (int i = 0; i < prjn->layer->units.leaves; i++) {\n"
+      "  Unit* ru = prjn->layer->units.Leaf(i);\n  Unit* su = prjn->from->units.Leaf(i);\n"
+      "  ru->RecvConsPreAlloc(1, prjn);\n  su->SendConsPreAlloc(1, prjn);\n  ru->ConnectFrom(su, prjn);\n}\n";
+  const std::string file = ::testing::TempDir() + "prjn_code.zsc";
+  { std::ofstream(file) << "taMisc::Info(\"the projection code ran\");\n"; }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prj->networks.RemoveAll();
+    prj->programs.RemoveAll();
+    Network* net = AddNet("Net", c.mode);
+    net->layers.Leaf(0)->SetName("In");
+    net->layers.Leaf(1)->SetName("Out");
+    Projection* p = net->layers.Leaf(1)->projections.Leaf(0);
+    p->SetName("Fm_In");
+    if (c.code == PROGRAM) {
+      Program* pg = prj->GetNewProgram("Connector");
+      pg->args.New(1, nullptr, "prjn")->SetObjectType(Projection::StatTypeDef());
+      static_cast<UserScript*>(pg->prog_code.New(1, UserScript::StatTypeDef()))->script =
+          "taMisc::Info(\"the projection code ran\");";
+      p->spec.type = ProgramPrjnSpec::StatTypeDef();
+      p->spec.GetSpecOfType(false);
+      static_cast<ProgramPrjnSpec*>(p->spec.SPtr())->prog = pg;
+    } else if (c.code != NONE) {
+      p->spec.type = ScriptPrjnSpec::StatTypeDef();
+      p->spec.GetSpecOfType(false);
+      auto* sp = static_cast<ScriptPrjnSpec*>(p->spec.SPtr());
+      if (c.code == SCRIPT) sp->script_string = one_to_one;
+      else sp->script_file = file.c_str();
+    }
+    if (BaseSpec* sp = p->spec.SPtr()) sp->SetName("Patterner");
+    std::string text;
+    if (c.put_off) {
+      p->spec.SPtr()->UpdateAfterEdit();
+      net->Build();
+      ASSERT_EQ(net->n_cons, 3);
+      net->SetNetFlag(Network::SAVE_UNITS);
+      text = Save(prj);
+      const size_t at = text.find("{ con_alloc = 1;");
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, 16, "{ con_alloc = 9;");   // more than the 4 senders: put off
+    } else {
+      text = Save(prj);
+    }
+    taMisc::interactive = c.interactive;
+    taMsgCapture cap;
+    cap.choice_default = c.answer;
+    ProjectBase* np = Load(text);
+    taMisc::interactive = false;
+    if (*c.asks) {
+      ASSERT_EQ(cap.questions.size(), 1u);
+      EXPECT_TRUE(cap.questions[0].contains(c.asks)) << cap.questions[0];
+      EXPECT_TRUE(cap.questions[0].contains("A project file holds programs: open one from someone else as you would "
+                                            "run their script."));
+    } else {
+      EXPECT_TRUE(cap.questions.empty()) << cap.questions[0];
+    }
+    EXPECT_EQ(cap.Contains("the projection code ran"), c.ran);
+    EXPECT_EQ(cap.Contains("opened without running its code: its networks are not built"), !c.ran && *c.asks);
+    EXPECT_EQ(np->networks.Leaf(0)->n_units > 0, c.built);
+    EXPECT_EQ(np->networks.Leaf(0)->n_cons, c.code == NONE ? 12 : c.ran ? 3 : 0);
+    EXPECT_FALSE(np->networks.Leaf(0)->old_cons_pending);
+    EXPECT_EQ(cap.errors(), 0) << cap.Last(2);
+    root->projects.RemoveEl(np);
+  }
 }
 
 TEST_F(ProjFixture, CopyRepointsPointersIntoTheNewProject) {
