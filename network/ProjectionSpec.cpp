@@ -38,6 +38,8 @@ void ProjectionSpec::Copy_(const ProjectionSpec& cp) {
 namespace {
 struct RunningCode {
   Projection* prjn;
+  Network* net;     // its network, and where it is, as they were when the code began
+  taString place;
   const char* what;
 };
 // the projections whose own code runs on this thread, outermost first
@@ -54,20 +56,25 @@ taString PrjnPlace(const Projection* pj) {
 }
 }  // namespace
 
+// (the projection is held while its code runs: the code may remove it from its layer)
 ProjectionSpec::CodeScope::CodeScope(Projection* prjn, const char* what) {
   refused_ = RefuseFromOwnCode("Connect", nullptr, prjn);
-  if (!refused_) t_running_code.push_back({prjn, what});
+  if (refused_) return;
+  taBase::Ref(prjn);
+  t_running_code.push_back({prjn, prjn->layer ? prjn->layer->own_net : nullptr, PrjnPlace(prjn), what});
 }
 
 ProjectionSpec::CodeScope::~CodeScope() {
-  if (!refused_) t_running_code.pop_back();
+  if (refused_) return;
+  Projection* pj = t_running_code.back().prjn;
+  t_running_code.pop_back();
+  taBase::unRefDone(pj);
 }
 
 bool ProjectionSpec::RefuseFromOwnCode(const char* op, Network* net, Projection* prjn) {
   for (const RunningCode& rc : t_running_code) {
-    Network* own = rc.prjn->layer ? rc.prjn->layer->own_net : nullptr;
-    if (rc.prjn != prjn && !(net && own == net)) continue;
-    taMisc::Error(taString(op) + ":", PrjnPlace(rc.prjn) + ":", "its", rc.what, "builds the network it is building",
+    if (rc.prjn != prjn && !(net && rc.net == net)) continue;
+    taMisc::Error(taString(op) + ":", rc.place + ":", "its", rc.what, "builds the network it is building",
                   "(it called " + taString(op) + (rc.prjn == prjn ? " of its own projection" : " of its network") +
                       ") -- the code of a projection makes only that projection's connections; nothing was done");
     // the scripts under way end: what they build on is not what they expect
