@@ -5,7 +5,11 @@
 #include "T3Panel.h"
 #include "T3Node.h"
 #include "T3Misc.h"
-#include "iMethodButtonMgr.h"
+#include "T3Offscreen.h"
+#include "taImage.h"
+#include "taMisc.h"
+#include "taiMisc.h"
+#include "taiQt.h"
 #include "TypeDef.h"
 #include "taEventPoll.h"
 
@@ -21,7 +25,18 @@
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QKeyEvent>
@@ -67,10 +82,7 @@ T3ExaminerViewer::T3ExaminerViewer(T3Panel* frame, QWidget* parent) : QWidget(pa
   connect(view_but_, &QToolButton::clicked, this, [this] { setInteractionModeOn(false); });
   connect(all, &QToolButton::clicked, this, [this] { viewAll(); });
   connect(seek, &QToolButton::clicked, this, [this] { setSeekMode(true); });
-  connect(snap, &QToolButton::clicked, this, [this] {
-    if (frame_)
-      iMethodButtonMgr::CallMethod(this, frame_, frame_->GetTypeDef()->FindMethodName("SaveImageAs"));
-  });
+  connect(snap, &QToolButton::clicked, this, [this] { snapshot(); });
   area_ = new T3RenderArea(this);
   redraw_ = new QTimer(this);
   redraw_->setSingleShot(true);
@@ -105,6 +117,106 @@ SoCamera* T3ExaminerViewer::getCamera() const { return frame_ ? frame_->camera()
 SbViewportRegion T3ExaminerViewer::getViewportRegion() const {
   QSize s = renderSize();
   return SbViewportRegion((short)std::max(1, s.width()), (short)std::max(1, s.height()));
+}
+
+QString T3ExaminerViewer::snapshotProposal() const {
+  QString base = frame_ ? toQ(frame_->GetDisplayName()) : QString("frame");
+  base.replace(QRegularExpression("[^A-Za-z0-9_.-]+"), "_");
+  const QDir dir(taiMisc::FileFolder());
+  QString f = dir.filePath(base + ".png");
+  for (int i = 2; QFileInfo::exists(f); ++i) f = dir.filePath(QString("%1_%2.png").arg(base).arg(i));
+  return f;
+}
+
+bool T3ExaminerViewer::snapshot() {
+  if (!frame_) return false;
+  QSize view = renderSize();
+  if (view.width() <= 0 || view.height() <= 0) view = QSize(frame_->image_width, frame_->image_height);
+  const QSize prop = frame_->SnapshotSize(view.width(), view.height());
+  QDialog dlg(this);
+  dlg.setWindowTitle("Snapshot");
+  auto* form = new QFormLayout(&dlg);
+  auto* file_row = new QHBoxLayout;
+  auto* file = new QLineEdit(snapshotProposal(), &dlg);
+  file->setObjectName("file");
+  file->setMinimumWidth(file->fontMetrics().averageCharWidth() * 50);
+  auto* browse = new QToolButton(&dlg);
+  browse->setObjectName("browse");
+  browse->setText("...");
+  browse->setToolTip("choose the file in a file box");
+  file_row->addWidget(file, 1);
+  file_row->addWidget(browse);
+  form->addRow("File:", file_row);
+  auto size_box = [&](const char* name, int v) {
+    auto* sb = new QSpinBox(&dlg);
+    sb->setObjectName(name);
+    sb->setRange(1, T3Offscreen::MaxSize());
+    sb->setValue(v);
+    sb->setSuffix(" px");
+    return sb;
+  };
+  QSpinBox* wbox = size_box("width", prop.width());
+  QSpinBox* hbox = size_box("height", prop.height());
+  auto* size_row = new QHBoxLayout;
+  size_row->addWidget(wbox);
+  size_row->addWidget(new QLabel(QString::fromUtf8("\u00d7"), &dlg));
+  size_row->addWidget(hbox);
+  auto* as_view = new QPushButton("The View's Size", &dlg);
+  as_view->setObjectName("view_size");
+  as_view->setToolTip(QString("%1 x %2, as the view shows it").arg(view.width()).arg(view.height()));
+  size_row->addWidget(as_view);
+  size_row->addStretch(1);
+  form->addRow("Size:", size_row);
+  auto* refusal = new QLabel(&dlg);
+  refusal->setObjectName("refusal");
+  refusal->setStyleSheet("color: #b00000;");
+  refusal->hide();
+  form->addRow(refusal);
+  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+  bb->button(QDialogButtonBox::Ok)->setText("Save");
+  form->addRow(bb);
+  connect(browse, &QToolButton::clicked, &dlg, [&] {
+    const QString f = taiMisc::GetSaveFileName(&dlg, "Snapshot", file->text(), "Images (*.png *.jpg *.bmp *.ppm)");
+    if (!f.isEmpty()) file->setText(f);
+  });
+  connect(as_view, &QPushButton::clicked, &dlg, [&] {
+    wbox->setValue(view.width());
+    hbox->setValue(view.height());
+  });
+  connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  connect(bb, &QDialogButtonBox::accepted, &dlg, [&] {
+    const QString f = file->text().trimmed();
+    QString why;
+    if (f.isEmpty()) why = "a file name is needed";
+    else if (QFileInfo(f).isDir()) why = f + " is a folder";
+    else if (!QFileInfo(QFileInfo(f).absolutePath()).isDir()) why = "the folder " + QFileInfo(f).absolutePath() + " does not exist";
+    if (!why.isEmpty()) {
+      refusal->setText(why);
+      refusal->show();
+      return;
+    }
+    if (QFileInfo::exists(f) &&
+        QMessageBox::question(&dlg, "Snapshot", f + " exists already. Replace it?") != QMessageBox::Yes)
+      return;
+    dlg.accept();
+  });
+  if (dlg.exec() != QDialog::Accepted) return false;
+  const QString f = file->text().trimmed();
+  const int w = wbox->value(), h = hbox->value();
+  taMisc::Busy(true);
+  const QImage img = frame_->GetSnapshot(w, h);
+  bool ok = !img.isNull();
+  if (ok) {
+    taImage ti;
+    ti.SetImage(img);
+    ok = ti.SaveImage(fromQ(f));
+  }
+  taMisc::Busy(false);
+  if (!ok) return false;   // reported
+  taiMisc::FileChosen(f);
+  taMisc::Info("Snapshot: the image of", frame_->GetDisplayName(), "(" + taString(w) + " x " + taString(h) + ")",
+               "was written to", fromQ(QFileInfo(f).absoluteFilePath()));
+  return true;
 }
 
 void T3ExaminerViewer::setInteractionModeOn(bool on) {

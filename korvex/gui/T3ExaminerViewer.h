@@ -38,6 +38,13 @@ class T3ExaminerViewer : public QWidget {
   bool interactionModeOn() const { return interact_; }
   void setInteractionModeOn(bool on);
   void viewAll();
+  // the Snapshot button: one box for the file (a new name in the folder last used proposed)
+  // and the size (the view's, fitted to the framed scene), then the image written and said
+  // in the messages; false when cancelled or not written (reported)
+  bool snapshot();
+  // the file the box proposes for an image of the frame: its name in the folder last used,
+  // numbered past the files there
+  QString snapshotProposal() const;
   void setSeekMode(bool on) { seek_ = on; }
   bool seekMode() const { return seek_; }
   // the view whose node is under the widget point p (render area coordinates), or null;

@@ -22,6 +22,7 @@
 #include <Inventor/draggers/SoDragger.h>
 #include <Inventor/SoPath.h>
 
+#include <QPainter>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -563,6 +564,47 @@ bool T3Panel::SaveImageAs(const taString& fname, int w, int h) {
   taImage ti;
   ti.SetImage(img);
   return ti.SaveImage(fname);
+}
+
+namespace {
+// the border around a snapshot's framed scene: the framing fits the scene edge to edge
+int SnapshotMargin(int w, int h) { return std::max(4, std::min(w, h) / 25); }
+bool NearColor(QRgb p, const QColor& c) {
+  return std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue()) <= 24;
+}
+}  // namespace
+
+QSize T3Panel::SnapshotSize(int w, int h) {
+  const int m = SnapshotMargin(w, h);
+  if (camera_set || w - 2 * m < 16 || h - 2 * m < 16) return QSize(w, h);
+  const int iw = w - 2 * m, ih = h - 2 * m;
+  const QImage probe = GetImage(iw, ih);
+  if (probe.isNull()) return QSize(w, h);
+  // the part of the framed image the scene covers: its proportions are the scene's
+  const iColor bg = GetBgColor();
+  const QColor bgc(bg.red(), bg.green(), bg.blue());
+  int x0 = iw, x1 = -1, y0 = ih, y1 = -1;
+  for (int y = 0; y < ih; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+    for (int x = 0; x < iw; ++x)
+      if (!NearColor(row[x], bgc)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  if (x1 < x0) return QSize(w, h);   // nothing drawn
+  const double bw = x1 - x0 + 1, bh = y1 - y0 + 1, s = std::min(iw / bw, ih / bh);
+  return QSize(std::min(w, (int)std::lround(bw * s) + 2 * m), std::min(h, (int)std::lround(bh * s) + 2 * m));
+}
+
+QImage T3Panel::GetSnapshot(int w, int h) {
+  const int m = SnapshotMargin(w, h);
+  if (camera_set || w - 2 * m < 16 || h - 2 * m < 16) return GetImage(w, h);
+  const QImage inner = GetImage(w - 2 * m, h - 2 * m);
+  if (inner.isNull()) return inner;
+  QImage img(w, h, inner.format());
+  const iColor bg = GetBgColor();
+  img.fill(QColor(bg.red(), bg.green(), bg.blue()));
+  QPainter p(&img);
+  p.drawImage(m, m, inner);
+  return img;
 }
 
 TA_TYPE_REG(T3Panel, taDataView, "a 3D frame: views shown together, with colours and a camera", "") {

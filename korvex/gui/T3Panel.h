@@ -75,6 +75,13 @@ class T3Panel : public taDataView {
   QImage GetImage(int w = 0, int h = 0);
   // saves GetImage as a file (PNG for a name without a known extension)
   bool SaveImageAs(const taString& fname, int w = 0, int h = 0);
+  // the window's Snapshot: the image size within w x h (the view's) whose proportions are the
+  // framed scene's, so that the picture holds the scene and not the view's empty sides (w x h
+  // when the camera was placed: the picture is what the window shows)
+  QSize SnapshotSize(int w, int h);
+  // a w x h image of the framed scene inside a margin of the background colour (as GetImage
+  // when the camera was placed); null after a report, as GetImage
+  QImage GetSnapshot(int w, int h);
   // bg_color, unless a view asks for its own (T3DataView::bgColor)
   iColor GetBgColor() const;
   iColor GetTextColor() const { return iColor(text_color); }

@@ -453,7 +453,7 @@ bool iProgramPanel::DeleteCurrent() {
   auto* list = el ? dynamic_cast<ProgEl_List*>(el->GetOwner()) : nullptr;
   if (!list) return false;
   el_editor_->SetObject(nullptr);
-  const bool stepped = taProject::SaveUndoOf(list, "Delete " + el->GetTypeDef()->name);
+  const bool stepped = taProject::SaveUndoOf(list, "Delete " + el->GetDisplayName());
   if (!list->RemoveEl_(el)) {
     if (stepped) taProject::ProjectOf(list)->undo_mgr.CancelLastStep();
     return false;

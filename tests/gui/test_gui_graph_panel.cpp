@@ -7,6 +7,10 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -23,6 +27,8 @@
 #include "T3Node.h"
 #include "T3ExaminerViewer.h"
 #include "T3Panel.h"
+#include "iDialogSink.h"
+#include "iMessagePane.h"
 #include "iT3Panel.h"
 #include "iViewPanelOfGraphTable.h"
 #include "taMsgSink.h"
@@ -469,3 +475,83 @@ TEST_F(GraphPanelTest, AGridOfATableWithoutRowsShowsItsHeaders) {
 }
 
 }  // namespace
+
+// the view's Snapshot: one box proposes a new file in the folder last used and the size
+// that frames the plot; the picture holds the plot edge to edge, and the message pane says
+// where it went
+TEST_F(GraphPanelTest, SnapshotProposesANameAndASizeFramesThePlotAndSaysWhereItWrote) {
+  DataTable* dt = CurveTable(prj);
+  auto* gv = static_cast<GraphTableView*>(dt->FindMakeGraphView());
+  ASSERT_TRUE(gv);
+  T3Panel* fr = gv->GetFrame();
+  win->centerTabs()->setCurrentWidget(fr->widget());
+  Settle();
+  QTemporaryDir dir;
+  taiMisc::FileChosen(dir.filePath("earlier.proj"));
+  T3ExaminerViewer* vw = fr->widget()->viewer();
+  const QSize view = vw->renderSize();
+  ASSERT_GT(view.height(), view.width() / 2) << "the view is not the tall one the plot leaves half empty";
+  QToolButton* snap = nullptr;
+  for (QToolButton* b : vw->findChildren<QToolButton*>())
+    if (b->text() == "Snapshot") snap = b;
+  ASSERT_TRUE(snap);
+  const iColor bg = fr->GetBgColor();
+  iDialogSink sink;   // as in a session: reports reach the message pane
+  taMsgSink* prev = taMisc::GetMsgSink();
+  taMisc::SetMsgSink(&sink);
+  struct Case { const char* what; const char* file; bool view_size; };
+  const Case cases[] = {
+      {"the proposal taken", "Curve_Graph.png", false},
+      {"the next one is numbered, at the view's size", "Curve_Graph_2.png", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int lines_before = win->messages()->count();
+    QSize asked;
+    int modals = 0;
+    guitest::WhenModal("Snapshot", [&](QWidget* w) {
+      ++modals;
+      auto* file = w->findChild<QLineEdit*>("file");
+      auto* wb = w->findChild<QSpinBox*>("width");
+      auto* hb = w->findChild<QSpinBox*>("height");
+      ASSERT_TRUE(file && wb && hb);
+      EXPECT_EQ(file->text(), dir.filePath(c.file));
+      // the view's width, and the height of the plot at that width
+      EXPECT_EQ(wb->value(), view.width());
+      EXPECT_LT(hb->value(), view.height() * 3 / 4);
+      EXPECT_GT(hb->value(), view.width() / 3);
+      if (!c.view_size) w->grab().save(QString::fromStdString(guitest::shot_dir + "/graph_snapshot_box.png"));
+      if (c.view_size) w->findChild<QPushButton*>("view_size")->click();
+      asked = QSize(wb->value(), hb->value());
+      w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    snap->click();
+    QApplication::processEvents();
+    EXPECT_EQ(modals, 1) << "one box asks for the file and the size";
+    QImage img(dir.filePath(c.file));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.size(), asked);
+    if (c.view_size) {
+      EXPECT_EQ(asked, view);
+    }
+    img.save(QString::fromStdString(guitest::shot_dir + "/graph_snapshot_" + std::to_string(&c - cases) + ".png"));
+    // the plot's extent: up to a small margin on every side when its own size was taken
+    int x0 = img.width(), x1 = -1, y0 = img.height(), y1 = -1;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (!Near(img.pixel(x, y), bg, 12)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    ASSERT_GT(x1, x0);
+    EXPECT_GT(x0, 0);   // nothing cut at the edges
+    EXPECT_GT(y0, 0);
+    EXPECT_LT(x1, img.width() - 1);
+    EXPECT_LT(y1, img.height() - 1);
+    EXPECT_GT(x1 - x0, img.width() * 85 / 100);
+    if (!c.view_size) {
+      EXPECT_GT(y1 - y0, img.height() * 85 / 100);
+    }
+    const QString pane = win->messages()->text();
+    EXPECT_GT(win->messages()->count(), lines_before);
+    EXPECT_TRUE(pane.contains("was written to " + dir.filePath(c.file))) << pane.toStdString();
+  }
+  taMisc::SetMsgSink(prev);
+}

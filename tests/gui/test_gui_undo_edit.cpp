@@ -229,7 +229,8 @@ TEST_F(UndoEditTest, TheProgramEditorsEditsAreSteps) {
   const Case cases[] = {
       {"element added from the menu", [&] { pick("second"); return tree->AddAtCurrent(us_t) != nullptr; }, "New UserScript"},
       {"element moved", [&] { pick("first"); return pp->MoveCurrent(1); }, "Move UserScript"},
-      {"element deleted", [&] { pick("first"); return pp->DeleteCurrent(); }, "Delete UserScript"},
+      // the step names the element, as the browser's delete does
+      {"element deleted", [&] { pick("first"); return pp->DeleteCurrent(); }, "Delete script: int first = 1;"},
       {"member edit applied", [&] {
          pick("first");
          iPropertyEditor* ed = pp->elementEditor();
