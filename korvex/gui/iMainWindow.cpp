@@ -348,7 +348,7 @@ bool iMainWindow::OpenProject(const taString& fname) {
   QTimer::singleShot(0, this, [self, prj] {
     if (self && self->root_->projects.FindEl_(prj) >= 0) MarkClean(prj);
   });
-  statusBar()->showMessage(toQ("Opened " + fname), 5000);
+  taMisc::Info("Opened", fname);   // the status bar and the messages
   return true;
 }
 
@@ -358,7 +358,7 @@ bool iMainWindow::SaveProject(taProject* prj, const taString& fname) {
   if (f.empty()) return false;
   iTrainedStateSave ask(this, prj, f);   // trained weights the save would leave out
   if (!ask.Ask()) {
-    statusBar()->showMessage("Not saved", 5000);
+    taMisc::Info("Not saved:", f);
     return false;
   }
   taMisc::Busy(true);
@@ -367,7 +367,7 @@ bool iMainWindow::SaveProject(taProject* prj, const taString& fname) {
   if (ok) {
     prj->file_name = f;
     MarkClean(prj);
-    statusBar()->showMessage(toQ("Saved " + f), 5000);
+    taMisc::Info("Saved", f);
     UpdateTitle();
   }
   return ok;
@@ -413,7 +413,7 @@ taProject* iMainWindow::NewProject(TypeDef* td, const taString& name, bool std_s
                              "was made, but its standard set-up stopped (see the messages above)");
   }
   SelectObject(prj);
-  statusBar()->showMessage(toQ("New project " + prj->GetDisplayName()), 5000);
+  taMisc::Info("New project", prj->GetDisplayName());
   return prj;
 }
 

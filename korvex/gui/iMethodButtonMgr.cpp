@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
@@ -143,11 +144,16 @@ taString iMethodButtonMgr::ArgNullText(const MethodDef* mth, int i) {
   return "NULL";
 }
 
+bool iMethodButtonMgr::FileArg(const MethodDef* mth) {
+  return (mth->HasOption("FILE_DIALOG_LOAD") || mth->HasOption("FILE_DIALOG_SAVE")) && mth->ArgCount() > 0 &&
+         mth->arg_types[0]->IsString();
+}
+
 bool iMethodButtonMgr::AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, std::vector<Variant>& args) {
   int first = 0;
   args.clear();
-  const bool load = mth->HasOption("FILE_DIALOG_LOAD"), save = mth->HasOption("FILE_DIALOG_SAVE");
-  if ((load || save) && mth->ArgCount() > 0 && mth->arg_types[0]->IsString()) {
+  const bool load = mth->HasOption("FILE_DIALOG_LOAD");
+  if (FileArg(mth)) {
     QString f = load ? taiMisc::GetOpenFileName(par, toQ(mth->name)) : taiMisc::GetSaveFileName(par, toQ(mth->name));
     if (f.isEmpty()) return false;
     args.push_back(Variant(fromQ(f)));
@@ -300,9 +306,24 @@ bool iMethodButtonMgr::CallMethod(QWidget* par, taBase* obj, const MethodDef* mt
   if (RecordsUndo(mth, obj)) {
     taProject::ProjectOf(obj)->undo_mgr.SaveUndo(obj, mth->name, nullptr, false, nullptr, UndoIsDeep(mth));
   }
+  // what the window did is in the messages too, with the file it read or wrote: a Build or
+  // an import that reports nothing of its own left no trace
+  const taString what = mth->name + " " + obj->GetDisplayName() +
+                        (FileArg(mth) && !args.empty() ? " (" + args[0].toString() + ")" : taString()) + ":";
+  QElapsedTimer clock;
+  clock.start();
+  const int errors0 = taMisc::ErrorCount();
   Variant rv = mth->Call(obj, args);
+  const double secs = clock.elapsed() / 1000.0;
+  // a call that reported an error is not said to be done (a void Run that stopped on one)
+  const bool failed = (mth->type && mth->type->kind == TypeDef::TK_BOOL && !rv.toBool()) ||
+                      taMisc::ErrorCount() != errors0;
   if (mth->HasOption("USE_RVAL") && mth->type && mth->type->kind != TypeDef::TK_VOID)
     taMisc::Info(mth->name, "returned:", rv.toString());
+  else if (failed)
+    taMisc::Info(what, "not done (see the messages above)");
+  else
+    taMisc::Info(what, "done in", taString::format("%.2f", secs), "s");
   if (held) taBase::unRefDone(obj);
   return true;
 }

@@ -34,7 +34,8 @@ class iMethodButtonMgr : public QObject {
   taBase* base() const { return obj_; }
   std::function<void(const MethodDef*)> after_call;
 
-  // the argument dialog and the call, for any caller; false when the user cancelled
+  // the argument dialog and the call, for any caller, then a line in the messages of what
+  // was done (a method called for its value says the value); false when the user cancelled
   static bool CallMethod(QWidget* par, taBase* obj, const MethodDef* mth);
   // the argument dialog of a call of mth on obj: a drop-down of an enum argument's value
   // names and a check box for a bool (both starting at the default; the call gets the
@@ -43,6 +44,8 @@ class iMethodButtonMgr : public QObject {
   // where the method takes null); OK refuses, with a message, a typed name that names no
   // object of the type
   static bool AskArgs(QWidget* par, taBase* obj, const MethodDef* mth, std::vector<Variant>& args);
+  // whether mth's first argument is the file its FILE_DIALOG_ option asks for
+  static bool FileArg(const MethodDef* mth);
   // whether argument i may be null (NULL_OK, NULL_OK_<i>, NULL_TEXT_<i>_, a NULL default),
   // and how none is shown there (NULL_TEXT_<i>_<text>, NULL_TEXT_<text>, else "NULL")
   static bool ArgNullOk(const MethodDef* mth, int i);

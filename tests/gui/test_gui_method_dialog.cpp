@@ -11,12 +11,16 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QtTest>
 
 #include <fstream>
+#include <memory>
 
 #include "ColorScaleSpec.h"
 #include "ConSpec.h"
@@ -25,6 +29,8 @@
 #include "NetView.h"
 #include "LeabraWizard.h"
 #include "iDialogObjChooser.h"
+#include "iDialogSink.h"
+#include "iMessagePane.h"
 #include "iMethodButtonMgr.h"
 #include "iPropertyEditor.h"
 #include "taMsgSink.h"
@@ -340,6 +346,61 @@ TEST_F(MethodDialogTest, EnumAndBoolArgumentsAreADropDownAndACheckBox) {
   EXPECT_TRUE(ticked);
   EXPECT_EQ(dt.rows, 2);
   EXPECT_EQ(dt.cols(), 1);
+}
+
+// what the window does is in the message pane: the network's Build button, an import from a
+// file (and one that fails), a save; the reports of the operations themselves stay
+TEST_F(MethodDialogTest, WhatTheWindowDoesLeavesALineInTheMessagePane) {
+  iDialogSink sink;
+  taMsgSink* prev = taMisc::GetMsgSink();
+  taMisc::SetMsgSink(&sink);
+  win->messages()->Clear();
+  // Build from the network's menu in the browser
+  std::unique_ptr<QMenu> menu(br->MakeContextMenu(net, win));
+  QAction* build = nullptr;
+  for (QAction* a : menu->findChildren<QAction*>())
+    if (a->text() == "Build") build = a;
+  ASSERT_TRUE(build);
+  build->trigger();
+  QApplication::processEvents();
+  EXPECT_GT(net->units_flat.size, 1);
+  EXPECT_TRUE(win->messages()->text().contains(QRegularExpression("Info: Build " + toQ(net->name) + ": done in [0-9.]+ s")))
+      << win->messages()->text().toStdString();
+
+  const std::string good = guitest::shot_dir + "/pane_import.csv", bad = guitest::shot_dir + "/pane_import_bad.csv";
+  std::ofstream(good) << "a,b\n1,2\n3,4\n";
+  std::ofstream(bad) << "a,b\n1,2,3\n";
+  auto* dt = static_cast<DataTable*>(lp->data.New(1, DataTable::StatTypeDef()));
+  dt->SetName("Imported");
+  const MethodDef* imp = dt->GetTypeDef()->FindMethodName("ImportData");
+  for (const std::string& f : {good, bad}) {
+    SCOPED_TRACE(f);
+    guitest::WhenModal("ImportData", [&](QWidget* fw) {
+      auto* fd = qobject_cast<QFileDialog*>(fw);
+      ASSERT_NE(fd, nullptr);
+      fd->selectFile(QString::fromStdString(f));
+      guitest::WhenModal("ImportData", [](QWidget* w) {
+        if (!w->findChild<QCheckBox*>("headers")) return (void)w->close();
+        PressOk(w);
+      });
+      static_cast<QDialog*>(fd)->accept();
+    });
+    if (f == bad) guitest::WhenModal("Error", [](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
+    ASSERT_TRUE(iMethodButtonMgr::CallMethod(win, dt, imp));
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(dt->rows, 2);
+  const QString pane = win->messages()->text();
+  EXPECT_TRUE(pane.contains(QRegularExpression("Info: ImportData Imported \\(" + QRegularExpression::escape(toQ(good)) +
+                                               "\\): done in [0-9.]+ s"))) << pane.toStdString();
+  EXPECT_TRUE(pane.contains("Info: ImportData Imported (" + toQ(bad) + "): not done (see the messages above)")) << pane.toStdString();
+  EXPECT_TRUE(pane.contains("Error: ")) << pane.toStdString();
+
+  const std::string proj = guitest::shot_dir + "/pane_saved.proj";
+  ASSERT_TRUE(win->SaveProject(lp, proj.c_str()));
+  QApplication::processEvents();
+  EXPECT_TRUE(win->messages()->text().contains("Info: Saved " + toQ(proj))) << win->messages()->text().toStdString();
+  taMisc::SetMsgSink(prev);
 }
 
 }  // namespace
