@@ -1,6 +1,7 @@
 #include "iPanelBase.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include "iViewPanel.h"
 #include "iMethodButtonMgr.h"
 #include "taBase.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------- iPanelBase
 
@@ -48,6 +51,14 @@ void iPanelBase::setCentralWidget(QWidget* w) {
   scroll_->setWidgetResizable(true);
   scroll_->setWidget(w);
   lay_->addWidget(scroll_, 1);
+}
+
+int iPanelBase::contentWidth() const {
+  const QMargins m = lay_->contentsMargins();
+  int w = sizeHint().width();
+  if (central_ && scroll_)
+    w = std::max(w, central_->sizeHint().width() + scroll_->verticalScrollBar()->sizeHint().width() + m.left() + m.right());
+  return w;
 }
 
 void iPanelBase::UpdatePanel() {

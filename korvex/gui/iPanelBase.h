@@ -21,6 +21,8 @@ class iPanelBase : public QWidget, public ISigLinkClient {
   virtual taString panel_type() const { return "Panel"; }
   void setCentralWidget(QWidget* w);
   QWidget* centralWidget() const { return central_; }
+  // the width that shows every row of the panel whole (its scroll area needs no scrolling)
+  int contentWidth() const;
   // refreshes the widgets from the object (not while the user has unapplied edits)
   void UpdatePanel();
 

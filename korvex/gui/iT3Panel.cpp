@@ -2,6 +2,7 @@
 #include "taEventPoll.h"
 #include "T3ExaminerViewer.h"
 #include "T3Panel.h"
+#include "iPanelBase.h"
 #include "iViewPanel.h"
 #include "iPropertyEditor.h"
 #include "T3DataView.h"
@@ -85,9 +86,20 @@ void iT3Panel::RegisterPanel(iViewPanel* pan) {
 void iT3Panel::ShowPanels() {
   if (panels_->isVisible() || panels_->isVisibleTo(this)) return;
   panels_->show();
-  // the scene keeps most of the room; the panel is wide enough to read
-  int w = split_->width() > 200 ? split_->width() : 1000;
-  split_->setSizes({w * 7 / 10, w * 3 / 10});
+  // the scene keeps most of the room. A panel whose rows fit in half the frame is as wide as
+  // they are (one narrower cut them off), and stays so as the window narrows; a wider one
+  // (the network view's) takes its share and scrolls
+  int need = 0;
+  for (int i = 0; i < panels_->count(); ++i)
+    if (auto* pb = qobject_cast<iPanelBase*>(panels_->widget(i))) need = std::max(need, pb->contentWidth());
+  need += panels_->width() - panels_->contentsRect().width() + 8;   // the tab frame
+  const int w = split_->width() > 200 ? split_->width() : 1000;
+  int pw = w * 3 / 10;
+  if (need > pw && need <= w / 2) {
+    pw = need;
+    panels_->setMinimumWidth(need);
+  }
+  split_->setSizes({w - pw, pw});
 }
 
 void iT3Panel::AddViewProperties(T3DataView* v, const QString& title) {

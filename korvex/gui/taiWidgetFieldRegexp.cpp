@@ -23,8 +23,12 @@ taiWidgetFieldRegexp::taiWidgetFieldRegexp(TypeDef* typ_, IWidgetHost* host_, ta
   button_->setText("...");
   button_->setToolTip("edit the regular expression against the labels it matches");
   button_->setEnabled(populator_ != nullptr);
+  // the button that lists the labels stays beside the text: in a panel wider than its view
+  // (a long row of flags) a field across the whole width put it out of sight
+  edit_->setMaximumWidth(edit_->fontMetrics().averageCharWidth() * 72);
   lay->addWidget(edit_, 1);
   lay->addWidget(button_);
+  lay->addStretch(0);
   connect(edit_, &QLineEdit::textEdited, this, &taiWidgetFieldRegexp::repChanged);
   connect(button_, &QToolButton::clicked, this, &taiWidgetFieldRegexp::btnEdit_clicked);
   SetRep(w);

@@ -13,6 +13,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QStandardItemModel>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -48,6 +52,8 @@
 #include "iMainWindow.h"
 #include "iT3Panel.h"
 #include "iViewPanelOfBrain.h"
+#include "iDialogRegexp.h"
+#include "iPropertyEditor.h"
 #include "taBrainAtlas.h"
 #include "taBrainAtlas_List.h"
 #include "taMsgSink.h"
@@ -1362,3 +1368,73 @@ TEST_F(BrainPanelTest, AtlasControlsRefuseTheMatchAllAndInvalidExpressions) {
 }
 
 }  // namespace
+
+// the panel beside the view in the window shows each of its controls whole; and a view still
+// without a volume draws its caption at its size, not across the view
+TEST_F(BrainProjectTest, ThePanelShowsItsControlsWholeAndAViewWithoutAVolumeASmallCaption) {
+  MakeVolumes(8);
+  MakeNet();
+  BrainView* bv = net->NewBrainView(nullptr);
+  ASSERT_TRUE(bv && bv->panel);
+  win->centerTabs()->setCurrentWidget(bv->GetFrame()->widget());
+  QTest::qWait(100);
+  iViewPanelOfBrain* pan = bv->panel;
+  auto* scroll = pan->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  const QRect seen = scroll->viewport()->rect();
+  int checked = 0;
+  for (QWidget* w : pan->centralWidget()->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->parentWidget() != pan->centralWidget()) continue;
+    // (across: a panel may scroll down, as the window is low)
+    const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+    EXPECT_TRUE(r.left() >= seen.left() && r.right() <= seen.right()) << w->metaObject()->className() << " " << w->objectName().toStdString() << " "
+                                  << (qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text().toStdString() : "");
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
+  win->grab().save(QString::fromStdString(Shot("brain_view_window.png")));
+
+  QFile::remove(QString::fromStdString(DefaultPath().str()));
+  BrainView* bare = net->NewBrainView(nullptr);
+  ASSERT_TRUE(bare);
+  T3Panel* fr = bare->GetFrame();
+  fr->RenderFrame();
+  const QImage img = fr->GetImage(800, 600);
+  ASSERT_FALSE(img.isNull());
+  img.save(QString::fromStdString(Shot("brain_view_no_volume.png")));
+  const QRgb bg = img.pixel(0, 0);
+  int x0 = img.width(), x1 = -1, y0 = img.height(), y1 = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixel(x, y) != bg) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  ASSERT_GT(x1, x0) << "the caption is drawn";
+  EXPECT_LT(y1 - y0, 30) << "caption " << (x1 - x0) << " x " << (y1 - y0) << " px";
+  EXPECT_LT(x1 - x0, img.width() / 2);
+}
+
+// a layer's brain_area in the window's panel: the button that lists the atlas's labels is in
+// sight beside the field, and lists them
+TEST_F(BrainProjectTest, ALayersBrainAreaOffersTheAtlasLabels) {
+  MakeVolumes(1);
+  MakeNet();
+  ASSERT_TRUE(win->SelectObject(left));
+  QTest::qWait(100);
+  auto* field = dynamic_cast<taiWidgetFieldRegexp*>(win->editor()->MemberWidget("brain_area"));
+  ASSERT_TRUE(field);
+  QScrollArea* scroll = nullptr;
+  for (QWidget* p = field->GetRep(); p && !scroll; p = p->parentWidget()) scroll = qobject_cast<QScrollArea*>(p);
+  ASSERT_TRUE(scroll);
+  QToolButton* but = field->editButton();
+  const QRect r(but->mapTo(scroll->viewport(), QPoint(0, 0)), but->size());
+  EXPECT_TRUE(scroll->viewport()->rect().contains(r)) << "the button is at x " << r.x() << " of a view "
+                                                     << scroll->viewport()->width() << " wide";
+  win->grab().save(QString::fromStdString(Shot("brain_area_field.png")));
+  int rows = -1;
+  guitest::WhenModal("Regular Expression Editor", [&](QWidget* w) {
+    auto* dlg = static_cast<iDialogRegexp*>(w);
+    rows = dlg->sourceModel()->rowCount();
+    dlg->reject();
+  });
+  but->click();
+  EXPECT_EQ(rows, 2);
+}

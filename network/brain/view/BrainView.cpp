@@ -937,7 +937,25 @@ void BrainView::Reset_impl() { inherited::Reset_impl(); }
 bool BrainView::frameBox(SbBox3f& box) {
   BrainVolumeView* bvv = volumeView();
   T3BrainNode* bn = bvv ? bvv->node_so() : nullptr;
-  if (!bn || !bn->brain_group || !node_so_ || !bvv->brain_data || bn->slice_materials.empty()) return false;
+  if (!node_so_) return false;
+  if (!bn || !bn->brain_group || !bvv->brain_data || bn->slice_materials.empty()) {
+    // no volume yet: the square a brain would fill, so that the caption keeps its size
+    // beside it (framed alone, it was drawn across the whole view)
+    T3Node* node = node_so_;
+    SoPath* path = new SoPath(node);
+    path->ref();
+    path->append(node->transform());
+    SoGetMatrixAction ma(SbViewportRegion(100, 100));
+    ma.apply(path);
+    path->unref();
+    box.makeEmpty();
+    for (int k = 0; k < 4; ++k) {
+      SbVec3f c;
+      ma.getMatrix().multVecMatrix(SbVec3f((k & 1) ? 1.0f : 0.0f, (k & 2) ? 1.0f : 0.0f, 0.0f), c);
+      box.extendBy(c);
+    }
+    return !box.isEmpty();
+  }
   SoSearchAction sa;
   sa.setNode(bn->brain_group);
   sa.apply(node_so_);

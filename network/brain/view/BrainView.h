@@ -200,7 +200,7 @@ class BrainView : public T3DataViewMain {
   bool inRender() const { return in_render_; }   // between its Render_pre and Render_post
 
   // the box a frame's camera fits (View All): the slices, not the caption or the reference
-  // widget beside them
+  // widget beside them; without a volume the unit square the slices would fill
   bool frameBox(SbBox3f& box) override;
   bool hasViewProperties() const override { return true; }
   int shType() const { return 3; }

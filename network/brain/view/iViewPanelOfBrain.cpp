@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -101,60 +102,70 @@ void iViewPanelOfBrain::Build() {
     return b;
   };
 
-  // row 1: plane and slice range
-  auto* r1 = new QHBoxLayout;
-  layTop->addLayout(r1);
-  label(r1, "View\nPlane:", "Which of the anatomical planes to view.", false);
+  // The slice and transparency controls: a label, a box and its slider a row, the labels in
+  // one column, so that the panel is as narrow as its longest row (in one row each, the
+  // panel beside the view cut them off)
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(kSmallSpacing);
+  grid->setVerticalSpacing(2);
+  grid->setColumnStretch(2, 1);
+  layTop->addLayout(grid);
+  auto row = [&](const char* text, const char* tip) {
+    const int at = grid->rowCount();
+    QLabel* l = taiMisc::NewLabel(text, widg, 2);
+    if (tip) l->setToolTip(tip);
+    grid->addWidget(l, at, 0);
+    auto* r = new QHBoxLayout;
+    r->setSpacing(2);
+    grid->addLayout(r, at, 1, 1, 2);
+    return r;
+  };
+  auto* r1 = row("View\nPlane:", "Which of the anatomical planes to view.");
   cmbViewPlane = new QComboBox(widg);
   cmbViewPlane->setObjectName("cmbViewPlane");
   cmbViewPlane->addItems({"AXIAL", "SAGITTAL", "CORONAL"});
   cmbViewPlane->setCurrentIndex(0);
   r1->addWidget(cmbViewPlane);
   connect(cmbViewPlane, SIGNAL(currentIndexChanged(int)), this, SLOT(SetViewPlane(int)));
-  label(r1, "Starting\nSlice:", "The starting slice number to view.", true);
-  sbSliceStart = spin(r1, "sbSliceStart", 1, M, 1, nullptr);
-  slSliceStart = slider(r1, "slSliceStart", 1, M, 1, true);
-  for (QObject* w : {(QObject*)sbSliceStart, (QObject*)slSliceStart})
-    connect(w, SIGNAL(valueChanged(int)), this, SLOT(SetSliceStart(int)));
   label(r1, "Lock\n#Slices:", "Lock slice sliders to maintain number of slices.", true);
   chkLockSlices = check(r1, "chkLockSlices");
   connect(chkLockSlices, SIGNAL(stateChanged(int)), this, SLOT(SetLockSlices(int)));
-  label(r1, "Ending\nSlice:", "The ending slice number to view.", true);
-  sbSliceEnd = spin(r1, "sbSliceEnd", 1, M, M, nullptr);
-  slSliceEnd = slider(r1, "slSliceEnd", 1, M, M, false);
+  r1->addStretch();
+  auto* r1s = row("Starting\nSlice:", "The starting slice number to view.");
+  sbSliceStart = spin(r1s, "sbSliceStart", 1, M, 1, nullptr);
+  slSliceStart = slider(r1s, "slSliceStart", 1, M, 1, true);
+  for (QObject* w : {(QObject*)sbSliceStart, (QObject*)slSliceStart})
+    connect(w, SIGNAL(valueChanged(int)), this, SLOT(SetSliceStart(int)));
+  auto* r1e = row("Ending\nSlice:", "The ending slice number to view.");
+  sbSliceEnd = spin(r1e, "sbSliceEnd", 1, M, M, nullptr);
+  slSliceEnd = slider(r1e, "slSliceEnd", 1, M, M, false);
   for (QObject* w : {(QObject*)sbSliceEnd, (QObject*)slSliceEnd})
     connect(w, SIGNAL(valueChanged(int)), this, SLOT(SetSliceEnd(int)));
-  r1->addStretch();
 
-  // row 2: transparencies
-  auto* r2 = new QHBoxLayout;
-  layTop->addLayout(r2);
-  label(r2, "Unit Values\nTransparency:", "The transparency value of unit values.", false);
+  // transparencies
+  auto* r2 = row("Unit Values\nTransparency:", "The transparency value of unit values.");
   sbUnitTrans = spin(r2, "sbUnitTrans", 1, 100, 60, "%");
   slUnitTrans = slider(r2, "slUnitTrans", 1, 100, 60, false);
-  label(r2, "Slice\nTransparency:", "The transparency value of brain slices.", true);
-  sbSliceTrans = spin(r2, "sbSliceTrans", 1, 100, 90, "%");
-  slSliceTrans = slider(r2, "slSliceTrans", 1, 100, 90, false);
+  auto* r2s = row("Slice\nTransparency:", "The transparency value of brain slices.");
+  sbSliceTrans = spin(r2s, "sbSliceTrans", 1, 100, 90, "%");
+  slSliceTrans = slider(r2s, "slSliceTrans", 1, 100, 90, false);
   for (QObject* w : {(QObject*)sbUnitTrans, (QObject*)slUnitTrans})
     connect(w, SIGNAL(valueChanged(int)), this, SLOT(SetUnitValuesTransparency(int)));
   for (QObject* w : {(QObject*)sbSliceTrans, (QObject*)slSliceTrans})
     connect(w, SIGNAL(valueChanged(int)), this, SLOT(SetSliceTransparency(int)));
   // the view's changes come back through the Emit* slots, which mirror them (Mirror)
-  r2->addStretch();
 
   Network* nt = bv ? bv->net() : nullptr;
-  auto regexp_field = [&](QHBoxLayout* row) {
+  auto regexp_field = [&](QHBoxLayout* r) {
     auto* f = new taiWidgetFieldRegexp(TypeOf<taString>(), nullptr, nullptr, widg, 0, atlas_populator.get(), false);
     f->setParent(this);   // the panel owns the field (its widget belongs to the panel's layout)
     f->SetFieldOwner(nt);
-    f->rep()->setMinimumWidth(f->rep()->fontMetrics().averageCharWidth() * 40);
-    row->addWidget(f->GetRep());
+    f->rep()->setMinimumWidth(f->rep()->fontMetrics().averageCharWidth() * 16);
+    r->addWidget(f->GetRep(), 1);
     return f;
   };
-  // row 3: atlas tint
-  auto* r3 = new QHBoxLayout;
-  layTop->addLayout(r3);
-  label(r3, "Color brain:", nullptr, false);
+  // the atlas tint and the atlas squares, in the same columns
+  auto* r3 = row("Color brain:", nullptr);
   chkColorBrain = check(r3, "chkColorBrain");
   chkColorBrain->setEnabled(false);
   connect(chkColorBrain, SIGNAL(stateChanged(int)), this, SLOT(SetColorBrain(int)));
@@ -163,16 +174,8 @@ void iViewPanelOfBrain::Build() {
                               true);
   fldColorBrainRegexp = regexp_field(r3);
   connect(fldColorBrainRegexp->rep(), SIGNAL(returnPressed()), this, SLOT(ColorBrainRegexpEdited()));
-  r3->addSpacing(kSmallSpacing);
-  r3->addSpacing(kSmallSpacing);
-  butEditAtlas = button(r3, "butEditAtlas", "Edit Atlas");
-  connect(butEditAtlas, SIGNAL(pressed()), this, SLOT(butEditAtlas_pressed()));
-  r3->addStretch();
 
-  // row 4: atlas squares
-  auto* r4 = new QHBoxLayout;
-  layTop->addLayout(r4);
-  label(r4, "View atlas:", nullptr, false);
+  auto* r4 = row("View atlas:", nullptr);
   chkViewAtlas = check(r4, "chkViewAtlas");
   chkViewAtlas->setEnabled(false);
   connect(chkViewAtlas, SIGNAL(stateChanged(int)), this, SLOT(SetViewAtlas(int)));
@@ -181,7 +184,6 @@ void iViewPanelOfBrain::Build() {
                              true);
   fldViewAtlasRegexp = regexp_field(r4);
   connect(fldViewAtlasRegexp->rep(), SIGNAL(returnPressed()), this, SLOT(ViewAtlasRegexpEdited()));
-  r4->addStretch();
 
   // row 5: text, dragger, auto scale
   auto* r5 = new QHBoxLayout;
@@ -200,34 +202,41 @@ void iViewPanelOfBrain::Build() {
   chkAutoScale->setText("Auto\nScale");
   chkAutoScale->setToolTip("Automatically scale min and max values of colorscale based on values of variable being displayed");
   connect(chkAutoScale, SIGNAL(clicked(bool)), this, SLOT(Apply_Async()));
-  r5->addSpacing(kSmallSpacing);
+  r5->addStretch();
   // the volume and the atlas are files of the user's: any NIfTI volume in the atlas's space
-  butVolume = button(r5, "butVolume", "Volume...");
+  auto* r6 = new QHBoxLayout;
+  layTop->addLayout(r6);
+  butVolume = button(r6, "butVolume", "Volume...");
   butVolume->setToolTip("Choose the brain volume (a NIfTI file) whose slices are shown -- any volume in the space of the network's atlas");
   connect(butVolume, SIGNAL(clicked()), this, SLOT(butVolume_pressed()));
-  r5->addSpacing(kSmallSpacing);
-  butAtlas = button(r5, "butAtlas", "Atlas...");
+  r6->addSpacing(kSmallSpacing);
+  butAtlas = button(r6, "butAtlas", "Atlas...");
   butAtlas->setToolTip("Choose the brain atlas (an atlas .xml file beside its label volume) whose areas the layers are mapped onto");
   connect(butAtlas, SIGNAL(clicked()), this, SLOT(butAtlas_pressed()));
-  r5->addStretch();
+  r6->addSpacing(kSmallSpacing);
+  butEditAtlas = button(r6, "butEditAtlas", "Edit Atlas");
+  connect(butEditAtlas, SIGNAL(pressed()), this, SLOT(butEditAtlas_pressed()));
+  r6->addSpacing(kGroupSpacing);
+  butScaleDefault = button(r6, "butScaleDefault", "Defaults");
+  butScaleDefault->setToolTip("The colour scale's default range");
+  connect(butScaleDefault, SIGNAL(pressed()), this, SLOT(butScaleDefault_pressed()));
+  r6->addSpacing(kSmallSpacing);
+  butSetColor = button(r6, "butSetColor", "Colors");
+  butSetColor->setToolTip("Choose the colour scale");
+  connect(butSetColor, SIGNAL(pressed()), this, SLOT(butSetColor_pressed()));
+  r6->addStretch();
 
   // the colour scale
   auto* layScale = new QVBoxLayout;
   layScale->setSpacing(2);
   layScale->setContentsMargins(0, 0, 0, 0);
   layOuter->addLayout(layScale);
-  auto* rs = new QHBoxLayout;
-  layScale->addLayout(rs);
-  butScaleDefault = button(rs, "butScaleDefault", "Defaults");
-  connect(butScaleDefault, SIGNAL(pressed()), this, SLOT(butScaleDefault_pressed()));
-  rs->addSpacing(kSmallSpacing);
+  // the bar on a row of its own, its buttons with the files' (above): the panel stays as
+  // narrow as its rows
   cbar = new iHColorScaleBar(bv ? &bv->scale : nullptr, widg);
   cbar->setObjectName("cbar");
-  rs->addWidget(cbar, 1);
+  layScale->addWidget(cbar);
   connect(cbar, SIGNAL(scaleValueChanged()), this, SLOT(Changed()));
-  rs->addSpacing(kSmallSpacing);
-  butSetColor = button(rs, "butSetColor", "Colors");
-  connect(butSetColor, SIGNAL(pressed()), this, SLOT(butSetColor_pressed()));
 
   setCentralWidget(widg);
   tabDisplay = new QTabWidget(this);
