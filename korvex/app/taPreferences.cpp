@@ -27,7 +27,8 @@ std::vector<taPreferences::Entry>& taPreferences::entries() {
     add("undo_mem_mb", "the most memory, in MB, that each project's undo steps take (the oldest go first)", P_INT,
         &taMisc::undo_mem_mb, 1);
     add("max_alloc_mb",
-        "the most memory, in MB, that one object made from a file or a script may take (0 = the machine's memory)",
+        "the most memory, in MB, that one object made from a file or a script may take (0 = what the process may "
+        "take: the machine's memory, or its cgroup's limit, and no more than is left under its address-space limit)",
         P_INT, &taMisc::max_alloc_mb);
     return v;
   }();
@@ -154,14 +155,21 @@ bool taPreferences::Load(const taString& path_in) {
   std::string raw;
   int line = 0;
   bool ok = true;
+  // a file that is not one of preferences (a binary, another program's) would give a warning
+  // for nearly every line: the first few tell what is wrong, one line says how many more
+  const int kMaxWarned = 10;
+  int bad = 0;
+  auto warn_bad = [&](auto&&... pieces) {
+    ok = false;
+    if (++bad <= kMaxWarned) taMisc::Warning("Preferences:", path.excerpt() + ": line " + taString(line) + ":", pieces...);
+  };
   while (std::getline(is, raw)) {
     ++line;
     taString l = taString(raw).trim();
     if (l.empty() || l[0] == '#') continue;
     int eq = l.index('=');
     if (eq <= 0) {
-      taMisc::Warning("Preferences:", path + ": line " + taString(line) + ":", "expected key = value, got:", l.excerpt());
-      ok = false;
+      warn_bad("expected key = value, got:", l.excerpt());
       continue;
     }
     taString key = l.before(eq).trim();
@@ -171,12 +179,12 @@ bool taPreferences::Load(const taString& path_in) {
       unknown().emplace_back(key, val);
       continue;
     }
-    if (!set_entry(*e, val)) {
-      taMisc::Warning("Preferences:", path + ": line " + taString(line) + ":", "bad value", val.quoted_start(),
-                      "for", key.excerpt(), "-- keeping", entry_text(*e));
-      ok = false;
-    }
+    if (!set_entry(*e, val)) warn_bad("bad value", val.quoted_start(), "for", key.excerpt(), "-- keeping", entry_text(*e));
   }
+  if (bad > kMaxWarned)
+    taMisc::Warning("Preferences:", path.excerpt() + ":", taString(bad - kMaxWarned),
+                    bad - kMaxWarned == 1 ? "more bad line" : "more bad lines", "(of " + taString(bad) + ")",
+                    bad - kMaxWarned == 1 ? "is" : "are", "not shown -- is this a preferences file?");
   return ok;
 }
 

@@ -7,6 +7,7 @@
 #include "DumpFile.h"
 #include "DumpLoadFaults.h"
 #include "taMisc.h"
+#include "taOutOfMemory.h"
 #include "zscMisc.h"
 #include "ZscBuiltins.h"
 
@@ -16,6 +17,8 @@
 #include <iostream>
 #include <sstream>
 #include <string_view>
+
+#include <sys/stat.h>
 
 namespace {
 struct StartupOpts {
@@ -47,13 +50,13 @@ bool take_value(const taString& a, const char* long_nm, int& i, int argc, const 
     out = a.after(pre.length() - 1);
   } else {
     if (i + 1 >= argc) {
-      taMisc::Error("Startup:", "the option", a, "needs a file name after it");
+      taMisc::Error("Startup:", "the option", a.excerpt(), "needs a file name after it");
       return false;
     }
     out = argv[++i];
   }
   if (out.empty()) {
-    taMisc::Error("Startup:", "the option", a, "was given an empty file name");
+    taMisc::Error("Startup:", "the option", a.excerpt(), "was given an empty file name");
     return false;
   }
   return true;
@@ -64,7 +67,7 @@ bool set_file(taString& slot, const taString& val, const char* what) {
     // a word that is no file is most often a setting typed with spaces or a bad name
     std::error_code ec;
     const bool is_file = std::filesystem::exists(val.str(), ec);
-    taMisc::Error("Startup: more than one", what, "given:", slot, "and", val,
+    taMisc::Error("Startup: more than one", what, "given:", slot.excerpt(), "and", val.excerpt(),
                   is_file ? taString() : taString("-- a setting is written name=value, without spaces, the name that of a variable"));
     return false;
   }
@@ -94,7 +97,7 @@ bool parse_args(int argc, const char** argv) {
       if (!take_value(a, "--script", i, argc, argv, f) || !set_file(o.script_file, f, "script file"))
         return false;
     } else if (a[0] == '-') {
-      taMisc::Error("Startup:", "unknown option", a, "(--help lists the options)");
+      taMisc::Error("Startup:", "unknown option", a.excerpt(), "(--help lists the options)");
       return false;
     } else if (a.contains('=') && a.index('=') > 0 && taMisc::IsValidIdent(a.before('='))) {
       o.settings.emplace_back(a.before('='), a.after('='));
@@ -106,6 +109,20 @@ bool parse_args(int argc, const char** argv) {
     }
   }
   return true;
+}
+
+// why a script file given on the command line cannot be read as one: missing, or no regular
+// file (a folder, a device, a pipe: reading one would fail or never end)
+taString ScriptFileProblem(const taString& path) {
+  struct stat st;
+  if (::stat(path.chars(), &st) != 0) return "cannot find the script file " + path.excerpt();
+  const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                     : S_ISCHR(st.st_mode)  ? "a character device"
+                     : S_ISBLK(st.st_mode)  ? "a block device"
+                     : S_ISFIFO(st.st_mode) ? "a pipe"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                                            : "no file";
+  return "the script file " + path.excerpt() + " is not a regular file (it is " + kind + ")";
 }
 
 // the type name that starts the first record of a dump text ("" when none)
@@ -243,6 +260,9 @@ bool taRootBase::Startup_Main(int& argc, const char** argv, TypeDef* root_typ) {
   // a write past the file-size limit (ulimit -f, as batch queues set it) fails with EFBIG and
   // is reported as a failed save, instead of the signal ending the run
   std::signal(SIGXFSZ, SIG_IGN);
+  // an allocation that fails where nothing refused its size first ends the run as a failed
+  // one, "not enough memory", where the runtime aborted
+  taOutOfMemory::InstallHandler();
   // the temporary files that saves killed part way left beside the files of this run
   taFiler::RemoveStaleTemps(taPreferences::PrefsFile());
   if (!o.proj_file.empty()) taFiler::RemoveStaleTemps(o.proj_file);
@@ -279,7 +299,7 @@ bool taRootBase::Startup_CheckWork() {
     return false;
   }
   if (!o.script_file.empty() && !std::filesystem::is_regular_file(o.script_file.str(), ec)) {
-    taMisc::Error("Startup:", "cannot find the script file", o.script_file);
+    taMisc::Error("Startup:", ScriptFileProblem(o.script_file));
     return false;
   }
   return true;
@@ -340,10 +360,10 @@ bool taRootBase::Startup_Run() {
     // said above: nothing runs
   } else if (have_script && !proj_loaded) {
     // the script was written for that project: run without it, it would only add errors
-    taMisc::Error("Startup: the script", o.script_file, "was not run because the project", o.proj_file,
+    taMisc::Error("Startup: the script", o.script_file.excerpt(), "was not run because the project", o.proj_file,
                   "did not load (see above)");
   } else if (have_script && !script_there) {
-    taMisc::Error("Startup:", "cannot find the script file", o.script_file);
+    taMisc::Error("Startup:", ScriptFileProblem(o.script_file));
     ok = false;
   } else if (compiled) {
     // a setting nothing takes is most often a misspelt name: the run would go on the
@@ -356,12 +376,12 @@ bool taRootBase::Startup_Run() {
       unused = true;
       if (!o.proj_file.empty()) continue;
       const taString& nm = o.settings[i].first;
-      taMisc::Error("Startup: the script", o.script_file, "declares no top-level variable named",
-                    nm + ZscBuiltins::DidYouMean(scr.top_names, nm), "-- the setting", nm + "=" + o.settings[i].second,
-                    "was not used");
+      taMisc::Error("Startup: the script", o.script_file.excerpt(), "declares no top-level variable named",
+                    nm.excerpt() + ZscBuiltins::DidYouMean(scr.top_names, nm), "-- the setting",
+                    (nm + "=" + o.settings[i].second).excerpt(), "was not used");
     }
     if (unused) {
-      taMisc::Error("Startup: the script", o.script_file, "was not run -- give each setting the name of a variable",
+      taMisc::Error("Startup: the script", o.script_file.excerpt(), "was not run -- give each setting the name of a variable",
                     o.proj_file.empty() ? "it declares at its top level" : "it declares at its top level or of a program");
       ok = false;
     } else if (ps->Run() != ZscScript::RUN_OK) {
@@ -407,12 +427,12 @@ bool taRootBase::ApplyStartupSettings(taProject* prj) {
       if (!o.script_file.empty()) {
         ZscScript& scr = zscMisc::GetTopShell()->Prog()->script;
         names.insert(names.end(), scr.top_names.begin(), scr.top_names.end());
-        who += " and no top-level variable of the script " + o.script_file + " is named";
+        who += " and no top-level variable of the script " + o.script_file.excerpt() + " is named";
       } else {
         who += " has a variable named";
       }
-      taMisc::Error("Startup:", who, nm + ZscBuiltins::DidYouMean(names, nm), "-- the setting", nm + "=" + val,
-                    "was not used");
+      taMisc::Error("Startup:", who, nm.excerpt() + ZscBuiltins::DidYouMean(names, nm), "-- the setting",
+                    (nm + "=" + val).excerpt(), "was not used");
       ok = false;
     }
   }

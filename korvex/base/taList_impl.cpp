@@ -4,6 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include <malloc.h>
 
 TA_TYPE_REG(taList_impl, taNBase, "an owning list of objects", "NO_INSTANCE") {
   reg.Member(&taList_impl::el_base, "el_base", "HIDDEN NO_SAVE", "type that elements must inherit from");
@@ -229,11 +235,65 @@ void taList_impl::RemoveAll() {
   StructUpdate(false);
 }
 
+namespace {
+// a block of n bytes from the allocator: its header, in steps of 16, 32 at least
+double ChunkBytes(double n) { return std::max(32.0, std::ceil((n + 8.0) / 16.0) * 16.0); }
+
+// what one element of typ allocates of its own as it is made and owned (its members' lists,
+// matrices, buffers): measured on one made for it under owner, as New makes them, once per
+// type; 0 where the allocator does not tell
+double OwnBytes(const TypeDef* typ, taBase* owner) {
+  // (recursive: making one may make lists of another type as large)
+  static std::recursive_mutex mu;
+  static std::unordered_map<const TypeDef*, double> known;
+  std::lock_guard<std::recursive_mutex> lock(mu);
+  auto it = known.find(typ);
+  if (it != known.end()) return it->second;
+  double own = 0;
+  if (typ->factory) {
+    auto make = [&] {
+      taBase* t = typ->factory();
+      taBase::Own(t, owner);
+      return t;
+    };
+    auto drop = [](taBase* t) {
+      if (!t) return;
+      t->CutLinks();
+      t->SetOwner(nullptr);
+      taBase::unRefDone(t);
+    };
+    // the first one made may set up what all of its type share; of the next ones the mean is
+    // taken (the allocator's count moves only once its caches of freed blocks are used up)
+    const int kSample = 256;
+    taBase* first = make();
+    std::vector<taBase*> sample;
+    sample.reserve(kSample);
+    const struct mallinfo2 before = mallinfo2();
+    for (int i = 0; i < kSample; ++i) sample.push_back(make());
+    const struct mallinfo2 after = mallinfo2();
+    for (taBase* t : sample) drop(t);
+    drop(first);
+    const double made = (double)(after.uordblks + after.hblkhd) - (double)(before.uordblks + before.hblkhd);
+    own = std::max(0.0, made / kSample - ChunkBytes((double)typ->size));
+  }
+  known.emplace(typ, own);
+  return own;
+}
+}  // namespace
+
 bool taList_impl::RoomFor(long long n, const TypeDef* typ, const char* fun) const {
   if (n <= 0) return true;
-  // the objects themselves and the list's place for each: what they allocate of their own
-  // comes on top, so this is the least the elements take
-  const double bytes = double(n) * double(typ->size + sizeof(taBase*));
+  // each element: the object's block, its default name where that is too long to be kept in
+  // the string itself ("taNBase_29999999"), and its place in the list, twice over while the
+  // list's array grows by doubling (30 million objects counted at their size alone took 40%
+  // more than that, past an address-space limit)
+  const double name_len = (double)typ->name.length() + 1.0 + std::floor(std::log10((double)(size + n))) + 1.0;
+  double per_el = ChunkBytes((double)typ->size) + (name_len > 15.0 ? ChunkBytes(name_len + 1.0) : 0.0) +
+                  2.0 * (double)sizeof(taBase*);
+  // and what each allocates of its own, looked at once a type is asked for in numbers that
+  // come near the limit
+  if (!taMisc::FitsInMemory(double(n) * per_el * 16.0)) per_el += OwnBytes(typ, const_cast<taList_impl*>(this));
+  const double bytes = double(n) * per_el;
   if (size + n <= (long long)INT_MAX && taMisc::FitsInMemory(bytes)) return true;
   const taString what = taString(n) + " elements of " + typ->name;
   if (size + n > (long long)INT_MAX)

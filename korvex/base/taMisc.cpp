@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <atomic>
 #include <cctype>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <vector>
 #include <unistd.h>
+#include <sys/resource.h>
 
 taString taMisc::app_name = "korvex";
 taString taMisc::app_prefs_key = "korvex";
@@ -484,10 +486,73 @@ void taMisc::SREAssignment(const taBase* obj, const MemberDef* md) {
                ";\n");
 }
 
+namespace {
+// the memory limit of the cgroup the process runs in (v2 memory.max, or v1's
+// memory.limit_in_bytes); 0 when there is none
+double CgroupLimit() {
+  std::ifstream cg("/proc/self/cgroup");
+  std::string line, v2_path, v1_path;
+  while (std::getline(cg, line)) {
+    const size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
+    if (b == std::string::npos) continue;
+    const std::string ctl = line.substr(a + 1, b - a - 1), path = line.substr(b + 1);
+    if (line.compare(0, a, "0") == 0 && ctl.empty()) v2_path = path;
+    else if ((',' + ctl + ',').find(",memory,") != std::string::npos) v1_path = path;
+  }
+  auto read_num = [](const std::string& f) {
+    std::ifstream in(f);
+    std::string w;
+    if (!(in >> w) || w == "max") return 0.0;
+    char* end = nullptr;
+    const double v = std::strtod(w.c_str(), &end);
+    // v1 writes its "no limit" as a number near 2^63
+    return end && *end == '\0' && v > 0 && v < 4e18 ? v : 0.0;
+  };
+  // the limit of each cgroup up to the root holds for the process (in a container the
+  // process's own folder may not be there: its root is)
+  double lim = 0;
+  auto walk = [&](const std::string& mount, std::string p, const char* file) {
+    for (;;) {
+      const double v = read_num(mount + p + "/" + file);
+      if (v > 0 && (lim == 0 || v < lim)) lim = v;
+      if (p.empty() || p == "/") return;
+      p = p.substr(0, p.rfind('/'));
+    }
+  };
+  if (!v2_path.empty()) {
+    walk("/sys/fs/cgroup", v2_path, "memory.max");
+    walk("/sys/fs/cgroup/unified", v2_path, "memory.max");
+  }
+  if (!v1_path.empty()) walk("/sys/fs/cgroup/memory", v1_path, "memory.limit_in_bytes");
+  return lim;
+}
+}  // namespace
+
+// The most one object may take: max_alloc_mb, or by default the memory there is for the
+// process (the machine's, or its cgroup's limit when lower); and under an address-space limit
+// (ulimit -v, as batch queues set it) never more than is left of it, where a larger size could
+// only end in a failed allocation
 bool taMisc::FitsInMemory(double bytes) {
-  static const double machine = (double)sysconf(_SC_PHYS_PAGES) * (double)sysconf(_SC_PAGESIZE);
+  static const double machine = [] {
+    const double phys = (double)sysconf(_SC_PHYS_PAGES) * (double)sysconf(_SC_PAGESIZE);
+    const double cg = CgroupLimit();
+    return cg > 0 && cg < phys ? cg : phys;
+  }();
+  if (!(bytes >= 0)) return false;
   double limit = max_alloc_mb > 0 ? (double)max_alloc_mb * 1024.0 * 1024.0 : machine;
-  return bytes >= 0 && bytes <= limit;
+  if (bytes > limit) return false;
+  struct rlimit rl;
+  if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
+    // what the process has mapped already (its first field, in pages)
+    double mapped = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      unsigned long long pages = 0;
+      if (std::fscanf(f, "%llu", &pages) == 1) mapped = (double)pages * (double)sysconf(_SC_PAGESIZE);
+      std::fclose(f);
+    }
+    if (bytes > (double)rl.rlim_cur - mapped) return false;
+  }
+  return true;
 }
 
 taString taMisc::MemText(double bytes) {

@@ -211,14 +211,41 @@ taString taString::repeat(int n) const {
   return r;
 }
 
+namespace {
+// the text for a message: a control character (an escape sequence, a bell) would act on the
+// terminal that shows it, so it stands as its escape; quote adds the quotes and the escapes of
+// quoted()
+std::string message_text(std::string_view s, bool quote) {
+  std::string r;
+  r.reserve(s.size() + 2);
+  if (quote) r += '"';
+  for (char c : s) {
+    const unsigned char u = (unsigned char)c;
+    if (const char* e = taQuoteEscape(c); e && (quote || u < 0x20)) {
+      r += e;
+    } else if (u < 0x20 || u == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", u);
+      r += hex;
+    } else {
+      r += c;
+    }
+  }
+  if (quote) r += '"';
+  return r;
+}
+}  // namespace
+
 taString taString::quoted_start(int max) const {
-  if (max < 0 || str_.size() <= (size_t)max) return quoted();
-  return taString(str_.substr(0, (size_t)max)).quoted() + "... (" + taString((long long)str_.size()) + " characters)";
+  if (max < 0 || str_.size() <= (size_t)max) return message_text(str_, true);
+  return message_text(std::string_view(str_).substr(0, (size_t)max), true) + "... (" + taString((long long)str_.size()) +
+         " characters)";
 }
 
 taString taString::excerpt(int max) const {
-  if (max < 0 || str_.size() <= (size_t)max) return *this;
-  return taString(str_.substr(0, (size_t)max)) + "... (" + taString((long long)str_.size()) + " characters)";
+  if (max < 0 || str_.size() <= (size_t)max) return message_text(str_, false);
+  return message_text(std::string_view(str_).substr(0, (size_t)max), false) + "... (" + taString((long long)str_.size()) +
+         " characters)";
 }
 
 taString taString::quoted() const {

@@ -81,12 +81,21 @@ bool ProgVar::SetVar(const Variant& v) {
         // an int variable refuses a number it cannot hold, or one with a fraction (cut, the
         // run would go on another value than the one given), as it refuses a word
         if (var_type == T_Int && !(d > INT_MIN - 1.0 && d < INT_MAX + 1.0 && d == std::floor(d))) return false;
+        // nor does a real one take text that is no finite number ("nan", "inf", "1e999")
+        if (var_type == T_Real && !std::isfinite(d)) return false;
         if (var_type == T_Int) int_val = (int)d;
         else if (var_type == T_Real) real_val = d;
         else bool_val = ok ? d != 0.0 : v.toBool();
         return true;
       }
-      if (var_type == T_Int) int_val = v.toInt();
+      if (var_type == T_Int) {
+        // a number past the int range would be stored wrapped (1e30 as -1, 2147483648 as its negative)
+        if (v.isFloatType() ? !(v.toDouble() > INT_MIN - 1.0 && v.toDouble() < INT_MAX + 1.0)
+                            : v.type() == Variant::T_UInt64 ? v.toUInt64() > (unsigned long long)INT_MAX
+                                                            : v.toInt64() < INT_MIN || v.toInt64() > INT_MAX)
+          return false;
+        int_val = v.toInt();
+      }
       else if (var_type == T_Real) real_val = v.toDouble();
       else bool_val = v.toBool();
       return true;

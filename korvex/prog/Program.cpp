@@ -354,7 +354,7 @@ ProgVar* Program::FindVarName(const taString& nm) const {
 bool Program::SetVar(const taString& nm, const Variant& v) {
   ProgVar* pv = FindVarName(nm);
   if (TestError(!pv, "SetVar", "variable:", nm, "not found in program:", name)) return false;
-  if (TestError(!pv->SetVar(v), "SetVar", "value", (v.isStringType() ? v.toString().quoted() : v.toString()),
+  if (TestError(!pv->SetVar(v), "SetVar", "value", (v.isStringType() ? v.toString().quoted_start() : v.toString()),
                 "for variable:", nm, "in program:", name,
                 "does not fit its type:", pv->GetTypeName()))
     return false;

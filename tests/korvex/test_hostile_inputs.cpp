@@ -258,7 +258,7 @@ TEST(HostileScript, NumbersAnEnumCannotHoldAreErrorsAndInRangeOnesPass) {
       {"local", "DataTable::ValType v = 0;\nv = -3;\n", false, "-3 is no value of"},
       {"named argument", "dt.NewCol(DataTable::VT_INT, \"x\");\n", true, ""},
       {"unnamed in range", "DataTable::ValType v = 7;\n", true, ""},
-      {"huge float into an int", "int i = 1e300;\nint j = -1e300;\n", true, ""},
+      {"huge float into an int", "int i = 1e300;\n", false, "cannot convert double 1e+300 to int (it is past the range of int"},
   };
   for (const ScriptCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -515,4 +515,9 @@ TEST(HostileDump, MessagesQuoteALongTokenByItsStartAndLength) {
   }
   EXPECT_EQ(taString("short").quoted_start(), "\"short\"");
   EXPECT_EQ(taString(std::string(81, 'x')).excerpt(), taString(std::string(80, 'x')) + "... (81 characters)");
+  // a control character reaches the terminal as its escape, not as an escape sequence or a bell
+  EXPECT_EQ(taString("a\x1b]0;title\x07" "b\x7f\n").excerpt(), "a\\x1b]0;title\\x07b\\x7f\\n");
+  EXPECT_EQ(taString("q\"\x1b[2J").quoted_start(), "\"q\\\"\\x1b[2J\"");
+  EXPECT_EQ(taString(std::string(100, '\a')).excerpt(3), "\\x07\\x07\\x07... (100 characters)");
+  EXPECT_EQ(taString("\x1b").quoted(), "\"\x1b\"");   // (the savers' quoting stays as it reads back)
 }

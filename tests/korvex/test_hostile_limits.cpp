@@ -15,12 +15,22 @@
 #include "UserScript.h"
 #include "ZscScript.h"
 #include "ZscStandaloneHost.h"
+#include "ProgVar.h"
 #include "int_Array.h"
 #include "taMisc.h"
 #include "taMsgSink.h"
+#include "taOutOfMemory.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -314,4 +324,218 @@ TEST(HostileScript, ManyDeclarationsInOneBlockResolveAndRepeatsAreRefused) {
   text += "int v33 = 1;\n";
   EXPECT_FALSE(s.Compile(text, &host));
   EXPECT_TRUE(s.error_msg().contains("variable 'v33' is already declared in this block")) << s.error_msg();
+}
+
+// A number given to a variable, member or argument whose type cannot hold it became another:
+// 2147483648 into an int gave -2147483648, 1e30 into one -1 (a conversion undefined in C++),
+// 1e39 into a float infinity, and text reading as nan or inf went in as such. Each is an error
+// of its line, in the typed locals' fast path, the Variant path and a call's arguments alike.
+TEST(HostileScript, NumbersPastTheRangeOfTheirTypeAreErrorsOfTheirLine) {
+  const ScriptCase cases[] = {
+      {"a long literal into an int", "int d = 2147483648;\n", 1,
+       "cannot convert int64 2147483648 to int (it is past the range of int, -2147483648 to 2147483647) in the declaration of 'd'"},
+      {"one below the range", "int d = -2147483649;\n", 1, "cannot convert int64 -2147483649 to int (it is past the range"},
+      {"a float into an int", "float f = 1e30;\nint i = f;\n", 2,
+       "cannot convert float 1e+30 to int (it is past the range of int, -2147483648 to 2147483647) in the declaration of 'i'"},
+      {"assigned", "double d = -1e10;\nint i = 0;\ni = d;\n", 3, "wrong type: cannot convert double -1e+10 to int (it is past the range of int, -2147483648 to 2147483647) (variable 'i')"},
+      {"added to", "int i = 5;\ni += 1e30;\n", 2, "cannot convert double 1e+30 to int"},
+      {"nan into an int", "double d = \"nan\".toDouble();\nint i = d;\n", 2, "cannot convert double nan to int (it is no number)"},
+      {"a Variant into an int", "Variant v = 1e30;\nint i = v;\n", 2, "cannot convert double 1e+30 to int"},
+      {"a long into an int64 past it", "long l = 1e19;\n", 1, "cannot convert double 1e+19 to int64_t (it is past the range of int64_t)"},
+      {"a double into a float", "double d = 1e39;\nfloat f = d;\n", 2,
+       "cannot convert double 1e+39 to float (it is past the range of float, -3.40282e+38 to 3.40282e+38)"},
+      {"a float literal", "float f = 1e39;\n", 1, "to float (it is past the range of float"},
+      {"text into a float", "float f = \"1e39\";\n", 1,
+       "cannot convert String \"1e39\" to float (it is past the range of float, -3.40282e+38 to 3.40282e+38)"},
+      {"text into a double", "double d = \"1e999\";\n", 1,
+       "cannot convert String \"1e999\" to double (it is past the range of double, -1.79769e+308 to 1.79769e+308)"},
+      {"nan as text", "float f = \"nan\";\n", 1, "cannot convert String \"nan\" to float (it is no finite number)"},
+      {"inf as text", "double d = \"-inf\";\n", 1, "cannot convert String \"-inf\" to double (it is no finite number)"},
+      {"a member", "ints.SetSize(1);\nints[0] = 3e9;\n", 2, "cannot convert double 3e+09 to int"},
+      {"a matrix element", "mat[0, 0] = 1e300;\n", 1, "cannot convert double 1e+300 to float (it is past the range of float"},
+      {"an int argument", "float f = 1e30;\nints.SetSize(f);\n", 2,
+       "wrong argument type: argument 1 (sz) of taArray_impl::SetSize: cannot convert float 1e+30 to int"},
+      {"in range, at the ends", "int a = -2147483648;\nint b = 2147483647.0;\nfloat f = 3.4028235e38;\nfloat g = 1e300 * 0.0;\n"
+                                "long l = -9223372036854775807;\nints.SetSize(2.0);\nif (a + 1 != -2147483647 || b != 2147483647) taMisc::Error(\"wrong\");\n", 0, ""},
+      {"a cast wraps an integer as C does", "long l = 4294967297;\nint i = int(l);\nif (i != 1) taMisc::Error(\"wrong\");\n", 0, ""},
+      {"but no float past the range", "int i = int(1e30);\n", 1, "cannot convert double 1e+30 to int (it is past the range"},
+      {"int arithmetic still wraps", "int i = 2147483647;\ni++;\nint j = 2147483647;\nj = j + 1;\n"
+                                     "if (i != -2147483647 - 1 || j != i) taMisc::Error(\"wrong\");\n", 0, ""},
+      {"a non-finite float stays one", "float f = 1e38;\nf = f * 10.0f;\ndouble d = f;\nfloat g = d;\n", 0, ""},
+  };
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    int_Array ints;
+    float_Matrix mat;
+    mat.SetGeom(2, 2, 2);
+    ZscStandaloneHost host;
+    host.SetGlobalObj("ints", &ints);
+    host.SetGlobalObj("mat", &mat);
+    ExpectScript(c, host);
+    EXPECT_EQ(mat.SafeEl(0, 0), 0.0f);
+  }
+  // the same in a host variable (a program's) and a program variable set from C++
+  ZscStandaloneHost host;
+  host.AddVar("n", TypeOf<int>(), Variant(7));
+  ExpectScript({"a host variable", "n = 2147483648;\n", 1, "cannot convert int64 2147483648 to int"}, host);
+  EXPECT_EQ(host.GetVar("n").toInt(), 7);
+  ProgVar v;
+  v.SetInt(7);
+  EXPECT_FALSE(v.SetVar(Variant(1e30)));
+  EXPECT_FALSE(v.SetVar(Variant(2147483648LL)));
+  EXPECT_TRUE(v.SetVar(Variant(-2147483648LL)));
+  EXPECT_EQ(v.int_val, INT_MIN);
+  v.SetReal(0.5);
+  for (const char* t : {"nan", "inf", "1e999", "-1e999"}) EXPECT_FALSE(v.SetVar(Variant(t))) << t;
+  EXPECT_EQ(v.real_val, 0.5);
+}
+
+// A file written with CR line ends (old Mac editors) lost every statement after a // comment to
+// it, without a word, and its errors named line 1; a UTF-8 byte-order mark at the start was
+// "the character 'ï'". A lone CR ends a line as LF and CR LF do, and the mark is skipped.
+TEST(HostileScript, EveryKindOfLineEndEndsALineAndAByteOrderMarkIsSkipped) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int n;          // what n holds after the run
+    int err_line;   // 0: runs through
+    const char* msg;
+  } cases[] = {
+      {"a comment before CR", "// comment\rn = 1;\r", 1, 0, ""},
+      {"CR lines counted", "n = 1;\rn = 2;\r\rn = n / 0;\r", 2, 4, "division by zero"},
+      {"CR LF counted once", "n = 1;\r\nn = 2;\r\n\r\nn = n / 0;\r\n", 2, 4, "division by zero"},
+      {"mixed", "n = 1; // one\r\nn += 1; // two\rn += 1; // three\nn = n / 0;", 3, 4, "division by zero"},
+      {"a block comment over CR lines", "/* a\rb\r*/ n = 5;\rn = n / 0;", 5, 4, "division by zero"},
+      {"a string does not run past a CR", "n = 1;\rString s = \"abc\rn = 2;\r", 0, 2, "an unterminated string"},
+      {"a byte-order mark", "\xEF\xBB\xBFn = 7;\nn = n / 0;\n", 7, 2, "division by zero"},
+      {"a mark elsewhere is still no text", "n = 7;\n\xEF\xBB\xBFn = 8;\n", 0, 2, "the character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZscStandaloneHost host;
+    host.AddVar("n", TypeOf<int>(), Variant(0));
+    ZscScript s;
+    taMsgCapture cap;
+    const bool compiled = s.Compile(c.text, &host);
+    if (compiled) s.Run();
+    EXPECT_EQ(host.GetVar("n").toInt(), c.n);
+    EXPECT_EQ(s.error_line(), c.err_line) << s.error_msg();
+    EXPECT_TRUE(s.error_msg().contains(c.msg)) << s.error_msg();
+  }
+}
+
+namespace {
+bool UnderSanitizer() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#endif
+  return false;
+}
+double HeapBytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return (double)(m.uordblks + m.hblkhd);
+}
+// what the process has mapped, in bytes
+double MappedBytes() {
+  unsigned long long pages = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f && std::fscanf(f, "%llu", &pages) != 1) pages = 0;
+  if (f) std::fclose(f);
+  return (double)pages * (double)sysconf(_SC_PAGESIZE);
+}
+}  // namespace
+
+// 30 million objects passed the size check at 80 bytes each and took 3.4 GB (past a process's
+// address-space limit, where the default limit was the machine's memory). What a list is about
+// to make is counted as the elements will take it: a size whose real memory is past the limit is
+// refused, one that fits is made.
+TEST(HostileData, AListSizeIsCountedAtTheMemoryItsElementsReallyTake) {
+  if (UnderSanitizer()) GTEST_SKIP() << "the sanitizer's allocator keeps its own books: the heap's count says nothing";
+  const struct {
+    TypeDef* td;
+    int n;
+  } cases[] = {{taNBase::StatTypeDef(), 400000}, {ProgVar::StatTypeDef(), 200000}, {Program::StatTypeDef(), 20000}};
+  for (const auto& c : cases) {
+    TypeDef* td = c.td;
+    const int n = c.n;
+    SCOPED_TRACE(td->name);
+    // what n of them take, made as SetSize makes them
+    double took = 0;
+    {
+      taList<taNBase> l;
+      l.SetBaseType(td);
+      const double before = HeapBytes();
+      l.New(n, td);
+      took = HeapBytes() - before;
+    }
+    ASSERT_GT(took, n * (double)td->size);
+    taList<taNBase> l;
+    l.SetBaseType(td);
+    taMsgCapture cap;
+    {
+      MemLimit lim((int)std::floor(took / (1024 * 1024)) - 1);   // a little less than that
+      l.SetSize(n);
+    }
+    EXPECT_EQ(l.size, 0);
+    EXPECT_TRUE(cap.Contains("not enough memory for " + taString(n) + " elements of " + td->name)) << cap.Last();
+    MemLimit lim((int)std::ceil(took * 1.5 / (1024 * 1024)));   // room for it
+    l.SetSize(n);
+    EXPECT_EQ(l.size, n) << cap.Last();
+  }
+}
+
+// Under an address-space limit (ulimit -v) the default limit, the machine's memory, let sizes
+// through that could only end in a failed allocation: what is left of the limit bounds them too
+TEST(HostileData, AnAddressSpaceLimitBoundsWhatOneObjectMayTake) {
+  if (UnderSanitizer()) GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit near it can hold";
+  MemLimit lim(0);
+  struct rlimit prev;
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &prev), 0);
+  const double mb = 1024.0 * 1024.0;
+  EXPECT_TRUE(taMisc::FitsInMemory(1024 * mb));
+  struct rlimit rl = prev;
+  rl.rlim_cur = (rlim_t)(MappedBytes() + 512 * mb);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &rl), 0);
+  const bool fits_400 = taMisc::FitsInMemory(400 * mb), fits_600 = taMisc::FitsInMemory(600 * mb);
+  Program prog;
+  taMsgCapture cap;
+  prog.objs.SetSize(6000000);   // some 700 MB
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &prev), 0);
+  EXPECT_TRUE(fits_400);
+  EXPECT_FALSE(fits_600);
+  EXPECT_EQ(prog.objs.size, 0);
+  EXPECT_TRUE(cap.Contains("SetSize not enough memory for 6000000 elements of taNBase")) << cap.Last();
+}
+
+// An allocation that fails where nothing refused its size first (a worker thread, a function
+// that cannot throw, the report of an earlier failure) aborted the process with the runtime's
+// "terminate called after throwing an instance of 'std::bad_alloc'": it ends the run as a failed
+// one, with a message, and the handler needs no memory to say it
+TEST(HostileDeathTest, AnAllocationThatFailsUnrefusedEndsTheRunWithExitTwo) {
+  if (UnderSanitizer()) GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit near it can hold";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run_out = [] {
+    taOutOfMemory::InstallHandler();
+    struct rlimit rl;
+    getrlimit(RLIMIT_AS, &rl);
+    rl.rlim_cur = (rlim_t)(MappedBytes() + 64.0 * 1024 * 1024);
+    setrlimit(RLIMIT_AS, &rl);
+    // everything there is taken, down to the smallest blocks
+    for (size_t sz = 1 << 20; sz >= 16; sz /= 4)
+      while (void* p = std::malloc(sz)) static_cast<volatile char*>(p)[0] = 1;
+    [&]() noexcept { static_cast<volatile char*>(new char[1 << 20])[0] = 1; }();
+  };
+  EXPECT_EXIT(run_out(), ::testing::ExitedWithCode(taOutOfMemory::kExitCode),
+              "not enough memory: an allocation failed where nothing could refuse it first, and the run cannot go on");
+  // any other end is the runtime's, as before
+  EXPECT_DEATH({
+    taOutOfMemory::InstallHandler();
+    void (*volatile other)() = [] { throw std::runtime_error("other"); };
+    [&]() noexcept { other(); }();
+  }, "terminate called after throwing an instance of 'std::runtime_error'");
 }

@@ -79,3 +79,35 @@ TEST(IoPrefs, BadLinesAreWarnedAndUnknownKeysKept) {
   EXPECT_NE(text.find("future_key = 12 a\n"), std::string::npos);
   EXPECT_NE(text.find("n_threads = 4\n"), std::string::npos);
 }
+
+// A file that is not one of preferences (3 MB of random bytes gave 5797 warnings, 1.1 MB, with
+// its control bytes raw on the terminal): the first ten bad lines are warned about, escaped, and
+// one more warning counts the rest
+TEST(IoPrefs, AFileOfJunkGivesTenWarningsAndTheCountOfTheRest) {
+  PrefsEnv env;
+  taString fn = taPreferences::PrefsFile();
+  mkdir((env.dir + "/iotest").c_str(), 0755);
+  struct Case {
+    int bad;
+    int warnings;
+    const char* last;
+  } cases[] = {
+      {10, 10, "line 10:"},
+      {11, 11, "1 more bad line (of 11) is not shown"},
+      {3000, 11, "2990 more bad lines (of 3000) are not shown -- is this a preferences file?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad);
+    {
+      std::ofstream f(fn.chars());
+      for (int i = 0; i < c.bad; ++i) f << (i % 2 ? "junk \x1b]0;x\x07 line\n" : "n_threads = \x1b[2J\n");
+    }
+    taMsgCapture cap;
+    EXPECT_FALSE(taPreferences::Load());
+    EXPECT_EQ(cap.warnings(), c.warnings);
+    EXPECT_TRUE(cap.Last().contains(c.last)) << cap.Last();
+    for (const taMessage& m : cap.msgs) EXPECT_FALSE(m.text.contains('\x1b') || m.text.contains('\x07')) << m.text;
+    EXPECT_TRUE(cap.Contains("got: junk \\x1b]0;x\\x07 line")) << cap.Last();
+    EXPECT_TRUE(cap.Contains("bad value \"\\x1b[2J\" for n_threads")) << cap.Last();
+  }
+}

@@ -113,6 +113,11 @@ std::vector<ZscToken> ZscLexer::Tokenize(const taString& text) {
   const std::string& s = text.str();
   size_t i = 0, n = s.size();
   int line = 1;
+  // a byte-order mark, as some editors write at the start of a UTF-8 file, is no text
+  if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+  // a line ends in LF, CR LF or a lone CR (the old Mac editors' form): a CR before an LF
+  // is blank, any other CR ends its line
+  auto line_end = [&](size_t at) { return s[at] == '\n' || (s[at] == '\r' && (at + 1 >= n || s[at + 1] != '\n')); };
   auto err = [&](const taString& what) {
     ZscToken t;
     t.kind = ZscToken::T_ERROR;
@@ -122,17 +127,17 @@ std::vector<ZscToken> ZscLexer::Tokenize(const taString& text) {
   };
   while (i < n) {
     char c = s[i];
-    if (c == '\n') { ++line; ++i; continue; }
+    if (line_end(i)) { ++line; ++i; continue; }
     if (std::isspace((unsigned char)c)) { ++i; continue; }
     if (c == '/' && i + 1 < n && s[i + 1] == '/') {
-      while (i < n && s[i] != '\n') ++i;
+      while (i < n && s[i] != '\n' && s[i] != '\r') ++i;
       continue;
     }
     if (c == '/' && i + 1 < n && s[i + 1] == '*') {
       int start_line = line;
       i += 2;
       while (i < n && !(s[i] == '*' && i + 1 < n && s[i + 1] == '/')) {
-        if (s[i] == '\n') ++line;
+        if (line_end(i)) ++line;
         ++i;
       }
       if (i >= n) {
@@ -212,7 +217,7 @@ std::vector<ZscToken> ZscLexer::Tokenize(const taString& text) {
       while (i < n) {
         char d = s[i];
         if (d == q) { closed = true; ++i; break; }
-        if (d == '\n') break;
+        if (d == '\n' || d == '\r') break;
         if (d == '\\') { ++i; val += Escape(s, i); continue; }
         val += d;
         ++i;

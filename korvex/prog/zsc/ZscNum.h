@@ -7,6 +7,8 @@
 
 #include "Variant.h"
 
+#include <cmath>
+
 class TypeDef;
 
 struct ZscNum {
@@ -50,6 +52,22 @@ struct ZscNum {
     if (k == INT) return Int(v.toInt());
     return Int(v.toInt64());
   }
+  // whether a variable of kind to holds this value of kind from as it is: not a float past an
+  // integer's range or nan (undefined in C++), an integer past an int's (unless cast, which
+  // wraps it as C does), nor a finite double past a float's (it would be infinite)
+  bool Fits(Kind from, Kind to, bool cast = false) const {
+    switch (to) {
+      case INT:
+        if (IsFlt(from)) return d > -2147483649.0 && d < 2147483648.0;
+        return cast || from != I64 || (i >= -2147483648LL && i <= 2147483647LL);
+      case I64: return !IsFlt(from) || (d >= -9223372036854775808.0 && d < 9223372036854775808.0);
+      case FLOAT: return from != DOUBLE || !std::isfinite(d) || std::fabs(d) < kFloatPast;
+      default: return true;
+    }
+  }
+  // what rounds to the largest float is one still (its shortest text reads a little over it);
+  // from halfway to the next power of two, (2 - 2^-24) * 2^127, on it is infinite
+  static constexpr double kFloatPast = 340282356779733661637539395458142568448.0;
   // this value of kind from as a variable of kind to holds it (the declared-type conversion)
   ZscNum To(Kind from, Kind to) const {
     if (from == to) return *this;

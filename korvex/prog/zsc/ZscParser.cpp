@@ -359,7 +359,7 @@ std::unique_ptr<ZscNode> ZscParser::Declaration(TypeDef* td) {
         if (settings_used_ && i < settings_used_->size()) (*settings_used_)[i] = true;
         // the script's own conversion reads any other word as false: a typo would pass unseen
         if (td && td->kind == TypeDef::TK_BOOL && !(*settings_)[i].second.isBool())
-          Fail(id.line, "the setting " + id.text + "=" + (*settings_)[i].second + " is no bool: give true or false");
+          Fail(id.line, "the setting " + (id.text + "=" + (*settings_)[i].second).excerpt() + " is no bool: give true or false");
         auto lit = std::make_unique<ZscNode>(ZscNode::E_LIT, id.line);
         lit->lit = Variant((*settings_)[i].second);
         lit->stype = TypeOf<taString>();

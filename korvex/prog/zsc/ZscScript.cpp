@@ -223,6 +223,13 @@ class __attribute__((visibility("hidden"))) ZscRunner {
   ZscNum IncDecNum(const ZscNode* n);
   // v stored in a typed local of declared type td and kind k; reported at n when it cannot be
   __attribute__((noinline)) ZscNum ConvertNum(const ZscNode* n, const Variant& v, const TypeDef* td, NK k, const char* where);
+  // v of kind from into a number of kind to, of type td: a value that does not fit there (ZscNum::Fits)
+  // is an error in the words of the Variant conversion
+  ZscNum ToFitting(const ZscNode* n, ZscNum v, NK from, NK to, const TypeDef* td, const char* where, bool cast = false) {
+    if (from != to && !v.Fits(from, to, cast)) [[unlikely]] FailFit(n, v.ToVar(from), td, where, cast);
+    return v.To(from, to);
+  }
+  [[noreturn]] __attribute__((noinline, cold)) void FailFit(const ZscNode* n, const Variant& v, const TypeDef* td, const char* where, bool cast);
   // the typed evaluators a node can take (numfn)
   static ZscNum NSlow(ZscRunner& r, const ZscNode* n) { return r.EvalNumSlow(n); }
   static ZscNum NLit(ZscRunner&, const ZscNode* n) { return n->num; }
@@ -247,7 +254,7 @@ class __attribute__((visibility("hidden"))) ZscRunner {
   }
   static ZscNum NCast(ZscRunner& r, const ZscNode* n) {
     const ZscNode* x = n->kids[0].get();
-    return r.EvalNum(x).To(x->nk, n->nk);
+    return r.ToFitting(n, r.EvalNum(x), x->nk, n->nk, n->decl_type, "", true);
   }
   static ZscNum NAssign(ZscRunner& r, const ZscNode* n) { return r.AssignNum(n); }
   static ZscNum NIncDec(ZscRunner& r, const ZscNode* n) { return r.IncDecNum(n); }
@@ -412,8 +419,9 @@ void ZscRunner::Declare(const ZscNode* n) {
   if (NK k = s_.slot_nk_[n->slot]; k != ZscNum::NONE) {
     ZscNum& num = nums_[n->slot];
     if (const ZscNode* init = n->Kid(0)) {
-      if (init->nk != ZscNum::NONE) num = EvalNum(init).To(init->nk, k);
-      else {
+      if (init->nk != ZscNum::NONE) {
+        num = ToFitting(n, EvalNum(init), init->nk, k, n->decl_type, ("in the declaration of '" + n->name + "'").chars());
+      } else {
         Variant v = Eval(init);
         CheckHasValue(init, v, "'" + n->name + "'");
         num = ConvertNum(n, v, n->decl_type, k, ("in the declaration of '" + n->name + "'").chars());
@@ -463,7 +471,7 @@ Variant ZscRunner::EvalSlow(const ZscNode* n) {
     case ZscNode::E_CAST: {
       Variant v = Eval(n->Kid(0)), out;
       taString why;
-      if (!ZscVarSlot::Convert(v, n->decl_type, out, &why)) Fail(n, why);
+      if (!ZscVarSlot::Convert(v, n->decl_type, out, &why, true)) Fail(n, why);
       return out;
     }
     case ZscNode::E_INDEX: return Index(n);
@@ -572,12 +580,30 @@ ZscNum ZscRunner::UnaryNum(const ZscNode* n) {
   Fail(n, "unknown operator");
 }
 
+namespace {
+// " (variable 'x')" after a conversion error of a write to the local x, as a host variable's says
+taString VarNote(const ZscNode* n) {
+  return n->kind == ZscNode::E_LOCAL && n->name.nonempty() ? " (variable '" + n->name + "')" : taString();
+}
+}  // namespace
+
+// (in the words of the Variant conversion: the typed locals and casts give the errors the
+// Variant ones give)
+void ZscRunner::FailFit(const ZscNode* n, const Variant& v, const TypeDef* td, const char* where, bool cast) {
+  Variant cv;
+  taString why;
+  if (ZscVarSlot::Convert(v, td, cv, &why, cast)) why = "cannot convert " + v.typeName() + " " + v.toString() + " to " + ZscVarSlot::TypeName(td);
+  if (cast) Fail(n, why);
+  if (*where) Fail(n, why + " " + where);
+  Fail(n, "wrong type: " + why + VarNote(n));
+}
+
 ZscNum ZscRunner::ConvertNum(const ZscNode* n, const Variant& v, const TypeDef* td, NK k, const char* where) {
   Variant cv;
   taString why;
   if (!ZscVarSlot::Convert(v, td, cv, &why)) {
     if (*where) Fail(n, why + " " + where);
-    Fail(n, "wrong type: " + why);
+    Fail(n, "wrong type: " + why + VarNote(n));
   }
   return ZscNum::FromVar(cv, k);
 }
@@ -589,13 +615,13 @@ ZscNum ZscRunner::AssignNum(const ZscNode* n) {
   ZscNum& dst = nums_[t->slot];
   if (n->op == ZscToken::T_ASSIGN) {
     if (rhs->nk == ZscNum::NONE) return AssignNumSlow(n);
-    dst = EvalNum(rhs).To(rhs->nk, k);
+    dst = ToFitting(t, EvalNum(rhs), rhs->nk, k, s_.slot_types_[t->slot], "");
     return dst;
   }
   if (n->ak == ZscNum::NONE) return AssignNumSlow(n);
   const ZscNum cur = dst;
   ZscNum b = EvalNum(rhs);
-  dst = n->binfn(n, cur, b).To(n->ak, k);
+  dst = ToFitting(t, n->binfn(n, cur, b), n->ak, k, s_.slot_types_[t->slot], "");
   return dst;
 }
 
@@ -664,7 +690,7 @@ Variant ZscRunner::Member(const ZscNode* n) {
 
 taString ZscRunner::PlaceOf(const void* script, int line) {
   ZscHost* h = static_cast<const ZscScript*>(script)->host();
-  return (h ? h->ScriptName() : taString("script")) + ":" + taString(line) + (h ? h->LineNote(line) : taString());
+  return (h ? h->ScriptName().excerpt() : taString("script")) + ":" + taString(line) + (h ? h->LineNote(line) : taString());
 }
 
 void ZscRunner::RefArgPlace(const ZscNode* call, const ZscNode* arg, const MethodDef* m, int ai, LVal& lv) {
@@ -711,6 +737,14 @@ Variant ZscRunner::CallMethodDef(const ZscNode* n, MethodDef* m, taBase* obj, Va
                     " must be " + ZscVarSlot::TypeName(at) + ", got the String " + args[i].toString().quoted());
       args[i] = cv;
       continue;
+    }
+    // a number the argument's type cannot hold would reach the method as another (1e30 as -1)
+    if (const NK from = ZscNum::OfVarType(args[i].type()), to = ZscNum::OfType(at);
+        from != ZscNum::NONE && to != ZscNum::NONE && from != to && !ZscNum::FromVar(args[i], from).Fits(from, to)) {
+      Variant cv;
+      taString why;
+      ZscVarSlot::Convert(args[i], at, cv, &why);
+      Fail(n, "wrong argument type: argument " + taString(i + 1) + " (" + m->arg_names[i] + ") of " + mname_of() + ": " + why);
     }
     if (at->IsClass()) {
       // an object by value or by reference: the object itself, there is none to pass for a null
@@ -923,7 +957,7 @@ void ZscRunner::LSet(const ZscNode* n, LVal& lv, const Variant& v) {
   taString why;
   switch (lv.k) {
     case LVal::L_LOCAL:
-      if (!ZscVarSlot::Convert(v, lv.type, *lv.var, &why)) Fail(n, "wrong type: " + why);
+      if (!ZscVarSlot::Convert(v, lv.type, *lv.var, &why)) Fail(n, "wrong type: " + why + VarNote(n));
       return;
     case LVal::L_NUM:
       *lv.num = ConvertNum(n, v, lv.type, lv.nk, "");
@@ -1008,8 +1042,11 @@ Variant ZscRunner::IncDec(const ZscNode* n) {
   Variant cur = LGet(target, lv);
   if (!IsNum(cur)) Fail(n, "wrong type: '++' and '--' need a number, got " + ValDesc(cur));
   bool inc = n->kind == ZscNode::E_PREINC || n->kind == ZscNode::E_POSTINC;
-  Variant nv = cur.isFloatType() ? Variant(cur.toDouble() + (inc ? 1.0 : -1.0))
-                                 : Variant(ZscNum::WrapAdd(cur.toInt64(), inc ? 1 : -1));
+  // an int steps as an int: past its top it wraps, as the arithmetic does
+  const long long step = ZscNum::WrapAdd(cur.toInt64(), inc ? 1 : -1);
+  Variant nv = cur.isFloatType()              ? Variant(cur.toDouble() + (inc ? 1.0 : -1.0))
+               : cur.type() == Variant::T_Int ? Variant((int)step)
+                                              : Variant(step);
   LSet(target, lv, nv);
   if (n->kind == ZscNode::E_POSTINC || n->kind == ZscNode::E_POSTDEC) return cur;
   return LGet(target, lv);
@@ -1115,14 +1152,14 @@ ZscScript::~ZscScript() = default;
 void ZscScript::Report(int line, const taString& msg) {
   err_line_ = line;
   err_msg_ = msg;
-  taString nm = host_ ? host_->ScriptName() : taString("script");
+  taString nm = host_ ? host_->ScriptName().excerpt() : taString("script");
   taMisc::ReportPlace none(nullptr, nullptr, 0);   // the message names its own place
   taMisc::Error(nm + ":" + taString(line) + ":", msg + (host_ ? host_->LineNote(line) : taString()));
 }
 
 bool ZscScript::Compile(const taString& text, ZscHost* host) {
   if (running_) {
-    taMisc::Error((host ? host->ScriptName() : taString("script")) + ":", "cannot recompile a script while it runs");
+    taMisc::Error((host ? host->ScriptName().excerpt() : taString("script")) + ":", "cannot recompile a script while it runs");
     return false;
   }
   Clear();

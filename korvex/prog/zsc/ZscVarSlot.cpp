@@ -1,4 +1,5 @@
 #include "ZscVarSlot.h"
+#include "ZscNum.h"
 #include "taBase.h"
 
 #include <climits>
@@ -18,7 +19,7 @@ taString ZscVarSlot::TypeName(const TypeDef* td) {
 namespace {
 
 taString ValueText(const Variant& v) {
-  if (v.isStringType()) return "String " + v.toString().quoted();
+  if (v.isStringType()) return "String " + v.toString().quoted_start();
   if (taBase* b = v.toBase()) return "an object of type " + b->GetTypeDef()->name;
   if (v.isInvalid()) return "no value";
   return v.typeName() + " " + v.toString();
@@ -29,17 +30,84 @@ bool Fail(taString* why, const Variant& v, const TypeDef* td) {
   return false;
 }
 
-// a number read from text, all of it; false when the text is no number
-bool TextNumber(const Variant& v, bool want_float, Variant& out) {
+// " (it is past the range of int, -2147483648 to 2147483647)" for a type with a range to give
+void PastRange(taString* why, const TypeDef* td, long long lo, long long hi) {
+  if (!why) return;
+  *why += " (it is past the range of " + ZscVarSlot::TypeName(td);
+  if (hi < LLONG_MAX) *why += ", " + taString(lo) + " to " + taString(hi);
+  *why += ")";
+}
+
+// A number of one type given to another that cannot hold it: a float kind past an integer's
+// range or nan (undefined in C++; it gave -1 for 1e30), an integer past an int's (2147483648
+// became -2147483648), a finite double past a float's (it became infinite). An integer
+// given to an unsigned type or to a narrower one by a cast keeps C's wrap. (shown: the value
+// as it was given, for the message: the text a number was read from)
+bool NumberFits(const Variant& v, const Variant& shown, const TypeDef* td, bool cast, taString* why) {
+  const TypeDef::Kind k = td->kind;
+  if (v.isFloatType()) {
+    const double d = v.toDouble();
+    double lo = 0, hi = 0;   // the integer range, open at both ends
+    switch (k) {
+      case TypeDef::TK_INT: case TypeDef::TK_ENUM: lo = -2147483649.0; hi = 2147483648.0; break;
+      case TypeDef::TK_UINT: lo = -1.0; hi = 4294967296.0; break;
+      case TypeDef::TK_INT64: lo = -9223372036854775809.0; hi = 9223372036854775808.0; break;
+      case TypeDef::TK_UINT64: lo = -1.0; hi = 18446744073709551616.0; break;
+      case TypeDef::TK_BYTE: lo = -1.0; hi = 256.0; break;
+      case TypeDef::TK_CHAR: lo = -129.0; hi = 128.0; break;
+      case TypeDef::TK_FLOAT:
+        if (!std::isfinite(d) || std::fabs(d) < ZscNum::kFloatPast) return true;
+        Fail(why, shown, td);
+        if (why) *why += " (it is past the range of float, -3.40282e+38 to 3.40282e+38)";
+        return false;
+      default: return true;
+    }
+    if (d > lo && d < hi) return true;
+    Fail(why, shown, td);
+    if (std::isnan(d)) {
+      if (why) *why += " (it is no number)";
+    } else if (k == TypeDef::TK_INT || k == TypeDef::TK_ENUM) {
+      PastRange(why, td, INT_MIN, INT_MAX);
+    } else {
+      PastRange(why, td, (long long)(lo + 1.0), k == TypeDef::TK_INT64 || k == TypeDef::TK_UINT64 ? LLONG_MAX : (long long)(hi - 1.0));
+    }
+    return false;
+  }
+  if (k != TypeDef::TK_INT || cast || !v.isIntType()) return true;
+  const bool big = v.type() == Variant::T_UInt64 ? v.toUInt64() > (unsigned long long)INT_MAX : false;
+  const long long i = v.toInt64();
+  if (!big && i >= INT_MIN && i <= INT_MAX) return true;
+  Fail(why, shown, td);
+  PastRange(why, td, INT_MIN, INT_MAX);
+  return false;
+}
+
+// a number read from text, all of it; false when the text is no number. A float type takes a
+// finite number only: "nan", "inf" or "1e999" given as text is a mistake more often than not
+// (the run went on with it), and a value the type cannot hold is refused after
+bool TextNumber(const Variant& v, const TypeDef* td, Variant& out, taString* why) {
   taString s = v.toString().trim();
   bool ok = false;
-  if (!want_float) {
+  if (!td->IsFloat()) {
     long long i = s.toInt64(&ok);
     if (ok) { out = Variant(i); return true; }
   }
   double d = s.toDouble(&ok);
-  if (ok) out = Variant(d);
-  return ok;
+  if (!ok) return Fail(why, v, td);
+  if (!std::isfinite(d) && td->IsFloat()) {
+    Fail(why, v, td);
+    if (!why) return false;
+    // a number written past the range, or a word for a value no number is
+    if (std::isinf(d) && s.str().find_first_of("0123456789") != std::string::npos) {
+      if (td->kind == TypeDef::TK_FLOAT) *why += " (it is past the range of float, -3.40282e+38 to 3.40282e+38)";
+      else *why += " (it is past the range of double, -1.79769e+308 to 1.79769e+308)";
+    } else {
+      *why += " (it is no finite number)";
+    }
+    return false;
+  }
+  out = Variant(d);
+  return true;
 }
 
 // Text read into an integer type must be a whole number that the type holds: "2.5" for an int
@@ -71,11 +139,7 @@ bool TextInt(const Variant& v, const TypeDef* td, Variant& out, taString* why) {
   }
   if (!in_range) {
     Fail(why, v, td);
-    if (why) {
-      *why += " (it is past the range of " + ZscVarSlot::TypeName(td);
-      if (hi < LLONG_MAX) *why += ", " + taString(lo) + " to " + taString(hi);
-      *why += ")";
-    }
+    PastRange(why, td, lo, hi);
     return false;
   }
   out = Variant(i);
@@ -89,7 +153,7 @@ bool IsIntKind(TypeDef::Kind k) {
 
 }  // namespace
 
-bool ZscVarSlot::Convert(const Variant& v, const TypeDef* td, Variant& out, taString* why) {
+bool ZscVarSlot::Convert(const Variant& v, const TypeDef* td, Variant& out, taString* why, bool cast) {
   if (!td) { out = v; return true; }
   TypeDef::Kind k = td->kind;
   if (k == TypeDef::TK_VARIANT) { out = v; return true; }
@@ -139,10 +203,11 @@ bool ZscVarSlot::Convert(const Variant& v, const TypeDef* td, Variant& out, taSt
     }
     if (IsIntKind(k)) {
       if (!TextInt(v, td, num, why)) return false;
-    } else if (!TextNumber(v, td->IsFloat(), num)) {
-      return Fail(why, v, td);
+    } else if (!TextNumber(v, td, num, why)) {
+      return false;
     }
   }
+  if (!NumberFits(num, v, td, cast, why)) return false;
   switch (k) {
     case TypeDef::TK_BOOL: out = Variant(num.toBool()); return true;
     case TypeDef::TK_INT: out = Variant(num.toInt()); return true;

@@ -26,8 +26,9 @@ class ZscVarSlot {
 
   // v as a value of declared type td (a class type stands for a pointer to it); false, with
   // the reason in why, when it cannot be one: text that is no number for a number, an object
-  // of another type, a number for an object
-  static bool Convert(const Variant& v, const TypeDef* td, Variant& out, taString* why = nullptr);
+  // of another type, a number for an object, a number past the range of td (a cast wraps an
+  // integer into a narrower one, as C does; a float past an integer's range it refuses still)
+  static bool Convert(const Variant& v, const TypeDef* td, Variant& out, taString* why = nullptr, bool cast = false);
   // the value a declared variable of type td starts with
   static Variant ZeroOf(const TypeDef* td);
   // "int", "Network*" ... for messages
