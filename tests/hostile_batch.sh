@@ -21,7 +21,8 @@ mkdir -p "$work/config/calvetra7"
 echo "max_alloc_mb = 256" >"$work/config/calvetra7/prefs"
 # a sanitizer build takes several times the memory of a plain one
 scale=1
-ldd "$calvetra" 2>/dev/null | grep -q libasan && scale=4
+# (gcc links the runtime as a library, clang into the program)
+{ ldd "$calvetra" 2>/dev/null | grep -q libasan || grep -qa __asan_init "$calvetra"; } && scale=4
 fail=0
 printf 'previous contents\n' >"$work/prev"
 
