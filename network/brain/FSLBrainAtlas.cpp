@@ -22,6 +22,29 @@ FSLBrainAtlas::FSLBrainAtlas(const QString& file_name) {
   description = info.description;
   image_filename = info.image_filename;
   labels = parser.ParseLabels();
+  image_refs = parser.ImageRefs();
+  image_refused = parser.ImageRefused();
+}
+
+bool FSLBrainAtlas::CheckVolume(QString& why) const {
+  why.clear();
+  if (image_refused) return false;
+  if (image_filename.isEmpty()) {
+    if (image_refs.isEmpty()) {
+      why = "its header names no label volume (no <imagefile> element)";
+    } else {
+      QStringList shown;
+      for (const QString& r : image_refs.mid(0, 3)) shown << "\"" + (r.size() > 80 ? r.left(80) + "..." : r) + "\"";
+      why = "no label volume it names (" + shown.join(", ") + (image_refs.size() > 3 ? ", ..." : "") +
+            ") carries the resolution suffix \"1mm\" that marks the 1 mm volume an atlas reads";
+    }
+    return false;
+  }
+  const NiftiReader* rd = Volume(false);
+  if (rd && rd->IsValid()) return true;
+  why = "its label volume " + image_filename + " is refused: " +
+        (rd ? QString::fromStdString(rd->Refusal().str()) : QString("it cannot be read"));
+  return false;
 }
 
 FSLBrainAtlas::~FSLBrainAtlas() = default;
@@ -35,7 +58,7 @@ QList<BrainAtlasLabel> FSLBrainAtlas::Labels(const QString& regexp) const {
   return out;
 }
 
-const NiftiReader* FSLBrainAtlas::Volume() const {
+const NiftiReader* FSLBrainAtlas::Volume(bool report) const {
   if (image_filename.isEmpty()) return nullptr;
   QFileInfo fi(image_filename);
   const qint64 size = fi.exists() ? fi.size() : -1;
@@ -44,7 +67,7 @@ const NiftiReader* FSLBrainAtlas::Volume() const {
     return volume.get();
   // read only from inside the atlas folder, checked again now that the files are opened
   const QString folder = QFileInfo(atlas_filename).absolutePath();
-  volume = std::make_shared<NiftiReader>(image_filename.toStdString(), folder.toStdString());
+  volume = std::make_shared<NiftiReader>(image_filename.toStdString(), folder.toStdString(), report);
   volume_path = image_filename;
   volume_size = size;
   volume_mtime = mtime;

@@ -4,6 +4,7 @@
 // repeated voxel queries cost one scan each, not one file read each; several selections
 // asked together share one scan.
 
+#include <QStringList>
 #include <memory>
 
 #include "BrainAtlas.h"
@@ -27,6 +28,9 @@ class FSLBrainAtlas : public BrainAtlas {
   bool Save(const QString& file_name) override;
   // false when the file could not be opened or parsed (the atlas is then empty)
   bool Loaded() const { return loaded; }
+  // true when the label volume reads; else false, and why ("" when the reason was reported as
+  // the file was read: a reference refused for where it leads)
+  bool CheckVolume(QString& why) const;
 
  private:
   QString name;
@@ -35,11 +39,14 @@ class FSLBrainAtlas : public BrainAtlas {
   QString image_filename;
   QList<BrainAtlasLabel> labels;
   bool loaded = false;
+  QStringList image_refs;      // the header's label volume references
+  bool image_refused = false;  // the one taken was refused (and reported)
 
   // the label volume and what identified its file when it was read
   mutable std::shared_ptr<NiftiReader> volume;
   mutable QString volume_path;
   mutable qint64 volume_size = -1;
   mutable qint64 volume_mtime = -1;
-  const NiftiReader* Volume() const;
+  // the label volume, read when its file changed; a refusal is warned about when report is set
+  const NiftiReader* Volume(bool report = true) const;
 };

@@ -1,7 +1,6 @@
 #include "FSLBrainAtlasFileComposer.h"
 
-#include <QSaveFile>
-#include <QTextStream>
+#include "taFiler.h"
 
 FSLBrainAtlasFileComposer::FSLBrainAtlasFileComposer(const QString& file_name)
     : BrainAtlasFileComposer(file_name), filename(file_name) {}
@@ -48,12 +47,9 @@ void FSLBrainAtlasFileComposer::ComposeLabels(const QList<BrainAtlasLabel>& labe
 }
 
 bool FSLBrainAtlasFileComposer::Save() {
-  QSaveFile file(filename);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+  // through the writer every save uses: written aside and renamed, so a link planted at the
+  // target is replaced by the new file, never written through
   const QByteArray bytes = document.toByteArray(1);
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return taFiler::WriteFileAtomic(filename.toStdString(), std::string(bytes.constData(), size_t(bytes.size())), false,
+                                  nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // FSLBrainAtlasFileComposer: writes an atlas in the FSL XML layout (one-space indentation).
-// Save writes beside the target, syncs and renames, so a failed save leaves the old file.
+// Save writes beside the target, syncs and renames (through taFiler, as every save does), so a
+// failed save leaves the old file and a link at the target is replaced, not written through.
 
 #include <QDomDocument>
 

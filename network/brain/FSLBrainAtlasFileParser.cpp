@@ -54,8 +54,11 @@ BrainAtlasInfo FSLBrainAtlasFileParser::ParseHeader() {
   if (!descs.isEmpty()) info.description = descs.at(0).toElement().text();
   const QString folder = QFileInfo(filename).absolutePath();
   QDomNodeList images = root.elementsByTagName("imagefile");
+  image_refs.clear();
+  image_refused = false;
   for (int i = 0; i < images.count(); ++i) {
     const QString ref = images.at(i).toElement().text();
+    image_refs << ref;
     if (!ref.contains("1mm")) continue;
     QString why;
     const QString path = ResolveInside(folder, ref, why);
@@ -64,6 +67,7 @@ BrainAtlasInfo FSLBrainAtlasFileParser::ParseHeader() {
       taMisc::Error("Brain atlas", filename.toStdString(), "is skipped: its image file \"" +
                       ref.toStdString() + "\" is refused because", why.toStdString());
       info.image_filename.clear();
+      image_refused = true;
       return info;
     }
     info.image_filename = path;

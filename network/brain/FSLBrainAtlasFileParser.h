@@ -7,6 +7,7 @@
 // any other reference is skipped with a warning naming the atlas file.
 
 #include <QDomDocument>
+#include <QStringList>
 #include <memory>
 
 #include "BrainAtlasFileParser.h"
@@ -20,8 +21,14 @@ class FSLBrainAtlasFileParser : public BrainAtlasFileParser {
   BrainAtlasInfo ParseHeader() override;
   QList<BrainAtlasLabel> ParseLabels() override;
   bool Parsed() const { return document != nullptr; }
+  // after ParseHeader: every label volume reference the header gives, and whether the one
+  // taken was refused (reported then)
+  const QStringList& ImageRefs() const { return image_refs; }
+  bool ImageRefused() const { return image_refused; }
 
  private:
   QString filename;
+  QStringList image_refs;
+  bool image_refused = false;
   std::unique_ptr<QDomDocument> document;
 };

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "taFiler.h"
@@ -94,52 +95,164 @@ int OpenRegular(const std::string& real, taString& why) {
   return fd;
 }
 
-// reads up to n bytes; the count read, or -1 on a damaged stream
-long long ReadUpTo(gzFile gz, char* dst, std::uint64_t n) {
-  std::uint64_t got = 0;
-  while (got < n) {
-    const unsigned chunk = unsigned(std::min<std::uint64_t>(n - got, 1u << 30));
-    const int r = gzread(gz, dst + got, chunk);
-    if (r < 0) return -1;
-    if (r == 0) break;
-    got += std::uint64_t(r);
-  }
-  return (long long)got;
-}
-
-struct GzCloser {
-  gzFile gz = nullptr;
-  ~GzCloser() { if (gz) gzclose_r(gz); }
-};
-
 std::uint64_t MB(std::uint64_t b) { return (b + (1u << 20) - 1) >> 20; }
 
-// why a gzip stream that gave a read error or ended early is refused ("" when neither)
-taString GzFault(gzFile gz) {
-  int code = Z_OK;
-  const char* msg = gzerror(gz, &code);
-  if (code == Z_OK || code == Z_STREAM_END) return taString();
-  // gzread ends a stream cut short without an error of its own: its next read would give one
-  if (code == Z_BUF_ERROR) return "its compressed data end early: the gzip stream is cut short, without its trailer (CRC and length)";
-  return taString("its compressed data is damaged (") + (msg && *msg ? msg : "a read error") + ")";
-}
+constexpr const char* kCutShort =
+    "its compressed data end early: the gzip stream is cut short, without its trailer (CRC and length)";
 
-// reads a gzip stream to its end after what the header needs; "" when it ends well, else why
-taString GzCheckToEnd(gzFile gz) {
-  // what a NIfTI file may hold beyond its voxels (nothing, as written): more is no volume of
-  // this header, and is not decompressed on and on
-  constexpr std::uint64_t kMaxExtra = std::uint64_t(1) << 20;
-  char scratch[4096];
-  std::uint64_t extra = 0;
-  for (;;) {
-    const int r = gzread(gz, scratch, sizeof scratch);
-    if (r < 0) return GzFault(gz).nonempty() ? GzFault(gz) : taString("its compressed data is damaged");
-    if (r == 0) break;
-    extra += std::uint64_t(r);
-    if (extra > kMaxExtra) return "its compressed data go on past its voxels by more than 1 MB";
+// A volume file read as it is or, when it starts with the gzip magic, inflated with zlib's
+// inflate itself: the stream counts as whole only once inflate reports its end, which it does
+// after checking the trailer's CRC and length. (gzread does not say so: a stream cut in its
+// trailer reads without an error whenever the data asked for end a large read.)
+class VolumeSource {
+ public:
+  explicit VolumeSource(int fd) : fd_(fd), in_(std::size_t(1) << 16) {}
+  ~VolumeSource() {
+    if (zinit_) inflateEnd(&zs_);
+    if (fd_ >= 0) ::close(fd_);
   }
-  return GzFault(gz);
-}
+  VolumeSource(const VolumeSource&) = delete;
+  VolumeSource& operator=(const VolumeSource&) = delete;
+
+  // false (why) when the file cannot be read at all
+  bool Open(taString& why) {
+    while (have_ < 2 && !eof_)
+      if (!Fill()) break;
+    if (!fault_.empty()) {
+      why = fault_;
+      return false;
+    }
+    gz_ = have_ >= 2 && (unsigned char)in_[0] == 0x1f && (unsigned char)in_[1] == 0x8b;
+    if (gz_) {
+      std::memset(&zs_, 0, sizeof zs_);
+      if (inflateInit2(&zs_, 15 + 16) != Z_OK) {
+        why = "not enough memory to inflate it";
+        return false;
+      }
+      zinit_ = true;
+      zs_.next_in = reinterpret_cast<Bytef*>(in_.data());
+      zs_.avail_in = uInt(have_);
+    }
+    return true;
+  }
+  bool plain() const { return !gz_; }
+  // what went wrong ("" while nothing did)
+  const taString& fault() const { return fault_; }
+
+  // up to n bytes; the count read (short at the end of the data, with fault() set when the
+  // stream was cut short), or -1 when the stream is damaged (fault() says how)
+  long long Read(char* dst, std::uint64_t n) {
+    std::uint64_t got = 0;
+    if (!gz_) {
+      const std::uint64_t take = std::min<std::uint64_t>(n, have_ - pos_);
+      std::memcpy(dst, in_.data() + pos_, std::size_t(take));
+      pos_ += std::size_t(take);
+      got = take;
+      while (got < n && !eof_) {
+        const ssize_t r = ::read(fd_, dst + got, std::size_t(std::min<std::uint64_t>(n - got, 1u << 30)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+          fault_ = taString("it could not be read (") + std::strerror(errno) + ")";
+          return -1;
+        }
+        if (r == 0) eof_ = true;
+        got += std::uint64_t(r);
+      }
+      return (long long)got;
+    }
+    while (got < n && !ended_) {
+      if (zs_.avail_in == 0) {
+        if (eof_ || !Fill()) {
+          if (!fault_.empty()) return -1;
+          fault_ = kCutShort;
+          break;
+        }
+      }
+      const uInt chunk = uInt(std::min<std::uint64_t>(n - got, 1u << 30));
+      zs_.next_out = reinterpret_cast<Bytef*>(dst + got);
+      zs_.avail_out = chunk;
+      const int ret = inflate(&zs_, Z_NO_FLUSH);
+      got += chunk - zs_.avail_out;
+      if (ret == Z_STREAM_END) {
+        // another gzip member may follow, as gzip allows; anything else after it is ignored
+        if (!NextMember()) ended_ = true;
+      } else if (ret != Z_OK && ret != Z_BUF_ERROR) {
+        fault_ = taString("its compressed data is damaged (") + (zs_.msg ? zs_.msg : "a read error") + ")";
+        return -1;
+      }
+    }
+    return (long long)got;
+  }
+
+  // past n bytes of data; false at the end of the data or a fault
+  bool Skip(std::uint64_t n) {
+    char scratch[4096];
+    while (n > 0) {
+      const std::uint64_t want = std::min<std::uint64_t>(n, sizeof scratch);
+      const long long r = Read(scratch, want);
+      if (r <= 0) return false;
+      n -= std::uint64_t(r);
+    }
+    return true;
+  }
+
+  // a compressed stream read on to its end after the data its header needs: "" when it ends
+  // as gzip says, else why
+  taString CheckToEnd() {
+    if (!gz_) return taString();
+    // what a NIfTI file may hold beyond its voxels (nothing, as written): more is no volume of
+    // this header, and is not decompressed on and on
+    constexpr std::uint64_t kMaxExtra = std::uint64_t(1) << 20;
+    char scratch[4096];
+    std::uint64_t extra = 0;
+    while (!ended_) {
+      const long long r = Read(scratch, sizeof scratch);
+      if (r < 0 || !fault_.empty()) return fault_;
+      extra += std::uint64_t(r);
+      if (extra > kMaxExtra) return "its compressed data go on past its voxels by more than 1 MB";
+    }
+    return taString();
+  }
+
+ private:
+  int fd_;
+  std::vector<char> in_;
+  std::size_t have_ = 0, pos_ = 0;   // plain: the bytes buffered and the next one
+  bool gz_ = false, zinit_ = false, eof_ = false, ended_ = false;
+  z_stream zs_;
+  taString fault_;
+
+  // more compressed input; false at the end of the file or on a read error (fault_ set)
+  bool Fill() {
+    if (eof_) return false;
+    const std::size_t keep = gz_ ? zs_.avail_in : have_ - pos_;
+    const char* from = gz_ ? reinterpret_cast<const char*>(zs_.next_in) : in_.data() + pos_;
+    if (keep > 0 && from != in_.data()) std::memmove(in_.data(), from, keep);
+    ssize_t r;
+    do r = ::read(fd_, in_.data() + keep, in_.size() - keep);
+    while (r < 0 && errno == EINTR);
+    if (r < 0) {
+      fault_ = taString("it could not be read (") + std::strerror(errno) + ")";
+      return false;
+    }
+    if (r == 0) eof_ = true;
+    if (gz_) {
+      zs_.next_in = reinterpret_cast<Bytef*>(in_.data());
+      zs_.avail_in = uInt(keep + std::size_t(r));
+    } else {
+      have_ = keep + std::size_t(r);
+      pos_ = 0;
+    }
+    return r > 0;
+  }
+  // after the end of a member: true when another begins (inflate is reset for it)
+  bool NextMember() {
+    while (zs_.avail_in < 2 && !eof_)
+      if (!Fill()) break;
+    if (zs_.avail_in < 2 || zs_.next_in[0] != 0x1f || zs_.next_in[1] != 0x8b) return false;
+    return inflateReset(&zs_) == Z_OK;
+  }
+};
 }  // namespace
 
 bool NiftiReader::Write(const taString& path, int nx, int ny, int nz, const std::vector<std::int16_t>& voxels,
@@ -178,9 +291,9 @@ bool NiftiReader::Write(const taString& path, int nx, int ny, int nz, const std:
   return taFiler::WriteFileAtomic(path, bytes, gz, why);
 }
 
-NiftiReader::NiftiReader(const taString& path) { Read(path, taString()); }
+NiftiReader::NiftiReader(const taString& path) { Read(path, taString(), true); }
 
-NiftiReader::NiftiReader(const taString& path, const taString& inside) { Read(path, inside); }
+NiftiReader::NiftiReader(const taString& path, const taString& inside, bool report) { Read(path, inside, report); }
 
 bool NiftiReader::FilesInside(const taString& path, const taString& inside, taString* why) {
   for (const std::string& h : HeaderCandidates(path.str())) {
@@ -195,11 +308,17 @@ bool NiftiReader::FilesInside(const taString& path, const taString& inside, taSt
   return true;
 }
 
-void NiftiReader::Read(const taString& path, const taString& inside) {
+void NiftiReader::Read(const taString& path, const taString& inside, bool report) {
   nifti_set_debug_level(0);  // our own warnings say what went wrong
-  auto refuse = [&](const taString& why) { taMisc::Warning("Failed to load NIfTI file: ", path, "--", why); };
+  auto refuse = [&](const taString& why) {
+    refusal = why;
+    if (report) taMisc::Warning("Failed to load NIfTI file: ", path, "--", why);
+  };
   // a file refused for where it leads is an error of the run, not a file that is merely bad
-  auto refuse_path = [&](const taString& why) { taMisc::Error("Failed to load NIfTI file: ", path, "--", why); };
+  auto refuse_path = [&](const taString& why) {
+    refusal = why;
+    if (report) taMisc::Error("Failed to load NIfTI file: ", path, "--", why);
+  };
   const std::string p = path.str();
   std::string hname;
   for (const std::string& h : HeaderCandidates(p))
@@ -220,16 +339,12 @@ void NiftiReader::Read(const taString& path, const taString& inside) {
   if (fd < 0) return refuse(why);
   struct stat st;
   ::fstat(fd, &st);
-  GzCloser hf;
-  hf.gz = gzdopen(fd, "rb");
-  if (!hf.gz) {
-    ::close(fd);
-    return refuse("cannot read " + real);
-  }
+  VolumeSource hf(fd);
+  if (!hf.Open(why)) return refuse(why);
 
   nifti_1_header h;
-  if (ReadUpTo(hf.gz, reinterpret_cast<char*>(&h), sizeof h) != (long long)sizeof h) {
-    const taString fault = GzFault(hf.gz);
+  if (hf.Read(reinterpret_cast<char*>(&h), sizeof h) != (long long)sizeof h) {
+    const taString fault = hf.fault();
     return refuse(fault.nonempty() ? fault : taString("the file is shorter than a NIfTI-1 header (348 bytes)"));
   }
   // a header written on a machine of the other byte order reads 348 swapped
@@ -278,8 +393,8 @@ void NiftiReader::Read(const taString& path, const taString& inside) {
                   " MB) are more than the memory limit allows");
 
   // the voxels: after the header in a single file, in the paired ".img" otherwise
-  GzCloser df;
-  gzFile dgz = hf.gz;
+  std::unique_ptr<VolumeSource> df;
+  VolumeSource* src = &hf;
   std::string dname = real;
   struct stat dst = st;
   if (!magic_single) {
@@ -288,17 +403,17 @@ void NiftiReader::Read(const taString& path, const taString& inside) {
     int ifd = OpenRegular(dname, why);
     if (ifd < 0) return refuse(why);
     ::fstat(ifd, &dst);
-    df.gz = gzdopen(ifd, "rb");
-    if (!df.gz) {
-      ::close(ifd);
-      return refuse("cannot read " + dname);
-    }
-    dgz = df.gz;
+    df = std::make_unique<VolumeSource>(ifd);
+    if (!df->Open(why)) return refuse(why);
+    src = df.get();
   }
   const std::uint64_t at = magic_single ? sizeof h : 0;
-  if (off > at && gzseek(dgz, z_off_t(off), SEEK_SET) < 0) return refuse("the file ends before its voxel data");
+  if (off > at && !src->Skip(off - at)) {
+    if (src->fault().nonempty() && src->fault() != kCutShort) return refuse(src->fault());
+    return refuse("the file ends before its voxel data");
+  }
   // an uncompressed file shows its size: refused before anything is allocated for it
-  const bool plain = gzdirect(dgz) == 1;
+  const bool plain = src->plain();
   if (plain && std::uint64_t(dst.st_size) < off + data_bytes)
     return refuse("the file holds fewer bytes than its header needs (" + taString((long long)dst.st_size) + " of " +
                   taString((unsigned long long)(off + data_bytes)) + ")");
@@ -307,10 +422,10 @@ void NiftiReader::Read(const taString& path, const taString& inside) {
   char* buf = static_cast<char*>(std::malloc(std::max<std::uint64_t>(cap, 1)));
   std::uint64_t got = 0;
   while (buf) {
-    const long long r = ReadUpTo(dgz, buf + got, cap - got);
+    const long long r = src->Read(buf + got, cap - got);
     if (r < 0) {
       std::free(buf);
-      const taString fault = GzFault(dgz);
+      const taString fault = src->fault();
       return refuse(fault.nonempty() ? fault : taString("its compressed data is damaged"));
     }
     got += std::uint64_t(r);
@@ -323,7 +438,7 @@ void NiftiReader::Read(const taString& path, const taString& inside) {
   if (!buf) return refuse("not enough memory for its " + taString((unsigned long long)MB(data_bytes)) + " MB of voxels");
   if (got < data_bytes) {
     std::free(buf);
-    const taString fault = plain ? taString() : GzFault(dgz);
+    const taString fault = plain ? taString() : src->fault();
     if (fault.nonempty()) return refuse(fault);
     return refuse(taString(plain ? "the file holds" : "its decompressed data hold") +
                   " fewer bytes than its header needs (" + taString((unsigned long long)(off + got)) + " of " +
@@ -333,7 +448,7 @@ void NiftiReader::Read(const taString& path, const taString& inside) {
   // gzip trailer only there, so a stream cut short or altered after the voxels needed would
   // pass unseen
   if (!plain) {
-    const taString bad = GzCheckToEnd(dgz);
+    const taString bad = src->CheckToEnd();
     if (bad.nonempty()) {
       std::free(buf);
       return refuse(bad);

@@ -38,8 +38,8 @@ class NiftiReader {
 
   explicit NiftiReader(const taString& path);
   // the same, refusing any file it would open that lies outside the folder `inside` once
-  // every link is followed
-  NiftiReader(const taString& path, const taString& inside);
+  // every link is followed; without report a refusal is only kept in Refusal()
+  NiftiReader(const taString& path, const taString& inside, bool report = true);
   // false (and why) when a file a volume named `path` would be read from lies outside the
   // folder `inside` once every link is followed (a missing volume is not refused here)
   static bool FilesInside(const taString& path, const taString& inside, taString* why);
@@ -53,6 +53,8 @@ class NiftiReader {
   NiftiReader& operator=(const NiftiReader&) = delete;
 
   bool IsValid() const { return image != nullptr; }
+  // why the volume was refused ("" when it was read)
+  const taString& Refusal() const { return refusal; }
   taVector3i Dimensions() const;
   float CalMin() const;
   float CalMax() const;
@@ -82,8 +84,9 @@ class NiftiReader {
   std::size_t n_vox = 0;             // nx*ny*nz
   std::vector<std::int16_t> conv;    // converted voxels when the file's type is not int16
   bool data16 = false;               // Data() is available
+  taString refusal;
   const void* raw() const;
-  void Read(const taString& path, const taString& inside);
+  void Read(const taString& path, const taString& inside, bool report);
 };
 
 #include "NiftiReader_impl.h"

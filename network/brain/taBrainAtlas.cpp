@@ -216,8 +216,24 @@ bool taBrainAtlas::SaveAtlasAs(const taString& file_name) {
 bool taBrainAtlas::RevertAtlas() { return LoadAtlas(filepath); }
 
 bool taBrainAtlas::LoadAtlas(const taString& file_name) {
+  if (file_name.contains('\0')) {
+    taMisc::Error("Brain atlas", name, ": LoadAtlas was given a file name that holds a NUL character, which no file",
+                  "name can -- the atlas in memory stays as it was");
+    return false;
+  }
   BrainAtlas* a = MakeAtlas(file_name);
   if (!a) return false;   // the atlas in memory stays as it was
+  // an atlas is its labels and its label volume: one without the other is no atlas to load
+  if (auto* f = dynamic_cast<FSLBrainAtlas*>(a)) {
+    QString why;
+    if (!f->CheckVolume(why)) {
+      if (!why.isEmpty())
+        taMisc::Error("Brain atlas", name, ": the atlas", "\"" + file_name + "\"", "is not loaded:", T(why),
+                      "-- the atlas in memory stays as it was");
+      delete a;
+      return false;
+    }
+  }
   DropAtlas();
   atlas = a;
   has_atlas = true;

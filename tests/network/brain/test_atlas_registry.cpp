@@ -68,6 +68,7 @@ TEST(taBrainAtlas, QueriesLoadsAndSaves) {
   WriteText(a, AtlasXml("A", {"/a_1mm.nii"}, kTwo));
   WriteText(b, AtlasXml("B", {"/b_1mm.nii"}, {{"Only/B/x/y/z", 9, "#0000ff", 0, 0, 0}}));
   WriteNifti(f.App("a_1mm.nii"), 2, 1, 1, DT_INT16, std::vector<std::int16_t>{2, 1});
+  WriteNifti(f.App("b_1mm.nii"), 1, 1, 1, DT_INT16, std::vector<std::int16_t>{9});
   BrainAtlasInfo info;
   info.name = "A";
   info.atlas_filename = a;

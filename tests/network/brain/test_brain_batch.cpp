@@ -1,13 +1,15 @@
 // Brain views, atlases and volumes in batch runs of the built program: a project saved with a
 // brain view runs where no standard volume is installed, the volume a user chose is saved
 // with the view, an atlas or volume refused for where its path leads fails the run, and a
-// gzipped volume whose trailer is missing is refused. Each row: its message, its exit code,
-// and the files it read left as they were.
+// gzipped volume whose trailer is missing is refused; an atlas whose label volume is refused
+// or unnamed is not loaded, and a save of an atlas replaces a link planted at its target.
+// Each row: its message, its exit code, and the files it read left as they were.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -45,6 +47,36 @@ struct BrainBatch : LauncherFixture {
     fs::create_symlink(work / "outside/far_1mm.nii", work / "atlas/link_1mm.nii");
     brain_test::WriteText(QString::fromStdString((work / "atlas/linked.xml").string()),
                           brain_test::AtlasXml("Linked", {"/link_1mm.nii"}, {{"A/B/C/D/E", 1, "#ff0000", 0, 0, 0}}));
+    // atlases of a good label volume, one cut in its gzip trailer (large enough that its
+    // voxels end a large read), a missing one, a folder, and one not named for its resolution
+    const std::vector<std::int16_t> ones(4 * 4 * 2, 1);
+    brain_test::WriteNifti(QString::fromStdString((work / "atlas/good_1mm.nii").string()), 4, 4, 2, DT_INT16, ones);
+    const std::vector<std::int16_t> big(64 * 64 * 32, 1);
+    brain_test::WriteNifti(QString::fromStdString((work / "big.nii").string()), 64, 64, 32, DT_INT16, big);
+    const std::string big_raw = ReadAll(work / "big.nii");
+    gzFile bgz = gzopen((work / "atlas/cut_1mm.nii.gz").c_str(), "wb");
+    gzwrite(bgz, big_raw.data(), unsigned(big_raw.size()));
+    gzclose(bgz);
+    std::string bz = ReadAll(work / "atlas/cut_1mm.nii.gz");
+    bz.resize(bz.size() - 8);
+    Write(work / "atlas/cut_1mm.nii.gz", bz);
+    fs::create_directories(work / "atlas/dir_1mm.nii");
+    brain_test::WriteNifti(QString::fromStdString((work / "atlas/labels.nii").string()), 4, 4, 2, DT_INT16, ones);
+    for (const char* nm : {"good", "cut", "missing", "dir"})
+      brain_test::WriteText(QString::fromStdString((work / "atlas" / (std::string(nm) + ".xml")).string()),
+                            brain_test::AtlasXml(nm, {QString("/") + nm + (std::string(nm) == "cut" ? "_1mm.nii.gz" : "_1mm.nii")},
+                                                 {{"A/B/C/D/E", 1, "#ff0000", 0, 0, 0}}));
+    brain_test::WriteText(QString::fromStdString((work / "atlas/nosuffix.xml").string()),
+                          brain_test::AtlasXml("NoSuffix", {"/labels.nii"}, {{"A/B/C/D/E", 1, "#ff0000", 0, 0, 0}}));
+    // links planted where an atlas is saved: to a file of the user's, and to no file yet
+    Write(work / "outside/victim.txt", "the user's file\n");
+    fs::create_symlink(work / "outside/victim.txt", work / "atlas/victim.xml");
+    fs::create_symlink(work / "outside/made.xml", work / "atlas/dangling.xml");
+    Write(work / "la.zsc", "String file = \"\";\nString save = \"\";\n"
+                           "taBrainAtlas* a = .projects.NewEl(1, \"ProjectBase\").programs.NewEl(1, \"Program\").objs.NewEl(1, \"taBrainAtlas\");\n"
+                           "bool ok = a.LoadAtlas(file);\nfloat_Matrix* m = .projects[0].programs[0].objs.NewEl(1, \"float_Matrix\");\n"
+                           "a.VoxelCoordinates(m, \".*\");\ntaMisc::Info(\"loaded:\", ok, \"voxels:\", m.dim(1));\n"
+                           "if (ok && save != \"\") taMisc::Info(\"saved:\", a.SaveAtlasAs(save));\n");
     // a project with a brain view, its volume chosen by the script
     Write(work / "make.zsc",
           "String chosen = \"none\";\nString out = \"p.proj\";\n"
@@ -75,6 +107,8 @@ TEST_F(BrainBatch, BrainViewsAtlasesAndVolumesInBatchRuns) {
   Write(work / "cut.zsc", "ProjectBase* prj = .projects.NewEl(1, \"ProjectBase\");\nNetwork* net = prj.networks.NewEl(1, \"Network\");\n"
                           "BrainView* bv = net.NewBrainView();\nbv.SetDataName(\"cut.nii.gz\");\n"
                           "taMisc::Info(\"read:\", bv.IsValid());\n");
+  Write(work / "nul.zsc", "taBrainAtlas* a = .projects.NewEl(1, \"ProjectBase\").programs.NewEl(1, \"Program\").objs.NewEl(1, \"taBrainAtlas\");\n"
+                          "taMisc::Info(\"loaded:\", a.LoadAtlas(\"atlas/good.xml\\0.xml\"));\n");
   struct Case {
     const char* what;
     std::string args;
@@ -82,6 +116,7 @@ TEST_F(BrainBatch, BrainViewsAtlasesAndVolumesInBatchRuns) {
     std::vector<std::string> says;      // each in the output
     std::vector<std::string> never;     // none in the output
     std::vector<std::string> unchanged; // files read, as they were
+    std::function<void()> after = nullptr;
   } cases[] = {
       {"a saved brain view without the standard volume", "-nogui plain.proj -s show.zsc", 0,
        {"volume:"}, {"Invalid brain view data", "ERROR"}, {"plain.proj"}},
@@ -93,6 +128,30 @@ TEST_F(BrainBatch, BrainViewsAtlasesAndVolumesInBatchRuns) {
        {"is skipped", "leads outside the atlas folder"}, {}, {"atlas/linked.xml", "outside/far_1mm.nii"}},
       {"a gzipped volume without its trailer", "-nogui -s cut.zsc", 0,
        {"the gzip stream is cut short, without its trailer (CRC and length)", "NiftiReader could not read:", "read: false"}, {"ERROR"}, {"cut.nii.gz"}},
+      {"an atlas and its label volume", "-nogui -s la.zsc file=atlas/good.xml", 0, {"loaded: true voxels: 32"}, {"ERROR", "Warning"},
+       {"atlas/good.xml", "atlas/good_1mm.nii"}},
+      {"an atlas whose label volume is cut in its gzip trailer", "-nogui -s la.zsc file=atlas/cut.xml", 2,
+       {"is not loaded: its label volume", "cut_1mm.nii.gz is refused: its compressed data end early: the gzip stream is cut short",
+        "loaded: false"}, {}, {"atlas/cut.xml", "atlas/cut_1mm.nii.gz"}},
+      {"an atlas whose label volume is missing", "-nogui -s la.zsc file=atlas/missing.xml", 2,
+       {"missing_1mm.nii is refused: there is no such file", "loaded: false"}, {}, {"atlas/missing.xml"}},
+      {"an atlas whose label volume is a folder", "-nogui -s la.zsc file=atlas/dir.xml", 2,
+       {"dir_1mm.nii is refused:", "is not a regular file", "loaded: false"}, {}, {"atlas/dir.xml"}},
+      {"an atlas whose label volume lacks the resolution suffix", "-nogui -s la.zsc file=atlas/nosuffix.xml", 2,
+       {"is not loaded: no label volume it names (\"/labels.nii\") carries the resolution suffix \"1mm\"", "loaded: false"}, {},
+       {"atlas/nosuffix.xml", "atlas/labels.nii"}},
+      {"a name with a NUL in it", "-nogui -s nul.zsc", 2, {"holds a NUL character", "loaded: false"}, {}, {"atlas/good.xml"}},
+      {"a save over a link to the user's file", "-nogui -s la.zsc file=atlas/good.xml save=atlas/victim.xml", 0,
+       {"saved: true"}, {"ERROR"}, {"atlas/good.xml", "outside/victim.txt"}, [this] {
+         EXPECT_FALSE(fs::is_symlink(work / "atlas/victim.xml"));
+         EXPECT_NE(ReadAll(work / "atlas/victim.xml").find("<atlas"), std::string::npos);
+       }},
+      {"a save over a link to no file", "-nogui -s la.zsc file=atlas/good.xml save=atlas/dangling.xml", 0,
+       {"saved: true"}, {"ERROR"}, {"atlas/good.xml"}, [this] {
+         EXPECT_FALSE(fs::exists(work / "outside/made.xml"));
+         EXPECT_FALSE(fs::is_symlink(work / "atlas/dangling.xml"));
+         EXPECT_NE(ReadAll(work / "atlas/dangling.xml").find("<atlas"), std::string::npos);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,6 +162,7 @@ TEST_F(BrainBatch, BrainViewsAtlasesAndVolumesInBatchRuns) {
     for (const std::string& s : c.says) EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
     for (const std::string& s : c.never) EXPECT_EQ(r.out.find(s), std::string::npos) << s << "\n" << r.out;
     for (const std::string& f : c.unchanged) EXPECT_EQ(ReadAll(work / f), before[f]) << f;
+    if (c.after) c.after();
   }
 }
 

@@ -241,6 +241,50 @@ TEST(NiftiReader, GzipVolumesAreCheckedToTheirTrailer) {
   }
 }
 
+// The trailer is checked whatever the volume's size: a stream whose voxels end a large read is
+// cut short as surely as a small one (the last 1, 4 or 8 bytes), and one damaged in its CRC too.
+TEST(NiftiReader, GzipTrailerIsCheckedAtEverySize) {
+  QTemporaryDir dir;
+  struct Size { int nx, ny, nz; } sizes[] = {{8, 8, 8}, {64, 64, 32}, {182, 218, 182}};
+  for (const Size& sz : sizes) {
+    const int n = sz.nx * sz.ny * sz.nz;
+    std::vector<std::int16_t> vals(n);
+    for (int i = 0; i < n; ++i) vals[i] = std::int16_t(i % 30011);
+    WriteNifti(dir.filePath("full.nii"), sz.nx, sz.ny, sz.nz, DT_INT16, vals);
+    WriteBytes(dir.filePath("full.nii.gz"), ReadAll(dir.filePath("full.nii")));
+    const QByteArray gz = ReadAll(dir.filePath("full.nii.gz"));
+    QByteArray bad_crc = gz;
+    bad_crc[bad_crc.size() - 8] = char(bad_crc[bad_crc.size() - 8] ^ 0x5a);
+    struct Case {
+      const char* what;
+      QByteArray bytes;
+      const char* says;   // null: read
+    } cases[] = {
+        {"whole", gz, nullptr},
+        {"its last byte cut", gz.left(gz.size() - 1), "the gzip stream is cut short"},
+        {"its length cut", gz.left(gz.size() - 4), "the gzip stream is cut short"},
+        {"its trailer cut", gz.left(gz.size() - 8), "the gzip stream is cut short"},
+        {"a wrong CRC", bad_crc, "its compressed data is damaged"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(sz.nx) + "x" + std::to_string(sz.ny) + "x" + std::to_string(sz.nz) + ", " + c.what);
+      const QString path = dir.filePath("case.nii.gz");
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.bytes);
+      f.close();
+      taMsgCapture cap;
+      NiftiReader r(path.toStdString());
+      EXPECT_EQ(r.IsValid(), c.says == nullptr) << cap.Last(1);
+      if (c.says) {
+        EXPECT_TRUE(cap.Last(1).contains(c.says)) << cap.Last(1);
+      } else {
+        EXPECT_EQ(r.Value(std::size_t(n - 1)), (n - 1) % 30011);
+      }
+    }
+  }
+}
+
 // Each header refusal names its reason, not only the file.
 TEST(NiftiReader, RefusalsNameTheirReason) {
   QTemporaryDir dir;
