@@ -234,7 +234,7 @@ void ActrModelReader::BangSkipped(const std::string& expr) const {
   };
   std::string where;
   if (cur_prod_) {
-    const size_t e = std::min(text_.find('\n', prod_line_start_), text_.size());
+    const size_t e = std::min(text_.find_first_of("\r\n", prod_line_start_), text_.size());
     where = " in production \"" + cur_prod_->name.str() + "\", whose first line is \"" +
             cut(text_.substr(prod_line_start_, e - prod_line_start_)) + "\"";
   }

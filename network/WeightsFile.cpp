@@ -47,7 +47,8 @@ bool entry_warned = false;
 struct LineCache {
   const std::streambuf* buf = nullptr;
   std::streamoff pos = 0;   // offset up to which newlines were counted
-  long newlines = 0;
+  long newlines = 0;        // line ends: LF, CR LF (counted at its CR) or a CR alone
+  bool last_cr = false;     // the byte before pos was a CR
 };
 thread_local LineCache line_cache;
 thread_local int read_depth = 0;
@@ -125,8 +126,12 @@ int ReadConRecord(std::istream& strm, int fmt, int& idx, float& wt, bool& ok, ta
   char rec[96];
   size_t n = 0;
   std::string longer;   // the part of a longer line that did not fit
+  // a line ends in LF, CR LF or a CR alone
   for (int ch = sb->sbumpc(); ch != EOF && ch != '\n'; ch = sb->sbumpc()) {
-    if (ch == '\r') continue;
+    if (ch == '\r') {
+      if (sb->sgetc() == '\n') sb->sbumpc();
+      break;
+    }
     if (n == sizeof rec) {
       longer.append(rec, n);
       n = 0;
@@ -249,14 +254,17 @@ taString WeightsFile::StreamPlace(std::istream& strm, int fmt) {
   // the line of the last character read
   std::streamoff upto = pos > 0 ? pos - 1 : 0;
   LineCache& lc = line_cache;
-  if (lc.buf != strm.rdbuf() || lc.pos > upto) lc = LineCache{strm.rdbuf(), 0, 0};
+  if (lc.buf != strm.rdbuf() || lc.pos > upto) lc = LineCache{strm.rdbuf(), 0, 0, false};
   strm.seekg(lc.pos);
   char buf[4096];
   while (lc.pos < upto && strm) {
     std::streamsize want = (std::streamsize)std::min<std::streamoff>(sizeof(buf), upto - lc.pos);
     strm.read(buf, want);
     std::streamsize got = strm.gcount();
-    for (std::streamsize k = 0; k < got; ++k) lc.newlines += buf[k] == '\n';
+    for (std::streamsize k = 0; k < got; ++k) {
+      lc.newlines += buf[k] == '\r' || (buf[k] == '\n' && !lc.last_cr);
+      lc.last_cr = buf[k] == '\r';
+    }
     lc.pos += got;
     if (got < want) break;
   }

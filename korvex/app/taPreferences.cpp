@@ -163,7 +163,8 @@ bool taPreferences::Load(const taString& path_in) {
     ok = false;
     if (++bad <= kMaxWarned) taMisc::Warning("Preferences:", path.excerpt() + ": line " + taString(line) + ":", pieces...);
   };
-  while (std::getline(is, raw)) {
+  // a line ends in LF, CR LF or a CR alone
+  while (taFiler::GetLine(is, raw, nullptr) == taFiler::LINE) {
     ++line;
     taString l = taString(raw).trim();
     if (l.empty() || l[0] == '#') continue;

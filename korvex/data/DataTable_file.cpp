@@ -3,14 +3,18 @@
 #include "DataTable.h"
 
 #include "taFiler.h"
+#include "taMatrixT.h"
 #include "taMisc.h"
 #include "UserDataItem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -227,13 +231,13 @@ bool DataTable::LoadData_strm(std::istream& strm, const taString& src_name) {
     TestError(true, "LoadData", src_name + ":" + taString(line_no) + ":", what);
     return false;
   };
-  while (std::getline(strm, line)) {
+  for (;;) {
+    taString why;
+    const taFiler::LineRead got = taFiler::GetLine(strm, line, &why);
+    if (got == taFiler::END) break;
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (got == taFiler::TOO_LONG) return fail(why);
     if (line.empty()) continue;
-    if (line.size() > taString::kMaxLength)
-      return fail("the line holds more than " + taString((long long)taString::kMaxLength) +
-                  " characters, the most a text may have");
     SplitTabs(line, fields);
     if (!have_header) {
       if (fields[0] != "_H:") return fail("expected the header line \"_H:\", found \"" + taString(fields[0]).elidedTo(40) + "\"");
@@ -423,6 +427,35 @@ int CellFieldIndex(const taString& field, const taString& col) {
   return v;
 }
 
+// the matrix column a plain header field would name a cell element of ("col" for "col_3" and
+// "col[3]"; "" for none): the one name CellFieldIndex can take it for
+taString CellFieldColumn(const taString& field) {
+  const int len = field.length();
+  int sep = -1;
+  if (len >= 3 && field[len - 1] == ']') {
+    sep = field.index('[', -1);
+  } else {
+    sep = field.index('_', -1);
+  }
+  if (sep <= 0) return taString();
+  const taString col = field.before(sep);
+  return CellFieldIndex(field, col) >= 0 ? col : taString();
+}
+
+// a number's text whose value lies beyond a double's range (not an infinity it spells)
+bool PastDoubleRange(const taString& txt) {
+  const taString t = txt.trim();
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  return ok && std::isinf(d) && !SpellsInfinity(t);
+}
+
+bool IsNumberText(const taString& txt) {
+  bool ok = false;
+  txt.trim().toDouble(&ok);
+  return ok;
+}
+
 // a column as a plain file gives it: "Name (String)", "Input (float, Input_0 ... Input_9)"
 taString ColumnFields(const DataCol* dc) {
   const taString tp = DataCol::ValTypeName(dc->valtype);
@@ -451,10 +484,11 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
     return false;
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   if (delim == 0) {
-    size_t eol = text.find('\n');
+    const size_t eol = text.find_first_of("\r\n");
     delim = text.substr(0, eol).find('\t') != std::string::npos ? '\t' : ',';
   }
-  // records of fields, RFC 4180 quoting; rec_line is the line each record starts on
+  // records of fields, RFC 4180 quoting; rec_line is the line each record starts on. A line
+  // ends in LF, CR LF or a CR alone (as older tools write them)
   std::vector<std::vector<taString>> recs;
   std::vector<int> rec_line;
   std::vector<taString> cur;
@@ -473,15 +507,15 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
         if (i + 1 < text.size() && text[i + 1] == '"') { field += '"'; ++i; }
         else in_q = false;
       } else {
-        if (c == '\n') ++line_no;
+        if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line_no;
         field += c;
       }
       continue;
     }
     if (c == '"' && field.empty()) { in_q = true; any = true; continue; }
     if (c == delim) { cur.emplace_back(field); field.clear(); any = true; continue; }
-    if (c == '\r') continue;
-    if (c == '\n') {
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '\n' || c == '\r') {
       if (any || !field.empty()) {
         cur.emplace_back(field);
         recs.push_back(std::move(cur));
@@ -499,12 +533,14 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
   }
   if (TestError(recs.empty(), "ImportData", src_name + ":", "the file holds no data")) return false;
   const size_t n_cols = recs[0].size();
+  // every step below is linear in the fields: a file may have a million columns
   std::vector<taString> names;
+  std::unordered_set<std::string> seen;
   for (size_t c = 0; c < n_cols; ++c) {
     taString nm = headers ? recs[0][c].trim() : taString();
     if (nm.empty()) nm = "col_" + taString((int)c);
-    for (const taString& o : names)
-      if (o == nm) { nm = nm + "_" + taString((int)c); break; }
+    if (seen.count(nm.str())) nm = nm + "_" + taString((int)c);
+    seen.insert(nm.str());
     names.push_back(nm);
   }
   const size_t first = headers ? 1 : 0;
@@ -525,11 +561,20 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
   std::vector<int> fcol(n_cols, -1), fcell(n_cols, 0);   // index into tcols, cell element
   std::vector<int> n_found(tcols.size(), 0);             // of a matrix column not taken: fields seen
   std::vector<bool> taken(tcols.size(), false);
+  // the fields that may name a cell element, by the column name they would belong to (each
+  // names at most one: the digits end the field)
+  std::unordered_map<std::string, std::vector<int>> cell_fields;
   if (headers) {
+    std::unordered_map<std::string, int> field_of;   // names are unique
+    for (size_t f = 0; f < n_cols; ++f) {
+      field_of.emplace(names[f].str(), (int)f);
+      const taString col = CellFieldColumn(names[f]);
+      if (col.nonempty()) cell_fields[col.str()].push_back((int)f);
+    }
     for (size_t t = 0; t < tcols.size(); ++t) {
       if (tcols[t]->is_matrix) continue;
-      for (size_t f = 0; f < n_cols && !taken[t]; ++f)
-        if (fcol[f] < 0 && names[f] == tcols[t]->name) { fcol[f] = (int)t; taken[t] = true; }
+      auto it = field_of.find(tcols[t]->name.str());
+      if (it != field_of.end() && fcol[it->second] < 0) { fcol[it->second] = (int)t; taken[t] = true; }
     }
     for (size_t t = 0; t < tcols.size(); ++t) {
       const DataCol* dc = tcols[t];
@@ -537,13 +582,15 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
       const int cs = dc->cell_size();
       std::vector<int> at(cs, -1);
       bool fits = true;
-      for (size_t f = 0; f < n_cols; ++f) {
+      auto it = cell_fields.find(dc->name.str());
+      if (it == cell_fields.end()) continue;
+      for (const int f : it->second) {
         if (fcol[f] >= 0) continue;
         const int k = CellFieldIndex(names[f], dc->name);
         if (k < 0) continue;
         ++n_found[t];
         if (k >= cs || at[k] >= 0) fits = false;
-        else at[k] = (int)f;
+        else at[k] = f;
       }
       if (!fits || n_found[t] != cs) continue;
       for (int k = 0; k < cs; ++k) { fcol[at[k]] = (int)t; fcell[at[k]] = k; }
@@ -588,10 +635,13 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
       }
       taString extra;
       int n_extra = 0;
+      std::unordered_set<std::string> matrix_cols;
+      for (const DataCol* dc : tcols)
+        if (dc->is_matrix) matrix_cols.insert(dc->name.str());
       for (size_t f = 0; f < n_cols; ++f) {
         if (fcol[f] >= 0) continue;
-        bool cell_of_col = false;   // counted above, with the column it names a cell of
-        for (const DataCol* dc : tcols) cell_of_col = cell_of_col || (dc->is_matrix && CellFieldIndex(names[f], dc->name) >= 0);
+        // counted above, with the column it names a cell of
+        const bool cell_of_col = headers && matrix_cols.count(CellFieldColumn(names[f]).str()) > 0;
         if (!cell_of_col && ++n_extra <= 5) extra += (extra.empty() ? "" : ", ") + names[f].elidedTo(40);
       }
       if (n_extra > 5) extra += ", ...";
@@ -604,6 +654,9 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
   // the file; otherwise the column gives way to the file's own (its fields become columns of
   // the type their values have, as in a table without columns; without names all of them do)
   {
+    std::vector<std::vector<int>> fields_of(tcols.size());
+    for (size_t f = 0; f < n_cols; ++f)
+      if (fcol[f] >= 0) fields_of[fcol[f]].push_back((int)f);
     taMatrix* scratch = nullptr;
     for (size_t f = 0; f < n_cols; ++f) {
       const int t = fcol[f];
@@ -621,10 +674,15 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
           taBase::unRefDone(scratch);
           return refuse("line " + taString(rec_line[r]) + ", field " + names[f].elidedTo(40) + ": \"" +
                         recs[r][f].elidedTo(40) + "\" is not a " + DataCol::ValTypeName(dc->valtype) +
-                        " value for column " + dc->name);
+                        " value for column " + dc->name +
+                        ((dc->valtype == VT_FLOAT || dc->valtype == VT_DOUBLE) && IsNumberText(recs[r][f])
+                             ? " (the number lies beyond its range)" : ""));
         }
-        for (size_t g = 0; g < n_cols; ++g)
-          if (fcol[g] == t || !headers) fcol[g] = -1;
+        if (headers) {
+          for (const int g : fields_of[t]) fcol[g] = -1;
+        } else {
+          std::fill(fcol.begin(), fcol.end(), -1);
+        }
         break;
       }
     }
@@ -655,8 +713,14 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
     for (size_t r = first; r < recs.size() && all_num; ++r) {
       taString v = recs[r][f].trim();
       if (v.empty()) continue;
-      if (!v.isInt()) all_int = false;
       bool ok = false;
+      v.toInt(&ok);
+      if (!ok) all_int = false;
+      // a number past even a double's range is no value a column can hold: an error of its cell
+      if (TestError(PastDoubleRange(v), "ImportData", src_name + ":" + taString(rec_line[r]) + ":", "field",
+                    names[f].elidedTo(40) + ": \"" + v.elidedTo(40) + "\" lies beyond the range of a number",
+                    "(about -1.8e308 to 1.8e308; write inf or -inf for an infinite value) -- nothing was imported"))
+        return false;
       v.toDouble(&ok);
       if (!ok) all_num = false;
     }
@@ -706,7 +770,7 @@ bool DataTable::LoadAnyData(const taString& fname) {
   std::ifstream is(fname.chars(), std::ios::in | std::ios::binary);
   if (TestError(!is, "LoadAnyData", "cannot open file", fname)) return false;
   std::string line;
-  while (std::getline(is, line) && (line.empty() || line == "\r")) {}
+  while (taFiler::GetLine(is, line, nullptr) == taFiler::LINE && line.empty()) {}
   is.close();
   if (line.compare(0, 3, "_H:") == 0) return LoadData(fname);
   return ImportData(fname, true, AUTO_DELIM);

@@ -1077,8 +1077,8 @@ namespace {
 taString first_line(const taString& text) {
   int p = 0;
   while (p < text.length() && std::isspace((unsigned char)text[p])) ++p;
-  int e = text.index('\n', p);
-  return e < 0 ? text.from(p) : text.at(p, e - p);
+  const size_t e = text.str().find_first_of("\r\n", size_t(p));
+  return e == std::string::npos ? text.from(p) : text.at(p, int(e) - p);
 }
 }  // namespace
 
@@ -1235,7 +1235,15 @@ bool DumpFile::Save(std::ostream& strm, const taBase* obj) {
 
 namespace {
 
+// a CR alone (the line end of older tools) made the LF the reader counts lines and ends
+// comments by; CR LF stays as it is. In place: the text keeps its length.
+void lone_cr_to_lf(std::string& t) {
+  for (size_t p = t.find('\r'); p != std::string::npos; p = t.find('\r', p + 1))
+    if (p + 1 >= t.size() || t[p + 1] != '\n') t[p] = '\n';
+}
+
 std::unique_ptr<DTree> parse_checked(taString& text, const taString& src, taVersion& file_version) {
+  lone_cr_to_lf(text.str());
   int fmt = 0;
   taVersion v;
   bool ours = DumpFile::ParseVersionLine(first_line(text), fmt, v);

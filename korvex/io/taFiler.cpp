@@ -313,6 +313,62 @@ int taFiler::RemoveStaleTemps(const taString& fname) {
   return removed;
 }
 
+taFiler::LineRead taFiler::GetLine(std::istream& is, std::string& line, taString* why) {
+  line.clear();
+  std::streambuf* sb = is.rdbuf();
+  if (!sb || !is.good()) {
+    is.setstate(std::ios::failbit);
+    return END;
+  }
+  const auto too_long = [&](const taString& w) {
+    if (why) *why = w;
+    line.clear();
+    line.shrink_to_fit();
+    is.setstate(std::ios::failbit);
+    return TOO_LONG;
+  };
+  bool any = false;
+  size_t allowed = 0;   // the length up to which the line was checked against the limits
+  try {
+    for (;;) {
+      const int c = sb->sbumpc();
+      if (c == std::char_traits<char>::eof()) {
+        is.setstate(std::ios::eofbit);
+        if (!any) is.setstate(std::ios::failbit);
+        return any ? LINE : END;
+      }
+      any = true;
+      if (c == '\n') return LINE;
+      if (c == '\r') {
+        if (sb->sgetc() == '\n') sb->sbumpc();
+        return LINE;
+      }
+      if (line.size() >= allowed) {
+        // the line is refused where it passes a limit, before it is taken whole (as the text
+        // of a file is): the next stretch it may grow by, smaller as it nears the limit
+        const size_t n = line.size();
+        if (n >= taString::kMaxLength)
+          return too_long("the line holds more than " + taString((long long)taString::kMaxLength) +
+                          " characters, the most a text may have");
+        size_t next = 0;
+        for (size_t step : {std::max<size_t>(n, 256), n / 2, n / 8, n / 64, size_t(1) << 16})
+          if (step > 0 && taMisc::FitsInMemory(double(n + step))) {
+            next = n + step;
+            break;
+          }
+        if (next == 0)
+          return too_long("not enough memory for the line: it goes on past " + taMisc::MemText(double(n)) +
+                          ", more than the memory limit (max_alloc_mb) allows");
+        allowed = std::min(next, size_t(taString::kMaxLength));
+      }
+      line.push_back(char(c));
+    }
+  } catch (const std::bad_alloc&) {
+    return too_long("not enough memory for the line: it goes on past " + taMisc::MemText(double(line.size())) +
+                    ", more than the process can take");
+  }
+}
+
 bool taFiler::WriteFileAtomic(const taString& fname, const std::string& data, bool gzip, taString* err) {
   AtomicOut out(fname, gzip);
   out.strm().write(data.data(), (std::streamsize)data.size());

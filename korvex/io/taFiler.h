@@ -69,6 +69,13 @@ class taFiler {
     std::unique_ptr<Impl> p_;
   };
 
+  // one line of a text stream into line, without its end: a line ends in LF, CR LF or a CR
+  // alone (as older tools write them). END: the stream had no more text; TOO_LONG: the line
+  // passes the most a text may hold or the memory limit (why says which; the stream is left
+  // inside the line)
+  enum LineRead { LINE, END, TOO_LONG };
+  static LineRead GetLine(std::istream& is, std::string& line, taString* why);
+
   // removes the temporary files that interrupted saves of fname left beside it (those whose
   // process is gone); the number removed
   static int RemoveStaleTemps(const taString& fname);

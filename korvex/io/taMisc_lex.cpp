@@ -113,9 +113,12 @@ int taMisc::read_alnum_noeol(std::istream& strm, bool peek) {
 int taMisc::read_till_eol(std::istream& strm, bool peek) {
   LexBuf.clear();
   int c;
-  while ((c = strm.peek()) != EOF && c != '\n') {
+  while ((c = strm.peek()) != EOF && c != '\n' && c != '\r') LexBuf += (char)strm.get();
+  // the line end: LF, CR LF, or a CR alone (consumed whole, and given as '\n')
+  if (c == '\r' && !peek) {
     strm.get();
-    if (c != '\r') LexBuf += (char)c;
+    if (strm.peek() == '\n') strm.get();
+    return '\n';
   }
   return finish(strm, c, peek);
 }
@@ -182,11 +185,15 @@ taMisc::ReadTagStatus taMisc::read_tag(std::istream& strm, taString& tag, taStri
     end = true;
   }
   // the tag line runs to '>'; a line end or the end of the stream before it is malformed
-  while ((c = strm.peek()) != EOF && c != '>' && c != '\n') LexBuf += (char)strm.get();
+  while ((c = strm.peek()) != EOF && c != '>' && c != '\n' && c != '\r') LexBuf += (char)strm.get();
   if (c != '>') return c == EOF ? TAG_EOF : TAG_NONE;
   strm.get();
-  // through the line end, so that binary records start on the next byte
-  while ((c = strm.peek()) != EOF && c != '\n') strm.get();
+  // through the line end (LF, CR LF or a CR alone), so that binary records start on the next byte
+  while ((c = strm.peek()) != EOF && c != '\n' && c != '\r') strm.get();
+  if (c == '\r') {
+    strm.get();
+    c = strm.peek();
+  }
   if (c == '\n') strm.get();
   taString body = LexBuf;
   if (end) {

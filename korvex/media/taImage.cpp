@@ -105,8 +105,12 @@ QImage taImage::ReadImageFile(const taString& fname, const char* fun) {
                   "pixels -- more than the", taString((long long)kMaxPixels), "an image may have");
     return QImage();
   }
-  // a small file may declare a large image: the decoded pixels (4 bytes each) must fit
-  if (sz.isValid() && !taMisc::FitsInMemory(4.0 * sz.width() * sz.height())) {
+  // a small file may declare a large image: the decoded pixels must fit, at the bytes a
+  // pixel of the format the decoder makes (8 for 16-bit PNG samples), 4 at the least
+  const QImage::Format dfmt = rd.imageFormat();
+  const int bpp = dfmt == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(dfmt).bitsPerPixel();
+  const double px_bytes = std::max(4.0, bpp / 8.0);
+  if (sz.isValid() && !taMisc::FitsInMemory(px_bytes * sz.width() * sz.height())) {
     taMisc::Error(who, "image file", fname, "declares", taString(sz.width()) + " x " + taString(sz.height()),
                   "pixels -- more than the memory limit allows");
     return QImage();

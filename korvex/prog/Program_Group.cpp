@@ -1,5 +1,6 @@
 #include "Program_Group.h"
 #include "DumpFile.h"
+#include "taFiler.h"
 #include "taMisc.h"
 
 #include <cstdlib>
@@ -24,7 +25,7 @@ taString SourceLibPath() {
 taString FirstRecordType(const taString& text) {
   std::istringstream in(text.chars());
   std::string line;
-  while (std::getline(in, line)) {
+  while (taFiler::GetLine(in, line, nullptr) == taFiler::LINE) {
     size_t b = line.find_first_not_of(" \t\r");
     if (b == std::string::npos) continue;
     if (line.compare(b, 2, "//") == 0) continue;

@@ -201,6 +201,8 @@ TEST(ActrFiles, ReaderMessagesNameTheFileAndPlace) {
        "chunk type named: nope not found -- file: ", nullptr},
       {"lone carriage returns and pairs count as line ends", "(chunk-type a x)\r\n(chunk-type b y)\r(chunk-type)\n",
        "syntax error, unexpected ')', expecting AP_NAME line: 3: ", nullptr},
+      {"a comment ends at a lone carriage return", ";; a note\r(chunk-type a x)\r(chunk-type)\r",
+       "syntax error, unexpected ')', expecting AP_NAME line: 3: ", nullptr},
       {"buffer query in a buffer test", "(chunk-type a x)\n(p q =goal> isa a buffer full ==> -goal>)\n",
        nullptr, nullptr},
   };

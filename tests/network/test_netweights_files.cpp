@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -21,13 +22,20 @@ std::string TmpName(const char* stem) { return ::testing::TempDir() + "netwts_" 
 }  // namespace
 
 TEST(NetWeights, FileRoundTripRestoresEveryWeightAndTheEpoch) {
-  struct Case { const char* file; Network::WtSaveFormat fmt; Network::WtSaveFormat net_fmt; };
+  struct Case {
+    const char* file;
+    Network::WtSaveFormat fmt;
+    Network::WtSaveFormat net_fmt;
+    const char* eol = "\n";   // the text file's line ends, as another tool rewrote them
+  };
   const Case cases[] = {
       {"a.wts", Network::TEXT, Network::TEXT},
       {"b.wts", Network::BINARY, Network::TEXT},
       {"c.wts.gz", Network::TEXT, Network::TEXT},
       {"d.wts.gz", Network::BINARY, Network::TEXT},
       {"e.wts", Network::NET_FMT, Network::BINARY},   // the network's own setting
+      {"f.wts", Network::TEXT, Network::TEXT, "\r\n"},
+      {"g.wts", Network::TEXT, Network::TEXT, "\r"},   // a CR alone ends a line too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -39,6 +47,12 @@ TEST(NetWeights, FileRoundTripRestoresEveryWeightAndTheEpoch) {
     const std::vector<float> want = w.All();
     const std::string fn = TmpName(c.file);
     ASSERT_TRUE(net->SaveWeights(fn, c.fmt));
+    if (std::string(c.eol) != "\n") {
+      std::ifstream in(fn, std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), out;
+      for (char ch : text) out += ch == '\n' ? std::string(c.eol) : std::string(1, ch);
+      std::ofstream(fn, std::ios::binary) << out;
+    }
     std::ifstream raw(fn, std::ios::binary);
     unsigned char magic[2] = {0, 0};
     raw.read(reinterpret_cast<char*>(magic), 2);

@@ -414,3 +414,141 @@ TEST_F(HostileLauncher, AProjectsOwnCodeRunsInABatchRunOnlyAndNestsWithinItsBoun
     waitpid(pid, &st, 0);
   }
 }
+
+namespace {
+
+// a PNG of w x h pixels, 16 bits a sample, RGBA, all black: small on disk, 8 bytes a pixel
+// when decoded
+void WritePng16(const fs::path& p, int w, int h) {
+  std::string out("\x89PNG\r\n\x1a\n", 8);
+  auto be32 = [](std::string& s, uint32_t v) {
+    for (int sh = 24; sh >= 0; sh -= 8) s += char((v >> sh) & 0xff);
+  };
+  auto chunk = [&](const char* type, const std::string& data) {
+    be32(out, uint32_t(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    be32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+  };
+  std::string ihdr;
+  be32(ihdr, uint32_t(w));
+  be32(ihdr, uint32_t(h));
+  ihdr += std::string("\x10\x06\x00\x00\x00", 5);   // 16 bits, RGBA, deflate, no filter, no interlace
+  chunk("IHDR", ihdr);
+  z_stream zs{};
+  ASSERT_EQ(deflateInit(&zs, 6), Z_OK);
+  const std::string row(size_t(1) + size_t(w) * 8, '\0');
+  std::string idat;
+  std::vector<char> buf(1 << 16);
+  for (int y = 0; y <= h; ++y) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+    zs.avail_in = y < h ? uInt(row.size()) : 0;
+    const int flush = y < h ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(buf.data());
+      zs.avail_out = uInt(buf.size());
+      deflate(&zs, flush);
+      idat.append(buf.data(), buf.size() - zs.avail_out);
+    } while (zs.avail_out == 0);
+  }
+  deflateEnd(&zs);
+  chunk("IDAT", idat);
+  chunk("IEND", "");
+  std::ofstream(p, std::ios::binary) << out;
+}
+
+std::string WithLineEnds(const std::string& text, const char* eol) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string(eol) : std::string(1, c);
+  return out;
+}
+
+struct FileRow {
+  const char* what;
+  std::string args;
+  const char* prefs;   // the preferences file's text (null: none)
+  int code;
+  const char* says;
+  long max_rss_mb;
+  long vmem_kb = 0;
+};
+
+}  // namespace
+
+// Data files as other tools write them, or damaged: line ends of a CR alone read as line
+// ends, a number past its column's range or a line past the memory limit is an error of its
+// cell or line, and a 16-bit image counts the memory its decoder takes.
+TEST_F(HostileLauncher, DataFilesReadAsWrittenOrRefusedWithTheirReason) {
+  Write(in / "imp.zsc", "String file = \"\";\nString col = \"b\";\nbool in_use = false;\n"
+                        "ProjectBase* prj = .projects.NewEl(1, \"ProjectBase\");\n"
+                        "DataTable* t = prj.data.NewEl(1, \"DataTable\");\n"
+                        "if (in_use) {\n  t.NewCol(DataTable::VT_FLOAT, \"x\");\n"
+                        "  ProgVar* v = prj.programs.NewEl(1, \"Program\").vars.NewEl(1, \"ProgVar\");\n"
+                        "  v.var_type = ProgVar::T_Object;\n  v.object_type = \"DataTable\";\n  v.object_val = t;\n}\n"
+                        "bool ok = t.ImportData(file, true, DataTable::COMMA);\n"
+                        "taMisc::Info(\"import\", ok, t.rows, t.cols(), t.GetValAsString(col, -1));\n");
+  Write(in / "load.zsc", "String file = \"\";\nDataTable* t = .projects.NewEl(1, \"ProjectBase\").data.NewEl(1, \"DataTable\");\n"
+                         "bool ok = t.LoadData(file);\ntaMisc::Info(\"load\", ok, t.rows, t.cols(), t.GetValAsString(\"b\", -1));\n");
+  Write(in / "img.zsc", "taImage* img = .projects.NewEl(1, \"ProjectBase\").programs.NewEl(1, \"Program\").objs.NewEl(1, \"taImage\");\n"
+                        "taMisc::Info(\"image\", img.LoadImage(\"wide16.png\"));\n");
+  const std::string csv = "a,b\n1,2\n3,4\n";
+  Write(in / "cr.csv", WithLineEnds(csv, "\r"));
+  Write(in / "crlf.csv", WithLineEnds(csv, "\r\n"));
+  Write(in / "quoted_cr.csv", "a,b\r1,\"two\rlines\"\r3,4\r");
+  const std::string dat = "_H:\t%a\t%b\n_D:\t1\t2\n_D:\t3\t4\n";
+  Write(in / "cr.dat", WithLineEnds(dat, "\r"));
+  Write(in / "over.csv", "x\n1e39\n");
+  Write(in / "under.csv", "x\n-1e999\n");
+  Write(in / "inf.csv", "x\ninf\nnan\n-inf\n");
+  // a project whose line ends another tool made a CR alone, a comment line in it
+  std::string job = ProjectText();
+  job.insert(job.find('\n') + 1, "// a note the user added\n");
+  Write(in / "cr.proj", WithLineEnds(job, "\r"));
+  // a data line of 100 MB (sparse: no disk), and one of 1.5 GB
+  Write(in / "long.dat", "_H:\t%a\t%b\n_D:\t");
+  fs::resize_file(in / "long.dat", std::uintmax_t(100) << 20);
+  Write(in / "huge_line.dat", "_H:\t%a\t%b\n_D:\t");
+  fs::resize_file(in / "huge_line.dat", std::uintmax_t(1536) << 20);
+  WritePng16(in / "wide16.png", 3000, 3000);
+
+  const FileRow rows[] = {
+      {"a CSV whose lines end in a CR alone", "-nogui -s imp.zsc file=cr.csv", nullptr, 0, "import true 2 2 4", 300},
+      {"the same with CR LF", "-nogui -s imp.zsc file=crlf.csv", nullptr, 0, "import true 2 2 4", 300},
+      {"a quoted field keeps its CR", "-nogui -s imp.zsc file=quoted_cr.csv", nullptr, 0, "import true 2 2 4", 300},
+      {"a typed table file whose lines end in a CR alone", "-nogui -s load.zsc file=cr.dat", nullptr, 0, "load true 2 2 4", 300},
+      {"a project whose lines end in a CR alone", "-nogui cr.proj", nullptr, 0, "start-up ran 12 0.25", 300},
+      {"preferences whose lines end in a CR alone", "-nogui -s load.zsc file=long.dat",
+       "# the user's settings\rmax_alloc_mb = 64\r", 2,
+       "long.dat:2: not enough memory for the line: it goes on past 64 MB, more than the memory limit (max_alloc_mb) allows", 250},
+      {"a line past the memory limit", "-nogui -s load.zsc file=long.dat", "max_alloc_mb = 32\n", 2,
+       "long.dat:2: not enough memory for the line: it goes on past 32 MB", 250},
+      {"a line past what the process can take", "-nogui -s load.zsc file=huge_line.dat", nullptr, 2,
+       "huge_line.dat:2: not enough memory for the line: it goes on past", 1100, 1000000},
+      {"a number past a float, into a float column in use", "-nogui -s imp.zsc file=over.csv col=x in_use=true", nullptr, 2,
+       "line 2, field x: \"1e39\" is not a float value for column x (the number lies beyond its range)", 300},
+      {"the same below", "-nogui -s imp.zsc file=under.csv col=x in_use=true", nullptr, 2,
+       "\"-1e999\" is not a float value for column x (the number lies beyond its range)", 300},
+      {"infinities and nan written as such", "-nogui -s imp.zsc file=inf.csv col=x in_use=true", nullptr, 0,
+       "import true 3 1 -inf", 300},
+      {"a number past a double, into a new table", "-nogui -s imp.zsc file=under.csv col=x", nullptr, 2,
+       "under.csv:2: field x: \"-1e999\" lies beyond the range of a number", 300},
+      {"a 16-bit PNG counted at 8 bytes a pixel", "-nogui -s img.zsc", "max_alloc_mb = 64\n", 2,
+       "declares 3000 x 3000 pixels -- more than the memory limit allows", 250},
+  };
+  for (const FileRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.vmem_kb > 0 && kAsan) continue;   // the sanitizer's shadow memory takes far more
+    fs::remove_all(home / ".config");
+    if (r.prefs) {
+      fs::create_directories(home / ".config" / "calvetra7");
+      std::ofstream(home / ".config" / "calvetra7" / "prefs", std::ios::binary) << r.prefs;
+    }
+    const auto before = Snapshot(in);
+    const Measured m = RunMeasured(in, home, r.args, r.vmem_kb);
+    EXPECT_EQ(m.signal, 0) << m.out.substr(0, 2000);
+    EXPECT_EQ(m.code, r.code) << m.out.substr(0, 2000);
+    EXPECT_NE(m.out.find(r.says), std::string::npos) << m.out.substr(0, 2000);
+    EXPECT_LE(m.max_rss_mb, r.max_rss_mb * (kAsan ? 4 : 1));
+    EXPECT_EQ(Snapshot(in), before);
+  }
+}
