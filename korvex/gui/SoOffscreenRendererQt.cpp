@@ -44,11 +44,12 @@ bool SoOffscreenRendererQt::render(SoNode* scene) {
     fmt.setSamples(4);
     fbo_ = new QOpenGLFramebufferObject(w, h, fmt);
   }
-  if (!fbo_->isValid() || !fbo_->bind()) {
+  taString made_why;
+  if (!T3Offscreen::MadeWhole(*fbo_, true, made_why) || !fbo_->bind()) {
     delete fbo_;
     fbo_ = nullptr;
     T3Offscreen::DoneCurrent();
-    why_ = "cannot make an offscreen frame buffer of " + taString(w) + " x " + taString(h);
+    why_ = made_why.nonempty() ? made_why : "cannot make an offscreen frame buffer of " + taString(w) + " x " + taString(h);
     return false;
   }
   QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();

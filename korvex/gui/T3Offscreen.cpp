@@ -92,6 +92,37 @@ bool T3Offscreen::CheckSize(long long w, long long h, taString& why) {
   return true;
 }
 
+namespace {
+// the colour buffer attached to the bound frame buffer: false when there is none
+bool HasColour(QOpenGLFunctions* gl) {
+  GLint type = GL_NONE;
+  gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+  return type != GL_NONE;
+}
+taString FboSize(const QOpenGLFramebufferObject& fbo) {
+  return taString(fbo.width()) + " x " + taString(fbo.height());
+}
+}  // namespace
+
+bool T3Offscreen::MadeWhole(QOpenGLFramebufferObject& fbo, bool depth, taString& why) {
+  if (!fbo.isValid() || !fbo.bind()) {
+    why = "cannot make an offscreen frame buffer of " + FboSize(fbo);
+    return false;
+  }
+  QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+  const bool colour = HasColour(gl);
+  const bool has_depth = fbo.attachment() == QOpenGLFramebufferObject::CombinedDepthStencil ||
+                         fbo.attachment() == QOpenGLFramebufferObject::Depth;
+  fbo.release();
+  if (!colour || (depth && !has_depth)) {
+    why = "OpenGL could not make the " + taString(colour ? "depth" : "colour") + " buffer of an offscreen frame buffer of " +
+          FboSize(fbo) + " (too large for the OpenGL here: " + taString(MaxSize()) +
+          " pixels a side is its limit, and less may fit its memory)";
+    return false;
+  }
+  return true;
+}
+
 bool T3Offscreen::RenderFailed(QOpenGLFramebufferObject& fbo, taString& why) {
   QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
   // the scene's own passes (shadows) may leave another frame buffer bound
@@ -111,6 +142,10 @@ bool T3Offscreen::RenderFailed(QOpenGLFramebufferObject& fbo, taString& why) {
   if (st != GL_FRAMEBUFFER_COMPLETE) {
     why = "the offscreen frame buffer of " + taString(fbo.width()) + " x " + taString(fbo.height()) +
           " is incomplete (OpenGL status 0x" + taString::format("%x", (unsigned)st) + ")";
+    return true;
+  }
+  if (!HasColour(gl)) {
+    why = "the offscreen frame buffer of " + FboSize(fbo) + " has no colour buffer (OpenGL could not make one that large)";
     return true;
   }
   if (err != GL_NO_ERROR) {
@@ -169,11 +204,11 @@ QImage T3Offscreen::Render(SoNode* scene, int w, int h, const iColor& bg, taStri
   QImage img;
   {
     QOpenGLFramebufferObject& fbo = *g_fbo;
-    if (!fbo.isValid() || !fbo.bind()) {
+    if (!MadeWhole(fbo, true, why) || !fbo.bind()) {
+      if (why.empty()) why = "cannot make an offscreen frame buffer of " + taString(w) + " x " + taString(h);
       delete g_fbo;
       g_fbo = nullptr;
       g_ctx->doneCurrent();
-      why = "cannot make an offscreen frame buffer of " + taString(w) + " x " + taString(h);
       return QImage();
     }
     DrawScene(scene, w, h, bg);

@@ -28,8 +28,14 @@ class T3Offscreen {
   // is made to know it) and its buffers within the memory limit; false with the reason
   static bool CheckSize(long long w, long long h, taString& why);
   // after rendering into fbo (bound): false with the reason when the frame buffer is not
-  // complete or OpenGL reported an error (out of memory), whose image would be black
+  // complete, has lost its colour buffer or OpenGL reported an error (out of memory), whose
+  // image would be black
   static bool RenderFailed(QOpenGLFramebufferObject& fbo, taString& why);
+  // a frame buffer just made (the context current) has what was asked of it: a colour buffer
+  // and, with depth, a depth buffer. A buffer too large for the OpenGL here is dropped while
+  // Qt makes the frame buffer, which is then "complete" and valid, and renders black; false
+  // with the reason
+  static bool MadeWhole(QOpenGLFramebufferObject& fbo, bool depth, taString& why);
   // the shared context made current on its surface (for renderers with their own frame
   // buffers, SoOffscreenRendererQt); false with the reason
   static bool MakeCurrent(taString& why);

@@ -278,6 +278,23 @@ TEST_F(VEViewTest, CameraErrorsGiveNoImage) {
   EXPECT_EQ(ta_img.GetImage().size(), QSize(64, 48));
 }
 
+// A frame buffer OpenGL cannot make whole (its colour buffer dropped for its size, with the
+// buffer still "complete") gives no image and the reason, never a black one; where an OpenGL
+// makes it, the image shows the scene.
+TEST_F(VEViewTest, ACameraImageLargerThanTheFrameBufferHoldsIsNoBlackImage) {
+  cam->img_size.x = cam->img_size.y = 16384;
+  View();
+  taMsgCapture cap;
+  taImage ta_img;
+  if (world->GetCameraTaImage(ta_img, 0)) {
+    EXPECT_GT(Grey(ta_img.GetImage(), 0, 0), 150);   // the light grey background
+  } else {
+    EXPECT_TRUE(cap.Contains("the camera image could not be rendered: OpenGL could not make the colour buffer of an "
+                             "offscreen frame buffer of 16384 x 16384")) << cap.Last();
+    EXPECT_TRUE(ta_img.GetImage().isNull());
+  }
+}
+
 TEST_F(VEViewTest, AGreyscaleCameraGivesGreyPixels) {
   cam->color_cam = false;
   ASSERT_TRUE(View());
