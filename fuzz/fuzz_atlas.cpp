@@ -54,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
   }
   FSLBrainAtlas atlas(QString::fromStdString(xml.string()));
+  QString why;
+  atlas.CheckVolume(why);   // as LoadAtlas does
   atlas.Labels(".*");
   for (const taVector3f& v : atlas.VoxelCoordinates(".*"))
     if (v.x > 2.5f) std::abort();   // a voxel of the outside volume

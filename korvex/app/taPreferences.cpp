@@ -164,8 +164,14 @@ bool taPreferences::Load(const taString& path_in) {
     if (++bad <= kMaxWarned) taMisc::Warning("Preferences:", path.excerpt() + ": line " + taString(line) + ":", pieces...);
   };
   // a line ends in LF, CR LF or a CR alone
-  while (taFiler::GetLine(is, raw, nullptr) == taFiler::LINE) {
+  taString why;
+  for (taFiler::LineRead got; (got = taFiler::GetLine(is, raw, &why)) != taFiler::END;) {
     ++line;
+    if (got == taFiler::TOO_LONG) {
+      taMisc::Warning("Preferences:", path + ": line " + taString(line) + ":", why, "-- the lines from there on are not read");
+      ok = false;
+      break;
+    }
     taString l = taString(raw).trim();
     if (l.empty() || l[0] == '#') continue;
     int eq = l.index('=');

@@ -3,7 +3,6 @@
 #include "DataTable.h"
 
 #include "taFiler.h"
-#include "taMatrixT.h"
 #include "taMisc.h"
 #include "UserDataItem.h"
 
@@ -442,12 +441,14 @@ taString CellFieldColumn(const taString& field) {
   return CellFieldIndex(field, col) >= 0 ? col : taString();
 }
 
-// a number's text whose value lies beyond a double's range (not an infinity it spells)
-bool PastDoubleRange(const taString& txt) {
+// a number's text whose value lies beyond the range of a float (float) or a double (any
+// other type): an infinity it does not spell ("inf" and "-Infinity" are no such number)
+bool PastRange(const taString& txt, taBase::ValType vt = taBase::VT_DOUBLE) {
   const taString t = txt.trim();
+  if (t.contains('i') || t.contains('I')) return false;
   bool ok = false;
-  const double d = t.toDouble(&ok);
-  return ok && std::isinf(d) && !SpellsInfinity(t);
+  const double d = vt == taBase::VT_FLOAT ? double(t.toFloat(&ok)) : t.toDouble(&ok);
+  return ok && std::isinf(d);
 }
 
 bool IsNumberText(const taString& txt) {
@@ -641,7 +642,7 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
       for (size_t f = 0; f < n_cols; ++f) {
         if (fcol[f] >= 0) continue;
         // counted above, with the column it names a cell of
-        const bool cell_of_col = headers && matrix_cols.count(CellFieldColumn(names[f]).str()) > 0;
+        const bool cell_of_col = matrix_cols.count(CellFieldColumn(names[f]).str()) > 0;
         if (!cell_of_col && ++n_extra <= 5) extra += (extra.empty() ? "" : ", ") + names[f].elidedTo(40);
       }
       if (n_extra > 5) extra += ", ...";
@@ -668,15 +669,18 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
         taBase::Ref(scratch);
         scratch->SetGeom(1, 1);
       }
+      const bool real = dc->valtype == VT_FLOAT || dc->valtype == VT_DOUBLE;
       for (size_t r = first; r < recs.size(); ++r) {
-        if (DataCol::SetFlatFromText(scratch, 0, dc->valtype, recs[r][f])) continue;
+        // a number past the column's range is no value of it (the conversion would make it inf)
+        if (DataCol::SetFlatFromText(scratch, 0, dc->valtype, recs[r][f]) &&
+            !(real && PastRange(recs[r][f], dc->valtype)))
+          continue;
         if (keep_cols) {
           taBase::unRefDone(scratch);
           return refuse("line " + taString(rec_line[r]) + ", field " + names[f].elidedTo(40) + ": \"" +
                         recs[r][f].elidedTo(40) + "\" is not a " + DataCol::ValTypeName(dc->valtype) +
                         " value for column " + dc->name +
-                        ((dc->valtype == VT_FLOAT || dc->valtype == VT_DOUBLE) && IsNumberText(recs[r][f])
-                             ? " (the number lies beyond its range)" : ""));
+                        (real && IsNumberText(recs[r][f]) ? " (the number lies beyond its range)" : ""));
         }
         if (headers) {
           for (const int g : fields_of[t]) fcol[g] = -1;
@@ -717,7 +721,7 @@ bool DataTable::ImportData_strm(std::istream& strm, const taString& src_name, bo
       v.toInt(&ok);
       if (!ok) all_int = false;
       // a number past even a double's range is no value a column can hold: an error of its cell
-      if (TestError(PastDoubleRange(v), "ImportData", src_name + ":" + taString(rec_line[r]) + ":", "field",
+      if (TestError(PastRange(v), "ImportData", src_name + ":" + taString(rec_line[r]) + ":", "field",
                     names[f].elidedTo(40) + ": \"" + v.elidedTo(40) + "\" lies beyond the range of a number",
                     "(about -1.8e308 to 1.8e308; write inf or -inf for an infinite value) -- nothing was imported"))
         return false;

@@ -7,13 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <type_traits>
-
-// a number's text that names an infinity ("inf", "-Infinity"), not one past the range
-inline bool SpellsInfinity(const taString& t) { return t.contains('i') || t.contains('I'); }
 
 // conversions of one element type to and from the untyped forms
 template <class T> struct taMatrixElOps {
@@ -38,21 +34,11 @@ template <class T> struct taMatrixElOps {
     else if constexpr (std::is_same_v<T, void*>) return v ? taString::format("%p", v) : taString("0");
     else return taString(v);
   }
-  // false when the text is not a value of the type (out is left alone); a number past the
-  // type's range is none (an infinity is taken only when the text spells one: "inf", "-inf")
+  // false when the text is not a value of the type (out is left alone)
   static bool FromStr(const taString& s, T& out) {
     bool ok = true;
-    if constexpr (std::is_same_v<T, float>) {
-      const taString t = s.trim();
-      const float v = t.toFloat(&ok);
-      ok = ok && !(std::isinf(v) && !SpellsInfinity(t));
-      if (ok) out = v;
-    } else if constexpr (std::is_same_v<T, double>) {
-      const taString t = s.trim();
-      const double v = t.toDouble(&ok);
-      ok = ok && !(std::isinf(v) && !SpellsInfinity(t));
-      if (ok) out = v;
-    }
+    if constexpr (std::is_same_v<T, float>) { float v = s.trim().toFloat(&ok); if (ok) out = v; }
+    else if constexpr (std::is_same_v<T, double>) { double v = s.trim().toDouble(&ok); if (ok) out = v; }
     else if constexpr (std::is_same_v<T, int>) {
       taString t = s.trim();
       int v = t.toInt(&ok);

@@ -25,6 +25,16 @@ std::string ReadAll(const fs::path& p) {
 }
 
 struct BrainBatch : LauncherFixture {
+  // a gzipped copy of a file without its last cut bytes
+  void WriteGzipCut(const fs::path& from, const fs::path& to, size_t cut) {
+    const std::string raw = ReadAll(from);
+    gzFile gz = gzopen(to.c_str(), "wb");
+    gzwrite(gz, raw.data(), unsigned(raw.size()));
+    gzclose(gz);
+    std::string z = ReadAll(to);
+    z.resize(z.size() - cut);
+    Write(to, z);
+  }
   void SetUp() override {
     LauncherFixture::SetUp();
     fs::create_directories(work / "atlas");
@@ -33,13 +43,7 @@ struct BrainBatch : LauncherFixture {
     brain_test::WriteNifti(QString::fromStdString((work / "own.nii").string()), 4, 4, 2, DT_INT16, vals);
     brain_test::WriteNifti(QString::fromStdString((work / "outside/far_1mm.nii").string()), 4, 4, 2, DT_INT16, vals);
     // a gzipped copy whose trailer is cut short (its length, the last 4 bytes)
-    const std::string raw = ReadAll(work / "own.nii");
-    gzFile gz = gzopen((work / "cut.nii.gz").c_str(), "wb");
-    gzwrite(gz, raw.data(), unsigned(raw.size()));
-    gzclose(gz);
-    std::string z = ReadAll(work / "cut.nii.gz");
-    z.resize(z.size() - 4);
-    Write(work / "cut.nii.gz", z);
+    WriteGzipCut(work / "own.nii", work / "cut.nii.gz", 4);
     // an atlas whose label volume lies outside its folder
     brain_test::WriteText(QString::fromStdString((work / "atlas/planted.xml").string()),
                           brain_test::AtlasXml("Planted", {"/../outside/far_1mm.nii"}, {{"A/B/C/D/E", 1, "#ff0000", 0, 0, 0}}));
@@ -53,13 +57,7 @@ struct BrainBatch : LauncherFixture {
     brain_test::WriteNifti(QString::fromStdString((work / "atlas/good_1mm.nii").string()), 4, 4, 2, DT_INT16, ones);
     const std::vector<std::int16_t> big(64 * 64 * 32, 1);
     brain_test::WriteNifti(QString::fromStdString((work / "big.nii").string()), 64, 64, 32, DT_INT16, big);
-    const std::string big_raw = ReadAll(work / "big.nii");
-    gzFile bgz = gzopen((work / "atlas/cut_1mm.nii.gz").c_str(), "wb");
-    gzwrite(bgz, big_raw.data(), unsigned(big_raw.size()));
-    gzclose(bgz);
-    std::string bz = ReadAll(work / "atlas/cut_1mm.nii.gz");
-    bz.resize(bz.size() - 8);
-    Write(work / "atlas/cut_1mm.nii.gz", bz);
+    WriteGzipCut(work / "big.nii", work / "atlas/cut_1mm.nii.gz", 8);
     fs::create_directories(work / "atlas/dir_1mm.nii");
     brain_test::WriteNifti(QString::fromStdString((work / "atlas/labels.nii").string()), 4, 4, 2, DT_INT16, ones);
     for (const char* nm : {"good", "cut", "missing", "dir"})

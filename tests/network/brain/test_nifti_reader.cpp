@@ -146,6 +146,22 @@ void WriteBytes(const QString& path, const QByteArray& b) {
     f.write(b);
   }
 }
+// the bytes written as path and read: refused with the message says, or (says null) read
+// with the value want at the voxel last
+void ExpectGzipCase(const QString& path, const QByteArray& bytes, const char* says, std::size_t last, std::int64_t want) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  f.close();
+  taMsgCapture cap;
+  NiftiReader r(path.toStdString());
+  EXPECT_EQ(r.IsValid(), says == nullptr) << cap.Last(1);
+  if (says) {
+    EXPECT_TRUE(cap.Last(1).contains(says)) << cap.Last(1);
+  } else {
+    EXPECT_EQ(r.Value(last), want);
+  }
+}
 template <class T>
 void Poke(QByteArray& b, int at, T v) {
   b.replace(at, int(sizeof v), QByteArray(reinterpret_cast<const char*>(&v), int(sizeof v)));
@@ -225,19 +241,7 @@ TEST(NiftiReader, GzipVolumesAreCheckedToTheirTrailer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const QString path = dir.filePath("case.nii.gz");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(c.bytes);
-    f.close();
-    taMsgCapture cap;
-    NiftiReader r(path.toStdString());
-    EXPECT_EQ(r.IsValid(), c.says == nullptr) << cap.Last(1);
-    if (c.says) {
-      EXPECT_TRUE(cap.Last(1).contains(c.says)) << cap.Last(1);
-    } else {
-      EXPECT_EQ(r.Value(511), 511);
-    }
+    ExpectGzipCase(dir.filePath("case.nii.gz"), c.bytes, c.says, 511, 511);
   }
 }
 
@@ -268,19 +272,7 @@ TEST(NiftiReader, GzipTrailerIsCheckedAtEverySize) {
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(sz.nx) + "x" + std::to_string(sz.ny) + "x" + std::to_string(sz.nz) + ", " + c.what);
-      const QString path = dir.filePath("case.nii.gz");
-      QFile f(path);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(c.bytes);
-      f.close();
-      taMsgCapture cap;
-      NiftiReader r(path.toStdString());
-      EXPECT_EQ(r.IsValid(), c.says == nullptr) << cap.Last(1);
-      if (c.says) {
-        EXPECT_TRUE(cap.Last(1).contains(c.says)) << cap.Last(1);
-      } else {
-        EXPECT_EQ(r.Value(std::size_t(n - 1)), (n - 1) % 30011);
-      }
+      ExpectGzipCase(dir.filePath("case.nii.gz"), c.bytes, c.says, std::size_t(n - 1), (n - 1) % 30011);
     }
   }
 }
