@@ -12,7 +12,9 @@
 //   dimensions of at least 1, a voxel count below kMaxVoxels, a known integer voxel type, data
 //   that fit the memory limit, and a file that holds the bytes the header needs. A gzip volume
 //   is decompressed into memory that grows with the data actually found, so a short one is
-//   refused without first taking what its header claims. Each refusal names its reason.
+//   refused without first taking what its header claims, and is read to the end of its
+//   stream, whose trailer (CRC and length) zlib checks: one cut short or altered is refused
+//   whatever its size. Each refusal names its reason (Refusal()).
 // - Given a folder, every file the reader would open (the header and the paired ".img") must
 //   lie inside it once links are followed; an atlas reads its label volume this way.
 // - Voxels keep the volume's own integer type for label queries (Value, ForEachValue), so
