@@ -48,10 +48,16 @@ BENCHMARK(BM_FloatArraySum)->Arg(1 << 10)->Arg(1 << 16);
 static std::string PlainText(int n, bool wide) {
   std::string t;
   const int cols = wide ? n : 2, rows = wide ? 1 : n / 2;
-  for (int c = 0; c < cols; ++c) t += (c ? ",c" : "c") + std::to_string(c);
+  for (int c = 0; c < cols; ++c) {
+    t += c ? ",c" : "c";
+    t += std::to_string(c);
+  }
   t += '\n';
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) t += (c ? "," : "") + std::to_string(r + c);
+    for (int c = 0; c < cols; ++c) {
+      if (c) t += ',';
+      t += std::to_string(r + c);
+    }
     t += '\n';
   }
   return t;
