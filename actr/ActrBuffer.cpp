@@ -123,6 +123,10 @@ TA_TYPE_REG(ActrBuffer, ActrNBase, "a named buffer in ActR -- holds active chunk
   reg.Method(&ActrBuffer::CurChunk, "CurChunk", "CAT_ActR", "the current chunk in the buffer, or null");
   reg.Method(&ActrBuffer::IsFull, "IsFull", "CAT_ActR", "the buffer is full");
   reg.Method(&ActrBuffer::IsEmpty, "IsEmpty", "CAT_ActR", "the buffer is empty");
+  reg.Method(&ActrBuffer::IsReq, "IsReq", "CAT_ActR", "the buffer has a request pending (REQ is set)");
+  reg.Method(&ActrBuffer::IsUnReq, "IsUnReq", "CAT_ActR", "the buffer has no request pending (REQ is clear)");
+  reg.Method(&ActrBuffer::SetReq, "SetReq", "CAT_ActR", "set the REQ flag: a request is pending");
+  reg.Method(&ActrBuffer::ClearReq, "ClearReq", "CAT_ActR", "clear the REQ flag: no request is pending");
   reg.Method(&ActrBuffer::ClearChunk, "ClearChunk", "CAT_ActR",
              "clear the chunk, merging it into declarative memory under DM_MERGE");
   reg.Method(&ActrBuffer::SetChunk, "SetChunk", "CAT_ActR", "set the buffer to a copy of the chunk", {"chunk"});

@@ -7,6 +7,7 @@
 #include "MTRnd.h"
 #include "taMath_double.h"
 #include "taMisc.h"
+#include "TypeRegRef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -602,6 +603,14 @@ TA_TYPE_REG(ActrDeclarativeModule, ActrModule, "declarative memory module", "CAT
   reg.Method(&ActrDeclarativeModule::AddInitChunks, "AddInitChunks", "CAT_ActR",
              "add the initial chunks to memory");
   reg.Method(&ActrDeclarativeModule::ComputeAct, "ComputeAct", "CAT_ActR", "compute the activation of every chunk");
+  reg.Method(&ActrDeclarativeModule::ComputeBaseAct, "ComputeBaseAct", "CAT_ActR",
+             "compute the base-level activation of every chunk");
+  reg.Method(&ActrDeclarativeModule::ComputeSpreadAct, "ComputeSpreadAct", "CAT_ActR",
+             "compute the spreading activation of every chunk");
+  reg.Method(&ActrDeclarativeModule::ComputePartialAct, "ComputePartialAct", "CAT_ActR",
+             "compute the partial-matching activation of every chunk");
+  reg.Method(&ActrDeclarativeModule::ComputeTotalAct, "ComputeTotalAct", "CAT_ActR",
+             "compute the total activation of every chunk: spread + base + match + noise");
   reg.Method(&ActrDeclarativeModule::ChooseFromEligible, "ChooseFromEligible", "CAT_ActR",
              "choose the retrieved chunk among the eligible ones");
   reg.Method(&ActrDeclarativeModule::RemoveOldFinsts, "RemoveOldFinsts", "CAT_ActR",
@@ -610,6 +619,10 @@ TA_TYPE_REG(ActrDeclarativeModule, ActrModule, "declarative memory module", "CAT
              "give the retrieved chunk a finger of instantiation");
   reg.Method(&ActrDeclarativeModule::RetrievalRequest_Script, "RetrievalRequest", "CAT_ActR",
              "process a retrieval request event", {"event"});
+  RegRefMethod(reg, &ActrDeclarativeModule::RetrievedChunk, "RetrievedChunk", "CAT_ActR",
+               "complete a retrieval with the event's chunk: it goes into the buffer, the module is free again", {"event"});
+  RegRefMethod(reg, &ActrDeclarativeModule::RetrievalFailure, "RetrievalFailure", "CAT_ActR",
+               "complete a retrieval that found nothing: the module is free again, in its error state", {"event"});
   reg.Method(&ActrDeclarativeModule::FindMatchingBasic_Script, "FindMatchingBasic", "CAT_ActR",
              "link the chunks of list that match the probe into matches (emptied first)", {"probe", "list", "matches"});
   reg.Method(&ActrDeclarativeModule::FindMatchingRetrieval, "FindMatchingRetrieval", "CAT_ActR",

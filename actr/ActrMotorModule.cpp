@@ -535,6 +535,8 @@ ActrMotorStyle* ActrMotorModule::NewPrep(MotorStyles style) {
     return nullptr;
   ActrMotorStyle* m = new ActrMotorStyle;
   m->CopyFrom(tmpl);
+  // freed by its last holder: the last_prep list, or the script that asked for a preparation
+  m->SetBaseFlag(HEAP_MADE);
   m->name = tmpl->name;
   return m;
 }
@@ -743,6 +745,7 @@ void ActrMotorModule::ExecAction(ActrEvent& ev, ActrMotorStyle* st) {
 }
 
 void ActrMotorModule::ExecPunch(ActrEvent& ev, ActrMotorStyle* st) {
+  if (TestError_impl(!st, "ExecPunch", "no movement style given")) return;
   const Hand h = StringToHand(st->features.GetVal("hand").toString());
   const Finger f = StringToFinger(st->features.GetVal("finger").toString());
   int col = 0, row = 0;
@@ -754,6 +757,7 @@ void ActrMotorModule::ExecPunch(ActrEvent& ev, ActrMotorStyle* st) {
 }
 
 void ActrMotorModule::ExecPeck(ActrEvent& ev, ActrMotorStyle* st) {
+  if (TestError_impl(!st, "ExecPeck", "no movement style given")) return;
   const Hand h = StringToHand(st->features.GetVal("hand").toString());
   const Finger f = StringToFinger(st->features.GetVal("finger").toString());
   int col = 0, row = 0;
@@ -765,6 +769,7 @@ void ActrMotorModule::ExecPeck(ActrEvent& ev, ActrMotorStyle* st) {
 }
 
 void ActrMotorModule::ExecPeckRecoil(ActrEvent& ev, ActrMotorStyle* st) {
+  if (TestError_impl(!st, "ExecPeckRecoil", "no movement style given")) return;
   const Hand h = StringToHand(st->features.GetVal("hand").toString());
   const Finger f = StringToFinger(st->features.GetVal("finger").toString());
   int hc = 0, hr = 0, col = 0, row = 0;
@@ -778,6 +783,7 @@ void ActrMotorModule::ExecPeckRecoil(ActrEvent& ev, ActrMotorStyle* st) {
 }
 
 void ActrMotorModule::ExecHandPly(ActrEvent& ev, ActrMotorStyle* st) {
+  if (TestError_impl(!st, "ExecHandPly", "no movement style given")) return;
   const taString hand = st->features.GetVal("hand").toString();
   int col = 0, row = 0;
   MoveHand(col, row, StringToHand(hand), st->features.GetVal("r").toFloat(), st->features.GetVal("theta").toFloat());
@@ -786,6 +792,7 @@ void ActrMotorModule::ExecHandPly(ActrEvent& ev, ActrMotorStyle* st) {
 }
 
 void ActrMotorModule::ExecCursorPly(ActrEvent& ev, ActrMotorStyle* st) {
+  if (TestError_impl(!st, "ExecCursorPly", "no movement style given")) return;
   int x = 0, y = 0;
   MoveCursor(x, y, st->features.GetVal("r").toFloat(), st->features.GetVal("theta").toFloat());
   Log("MOVE_CURSOR_ABSOLUTE", PosText(x, y));
@@ -916,9 +923,30 @@ TA_TYPE_REG(ActrMotorModule, ActrModule, "the ACT-R motor module, for keyboard a
   reg.Method(&ActrMotorModule::HandOnMouse, "HandOnMouse", "CAT_ActR", "is the hand on the mouse?", {"hand"},
              {"RIGHT"});
   reg.Method(&ActrMotorModule::InitHandPos, "InitHandPos", "CAT_ActR", "initialize hand position to home keys");
-  reg.Method(&ActrMotorModule::MotorRequest_Script, "MotorRequest", "CAT_ActR", "process a request to the manual buffer", {"event"});
-  reg.Method(&ActrMotorModule::ClearRequest_Script, "ClearRequest", "CAT_ActR", "clear the motor state (cancels a preparation)", {"event"});
-  reg.Method(&ActrMotorModule::PrepareRequest_Script, "PrepareRequest", "CAT_ActR", "prepare a movement without executing it", {"event"});
-  reg.Method(&ActrMotorModule::ExecuteRequest_Script, "ExecuteRequest", "CAT_ActR", "execute the last prepared movement", {"event"});
-  reg.Method(&ActrMotorModule::StdMotorRequest_Script, "StdMotorRequest", "CAT_ActR", "prepare and execute a standard movement (punch, peck, point-hand ...)", {"event"});
+  // preparations: each gives the new prepared movement, or null
+  reg.Method(&ActrMotorModule::PrepPunch, "PrepPunch", "CAT_ActR", "prepare a punch of the given finger of the given hand", {"hand", "finger"});
+  reg.Method(&ActrMotorModule::PrepClickMouse, "PrepClickMouse", "CAT_ActR", "prepare a mouse click (a punch of the right index finger, with the hand on the mouse)");
+  reg.Method(&ActrMotorModule::PrepPeck, "PrepPeck", "CAT_ActR", "prepare a peck of the given finger by distance r and direction theta", {"hand", "finger", "r", "theta"});
+  reg.Method(&ActrMotorModule::PrepPeckRecoil, "PrepPeckRecoil", "CAT_ActR", "prepare a peck of the given finger by r and theta that returns to its start", {"hand", "finger", "r", "theta"});
+  reg.Method(&ActrMotorModule::PrepPressKey, "PrepPressKey", "CAT_ActR", "prepare the movement that presses the given key", {"key"});
+  reg.Method(&ActrMotorModule::PrepHandPly, "PrepHandPly", "CAT_ActR", "prepare a move of the given hand by r and theta", {"hand", "r", "theta"});
+  reg.Method(&ActrMotorModule::PrepHandPlyToCoord, "PrepHandPlyToCoord", "CAT_ActR", "prepare a move of the given hand to the keyboard position col, row", {"hand", "to_col", "to_row"});
+  reg.Method(&ActrMotorModule::PrepHandToMouse, "PrepHandToMouse", "CAT_ActR", "prepare moving the right hand to the mouse");
+  reg.Method(&ActrMotorModule::PrepHandToHome, "PrepHandToHome", "CAT_ActR", "prepare moving the right hand to its home keys");
+  reg.Method(&ActrMotorModule::PrepCursorPly, "PrepCursorPly", "CAT_ActR", "prepare a mouse cursor move by r and theta", {"r", "theta", "coeff_mult", "targ_width"}, {"", "", "1", "1"});
+  reg.Method(&ActrMotorModule::PrepCursorPlyToCoord, "PrepCursorPlyToCoord", "CAT_ActR", "prepare a mouse cursor move to the screen position to_col, to_row", {"to_col", "to_row", "coeff_mult", "targ_width"}, {"", "", "1", "1"});
+  reg.Method(&ActrMotorModule::PrepMoveCursor, "PrepMoveCursor", "CAT_ActR", "prepare a mouse cursor move to a visual object or location, with the given device", {"obj", "loc", "device"});
+  reg.Method(&ActrMotorModule::PrepPointHandAtKey, "PrepPointHandAtKey", "CAT_ActR", "prepare pointing the given hand at the given key", {"hand", "to_key"});
+  RegRefMethod(reg, &ActrMotorModule::ExecAction, "ExecAction", "CAT_ActR", "execute an action", {"event", "st"});
+  RegRefMethod(reg, &ActrMotorModule::ExecPunch, "ExecPunch", "CAT_ActR", "execute a punch", {"event", "st"});
+  RegRefMethod(reg, &ActrMotorModule::ExecPeck, "ExecPeck", "CAT_ActR", "execute a peck", {"event", "st"});
+  RegRefMethod(reg, &ActrMotorModule::ExecPeckRecoil, "ExecPeckRecoil", "CAT_ActR", "execute a peck that returns to its start", {"event", "st"});
+  RegRefMethod(reg, &ActrMotorModule::ExecHandPly, "ExecHandPly", "CAT_ActR", "execute a hand move", {"event", "st"});
+  RegRefMethod(reg, &ActrMotorModule::ExecCursorPly, "ExecCursorPly", "CAT_ActR", "execute a mouse cursor move", {"event", "st"});
+  reg.Method(&ActrMotorModule::MotorRequest_Script, "MotorRequest", "CAT_ActR", "process a motor request", {"event"});
+  reg.Method(&ActrMotorModule::ClearRequest_Script, "ClearRequest", "CAT_ActR", "process a clear request", {"event"});
+  reg.Method(&ActrMotorModule::PrepareRequest_Script, "PrepareRequest", "CAT_ActR", "process a prepare request", {"event"});
+  reg.Method(&ActrMotorModule::ExecuteRequest_Script, "ExecuteRequest", "CAT_ActR", "process an execute request", {"event"});
+  reg.Method(&ActrMotorModule::StdMotorRequest_Script, "StdMotorRequest", "CAT_ActR",
+             "process a standard motor request -- triggers prep, init, exec sequence", {"event"});
 }

@@ -5,6 +5,7 @@
 #include "ActrProceduralModule.h"
 #include "ActrProduction_Group.h"
 #include "taMisc.h"
+#include "TypeRegRef.h"
 
 #include <algorithm>
 #include <vector>
@@ -217,6 +218,10 @@ TA_TYPE_REG(ActrProduction, taNBase, "a production that matches conditions and p
   reg.Method(&ActrProduction::Compute_Util, "Compute_Util", "CAT_ActR",
              "update the current utility from a reward with a learning rate", {"rewval", "lrate"});
   reg.Method(&ActrProduction::Init, "Init", "CAT_ActR", "prepare the production for the start of a run");
+  RegRefMethod(reg, &ActrProduction::FindVar, "FindVar", "CAT_ActR",
+               "find a variable by name (nm without the =): a variable; or null with buf set to the model's buffer of "
+               "that name; or null, reported when err_msg",
+               {"nm", "buf", "err_msg"}, {"", "", "true"});
   reg.Method(&ActrProduction::PrintVars, "PrintVars", "CAT_ActR", "the current variable values as one line");
   reg.Method(&ActrProduction::UpdateVars, "UpdateVars", "CAT_ActR", "rebuild the variables from the conditions");
   reg.Method(&ActrProduction::UpdateNames, "UpdateNames", "CAT_ActR",
@@ -235,6 +240,7 @@ TA_TYPE_REG(ActrProduction, taNBase, "a production that matches conditions and p
   reg.Method(&ActrProduction::SetProdFlagState, "SetProdFlagState", "CAT_Flags", "set flag state according to on bool",
              {"flg", "on"});
   reg.Method(&ActrProduction::ToggleProdFlag, "ToggleProdFlag", "CAT_Flags", "toggle flag", {"flg"});
+  reg.Method(&ActrProduction::IsOff, "IsOff", "CAT_Flags", "the production is off (OFF is set)");
   reg.Method(&ActrProduction::GetEnabled, "GetEnabled", "CAT_ActR", "the production is on (OFF is clear)");
   reg.Method(&ActrProduction::SetEnabled, "SetEnabled", "CAT_ActR", "turn the production on or off", {"on"});
   reg.Method(&ActrProduction::GetSpecialState, "GetSpecialState", "CAT_ActR", "highlight state: 3 fired, 4 eligible, 0 none");

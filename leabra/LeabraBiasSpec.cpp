@@ -1,4 +1,5 @@
 #include "LeabraBiasSpec.h"
+#include "SmartRefReg.h"
 
 #include <cmath>
 
@@ -57,6 +58,8 @@ void LeabraBiasSpec::B_Compute_dWt_CtLeabraXCAL(RecvCons* bias, LeabraUnit* u, L
 void LeabraBiasSpec::B_Compute_dWt_CtLeabraCAL(RecvCons* bias, LeabraUnit* u, LeabraLayer* lay) {
   B_Compute_dWt_CtLeabraXCAL(bias, u, lay);
 }
+
+TA_SMARTREF_REG(LeabraBiasSpecRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(LeabraBiasSpec, LeabraConSpec, "Leabra bias-weight connection specs (bias wts are a little bit special)",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec "

@@ -4,6 +4,8 @@
 #include "LeabraUnGpData.h"
 #include "LeabraNetwork.h"
 #include "LeabraUnit.h"
+#include "LeabraLayerSpec_SPtr.h"
+#include "SmartRefReg.h"
 
 
 TA_SPECPTR_REG(LeabraLayerSpec)
@@ -89,6 +91,8 @@ bool LeabraLayerSpec::Compute_dWt_FirstPlus_Test(LeabraLayer* lay, LeabraNetwork
 bool LeabraLayerSpec::Compute_dWt_Nothing_Test(LeabraLayer* lay, LeabraNetwork* net) {
   return net->learn_rule != LeabraNetwork::CTLEABRA_XCAL_C;
 }
+
+TA_SMARTREF_REG(LeabraLayerSpecRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(LeabraLayerSpec, LayerSpec, "Leabra layer specs, computes inhibitory input for all units in layer",
             "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec "

@@ -1,8 +1,11 @@
 #include "BaseSpec_Group.h"
 #include "TypeRegRef.h"
+#include "SmartRefReg.h"
 
 bool BaseSpec_Group::nw_itm_def_arg = false;
 void (*BaseSpec_Group::open_edit_panel)(taBase* obj) = nullptr;
+
+TA_SMARTREF_REG(BaseSpec_GroupRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(BaseSpec_Group, taGroup<BaseSpec>, " group of specs",
             "MEMB_HIDDEN_EDIT HIDDEN_INLINE EXT_spec CAT_Spec SCOPE_Network ") {

@@ -3,12 +3,15 @@
 #include "Layer.h"
 #include "Network.h"
 #include "TypeRegRef.h"
+#include "SmartRefReg.h"
 
 #include <algorithm>
 #include <vector>
 
 bool Layer_Group::nw_itm_def_arg = false;
 void (*Layer_Group::open_edit_panel)(taBase* obj) = nullptr;
+
+TA_SMARTREF_REG(Layer_GroupRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(Layer_Group, taGroup_impl,
             "group of layers -- this should be used in larger networks to organize subnetworks (e.g., in brain models, different brain areas)",

@@ -17,6 +17,7 @@
 #include "NetMonitor.h"
 #include "Network_Group.h"
 #include "taBrainAtlas_List.h"
+#include "SmartRefReg.h"
 
 #include <algorithm>
 #include <functional>
@@ -699,6 +700,8 @@ bool Network::Save_strm(std::ostream& strm) {
   ClearNetFlag(SAVE_UNITS_FORCE);
   return rval;
 }
+
+TA_SMARTREF_REG(NetworkRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(Network, taFBase, "A network, containing layers, units, etc..",
             "FILETYPE_Network EXT_net COMPRESS DEFAULT_NAME_Network CAT_Network") {

@@ -15,6 +15,7 @@
 #include "Unit.h"
 #include "taMisc.h"
 #include "NetMonitor.h"
+#include "SmartRefReg.h"
 
 void Projection::Initialize() {
   off = false;
@@ -564,6 +565,9 @@ bool Projection::SaveWeights(const taString& fname, RecvCons::WtSaveFormat fmt) 
 int Projection::LoadWeights(const taString& fname, RecvCons::WtSaveFormat fmt, bool quiet) {
   return WeightsFile::LoadFromFile(fname, [&](std::istream& s) { return LoadWeights_strm(s, fmt, quiet); });
 }
+
+TA_SMARTREF_REG(LayerRef, "NO_INSTANCE SMART_POINTER");
+TA_SMARTREF_REG(ProjectionRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(Projection, taNBase, "Projection describes connectivity between layers (from receivers perspective)",
             "STEM_BASE CAT_Network SCOPE_Network") {

@@ -14,6 +14,7 @@
 #include "TypeRegRef.h"
 #include "DataTable.h"
 #include "NetMonitor.h"
+#include "SmartRefReg.h"
 
 #include <algorithm>
 
@@ -609,6 +610,8 @@ bool Unit::SaveWeights(const taString& fname, Projection* prjn, RecvCons::WtSave
 int Unit::LoadWeights(const taString& fname, Projection* prjn, RecvCons::WtSaveFormat fmt, bool quiet) {
   return WeightsFile::LoadFromFile(fname, [&](std::istream& s) { return LoadWeights_strm(s, prjn, fmt, quiet); });
 }
+
+TA_SMARTREF_REG(UnitRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(Unit, taNBase, "Generic unit -- basic computational unit of a neural network (e.g., a neuron-like processing unit)",
             "DMEM_SHARE_SETS_3 CAT_Network") {

@@ -5,6 +5,8 @@
 #include "SoLayer.h"
 #include "SoUnit.h"
 #include "UnitSpec.h"
+#include "SmartRefReg.h"
+#include "SoLayerSpec_SPtr.h"
 
 TA_SPECPTR_REG(SoLayerSpec)
 
@@ -60,6 +62,8 @@ void SoLayerSpec::Compute_AvgAct(SoLayer* lay, Network* net) {
   lay->sum_act = sum;
   lay->avg_act = sum / (float)n;
 }
+
+TA_SMARTREF_REG(SoLayerSpecRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(SoLayerSpec, LayerSpec, "generic self-organizing layer specification", "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND CAT_So STEM_BASE") {
   reg.Enum<SoLayerSpec::NetInType>("NetInType",

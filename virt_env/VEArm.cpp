@@ -8,6 +8,8 @@
 #include "taMisc.h"
 #include "VEArmOps.h"
 #include "Program.h"
+#include "SmartRefReg.h"
+#include "TypeRegRef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +58,8 @@ const RangeAngles kNewGeoRange[12] = {
 }  // namespace
 
 // ---------------------------------------------------------------- records
+
+TA_SMARTREF_REG(VEArmRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(VEArmLengths, taOBase, "lengths of arm parameters", "INLINE CAT_VirtEnv") {
   reg.Member(&VEArmLengths::humerus, "humerus", "DEF_0.28", "length of humerus (upper arm)");
@@ -361,6 +365,10 @@ TA_TYPE_REG(VEArm, VEObject,
   reg.Method(&VEArm::SetMuscGain, "SetMuscGain", "CAT_Gains", "set one muscle's gain; returns it (0 for no such muscle)", {"musc_no", "gn"}, {"1.0"});
   reg.Method(&VEArm::IncrMuscGain, "IncrMuscGain", "CAT_Gains", "add to one muscle's gain; returns it", {"musc_no", "gain_inc"});
   reg.Method(&VEArm::DecayMuscGain, "DecayMuscGain", "CAT_Gains", "decay one muscle's gain toward 1; returns it", {"musc_no", "decay_rate"});
+  RegRefMethod(reg, &VEArm::Bender, "Bender", "",
+               "whether the muscle from a to c wraps around the bending line from p1 to p2; when it does, p3 receives "
+               "the wrapping point",
+               {"p3", "a", "c", "p1", "p2"});
   reg.Method(&VEArm::Lengths_script, "Lengths", "CAT_State", "each muscle's current length", {"len"});
   reg.Method(&VEArm::NormLengths_script, "NormLengths", "CAT_State", "normalized lengths", {"len_nrm", "len"});
   reg.Method(&VEArm::Vels_script, "Vels", "CAT_State", "each muscle's current speed", {"vel"});

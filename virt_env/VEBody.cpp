@@ -4,11 +4,14 @@
 #include "VEWorld.h"
 #include "taMisc.h"
 #include "VEShapeOps.h"
+#include "SmartRefReg.h"
 
 #include <ode/ode.h>
 
 #include <algorithm>
 #include <cmath>
+
+TA_SMARTREF_REG(VEBodyRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(ODEDamping, taOBase, "ODE damping parameters", "INLINE CAT_VirtEnv") {
   reg.Member(&ODEDamping::on, "on", "DEF_false", "whether to use any of these damping parameters");

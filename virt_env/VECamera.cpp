@@ -1,4 +1,7 @@
 #include "VECamera.h"
+#include "SmartRefReg.h"
+
+TA_SMARTREF_REG(VECameraRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(VECameraDists, taOBase, "virtual env camera distances", "INLINE CAT_VirtEnv") {
   reg.Member(&VECameraDists::near_distance, "near_distance", "DEF_0.1", "near distance of camera -- closest things can be seen");

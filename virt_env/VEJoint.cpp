@@ -3,11 +3,14 @@
 #include "VEWorld.h"
 #include "taMath_float.h"
 #include "VEShapeOps.h"
+#include "SmartRefReg.h"
 
 #include <ode/ode.h>
 
 #include <cmath>
 #include <cstring>
+
+TA_SMARTREF_REG(VEJointRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(VEJointStops, taOBase, "virtual env joint stop parameters", "INLINE CAT_VirtEnv") {
   reg.Member(&VEJointStops::stops_on, "stops_on", "", "turn on stops -- otherwise not used");

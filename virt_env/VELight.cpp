@@ -1,5 +1,8 @@
 #include "VELight.h"
 #include "VEWorld.h"
+#include "SmartRefReg.h"
+
+TA_SMARTREF_REG(VELightRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(VELight, VEBody,
             "virtual environment light -- a body that contains a light source -- body shape is not rendered, but mass/inertia etc is used if part of a non-fixed object -- light only affects items after it in the list of objects!",

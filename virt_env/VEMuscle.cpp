@@ -4,9 +4,14 @@
 #include "VEMuscle_List.h"
 #include "VEWorld.h"
 #include "VEArm.h"
+#include "SmartRefReg.h"
 
 #include <algorithm>
 #include <cmath>
+
+TA_SMARTREF_REG(VEMuscleRef, "NO_INSTANCE SMART_POINTER");
+TA_SMARTREF_REG(VELinearMuscleRef, "NO_INSTANCE SMART_POINTER");
+TA_SMARTREF_REG(VEHillMuscleRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(VEMuscle, taNBase, "the basic stuff for all muscles", "CAT_VirtEnv") {
   reg.Member(&VEMuscle::IPprox, "IPprox", "", "proximal/medial insertion point");

@@ -4,6 +4,9 @@
 
 #include "VESubSpace.h"
 #include "VEShapeOps.h"
+#include "SmartRefReg.h"
+
+TA_SMARTREF_REG(VEObjectRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(VEObject, taNBase,
             "a virtual environment object, which contains interconnected bodies and their joints, and represents a sub-space of objects",

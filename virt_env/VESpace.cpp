@@ -3,6 +3,9 @@
 #include "VEWorld.h"
 
 #include "VESubSpace.h"
+#include "SmartRefReg.h"
+
+TA_SMARTREF_REG(VESpaceRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(VESpace, taNBase,
             "a virtual environment that represents a sub-space of objects, containing static elements only -- helps optimize the collision detection process to group proximal items into sub spaces",

@@ -4,11 +4,14 @@
 #include "VESpace.h"
 #include "VEWorld.h"
 #include "VEShapeOps.h"
+#include "SmartRefReg.h"
 
 #include <ode/ode.h>
 
 #include <algorithm>
 #include <cmath>
+
+TA_SMARTREF_REG(VEStaticRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(VEStatic, taNBase,
             "virtual environment static environment element -- not subject to physics and only interacts with bodies via collisions (cannot be part of a joint)",

@@ -1,6 +1,9 @@
 #include "VETexture.h"
 #include "VETexture_List.h"
 #include "VEWorld.h"
+#include "SmartRefReg.h"
+
+TA_SMARTREF_REG(VETextureRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(VETexture, taNBase,
             "texture mapping of an image onto a 3d object -- defined as a shared resource in the VEWorld that individual objects can point to",

@@ -2,6 +2,7 @@
 #include "taMisc.h"
 #include "VEShapeOps.h"
 #include "taImage.h"
+#include "SmartRefReg.h"
 
 #include <ode/ode.h>
 
@@ -12,6 +13,8 @@
 
 taBaseRef VEWorld::last_to_set_ode;
 VEWorldRef VEWorld::last_ve_stepped;
+
+TA_SMARTREF_REG(VEWorldRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(ODEWorldParams, ODEIntParams, "ODE integration parameters", "INLINE CAT_VirtEnv") {
   reg.Member(&ODEWorldParams::max_cor_vel, "max_cor_vel", "DEF_1e+06",

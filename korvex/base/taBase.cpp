@@ -4,6 +4,8 @@
 #include "taSigLink.h"
 #include "taSmartRef.h"
 #include "UserDataItem.h"
+#include "SmartRefReg.h"
+#include "taBaseRef.h"
 
 #include <cctype>
 
@@ -502,3 +504,5 @@ bool taBase::TestWarning_impl(bool test, const char* fun, const taString& a, con
   if (!test) return false;
   return taMisc::TestWarning(this, test, fun, a, b, c, d, e, f, g, h);
 }
+
+TA_SMARTREF_REG(taBaseRef, "NO_INSTANCE SMART_POINTER");

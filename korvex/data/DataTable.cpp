@@ -2,6 +2,7 @@
 
 #include "taMisc.h"
 #include "taDataView.h"
+#include "SmartRefReg.h"
 
 #include <cstdio>
 #include <fstream>
@@ -416,6 +417,8 @@ taDataView* DataTable::FindMakeGridView(taDataView* fr, bool sel_in_panel) {
 }
 taDataView* DataTable::FindGraphView() const { return view_hooks.find ? view_hooks.find(this, true) : nullptr; }
 taDataView* DataTable::FindGridView() const { return view_hooks.find ? view_hooks.find(this, false) : nullptr; }
+
+TA_SMARTREF_REG(DataTableRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(DataTable, taFBase, "a table of typed columns with the same number of rows", "FILETYPE_DataTable EXT_dtbl") {
   reg.Enum<taBase::ValType>("ValType", {{"VT_STRING", 0, "text"}, {"VT_INT", 1, "integer"},

@@ -53,6 +53,7 @@
 #include "taFBase.h"
 #include "DataCol.h"
 #include "DataCol_List.h"
+#include "taSmartRef.h"
 
 #include <iosfwd>
 #include <vector>
@@ -204,3 +205,5 @@ class DataTable : public taFBase {
   void Initialize();
   void Destroy() {}
 };
+
+using DataTableRef = taSmartRefT<DataTable>;

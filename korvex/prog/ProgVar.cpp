@@ -3,6 +3,8 @@
 #include "DynEnumType.h"
 #include "zsc/ZscVarSlot.h"
 #include "taMisc.h"
+#include "ProgVarRef.h"
+#include "SmartRefReg.h"
 
 #include <climits>
 #include <cmath>
@@ -252,6 +254,8 @@ ProgVar* ProgVar_List::FindVarObjType(TypeDef* td) const {
   }
   return nullptr;
 }
+
+TA_SMARTREF_REG(ProgVarRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(ProgVar, taNBase, "a program variable: an argument, a global or a loop variable", "") {
   reg.Enum<ProgVar::VarType>("VarType", {

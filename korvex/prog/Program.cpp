@@ -6,6 +6,8 @@
 #include "zsc/ZscVarSlot.h"
 #include "taInterrupt.h"
 #include "taMisc.h"
+#include "ProgramRef.h"
+#include "SmartRefReg.h"
 
 #include <algorithm>
 
@@ -499,6 +501,8 @@ taString ProgramZscHost::LineNote(int line) {
   if (at->el->InheritsFromName("UserScript") && first > 0) note += ", its line " + taString(line - first + 1);
   return note + ")";
 }
+
+TA_SMARTREF_REG(ProgramRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(Program, taNBase, "a control program: variables and code elements that write and run a script", "EXT_prog") {
   reg.Enum<Program::RunState>("RunState", {

@@ -1,4 +1,5 @@
 #include "PBWMUnGpData.h"
+#include "TypeRegRef.h"
 
 void PBWMUnGpData::InitGating() {
   go_fired_now = go_fired_trial = false;
@@ -46,4 +47,5 @@ TA_TYPE_REG(PBWMUnGpData, LeabraUnGpData,
   reg.Member(&PBWMUnGpData::nogo_deep, "nogo_deep", "CAT_Activation",
              "extra netinput gain from PFC deep layers onto NoGo units, biasing continued maintenance -- only "
              "meaningful in Matrix NoGo layers");
+  RegRefMethod(reg, &PBWMUnGpData::CopyPBWMData, "CopyPBWMData", "", "copy just the pbwm data", {"cp"});
 }

@@ -15,6 +15,7 @@
 #include "RecvCons.h"
 #include "taMisc.h"
 #include "RewardLayers.h"
+#include "TypeRegRef.h"
 
 void VTALayerSpec::Initialize() { DaLayerSetup::Init(this); }
 
@@ -167,6 +168,9 @@ TA_TYPE_REG(VTALayerSpec, LeabraLayerSpec,
   reg.Method(&VTALayerSpec::Send_Da, "Send_Da", "CAT_Activation NULL_OK",
              "send the da value to sending projections: every cycle", {"lay", "net"});
   reg.Method(&VTALayerSpec::HelpConfig, "HelpConfig", "BUTTON CAT_Structure", "get help message for configuring this spec");
+  RegRefMethod(reg, &VTALayerSpec::GetRecvLayers, "GetRecvLayers", "CAT_Activation NULL_OK_1 NULL_OK_2 NULL_OK_3 NULL_OK_4",
+               "get the recv layers..",
+               {"lay", "pptg_lay", "lhb_lay", "pospv_lay", "vspatch_lay"});
   reg.Method(&VTALayerSpec::Compute_Da, "Compute_Da", "CAT_Activation",
              "compute the da value based on recv projections from PPTg and LHbRMTg", {"lay", "net"});
 }

@@ -4,6 +4,7 @@
 
 #include "actr_fixture.h"
 
+#include "ActrDeclarativeModule.h"
 #include "ActrMotorModule.h"
 #include "ZscScript.h"
 #include "ZscStandaloneHost.h"
@@ -485,4 +486,122 @@ TEST(ActrScript, EventTypesAreGivenByName) {
       EXPECT_EQ(f.model->events.size, n_events) << "nothing was scheduled";
     }
   }
+}
+
+// the buffer's request flag, the declarative module's completions, the production's flag
+// and variable lookup, and the motor module's preparations and executions, from a script
+TEST(ActrScript, FlagsRetrievalVariablesAndMovementsFromAScript) {
+  ActrFixture f;
+  ActrChunkType* ct = f.model->DefineChunkType("goal", "", "a", "b");
+  ActrProduction* p = f.AddProd("p");
+  f.AddBufCond(p, f.goal_buf(), ct, {{"a", "=v"}});
+  p->UpdateVars();
+  f.SetGoal(ct, {{"a", "x"}, {"b", "y"}});
+  f.model->Init();
+  ActrDeclarativeModule* dm = f.model->DeclarativeModule();
+  ActrMotorModule* mm = f.model->MotorModule();
+  ASSERT_TRUE(dm && mm && dm->buffer.ptr());
+  ActrChunk* ck = dm->active.New(1);
+  ck->name = "fact";
+  ck->SetChunkType(ct);
+  ActrEvent* ev = ActrEvent::NewEvent(0.0f, 0, dm, dm, dm->buffer.ptr(), "RETRIEVED_CHUNK", "", nullptr, ck);
+  taBase::Ref(ev);
+  ActrChunk* loc = new ActrChunk;
+  taBase::Ref(loc);
+  loc->SetChunkType(f.model->sys_chunk_types.FindName("visual_location"));
+  loc->SetSlotValLiteral("screen_x", "40");
+  loc->SetSlotValLiteral("screen_y", "30");
+  {   // the host and its references end before the objects are released
+  ZscStandaloneHost host;
+  host.SetScriptName("actr.zsc");
+  host.AddVar("gb", ActrBuffer::StatTypeDef(), Variant((taBase*)f.goal_buf()));
+  host.AddVar("rb", ActrBuffer::StatTypeDef(), Variant((taBase*)dm->buffer.ptr()));
+  host.AddVar("dm", ActrDeclarativeModule::StatTypeDef(), Variant((taBase*)dm));
+  host.AddVar("mm", ActrMotorModule::StatTypeDef(), Variant((taBase*)mm));
+  host.AddVar("p", ActrProduction::StatTypeDef(), Variant((taBase*)p));
+  host.AddVar("ev", ActrEvent::StatTypeDef(), Variant((taBase*)ev));
+  host.AddVar("loc", ActrChunk::StatTypeDef(), Variant((taBase*)loc));
+  // the hand on the mouse, for the cursor and click preparations
+  const char* on_mouse = "mm.SetHandPos(28, 2, ActrMotorModule::RIGHT); ";
+  struct Case {
+    const char* what;
+    taString text;
+    taString want;
+  } cases[] = {
+      {"SetReq then IsReq and IsUnReq", "gb.SetReq(); String s = String(gb.IsReq()) + gb.IsUnReq(); gb.ClearReq(); return s + \" \" + gb.IsReq() + gb.IsUnReq();",
+       "truefalse falsetrue"},
+      {"RetrievedChunk", "dm.SetModuleFlag(ActrModule::BUSY); rb.SetReq(); dm.RetrievedChunk(ev); return String(dm.IsBusy()) + rb.IsReq() + \" \" + rb.CurChunk().name + \" \" + dm.retrieved.name;",
+       "falsefalse fact_0 fact"},   // the buffer holds a copy of the chunk
+      {"RetrievalFailure", "dm.SetModuleFlag(ActrModule::BUSY); rb.SetReq(); dm.RetrievalFailure(ev); return String(dm.IsBusy()) + dm.IsError() + rb.IsReq();",
+       "falsetruefalse"},
+      {"IsOff", "p.SetProdFlag(ActrProduction::OFF); String s = String(p.IsOff()); p.ClearProdFlag(ActrProduction::OFF); return s + p.IsOff();",
+       "truefalse"},
+      {"FindVar finds a variable", "ActrBuffer* b = gb; ActrSlot* s = p.FindVar(\"v\", b); return s.name + \" \" + (b == NULL);", "v true"},
+      {"FindVar finds a buffer", "ActrBuffer* b = NULL; ActrSlot* s = p.FindVar(\"goal\", b); return String(s == NULL) + \" \" + b.name;",
+       "true goal"},
+      {"FindVar quietly finds nothing", "ActrBuffer* b = gb; ActrSlot* s = p.FindVar(\"none\", b, false); return String(s == NULL) + (b == NULL);",
+       "truetrue"},
+      // each preparation gives the movement of its style (ActrMotorModule::MotorStyles)
+      {"PrepPunch", "return mm.PrepPunch(\"left\", \"index\").style_id;", "0"},
+      {"PrepPeck", "return mm.PrepPeck(\"right\", \"index\", 1, 0).style_id;", "2"},
+      {"PrepPeckRecoil", "return mm.PrepPeckRecoil(\"right\", \"index\", 1, 0).style_id;", "3"},
+      {"PrepPressKey of a home key", "return mm.PrepPressKey(\"f\").style_id;", "0"},
+      {"PrepPressKey of another key", "return mm.PrepPressKey(\"t\").style_id;",
+       taString(mm->key_to_cmd.FindName("t") ? mm->key_to_cmd.FindName("t")->style_id : -1)},
+      {"PrepHandPly", "return mm.PrepHandPly(\"right\", 2, 0).style_id;", "5"},
+      {"PrepHandPlyToCoord", "return mm.PrepHandPlyToCoord(\"right\", 10, 4).style_id;", "5"},
+      {"PrepHandToMouse", "return mm.PrepHandToMouse().style_id;", "5"},
+      {"PrepHandToHome", "return mm.PrepHandToHome().style_id;", "5"},
+      {"PrepPointHandAtKey", "return mm.PrepPointHandAtKey(\"right\", \"k\").style_id;", "5"},
+      {"PrepClickMouse", taString(on_mouse) + "return mm.PrepClickMouse().style_id;", "0"},
+      {"PrepCursorPly", taString(on_mouse) + "return mm.PrepCursorPly(3, 0).style_id;", "6"},
+      {"PrepCursorPlyToCoord", taString(on_mouse) + "return mm.PrepCursorPlyToCoord(10, 10, 1, 2).style_id;", "6"},
+      {"PrepMoveCursor", taString(on_mouse) + "return mm.PrepMoveCursor(NULL, loc, \"mouse\").style_id;", "6"},
+      {"PrepClickMouse off the mouse", "return mm.PrepClickMouse() == NULL;", "true"},
+      // executions: the key or the hand moves as the prepared movement says
+      {"ExecAction of a punch", "mm.ExecAction(ev, mm.PrepPunch(\"left\", \"index\")); return mm.last_key;", "f"},
+      {"ExecPunch", "mm.ExecPunch(ev, mm.PrepPunch(\"right\", \"middle\")); return mm.last_key;", "k"},
+      {"ExecPeck", "mm.ExecPeck(ev, mm.PrepPeck(\"left\", \"index\", 1, -1.5708)); return mm.last_key + \" \" + mm.CurFingerKey(ActrMotorModule::LEFT, ActrMotorModule::INDEX);",
+       "r r"},
+      {"ExecPeckRecoil", "mm.ExecPeckRecoil(ev, mm.PrepPeckRecoil(\"left\", \"index\", 1, -1.5708)); return mm.last_key + \" \" + mm.CurFingerKey(ActrMotorModule::LEFT, ActrMotorModule::INDEX);",
+       "r f"},
+      {"ExecHandPly", "mm.ExecHandPly(ev, mm.PrepHandPlyToCoord(\"right\", 28, 2)); return mm.HandOnMouse();", "true"},
+      {"ExecCursorPly", taString(on_mouse) + "mm.cursor_pos.x = 0; mm.cursor_pos.y = 0; mm.ExecCursorPly(ev, mm.PrepCursorPly(5, 0)); return mm.cursor_pos.x;",
+       "5"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    mm->InitHandPos();
+    dm->ClearModuleFlag(ActrModule::ERROR);
+    taMsgCapture cap;
+    ZscScript s;
+    ASSERT_TRUE(s.Compile(k.text.chars(), &host)) << cap.Last();
+    ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(s.return_value().toString(), k.want);
+    EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  }
+  EXPECT_FALSE(f.goal_buf()->IsReq());
+
+  struct Bad {
+    const char* what;
+    const char* text;
+    const char* says;
+  } bads[] = {
+      {"FindVar reports what it lacks", "ActrBuffer* b = NULL; p.FindVar(\"none\", b);", "variable or buffer named: none not found"},
+      {"a literal for the buffer", "p.FindVar(\"v\", NULL);", "passed by reference"},
+      {"an execution without a movement", "mm.ExecPunch(ev, NULL);", "no movement style given"},
+      {"a retrieval without an event", "ActrEvent* e = NULL; dm.RetrievedChunk(e);", "must be an object of type ActrEvent"},
+  };
+  for (const Bad& b : bads) {
+    SCOPED_TRACE(b.what);
+    taMsgCapture cap;
+    ZscScript s;
+    ASSERT_TRUE(s.Compile(b.text, &host)) << cap.Last();
+    s.Run();
+    ASSERT_GE(cap.errors(), 1);
+    EXPECT_TRUE(cap.Contains(b.says)) << cap.Last(2);
+  }
+  }
+  taBase::unRefDone(ev);
+  taBase::unRefDone(loc);
 }

@@ -457,6 +457,23 @@ TEST_F(BrainViewTest, ScriptFormsWithReferenceArgumentsWork) {
     ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
     EXPECT_EQ(script.return_value().toString(), taString(c.expect));
   }
+  {
+    // the displayable variables read as their names, and the displayed one as its member
+    ASSERT_GT(bv->membs.size, 0);
+    ASSERT_NE(bv->unit_disp_md, nullptr);
+    const MemberDef* md = bv->unit_disp_md;
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile("String s = String(bv.membs.size) + \" \" + bv.membs[bv.unit_disp_idx] + \" \" + bv.membs.FindEl(\"act\"); return s + \" \" + bv.unit_disp_md;", &host))
+        << cap.Last();
+    ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    int act_idx = -1;
+    for (int i = 0; i < bv->membs.size; ++i)
+      if (bv->membs.FastEl(i)->name == "act") act_idx = i;
+    EXPECT_EQ(script.return_value().toString(),
+              taString(bv->membs.size) + " " + md->name + " " + taString(act_idx) + " " +
+                  (md->owner_type ? md->owner_type->name + "::" + md->name : md->name));
+  }
   EXPECT_TRUE(Dominant(qRgb(int(col.r * 255), int(col.g * 255), int(col.b * 255)), 'r'));   // act 1 in BlueBlackRed
   auto* fr = static_cast<T3Panel*>(host.GetVar("fr").toBase());
   ASSERT_TRUE(fr);

@@ -44,6 +44,7 @@ class ZscTObj : public taNBase {
   void Bump() { ++n; }
   bool Link(ZscTObj* o) { other = o; return o != nullptr; }
   static int Twice(int x) { return 2 * x; }
+  static int made;   // a class-wide count
   void Complain(const taString& what) { taMisc::Warning("Complain", what); }
   void UpdateAfterEdit_impl() override { ++uae_count; }
 
@@ -57,7 +58,10 @@ TA_TYPE_REG(ZscTItem, taNBase, "a test list element", "") {
   reg.Member(&ZscTItem::v, "v", "", "a value");
 }
 
+int ZscTObj::made = 12;
+
 TA_TYPE_REG(ZscTObj, taNBase, "a test object for scripts", "") {
+  reg.StaticMember(&ZscTObj::made, "made", "READ_ONLY", "a class-wide count");
   reg.Enum<ZscTObj::Mode>("Mode", {{"OFF", 0}, {"SEQUENTIAL", 1}, {"PERMUTED", 2}});
   reg.Member(&ZscTObj::n, "n", "", "a counter");
   reg.Member(&ZscTObj::rate, "rate", "", "a rate");
@@ -178,6 +182,7 @@ TEST_F(ZscFixture, ReflectedObjects) {
     {"method returning text", "return obj.Greet(\"bob\");", "hi bob", Variant::T_String},
     {"void method", "obj.Bump(); obj->Bump(); return obj.n;", "5", Variant::T_Int},
     {"static method", "return ZscTObj::Twice(21);", "42", Variant::T_Int},
+    {"static member, as it is now", "int a = ZscTObj::made; return a + ZscTObj::made + obj.made;", "36", Variant::T_Int},
     {"enum constants", "obj.mode = ZscTObj::PERMUTED; return obj.mode == ZscTObj::PERMUTED && ZscTObj::Mode::OFF == 0;", "true", Variant::T_Bool},
     {"enum member from its name", "obj.mode = \"OFF\"; return obj.mode;", "0", Variant::T_Int},
     {"array index read and write", "obj.idx[2] = 50; return obj.idx[0] + obj.idx[2] + obj.idx.size;", "64", Variant::T_Int},
@@ -260,6 +265,7 @@ TEST_F(ZscFixture, ErrorsCarryNameAndLine) {
     {"wrong argument count", "obj.Scale();", 1, "wrong number of arguments: ZscTObj::Scale takes 1 to 2 arguments, got 0", true},
     {"wrong static argument count", "int x =\n ZscTObj::Twice(1, 2);", 2, "ZscTObj::Twice takes 1 argument, got 2", true},
     {"unknown enum value", "int m = ZscTObj::RANDOM;", 1, "unknown enum value or static method ZscTObj::RANDOM", true},
+    {"assign to a static member", "\nZscTObj::made += 4;", 2, "static member ZscTObj::made is read-only in scripts", true},
     {"unknown type", "int m = NoType::X;", 1, "unknown type 'NoType'", true},
     {"break outside a loop", "int a;\nbreak;", 2, "'break' outside a loop", true},
     {"assign to a literal", "3 = 4;", 1, "needs a variable", true},

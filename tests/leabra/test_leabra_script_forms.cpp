@@ -14,15 +14,25 @@
 #include <string>
 #include <vector>
 
+#include "BaseSpec_Group.h"
+#include "DataTable.h"
 #include "DumpFile.h"
+#include "LeabraBiasSpec.h"
+#include "LeabraLayerSpec_SPtr.h"
 #include "LeabraLayerSpec.h"
 #include "LeabraUnit_Group.h"
+#include "ProgVar.h"
+#include "ProgVarRef.h"
+#include "Program.h"
+#include "ProgramRef.h"
+#include "Projection.h"
 #include "ProjectionSpec.h"
 #include "SynDelaySpec.h"
 #include "ZscScript.h"
 #include "ZscStandaloneHost.h"
 #include "float_CircBuffer.h"
 #include "leabra_fixture.h"
+#include "taBaseRef.h"
 #include "taBrainAtlas.h"
 #include "taFiler.h"
 #include "taMsgSink.h"
@@ -702,6 +712,18 @@ TEST(LeabraScriptForms, SmartReferenceTypesAreRegisteredByName) {
       {"LeabraLayerPtr", TypeOf<LeabraLayerPtr>(), LeabraLayer::StatTypeDef()},
       {"taBrainAtlasRef", TypeOf<taBrainAtlasRef>(), taBrainAtlas::StatTypeDef()},
       {"taBrainAtlasPtr", TypeOf<taBrainAtlasPtr>(), taBrainAtlas::StatTypeDef()},
+      {"taBaseRef", TypeOf<taBaseRef>(), taBase::StatTypeDef()},
+      {"DataTableRef", TypeOf<DataTableRef>(), DataTable::StatTypeDef()},
+      {"ProgramRef", TypeOf<ProgramRef>(), Program::StatTypeDef()},
+      {"ProgVarRef", TypeOf<ProgVarRef>(), ProgVar::StatTypeDef()},
+      {"UnitRef", TypeOf<UnitRef>(), Unit::StatTypeDef()},
+      {"NetworkRef", TypeOf<NetworkRef>(), Network::StatTypeDef()},
+      {"LayerRef", TypeOf<LayerRef>(), Layer::StatTypeDef()},
+      {"ProjectionRef", TypeOf<ProjectionRef>(), Projection::StatTypeDef()},
+      {"Layer_GroupRef", TypeOf<Layer_GroupRef>(), Layer_Group::StatTypeDef()},
+      {"BaseSpec_GroupRef", TypeOf<BaseSpec_GroupRef>(), BaseSpec_Group::StatTypeDef()},
+      {"LeabraBiasSpecRef", TypeOf<LeabraBiasSpecRef>(), LeabraBiasSpec::StatTypeDef()},
+      {"LeabraLayerSpecRef", TypeOf<LeabraLayerSpecRef>(), LeabraLayerSpec::StatTypeDef()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -737,6 +759,23 @@ TEST(LeabraScriptForms, SmartReferenceTypesAreRegisteredByName) {
     EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
     EXPECT_EQ(host.GetVar("out").toString(),
               taString("l ") + l->units.Leaf(0)->GetUnitSpec()->name + " taBrainAtlas null");
+  }
+  {
+    // korvex's own and the network's, as members and arguments name them
+    const char* text =
+        "taBaseRef b = lay;\n"
+        "UnitRef ur = lay.units.Leaf(0);\n"
+        "LayerRef lr = lay;\n"
+        "NetworkRef nr = ur.own_net();\n"
+        "Layer_GroupRef lg = nr.layers;\n"
+        "DataTableRef dt;\n"
+        "ProgramRef pr;\n"
+        "out = b.GetTypeName() + \" \" + lr.name + \" \" + (nr == lay.own_net) + \" \" + lg.size + (dt == NULL && pr == NULL ? \" null\" : \"\");\n";
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(text, &host)) << cap.Last();
+    EXPECT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(host.GetVar("out").toString(), taString("LeabraLayer l true 1 null"));
   }
   {
     ZscScript script;

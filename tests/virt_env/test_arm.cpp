@@ -3,7 +3,16 @@
 // inverse kinematics of MoveToTarget in all four quadrants, and the insertion-point spheres.
 #include "arm_fixture.h"
 
+#include "VECamera.h"
+#include "VEHillMuscle.h"
+#include "VELight.h"
 #include "VELinearMuscle.h"
+#include "VESpace.h"
+#include "VEStatic.h"
+#include "VETexture.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
+#include "taMsgSink.h"
 #include "MTRnd.h"
 
 #include <ode/ode.h>
@@ -171,6 +180,74 @@ TEST(VEArmGeometry, BenderWrapsAndRefusesDegenerateLines) {
       ASSERT_TRUE(sc.arm->AngToLengths(l, a, b, -a, b));
       for (int i = 0; i < l.size; ++i) ASSERT_TRUE(std::isfinite(l.el[i]) && l.el[i] > 0.0f) << a << " " << b << " " << i;
     }
+}
+
+// Bender from a script gives what the C++ call gives, the wrapping point included; and the
+// world's reference types are declarable by their names
+TEST(VEArmGeometry, BenderAndTheReferenceTypesFromAScript) {
+  ArmScene sc(VEArm::Z);
+  const taVector3f pa(0, -0.1f, -0.1f), p1(-0.1f, 0, 0.05f), p2(0.1f, 0, 0.05f);
+  // a path that wraps: the first end point of a few whose muscle crosses the line
+  taVector3f pc, want(7, 7, 7);
+  bool wraps = false;
+  for (float y : {0.2f, 0.1f, -0.2f, 0.3f})
+    for (float z : {0.2f, 0.1f, 0.0f, -0.1f, -0.2f}) {
+      taVector3f w(7, 7, 7);
+      if (wraps || !sc.arm->Bender(w, pa, taVector3f(0, y, z), p1, p2)) continue;
+      wraps = true;
+      pc = taVector3f(0, y, z);
+      want = w;
+    }
+  ASSERT_TRUE(wraps);
+  taVector3f a_obj(pa), c_obj(pc), p1_obj(p1), p2_obj(p2), p3_obj(7, 7, 7), far_obj(0, -0.1f, -0.2f);
+  ZscStandaloneHost host;
+  host.AddVar("arm", VEArm::StatTypeDef(), Variant((taBase*)sc.arm));
+  for (auto& v : std::initializer_list<std::pair<const char*, taVector3f*>>{
+           {"a", &a_obj}, {"c", &c_obj}, {"p1", &p1_obj}, {"p2", &p2_obj}, {"p3", &p3_obj}, {"far", &far_obj}})
+    host.AddVar(v.first, taVector3f::StatTypeDef(), Variant((taBase*)v.second));
+  taMsgCapture cap;
+  {
+    ZscScript s;
+    ASSERT_TRUE(s.Compile("bool w = arm.Bender(p3, a, c, p1, p2); bool n = arm.Bender(p3, a, far, p1, p2); return String(w) + n;", &host))
+        << cap.Last();
+    ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(s.return_value().toString(), taString("truefalse"));
+    EXPECT_EQ(p3_obj, want) << "set by the wrap, kept by the miss";
+  }
+
+  struct Ref { const char* name; TypeDef* td; TypeDef* pointee; };
+  const Ref refs[] = {
+      {"VEWorldRef", TypeOf<VEWorldRef>(), VEWorld::StatTypeDef()},
+      {"VEObjectRef", TypeOf<VEObjectRef>(), VEObject::StatTypeDef()},
+      {"VEBodyRef", TypeOf<VEBodyRef>(), VEBody::StatTypeDef()},
+      {"VEJointRef", TypeOf<VEJointRef>(), VEJoint::StatTypeDef()},
+      {"VESpaceRef", TypeOf<VESpaceRef>(), VESpace::StatTypeDef()},
+      {"VEStaticRef", TypeOf<VEStaticRef>(), VEStatic::StatTypeDef()},
+      {"VECameraRef", TypeOf<VECameraRef>(), VECamera::StatTypeDef()},
+      {"VELightRef", TypeOf<VELightRef>(), VELight::StatTypeDef()},
+      {"VETextureRef", TypeOf<VETextureRef>(), VETexture::StatTypeDef()},
+      {"VEArmRef", TypeOf<VEArmRef>(), VEArm::StatTypeDef()},
+      {"VEMuscleRef", TypeOf<VEMuscleRef>(), VEMuscle::StatTypeDef()},
+      {"VELinearMuscleRef", TypeOf<VELinearMuscleRef>(), VELinearMuscle::StatTypeDef()},
+      {"VEHillMuscleRef", TypeOf<VEHillMuscleRef>(), VEHillMuscle::StatTypeDef()},
+  };
+  for (const Ref& r : refs) {
+    SCOPED_TRACE(r.name);
+    TypeDef* td = TypeDef::FindGlobalTypeName(r.name);
+    ASSERT_NE(td, nullptr);
+    EXPECT_EQ(td, r.td);
+    EXPECT_EQ(td->pointee, r.pointee);
+    EXPECT_TRUE(td->options.Has("SMART_POINTER"));
+  }
+  ZscScript s;
+  ASSERT_TRUE(s.Compile("VEArmRef ar = arm; VEWorldRef w = ar.GetWorld(); VEObjectRef o = w.objects[0]; "
+                        "VEBodyRef b = o.bodies[0]; VEMuscleRef m = ar.muscles[0]; VECameraRef cam; "
+                        "return w.name + \" \" + b.name + \" \" + (m != NULL) + (cam == NULL);",
+                        &host))
+      << cap.Last();
+  ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+  EXPECT_EQ(s.return_value().toString(), taString("World Torso truetrue"));
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
 }
 
 TEST(VEArmGeometry, HandPosNormOfTheShoulderAndBelowIt) {

@@ -1,4 +1,5 @@
 #include "AudGaborSpec.h"
+#include "TypeRegRef.h"
 #include "DataCol.h"
 #include "DataTable.h"
 #include "taMath_float.h"
@@ -53,8 +54,11 @@ TA_TYPE_REG(AudGaborSpec, taOBase,
              "symmetric");
   reg.Member(&AudGaborSpec::n_filters, "n_filters", "CONDSHOW_ON_on READ_ONLY SHOW",
              "total number of filters = 3 + n_horiz");
-  // GridFilters takes its filter matrix by reference, which scripts cannot pass: the
-  // processor's GridGaborFilters is its script and button form
+  RegRefMethod(reg, &AudGaborSpec::RenderFilters, "RenderFilters", "CAT_Sound",
+               "render the filters into the matrix [sz_time][sz_freq][n_filters]", {"fltrs"});
+  RegRefMethod(reg, &AudGaborSpec::GridFilters, "GridFilters", "CAT_Sound BUTTON NULL_OK NO_SAVE_ARG_VAL",
+               "render the filters into the matrix, then list them in a data table and show it as a grid",
+               {"fltrs", "disp_data", "reset"}, {"", "", "true"});
 }
 
 void AudGaborSpec::Initialize() {

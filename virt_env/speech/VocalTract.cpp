@@ -1,4 +1,5 @@
 #include "VocalTract.h"
+#include "TypeRegRef.h"
 #include "taMisc.h"
 
 #include <algorithm>
@@ -42,6 +43,14 @@ TA_TYPE_REG(VocalTract, taSound, "vocal tract synthesizer -- this is a taSound o
   const char* cat = "CAT_VocalTract";
   reg.Method(&VocalTract::InitSynth, "InitSynth", "BUTTON CAT_VocalTract",
              "initialize the synthesizer -- call this after changing any of the basic sound / voice config parameters");
+  RegRefMethod(reg, &VocalTract::CtrlFromMatrix, "CtrlFromMatrix", cat,
+               "set the current control parameters from a matrix of at least 15 values -- values are read in "
+               "ParamIndex order; normalized 0..1 values are expanded by each parameter's min/max",
+               {"matrix", "normalized"}, {"", "true"});
+  RegRefMethod(reg, &VocalTract::CtrlFromDataTable, "CtrlFromDataTable", cat,
+               "set the current control parameters from a matrix cell of a data table (column by name or index) -- "
+               "values are read in ParamIndex order; normalized 0..1 values are expanded by each parameter's min/max",
+               {"table", "col", "row", "normalized"}, {"", "", "", "true"});
   reg.Method(&VocalTract::SynthInitBuffer, "SynthInitBuffer", cat, "set up a 44.1 kHz mono 16-bit buffer of one control period");
   reg.Method(&VocalTract::SynthReset, "SynthReset", cat, "initialize the synthesizer and optionally the buffer",
              {"init_buffer"}, {"true"});

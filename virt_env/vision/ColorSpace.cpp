@@ -1,4 +1,5 @@
 #include "ColorSpace.h"
+#include "TypeRegRef.h"
 #include "taMisc.h"
 
 #include <atomic>
@@ -20,6 +21,48 @@ TA_TYPE_REG(ColorSpace, taOBase, "Color space conversion functions -- all static
                    "convert a gamma-encoded sRGB value (0-1) to linear", {"srgb"});
   reg.StaticMethod(&ColorSpace::sRGBvalFromLinear, "sRGBvalFromLinear", "CAT_ColorSpace",
                    "convert a linear value (0-1) to gamma-encoded sRGB", {"lin"});
+  reg.StaticMember(&ColorSpace::lookup_levels, "lookup_levels", "READ_ONLY NO_SAVE DEF_64",
+                   "levels per dimension (R, G, B) of the lookup table -- the table grows with the cube of it");
+  reg.StaticMember(&ColorSpace::use_lookup, "use_lookup", "READ_ONLY NO_SAVE DEF_true",
+                   "sRGBtoOpponentsImg uses the lookup table");
+  reg.StaticMember(&ColorSpace::srgb_to_oppo, "srgb_to_oppo", "READ_ONLY NO_SAVE NO_COPY",
+                   "lookup table for sRGB to opponent components [7][R levels][G levels][B levels], built on first use");
+  RegRefStaticMethod(reg, &ColorSpace::sRGBtoLinear, "sRGBtoLinear", "CAT_ColorSpace", "convert gamma-encoded sRGB values (0-1) to linear values",
+                     {"r_lin", "g_lin", "b_lin", "r", "g", "b"});
+  RegRefStaticMethod(reg, &ColorSpace::sRGBfromLinear, "sRGBfromLinear", "CAT_ColorSpace", "convert linear values (0-1) to gamma-encoded sRGB values",
+                     {"r", "g", "b", "r_lin", "g_lin", "b_lin"});
+  RegRefStaticMethod(reg, &ColorSpace::sRGBlinToXYZ, "sRGBlinToXYZ", "CAT_ColorSpace", "convert linear sRGB to XYZ (D65, 0-1 normalized)",
+                     {"X", "Y", "Z", "r_lin", "g_lin", "b_lin"});
+  RegRefStaticMethod(reg, &ColorSpace::XYZtosRGBlin, "XYZtosRGBlin", "CAT_ColorSpace", "convert XYZ (D65, 0-1 normalized) to linear sRGB",
+                     {"r_lin", "g_lin", "b_lin", "X", "Y", "Z"});
+  RegRefStaticMethod(reg, &ColorSpace::sRGBtoXYZ, "sRGBtoXYZ", "CAT_ColorSpace", "convert gamma-encoded sRGB to XYZ (D65, 0-1 normalized)",
+                     {"X", "Y", "Z", "r", "g", "b"});
+  RegRefStaticMethod(reg, &ColorSpace::XYZtosRGB, "XYZtosRGB", "CAT_ColorSpace", "convert XYZ (D65, 0-1 normalized) to gamma-encoded sRGB",
+                     {"r", "g", "b", "X", "Y", "Z"});
+  RegRefStaticMethod(reg, &ColorSpace::XYZrenormD65, "XYZrenormD65", "CAT_ColorSpace", "renormalize XYZ values by the D65 white point, in place",
+                     {"X", "Y", "Z"});
+  RegRefStaticMethod(reg, &ColorSpace::XYZtoLMS_CAT02, "XYZtoLMS_CAT02", "CAT_ColorSpace", "convert XYZ to LMS by the CAT02 transform of CIECAM02",
+                     {"L", "M", "S", "X", "Y", "Z"});
+  RegRefStaticMethod(reg, &ColorSpace::LMStoXYZ_CAT02, "LMStoXYZ_CAT02", "CAT_ColorSpace", "convert LMS to XYZ by the inverse of the CAT02 transform",
+                     {"X", "Y", "Z", "L", "M", "S"});
+  RegRefStaticMethod(reg, &ColorSpace::XYZtoLMS_HPE, "XYZtoLMS_HPE", "CAT_ColorSpace", "convert XYZ to LMS by the HPE cone transform as used in CIECAM02",
+                     {"L", "M", "S", "X", "Y", "Z"});
+  RegRefStaticMethod(reg, &ColorSpace::LMStoXYZ_HPE, "LMStoXYZ_HPE", "CAT_ColorSpace", "convert LMS to XYZ by the inverse of the HPE transform",
+                     {"X", "Y", "Z", "L", "M", "S"});
+  RegRefStaticMethod(reg, &ColorSpace::sRGBlinToLMS_CAT02, "sRGBlinToLMS_CAT02", "CAT_ColorSpace", "convert linear sRGB to LMS by the CAT02 transform, in one step",
+                     {"L", "M", "S", "r_lin", "g_lin", "b_lin"});
+  RegRefStaticMethod(reg, &ColorSpace::sRGBlinToLMS_HPE, "sRGBlinToLMS_HPE", "CAT_ColorSpace", "convert linear sRGB to LMS by the HPE transform, in one step",
+                     {"L", "M", "S", "r_lin", "g_lin", "b_lin"});
+  RegRefStaticMethod(reg, &ColorSpace::sRGBtoLMS_CAT02, "sRGBtoLMS_CAT02", "CAT_ColorSpace", "convert gamma-encoded sRGB to LMS by the CAT02 transform",
+                     {"L", "M", "S", "r", "g", "b"});
+  RegRefStaticMethod(reg, &ColorSpace::sRGBtoLMS_HPE, "sRGBtoLMS_HPE", "CAT_ColorSpace", "convert gamma-encoded sRGB to LMS by the HPE transform",
+                     {"L", "M", "S", "r", "g", "b"});
+  RegRefStaticMethod(reg, &ColorSpace::LMStoOpponents, "LMStoOpponents", "CAT_ColorSpace", "convert LMS to the opponent components (with response compression)",
+                     {"L_c", "M_c", "S_c", "LM_c", "LvM", "SvLM", "grey", "L", "M", "S"});
+  RegRefStaticMethod(reg, &ColorSpace::sRGBtoOpponents, "sRGBtoOpponents", "CAT_ColorSpace", "convert gamma-encoded sRGB to the opponent components",
+                     {"L_c", "M_c", "S_c", "LM_c", "LvM", "SvLM", "grey", "r", "g", "b"});
+  RegRefStaticMethod(reg, &ColorSpace::sRGBtoOpponents_lkup, "sRGBtoOpponents_lkup", "CAT_ColorSpace", "convert gamma-encoded sRGB (0-1) to the opponent components through the lookup table",
+                     {"L_c", "M_c", "S_c", "LM_c", "LvM", "SvLM", "grey", "r", "g", "b"});
   reg.StaticMethod(&ColorSpace::LuminanceAdaptation, "LuminanceAdaptation", "CAT_ColorSpace",
                    "luminance level adaptation factor of the given adapting luminance", {"bg_lum"}, {"200"});
   reg.StaticMethod(&ColorSpace::ResponseCompression, "ResponseCompression", "CAT_ColorSpace",

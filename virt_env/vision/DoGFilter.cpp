@@ -1,4 +1,5 @@
 #include "DoGFilter.h"
+#include "TypeRegRef.h"
 #include "DataTable.h"
 #include "FilterDisplayTable.h"
 #include "taMath_float.h"
@@ -30,6 +31,8 @@ TA_TYPE_REG(DoGFilter, taNBase,
              "rendered off-gaussian (positive values)");
   reg.Member(&DoGFilter::net_filter, "net_filter", "READ_ONLY NO_SAVE NO_COPY CONDSHOW_ON_on",
              "net overall filter -- on minus off");
+  RegRefMethod(reg, &DoGFilter::RenderFilter, "RenderFilter", "CAT_DoGFilter", "render filter into matrix",
+               {"on_flt", "off_flt", "net_flt"});
   reg.Method(&DoGFilter::UpdateFilter, "UpdateFilter", "CAT_DoGFilter",
              "make our personal filter (RenderFilter(filter)) according to current params");
   reg.Method(&DoGFilter::FilterPoint, "FilterPoint", "CAT_DoGFilter",

@@ -1,4 +1,5 @@
 #include "GaborFilter.h"
+#include "TypeRegRef.h"
 #include "DataTable.h"
 #include "FilterDisplayTable.h"
 #include "GaborFitter.h"
@@ -79,13 +80,14 @@ TA_TYPE_REG(GaborFilter, taNBase, "defines a gabor filter (gaussian times a plan
   reg.Member(&GaborFilter::filter, "filter", "READ_ONLY NO_SAVE NO_COPY", "our filter");
   const char* cat = "CAT_GaborFilter";
   reg.Method(&GaborFilter::Eval, "Eval", cat, "evaluate gabor function for given coordinates", {"x", "y"});
+  RegRefMethod(reg, &GaborFilter::RenderFilter, "RenderFilter", cat, "render filter into matrix", {"flt"});
   reg.Method(&GaborFilter::UpdateFilter, "UpdateFilter", cat, "make our personal filter (RenderFilter(filter))");
   reg.Method(&GaborFilter::GetParam, "GetParam", cat, "get particular parameter value", {"param"});
   reg.Method(&GaborFilter::GraphFilter, "GraphFilter", "CAT_GaborFilter BUTTON NULL_OK NO_SAVE_ARG_VAL",
              "plot the filter into data table and generate a graph", {"table"});
   reg.Method(&GaborFilter::GridFilter, "GridFilter", "CAT_GaborFilter BUTTON NULL_OK NO_SAVE_ARG_VAL",
              "plot the filter into data table and generate a grid view", {"table", "reset"}, {"", "true"});
-  reg.Method(&GaborFilter::ParamsString, "PrintParams", cat, "the parameters as text");
+  RegRefMethod(reg, &GaborFilter::PrintParams, "PrintParams", cat, "append the parameters to out, and return it", {"out"});
 }
 
 TA_TYPE_REG(GaborFitter, GaborFilter, "fits a gabor filter to an existing filter", "CAT_Image") {
@@ -122,13 +124,14 @@ TA_TYPE_REG(MotionGaborFilter, taNBase, "defines a motion gabor filter (gaussian
   reg.Member(&MotionGaborFilter::filter, "filter", "READ_ONLY NO_SAVE NO_COPY", "our filter");
   const char* cat = "CAT_GaborFilter";
   reg.Method(&MotionGaborFilter::Eval, "Eval", cat, "evaluate gabor function for given coordinates", {"x", "y", "t"});
+  RegRefMethod(reg, &MotionGaborFilter::RenderFilter, "RenderFilter", cat, "render filter into matrix", {"flt"});
   reg.Method(&MotionGaborFilter::UpdateFilter, "UpdateFilter", cat, "make our personal filter (RenderFilter(filter))");
   reg.Method(&MotionGaborFilter::GetParam, "GetParam", cat, "get particular parameter value", {"param"});
   reg.Method(&MotionGaborFilter::GraphFilter, "GraphFilter", "CAT_GaborFilter BUTTON NULL_OK NO_SAVE_ARG_VAL",
              "plot the filter into data table and generate a graph", {"table"});
   reg.Method(&MotionGaborFilter::GridFilter, "GridFilter", "CAT_GaborFilter BUTTON NULL_OK NO_SAVE_ARG_VAL",
              "plot the filter into data table and generate a grid view", {"table", "reset"}, {"", "true"});
-  reg.Method(&MotionGaborFilter::ParamsString, "PrintParams", cat, "the parameters as text");
+  RegRefMethod(reg, &MotionGaborFilter::PrintParams, "PrintParams", cat, "append the parameters to out, and return it", {"out"});
 }
 
 // ---------------------------------------------------------------- GaborFilter
@@ -191,11 +194,6 @@ void GaborFilter::GridFilter(DataTable* table, bool reset) {
 taString& GaborFilter::PrintParams(taString& out) {
   out += ParamsText(ctr_x, ctr_y, angle, phase, freq, length, width, amp);
   return out;
-}
-
-taString GaborFilter::ParamsString() {
-  taString s;
-  return PrintParams(s);
 }
 
 // ---------------------------------------------------------------- GaborFitter
@@ -294,7 +292,3 @@ taString& MotionGaborFilter::PrintParams(taString& out) {
   return out;
 }
 
-taString MotionGaborFilter::ParamsString() {
-  taString s;
-  return PrintParams(s);
-}

@@ -31,8 +31,6 @@ class GaborFilter : public taNBase {
   virtual void GraphFilter(DataTable* table);
   virtual void GridFilter(DataTable* table, bool reset = true);
   virtual taString& PrintParams(taString& out);
-  // the parameters as text (PrintParams into a new string), for scripts
-  taString ParamsString();
 
   TA_SIMPLE_BASEFUNS(GaborFilter, taNBase);
  private:

@@ -1,6 +1,7 @@
 #include "ImgProcThreadBase.h"
 #include "ImgProcCallTask.h"
 #include "ImgProcCallThreadMgr.h"
+#include "TypeRegRef.h"
 
 #include <algorithm>
 
@@ -9,6 +10,10 @@ TA_TYPE_REG(ImgProcThreadBase, taNBase,
             "calls to deploy filtering or other intensive computations",
             "VIRT_BASE CAT_Image") {
   reg.Member(&ImgProcThreadBase::threads, "threads", "CAT_Threads", "parallel threading of image processing computation");
+  RegRefMethod(reg, &ImgProcThreadBase::GetThread2DGeom, "GetThread2DGeom", "",
+               "get start and end coords for a given thread to process, based on total 2d geometry -- total number of "
+               "threads guaranteed to be an even number!",
+               {"thr_no", "geom", "start", "end"});
 }
 
 TA_TYPE_REG(ImgProcCallThreadMgr, taThreadMgr,

@@ -38,7 +38,6 @@ class MotionGaborFilter : public taNBase {
   virtual void GraphFilter(DataTable* table);
   virtual void GridFilter(DataTable* table, bool reset = true);
   virtual taString& PrintParams(taString& out);
-  taString ParamsString();
 
   TA_SIMPLE_BASEFUNS(MotionGaborFilter, taNBase);
  private:

@@ -5,6 +5,7 @@
 #include "V1RetinaProc.h"
 #include "taImage.h"
 #include "taMisc.h"
+#include "SmartRefReg.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -19,6 +20,8 @@ void CopyPixels(float_Matrix& dst, const float_Matrix& src) {
   std::copy(src.el, src.el + src.size, dst.el);
 }
 }  // namespace
+
+TA_SMARTREF_REG(RetinaProcRef, "NO_INSTANCE SMART_POINTER");
 
 TA_TYPE_REG(RetinaProc, taNBase,
             "full specification of retinal filtering -- takes raw input images, applies various transforms, and then "

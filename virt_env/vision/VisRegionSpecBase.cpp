@@ -65,6 +65,10 @@ TA_TYPE_REG(VisRegionSpecBase, ImgProcThreadBase,
   reg.Enum<VisRegionSpecBase::SaveMode>("SaveMode", {{"NONE_SAVE", 0, "save nothing at all, overriding every other save setting"},
                                                      {"FIRST_ROW", 1, "always overwrite the first row"},
                                                      {"ADD_ROW", 2, "always add a new row -- should be reset at some interval!"}});
+  reg.Enum<VisRegionSpecBase::Eye>("Eye", {{"LEFT", 0, ""}, {"RIGHT", 1, ""}});
+  reg.Enum<VisRegionSpecBase::OutMatIdx>("OutMatIdx", {{"FEAT_X", 0, ""}, {"FEAT_Y", 1, ""}, {"IMG_X", 2, ""},
+                                                       {"IMG_Y", 3, ""}, {"TIME", 4, ""}},
+                                         "", "matrix indexes for matrix output storage");
   reg.Member(&VisRegionSpecBase::data_table, "data_table", "", "table for filter results");
   reg.Member(&VisRegionSpecBase::save_mode, "save_mode", "", "how new data go into the table");
   reg.Member(&VisRegionSpecBase::image_save, "image_save", "", "how the input image(s) are saved on each filtering step");
@@ -75,6 +79,13 @@ TA_TYPE_REG(VisRegionSpecBase, ImgProcThreadBase,
              "frames of image history kept for motion signals (1 = no motion)");
   reg.Member(&VisRegionSpecBase::cur_img_opp, "cur_img_opp", "READ_ONLY NO_SAVE NO_COPY", "opponent planes of the current image");
   reg.Member(&VisRegionSpecBase::cur_img_grey_only, "cur_img_grey_only", "READ_ONLY NO_SAVE NO_COPY", "grey plane");
+  reg.Member(&VisRegionSpecBase::cur_img_L_c, "cur_img_L_c", "READ_ONLY NO_SAVE NO_COPY", "view of the L (red) plane of cur_img_opp");
+  reg.Member(&VisRegionSpecBase::cur_img_M_c, "cur_img_M_c", "READ_ONLY NO_SAVE NO_COPY", "view of the M (green) plane of cur_img_opp");
+  reg.Member(&VisRegionSpecBase::cur_img_S_c, "cur_img_S_c", "READ_ONLY NO_SAVE NO_COPY", "view of the S (blue) plane of cur_img_opp");
+  reg.Member(&VisRegionSpecBase::cur_img_LM_c, "cur_img_LM_c", "READ_ONLY NO_SAVE NO_COPY", "view of the L+M (yellow) plane of cur_img_opp");
+  reg.Member(&VisRegionSpecBase::cur_img_LvM, "cur_img_LvM", "READ_ONLY NO_SAVE NO_COPY", "view of the red - green opponent plane of cur_img_opp");
+  reg.Member(&VisRegionSpecBase::cur_img_SvLM, "cur_img_SvLM", "READ_ONLY NO_SAVE NO_COPY", "view of the blue - yellow opponent plane of cur_img_opp");
+  reg.Member(&VisRegionSpecBase::cur_img_grey, "cur_img_grey", "READ_ONLY NO_SAVE NO_COPY", "the grey (monochrome) plane: cur_img_grey_only, or the view of the grey plane of cur_img_opp");
   reg.Member(&VisRegionSpecBase::cur_img_r_adapt, "cur_img_r_adapt", "READ_ONLY NO_SAVE NO_COPY", "adaptation, right eye");
   reg.Member(&VisRegionSpecBase::cur_img_l_adapt, "cur_img_l_adapt", "READ_ONLY NO_SAVE NO_COPY", "adaptation, left eye");
   reg.Method(&VisRegionSpecBase::Init, "Init", "BUTTON",

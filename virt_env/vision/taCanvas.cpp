@@ -41,6 +41,8 @@ TA_TYPE_REG(taCanvas, taImage, "provides a mechanism for drawing onto an image b
                                               {"CUSTOM_DASH_LINE", 6, "a custom pattern"}});
   reg.Member(&taCanvas::coord_type, "coord_type", "", "type of coordinates to use in drawing (0,0 is lower left)");
   reg.Method(&taCanvas::InitCanvas, "InitCanvas", "CAT_Canvas", "initialize the canvas -- MUST be called prior to drawing!");
+  reg.Method(&taCanvas::CheckInit, "CheckInit", "CAT_Canvas",
+             "whether the canvas was initialized (InitCanvas) -- reports an error when not");
   reg.Method(&taCanvas::EraseRGBA, "EraseRGBA", "CAT_Canvas", "erase the whole canvas to this colour", {"r", "g", "b", "a"});
   reg.Method(&taCanvas::EraseName, "EraseName", "CAT_Canvas", "erase the whole canvas to this colour name", {"name"});
   reg.Method(&taCanvas::Point, "Point", "CAT_Draw", "draw a point with the pen", {"x", "y"});

@@ -32,6 +32,7 @@ class ZscNode {
     E_MEMBER,       // kids[0] . name
     E_METHCALL,     // kids[0] . name ( kids[1..] )
     E_STATICCALL,   // meth ( kids[0..] )
+    E_STATICMEMBER, // smd: a static member of a class, read as Class::name
     E_BUILTIN,      // builtin ( kids[0..] ): taMisc:: calls and values
     E_CAST,         // decl_type ( kids[0] ): int(x), String(x) ...
     E_INDEX,        // kids[0] [ kids[1..] ]
@@ -66,6 +67,7 @@ class ZscNode {
   TypeDef* stype = nullptr;         // static type of an expression, when known
   ZscVarSlot hvar;
   MethodDef* meth = nullptr;        // static call
+  const MemberDef* smd = nullptr;   // static member
   const ZscBuiltinFun* builtin = nullptr;
   std::vector<std::unique_ptr<ZscNode>> kids;
   int height = 1;                   // levels of the tree from here down, bounded by the parser

@@ -404,6 +404,8 @@ void ZscParser::CheckLValue(const ZscNode* n, const char* what) const {
     case ZscNode::E_HOSTVAR:
       if (n->hvar.read_only) Fail(n->line, "variable '" + n->name + "' is read-only");
       return;
+    case ZscNode::E_STATICMEMBER:
+      Fail(n->line, "static member " + n->name + " is read-only in scripts");
     default:
       Fail(n->line, taString("syntax error: ") + what + " needs a variable, member or element on its left");
   }
@@ -688,6 +690,17 @@ std::unique_ptr<ZscNode> ZscParser::Scoped(const ZscToken& cls) {
   const EnumDef* ed = nullptr;
   TypeDef* et = nullptr;
   taString full = td->name + "::" + id.text;
+  // a static member (ColorSpace::use_lookup): read where it is, so it holds what C++ holds now
+  if (Peek().kind != ZscToken::T_SCOPE) {
+    const MemberDef* md = td->FindMemberName(id.text);
+    if (md && md->is_static) {
+      auto n = std::make_unique<ZscNode>(ZscNode::E_STATICMEMBER, line);
+      n->smd = md;
+      n->name = full;
+      n->stype = md->type;
+      return n;
+    }
+  }
   if (Peek().kind == ZscToken::T_SCOPE) {
     Next();
     const ZscToken& v = Expect(ZscToken::T_IDENT, "after '::'");

@@ -463,6 +463,7 @@ Variant ZscRunner::EvalSlow(const ZscNode* n) {
     case ZscNode::E_MEMBER: return Member(n);
     case ZscNode::E_METHCALL: return MethCall(n);
     case ZscNode::E_STATICCALL: return CallWithArgs(n, n->meth, nullptr, 0);
+    case ZscNode::E_STATICMEMBER: return n->smd->GetValVar(nullptr);
     case ZscNode::E_BUILTIN: {
       std::vector<Variant> args;
       EvalArgs(n, 0, args);

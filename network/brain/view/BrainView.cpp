@@ -1071,10 +1071,12 @@ TA_TYPE_REG(BrainView, T3DataViewMain, "Brain view main object -- represents the
   reg.Member(&BrainView::net_text, "net_text", "NO_SAVE", "display the network text (counters and statistics)");
   reg.Member(&BrainView::net_text_xform, "net_text_xform", "NO_SAVE", "placement of the network text block");
   reg.Member(&BrainView::net_text_rot, "net_text_rot", "NO_SAVE", "rotation of each network text line about the x axis, in degrees");
+  reg.Member(&BrainView::membs, "membs", "NO_SAVE NO_COPY READ_ONLY", "displayable unit variables (copies of member definitions)");
   reg.Member(&BrainView::cur_unit_vals, "cur_unit_vals", "NO_SAVE NO_COPY READ_ONLY", "names of the selected display variables; the first is shown");
   reg.Member(&BrainView::unit_src, "unit_src", "NO_SAVE NO_COPY READ_ONLY", "source unit for connection variables");
   reg.Member(&BrainView::unit_src_path, "unit_src_path", "NO_SAVE READ_ONLY", " path of unit_src unit relative to the network -- used for saving and reloading");
   reg.Member(&BrainView::unit_con_md, "unit_con_md", "NO_SAVE NO_COPY READ_ONLY", "the displayed variable is a connection variable");
+  reg.Member(&BrainView::unit_disp_md, "unit_disp_md", "NO_SAVE NO_COPY READ_ONLY", "the displayed variable (an element of membs)");
   reg.Member(&BrainView::unit_disp_idx, "unit_disp_idx", "NO_SAVE NO_COPY READ_ONLY", "index of the displayed variable in membs; -1 when none");
   reg.Member(&BrainView::n_counters, "n_counters", "NO_SAVE NO_COPY READ_ONLY", " number of counter variables on the network object");
   reg.Member(&BrainView::unit_sr, "unit_sr", "NO_SAVE NO_COPY READ_ONLY", "saved colour-scale range of the displayed variable");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Layer_Group.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 #include "pbwm_fixture.h"
 #include "taMsgSink.h"
 
@@ -32,6 +34,22 @@ TEST(PbwmGating, RecordsStartEmptyAndCopyLeavesStatistics) {
   EXPECT_TRUE(b->go_fired_trial);
   EXPECT_EQ(b->nogo_deep, 0.25f);
   EXPECT_EQ(b->acts.avg, 0.2f);
+  {
+    // the same from a program, into a record not yet copied
+    PBWMUnGpData* d = f.Gd(f.nogo, 0);
+    d->acts.avg = 0.4f;
+    ZscStandaloneHost host;
+    host.AddVar("a", PBWMUnGpData::StatTypeDef(), Variant((taBase*)a));
+    host.AddVar("d", PBWMUnGpData::StatTypeDef(), Variant((taBase*)d));
+    ZscScript s;
+    taMsgCapture cap;
+    ASSERT_TRUE(s.Compile("d.CopyPBWMData(a);", &host)) << cap.Last();
+    ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(d->mnt_count, 3);
+    EXPECT_TRUE(d->go_fired_trial);
+    EXPECT_EQ(d->nogo_deep, 0.25f);
+    EXPECT_EQ(d->acts.avg, 0.4f);
+  }
   // a full copy takes the statistics too
   PBWMUnGpData c;
   c = *a;

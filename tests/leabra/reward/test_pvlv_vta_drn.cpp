@@ -16,6 +16,8 @@
 #include "PPTgUnitSpec.h"
 #include "VSPatchLayerSpec.h"
 #include "VTALayerSpec.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 #include "leabra_fixture.h"
 #include "reward_fixture.h"
 #include "taMsgSink.h"
@@ -261,4 +263,22 @@ TEST(PVLVScriptCalls, NullObjectsAreRefusedAndEachSpecHasItsHelp) {
     ASSERT_FALSE(cap.questions.empty()) << td->name;
     EXPECT_TRUE(cap.questions[0].contains(td->name) && cap.questions[0].contains("Computation")) << cap.questions[0];
   }
+}
+
+// a program finds the VTA layer's four input layers, as the C++ call does
+TEST(PVLVVTALayerSpec, ScriptFindsTheRecvLayers) {
+  VTANet f;
+  ZscStandaloneHost host;
+  host.AddVar("ls", VTALayerSpec::StatTypeDef(), Variant((taBase*)f.ls));
+  host.AddVar("vta", LeabraLayer::StatTypeDef(), Variant((taBase*)f.vta));
+  ZscScript s;
+  taMsgCapture cap;
+  ASSERT_TRUE(s.Compile("LeabraLayer* p = NULL; LeabraLayer* l = NULL; LeabraLayer* pv = NULL; LeabraLayer* v = NULL; "
+                        "bool ok = ls.GetRecvLayers(vta, p, l, pv, v); "
+                        "return String(ok) + \" \" + p.name + \" \" + l.name + \" \" + pv.name + \" \" + v.name;",
+                        &host))
+      << cap.Last();
+  ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+  EXPECT_EQ(s.return_value().toString(), taString("true PPTg LHbRMTg PosPV VSPatchInd"));
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
 }

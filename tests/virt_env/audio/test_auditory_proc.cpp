@@ -2,9 +2,12 @@
 // filters, the stepping of trials along a sound and the table columns.
 #include <gtest/gtest.h>
 
+#include "AudGaborSpec.h"
 #include "AuditoryProc.h"
 #include "DataCol.h"
 #include "DataTable.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 #include "taAudioProc.h"
 #include "taMsgSink.h"
 #include "taSound.h"
@@ -658,6 +661,50 @@ TEST(AuditoryProc, FilterDisplaysFillTheirTables) {
   DataTable none;
   ap.GridGaborFilters(&none, 4);
   EXPECT_EQ(none.rows, 0);
+}
+
+// a set's RenderFilters and GridFilters called from a script fill the matrix the script
+// gives as the C++ call does, and GridFilters lists them in the table
+TEST(AudGabor, RenderAndGridFiltersFromAScript) {
+  auto* g = new AudGaborSpec;
+  taBase::Ref(g);
+  g->on = true;
+  g->sz_time = 6;
+  g->sz_freq = 6;
+  g->UpdateAfterEdit();
+  float_Matrix want;
+  g->RenderFilters(want);
+  auto* flt = new float_Matrix;
+  taBase::Ref(flt);
+  auto* dt = new DataTable;
+  taBase::Ref(dt);
+  {   // the host and its references end before the objects are released
+  ZscStandaloneHost host;
+  host.AddVar("g", AudGaborSpec::StatTypeDef(), Variant((taBase*)g));
+  host.AddVar("flt", float_Matrix::StatTypeDef(), Variant((taBase*)flt));
+  host.AddVar("dt", DataTable::StatTypeDef(), Variant((taBase*)dt));
+  taMsgCapture cap;
+  {
+    ZscScript s;
+    ASSERT_TRUE(s.Compile("g.RenderFilters(flt); return String(flt.dims()) + \" \" + flt.dim(2);", &host)) << cap.Last();
+    ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(s.return_value().toString(), taString("3 ") + taString(g->n_filters));
+    ASSERT_EQ(flt->geom, want.geom);
+    for (int i = 0; i < want.size; ++i) ASSERT_EQ(flt->FastEl_Flat(i), want.FastEl_Flat(i)) << i;
+  }
+  {
+    flt->Reset();
+    ZscScript s;
+    ASSERT_TRUE(s.Compile("g.GridFilters(flt, dt); return dt.rows;", &host)) << cap.Last();
+    ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(s.return_value().toInt(), g->n_filters);
+    EXPECT_EQ(flt->geom, want.geom);
+  }
+  EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  }
+  taBase::unRefDone(dt);
+  taBase::unRefDone(flt);
+  taBase::unRefDone(g);
 }
 
 TEST(AudioProc, SpeakTextWarnsWithTheText) {

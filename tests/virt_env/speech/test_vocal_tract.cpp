@@ -13,6 +13,7 @@
 #include "ZscStandaloneHost.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 TEST(VocalTractParams, VoicesAndControlRecords) {
@@ -265,4 +266,64 @@ TEST(VocalTractParams, ScriptCopiesTheParameters) {
   for (int i = 0; i < VocalTractCtrl::N_PARAMS; ++i) EXPECT_EQ(a->ParamVal(i), b->ParamVal(i)) << i;
   EXPECT_EQ(a->velum, 1.2f);
   EXPECT_EQ(cap.errors(), 1) << "the null one is refused";
+}
+
+// a program sets the tract's current controls from a matrix and from a table cell, by the
+// column's name or index, as the record's own SetFromMatrix does
+TEST(VocalTractParams, ScriptSetsTheControlsFromAMatrixOrATableCell) {
+  VocalTract vt_obj;   // before the host, so that they outlive its references
+  float_Matrix m_obj;
+  DataTable dt_obj;
+  VocalTract* vt = &vt_obj;
+  m_obj.SetGeom(1, VocalTractCtrl::N_PARAMS);
+  for (int i = 0; i < m_obj.size; ++i) m_obj.FastEl_Flat(i) = 0.05f * (float)(i + 1);
+  int idx = 0;
+  DataCol* col = dt_obj.FindMakeColName("ctrl", idx, taBase::VT_FLOAT, 1, VocalTractCtrl::N_PARAMS);
+  ASSERT_TRUE(col);
+  dt_obj.AddBlankRow();
+  for (int i = 0; i < m_obj.size; ++i) dt_obj.SetValAsFloatM(1.0f - m_obj.FastEl_Flat(i), "ctrl", 0, i);
+  VocalTractCtrl from_m, from_t;
+  from_m.SetFromMatrix(m_obj, true);
+  from_t.SetFromMatrix(m_obj, false);
+  ZscStandaloneHost host;
+  host.SetScriptName("ctrl.zsc");
+  host.AddVar("vt", VocalTract::StatTypeDef(), Variant((taBase*)vt));
+  host.AddVar("m", float_Matrix::StatTypeDef(), Variant((taBase*)&m_obj));
+  host.AddVar("dt", DataTable::StatTypeDef(), Variant((taBase*)&dt_obj));
+  struct Case {
+    const char* what;
+    const char* text;
+    std::function<float(int)> want;
+  } cases[] = {
+      {"CtrlFromMatrix, normalized", "return vt.CtrlFromMatrix(m);", [&](int i) { return from_m.ParamVal(i); }},
+      {"CtrlFromMatrix, raw", "return vt.CtrlFromMatrix(m, false);", [&](int i) { return from_t.ParamVal(i); }},
+      {"CtrlFromDataTable by name", "return vt.CtrlFromDataTable(dt, \"ctrl\", 0);",
+       [&](int i) {
+         VocalTractCtrl c;
+         c.SetFromDataTable(dt_obj, Variant("ctrl"), 0, true);
+         return c.ParamVal(i);
+       }},
+      {"CtrlFromDataTable by index, raw", "return vt.CtrlFromDataTable(dt, 0, 0, false);",
+       [&](int i) { return 1.0f - m_obj.FastEl_Flat(i); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vt->cur_ctrl.SetFromParams(VocalTractCtrl());
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(c.text, &host)) << cap.Last();
+    ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_TRUE(script.return_value().toBool());
+    for (int i = 0; i < VocalTractCtrl::N_PARAMS; ++i) EXPECT_FLOAT_EQ(vt->cur_ctrl.ParamVal(i), c.want(i)) << i;
+  }
+  const float keep = vt->cur_ctrl.ParamVal(0);
+  for (const char* bad : {"vt.CtrlFromMatrix(NULL);", "vt.CtrlFromDataTable(dt, \"none\", 0);"}) {
+    SCOPED_TRACE(bad);
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(bad, &host)) << cap.Last();
+    script.Run();
+    EXPECT_GE(cap.errors(), 1);
+    EXPECT_EQ(vt->cur_ctrl.ParamVal(0), keep);
+  }
 }

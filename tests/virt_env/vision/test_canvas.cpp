@@ -2,6 +2,8 @@
 // their reports, text upright and aligned at its point, clipping, and SVG drawings upright.
 #include <gtest/gtest.h>
 
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 #include "taCanvas.h"
 #include "taMsgSink.h"
 
@@ -72,6 +74,21 @@ TEST(Canvas, InitShapesAndCoordinates) {
   EXPECT_EQ(At(c, 15, 0).green(), 255);
   EXPECT_EQ(At(c, 15, 0).red(), 0);
   EXPECT_EQ(At(c, 15, 0).blue(), 255);
+}
+
+// a program asks whether the canvas is ready to draw on: false, with the report, before
+// InitCanvas; true after it
+TEST(Canvas, ScriptChecksTheInitialisation) {
+  taCanvas c;   // before the host, so that it outlives the host's reference
+  ZscStandaloneHost host;
+  host.AddVar("c", taCanvas::StatTypeDef(), Variant((taBase*)&c));
+  taMsgCapture cap;
+  ZscScript s;
+  ASSERT_TRUE(s.Compile("bool before = c.CheckInit(); c.InitCanvas(); return String(before) + \" \" + c.CheckInit();", &host));
+  ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+  EXPECT_EQ(s.return_value().toString(), taString("false true"));
+  EXPECT_EQ(cap.errors(), 1);
+  EXPECT_TRUE(cap.Contains("Must call InitCanvas before drawing!"));
 }
 
 TEST(Canvas, PathsAndTheirReports) {

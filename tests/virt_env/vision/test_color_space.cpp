@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "ColorSpace.h"
+#include "TypeRegistry.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 #include "taMsgSink.h"
 
 #include <cmath>
+#include <vector>
 
 TEST(ColorSpace, WorkedValues) {
   EXPECT_FLOAT_EQ(ColorSpace::sRGBvalToLinear(0.04045f), 0.04045f / 12.92f);
@@ -98,4 +102,78 @@ TEST(ColorSpace, ImageConversionsRefuseGreyInput) {
   grey.SetGeom(2, 4, 4);
   EXPECT_FALSE(ColorSpace::sRGBtoOpponentsImg(out, grey));
   EXPECT_TRUE(cap.Contains("sRGBtoOpponentsImg"));
+}
+
+// each per-value conversion called from a script, its outputs first, gives the three (or
+// seven) values of the C++ call on the same inputs; the statics read as they are
+TEST(ColorSpace, ScriptFormsGiveTheCallsOutputs) {
+  using F3 = void (*)(float&, float&, float&, float, float, float);
+  using F7 = void (*)(float&, float&, float&, float&, float&, float&, float&, float, float, float);
+  struct Case {
+    const char* name;
+    F3 f3;
+    F7 f7;
+  } cases[] = {
+      {"sRGBtoLinear", ColorSpace::sRGBtoLinear, nullptr},
+      {"sRGBfromLinear", ColorSpace::sRGBfromLinear, nullptr},
+      {"sRGBlinToXYZ", ColorSpace::sRGBlinToXYZ, nullptr},
+      {"XYZtosRGBlin", ColorSpace::XYZtosRGBlin, nullptr},
+      {"sRGBtoXYZ", ColorSpace::sRGBtoXYZ, nullptr},
+      {"XYZtosRGB", ColorSpace::XYZtosRGB, nullptr},
+      {"XYZtoLMS_CAT02", ColorSpace::XYZtoLMS_CAT02, nullptr},
+      {"LMStoXYZ_CAT02", ColorSpace::LMStoXYZ_CAT02, nullptr},
+      {"XYZtoLMS_HPE", ColorSpace::XYZtoLMS_HPE, nullptr},
+      {"LMStoXYZ_HPE", ColorSpace::LMStoXYZ_HPE, nullptr},
+      {"sRGBlinToLMS_CAT02", ColorSpace::sRGBlinToLMS_CAT02, nullptr},
+      {"sRGBlinToLMS_HPE", ColorSpace::sRGBlinToLMS_HPE, nullptr},
+      {"sRGBtoLMS_CAT02", ColorSpace::sRGBtoLMS_CAT02, nullptr},
+      {"sRGBtoLMS_HPE", ColorSpace::sRGBtoLMS_HPE, nullptr},
+      {"XYZrenormD65", nullptr, nullptr},
+      {"LMStoOpponents", nullptr, ColorSpace::LMStoOpponents},
+      {"sRGBtoOpponents", nullptr, ColorSpace::sRGBtoOpponents},
+      {"sRGBtoOpponents_lkup", nullptr, ColorSpace::sRGBtoOpponents_lkup},
+  };
+  const float in[3] = {0.3f, 0.55f, 0.8f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = c.f7 ? 7 : 3;
+    std::vector<float> want(7, 0.0f);
+    if (c.f3) c.f3(want[0], want[1], want[2], in[0], in[1], in[2]);
+    else if (c.f7) c.f7(want[0], want[1], want[2], want[3], want[4], want[5], want[6], in[0], in[1], in[2]);
+    else {   // in place: the outputs start as the inputs
+      want[0] = in[0], want[1] = in[1], want[2] = in[2];
+      ColorSpace::XYZrenormD65(want[0], want[1], want[2]);
+    }
+    // the outputs are the host's float variables, which start as the inputs (XYZrenormD65
+    // works in place)
+    ZscStandaloneHost host;
+    const char* const outs[7] = {"o0", "o1", "o2", "o3", "o4", "o5", "o6"};
+    for (int i = 0; i < 7; ++i) host.AddVar(outs[i], TypeOf<float>(), Variant(i < 3 ? in[i] : -1.0f));
+    taString text = taString("ColorSpace::") + c.name + "(o0, o1, o2";
+    if (n == 7) text += ", o3, o4, o5, o6";
+    if (c.f3 || c.f7) text += ", 0.3, 0.55, 0.8";
+    text += ");";
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(text.chars(), &host)) << cap.Last();
+    ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    for (int i = 0; i < n; ++i) EXPECT_FLOAT_EQ(host.GetVar(outs[i]).toFloat(), want[i]) << "output " << i;
+  }
+  ZscStandaloneHost host;
+  ZscScript script;
+  taMsgCapture cap;
+  ASSERT_TRUE(script.Compile("ColorSpace::sRGBtoOpponents_GenLookup(); return String(ColorSpace::lookup_levels) + \" \" + "
+                             "ColorSpace::use_lookup + \" \" + ColorSpace::srgb_to_oppo.dims() + \" \" + "
+                             "ColorSpace::srgb_to_oppo.dim(3);",
+                             &host))
+      << cap.Last();
+  ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+  EXPECT_EQ(script.return_value().toString(), taString("64 true 4 64"));
+  ZscScript bad;
+  taMsgCapture bc;
+  if (bad.Compile("ColorSpace::use_lookup = false;", &host)) {
+    EXPECT_EQ(bad.Run(), ZscScript::RUN_ERROR);
+  }
+  EXPECT_GE(bc.errors(), 1);
+  EXPECT_TRUE(ColorSpace::use_lookup);
 }

@@ -1,7 +1,12 @@
 // k-winners-take-all inhibition of filter outputs.
 #include <gtest/gtest.h>
 
+#include "DataTable.h"
+#include "DoGFilter.h"
+#include "GaborFilter.h"
+#include "MotionGaborFilter.h"
 #include "RetinaProc.h"
+#include "V1RegionSpec.h"
 #include "V1GaborSpec.h"
 #include "V1KwtaSpec.h"
 #include "taImage.h"
@@ -421,5 +426,116 @@ TEST(V1Kwta, ScriptMatrixOperationsMatchAndRefuseMisfits) {
 
   for (taBase* b : {(taBase*)k, (taBase*)in, (taBase*)out, (taBase*)gci, (taBase*)small, (taBase*)g, (taBase*)f,
                     (taBase*)rp, (taBase*)img, (taBase*)im})
+    taBase::unRefDone(b);
+}
+
+// the filters' RenderFilter, the band of a thread, the region's matrices, planes and index
+// enums and the retina reference, from a script: each as the C++ call on the same object
+TEST(V1Kwta, RenderFiltersThreadBandsAndRegionMembersFromAScript) {
+  DoGFilter* dog = Held<DoGFilter>();
+  dog->half_size = 3;
+  dog->UpdateAfterEdit();
+  GaborFilter* gab = Held<GaborFilter>();
+  gab->x_size = 7;
+  gab->y_size = 5;
+  MotionGaborFilter* mgab = Held<MotionGaborFilter>();
+  mgab->x_size = 5;
+  mgab->y_size = 4;
+  mgab->t_size = 3;
+  float_Matrix on_c, off_c, net_c, gab_c, mgab_c;
+  dog->RenderFilter(on_c, off_c, net_c);
+  gab->RenderFilter(gab_c);
+  mgab->RenderFilter(mgab_c);
+  float_Matrix* m1 = Held<float_Matrix>();
+  float_Matrix* m2 = Held<float_Matrix>();
+  float_Matrix* m3 = Held<float_Matrix>();
+  taMsgCapture cap;
+  EXPECT_TRUE(RunWith("dog.RenderFilter(m1, m2, m3);", {{"dog", dog}, {"m1", m1}, {"m2", m2}, {"m3", m3}})) << cap.Last();
+  EXPECT_TRUE(SameVals(*m1, on_c));
+  EXPECT_TRUE(SameVals(*m2, off_c));
+  EXPECT_TRUE(SameVals(*m3, net_c));
+  EXPECT_EQ(m3->dim(0), 7);
+  EXPECT_TRUE(RunWith("gab.RenderFilter(m1); mgab.RenderFilter(m2);", {{"gab", gab}, {"mgab", mgab}, {"m1", m1}, {"m2", m2}}));
+  EXPECT_TRUE(SameVals(*m1, gab_c));
+  EXPECT_TRUE(SameVals(*m2, mgab_c));
+  EXPECT_EQ(m2->dims(), 3);
+  {
+    ZscStandaloneHost host;
+    host.AddVar("gab", GaborFilter::StatTypeDef(), Variant((taBase*)gab));
+    ZscScript script;
+    ASSERT_TRUE(script.Compile("String s = \"> \"; String r = gab.PrintParams(s); return r + \"|\" + s;", &host));
+    ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    taString want = "> ";
+    gab->PrintParams(want);
+    EXPECT_EQ(script.return_value().toString(), want + "|" + want);
+  }
+
+  // a V1 region on a small image: its simple-cell output has the shape [A][P][x][y] and is
+  // what the region wrote into its table; the colour planes are views of the opponent image
+  V1RegionSpec* v1 = Held<V1RegionSpec>();
+  DataTable* dt = Held<DataTable>();
+  v1->name = "V1";
+  v1->data_table = dt;
+  v1->v1s_save = VisRegionSpecBase::SAVE_DATA;
+  v1->input_size.retina_size.SetXY(12, 10);
+  v1->region.color = VisRegionParams::COLOR;
+  v1->UpdateAfterEdit();
+  float_Matrix* img = Held<float_Matrix>();
+  img->SetGeom(3, 12, 10, 3);
+  for (int i = 0; i < img->size; ++i) img->FastEl_Flat(i) = 0.5f + 0.5f * std::sin(0.37f * (float)i);
+  taVector2i* geom = Held<taVector2i>();
+  geom->SetXY(12, 10);
+  taVector2i* st = Held<taVector2i>();
+  taVector2i* ed = Held<taVector2i>();
+  RetinaProc* rp = Held<RetinaProc>();
+  rp->name = "retina";
+  {   // the host and its references end before the objects are released
+  ZscStandaloneHost host;
+  host.SetScriptName("v1.zsc");
+  host.AddVar("v1", V1RegionSpec::StatTypeDef(), Variant((taBase*)v1));
+  host.AddVar("dt", DataTable::StatTypeDef(), Variant((taBase*)dt));
+  host.AddVar("img", float_Matrix::StatTypeDef(), Variant((taBase*)img));
+  host.AddVar("geom", taVector2i::StatTypeDef(), Variant((taBase*)geom));
+  host.AddVar("st", taVector2i::StatTypeDef(), Variant((taBase*)st));
+  host.AddVar("ed", taVector2i::StatTypeDef(), Variant((taBase*)ed));
+  host.AddVar("rp", RetinaProc::StatTypeDef(), Variant((taBase*)rp));
+  const int nthr = v1->threads.n_threads > 0 ? v1->threads.n_threads : 1;
+  taVector2i st_c, ed_c;
+  v1->GetThread2DGeom(nthr - 1, *geom, st_c, ed_c);
+  struct Case {
+    const char* what;
+    const char* text;
+    taString want;
+  } cases[] = {
+      {"the band of the last thread", "int n = v1.threads.n_threads; if (n < 1) n = 1; bool ok = v1.GetThread2DGeom(n - 1, geom, st, ed); return String(ok) + \" \" + st.x + \" \" + st.y + \" \" + ed.x + \" \" + ed.y;",
+       "true " + taString(st_c.x) + " " + taString(st_c.y) + " " + taString(ed_c.x) + " " + taString(ed_c.y)},
+      {"v1s_out_r has its shape and is the table's cell",
+       "v1.FilterImage(img); float_Matrix* o = v1.v1s_out_r; String s = String(o.dims()) + \" \" + o.dim(0) + \" \" + o.dim(1) + \" \" + o.dim(2) + \" \" + o.dim(3); "
+       "float_Matrix* c = dt.GetMatrixData(\"V1_v1s_r\"); int diff = 0; for (int i = 0; i < o.size; i++) { if (o.SafeElAsFloat_Flat(i) != c.SafeElAsFloat_Flat(i)) diff++; } "
+       "return s + \" \" + c.size + \" \" + diff;",
+       "4 4 6 12 10 2880 0"},
+      {"the filters, stencils and outputs in order", "return String(v1.v1s_gabor_filters.dims()) + \" \" + v1.v1s_ang_slopes.dim(2) + \" \" + v1.v1m_out_polarities + \" \" + v1.v1c_out_r.dim(1) + \" \" + v1.energy_out.size;",
+       "3 4 1 " + taString(v1->v1c_feat_geom.y) + " 1"},
+      {"a colour plane is a view of the opponent image",
+       "float_Matrix* lvm = v1.cur_img_LvM; int f = v1.cur_img_opp.FrameSize(); return String(lvm.dim(0)) + \" \" + lvm.dim(1) + \" \" + (lvm.SafeElAsFloat_Flat(7) == v1.cur_img_opp.SafeElAsFloat_Flat(4 * f + 7)) + \" \" + (v1.cur_img_grey.SafeElAsFloat_Flat(7) == v1.cur_img_opp.SafeElAsFloat_Flat(6 * f + 7));",
+       "12 10 true true"},
+      {"the index enums", "return String(V1RegionSpec::ANG_135) + \" \" + V1RegionSpec::DIR + \" \" + V1RegionSpec::OFF + \" \" + V1RegionSpec::RIGHT + \" \" + V1RegionSpec::ORTHO + \" \" + V1RegionSpec::Y + \" \" + VisRegionSpecBase::IMG_Y + \" \" + VisRegionSpecBase::TIME + \" \" + VisRegionSpecBase::Eye::LEFT;",
+       "3 1 1 1 1 1 3 4 0"},
+      {"the retina reference", "RetinaProcRef r = rp; return r.name;", "retina"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZscScript script;
+    taMsgCapture cc;
+    ASSERT_TRUE(script.Compile(c.text, &host)) << cc.Last();
+    ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cc.Last();
+    EXPECT_EQ(script.return_value().toString(), c.want);
+    EXPECT_EQ(cc.errors(), 0) << cc.Last();
+  }
+  EXPECT_EQ(*st, st_c);
+  EXPECT_EQ(*ed, ed_c);
+  }
+  for (taBase* b : {(taBase*)dog, (taBase*)gab, (taBase*)mgab, (taBase*)m1, (taBase*)m2, (taBase*)m3, (taBase*)v1,
+                    (taBase*)dt, (taBase*)img, (taBase*)geom, (taBase*)st, (taBase*)ed, (taBase*)rp})
     taBase::unRefDone(b);
 }
