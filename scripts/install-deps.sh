@@ -22,6 +22,9 @@ packages=(
   # python3-torch (a bench table peer) are installed by `make bench` itself
   libxcb1-dev
   xvfb xauth
+  # /usr/bin/time, which measures the peak memory of the hostile-input runs and the soak benches;
+  # everything else the test, demo and bench scripts run comes with every Debian system
+  time
   clang libclang-rt-14-dev
 )
 
