@@ -238,18 +238,17 @@ void Network::UpdateAfterEdit_impl() {
 // ---------------------------------------------------------------- build sequence
 
 namespace {
-// a layer that asks for no units (a side of 0 or less, a count of 0) is a mistake to report
-// at Build, not a size to round up or an empty layer to train
+// a layer whose count asks for no units (n below 1 where n_not_xy is on) is a mistake to report
+// at Build, not an empty layer to train; sides below 1 are not: the geometry raises them to 1
 bool LayerSizeOk(Layer* lay) {
-  auto bad = [](const XYNGeom& g) { return g.x < 1 || g.y < 1 || (g.n_not_xy && g.n < 1); };
+  auto bad = [](const XYNGeom& g) { return g.n_not_xy && g.n < 1; };
   const bool un_bad = bad(lay->un_geom);
   if (!un_bad && !(lay->unit_groups && bad(lay->gp_geom))) return true;
   const XYNGeom& g = un_bad ? lay->un_geom : lay->gp_geom;
-  taString size = taString(g.x) + " x " + taString(g.y);
-  if (g.n_not_xy) size += " (n " + taString(g.n) + ")";
+  const taString size = taString(g.x) + " x " + taString(g.y) + " (n " + taString(g.n) + ")";
   lay->TestError(true, "Build", "the layer", lay->name, "has", un_bad ? "a size of" : "a unit-group layout of", size,
-                 "-- a layer needs at least one unit: set its", un_bad ? "un_geom" : "gp_geom",
-                 "to 1 or more along x and y (and n, where n_not_xy is on) -- nothing was built");
+                 "-- a layer needs at least one unit: set the n of its", un_bad ? "un_geom" : "gp_geom",
+                 "to 1 or more, or turn n_not_xy off -- nothing was built");
   return false;
 }
 }  // namespace

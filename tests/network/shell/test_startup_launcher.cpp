@@ -110,12 +110,17 @@ TEST_F(LauncherFixture, ExitCodesAndScriptErrorsWithTheirLine) {
   // the script stops at the misspelt type: it does not go on with the null
   Write(work / "newel.zsc", "ProjectBase* prj = .projects.NewEl(1, \"ProjectBase\");\n"
                             "Network* net = prj.networks.NewEl(1, \"LeabraNetwrk\");\ntaMisc::Info(\"went on\");\n");
+  // a side below 1 is raised to 1, not reported
+  Write(work / "zeroside.zsc", ".projects.SetSize(1);\nNetwork* net = .projects[0].GetNewNetwork(\"\");\n"
+                               "Layer* l = net.FindMakeLayer(\"Hid\");\nl.SetLayerUnitGeom(0, 5);\nnet.Build();\n"
+                               "taMisc::Info(\"built\", l.un_geom.x, \"x\", l.un_geom.y, \"units\", l.units.leaves);\n");
   struct Case {
     const char* args;
     int code;
     const char* text;
   } cases[] = {
       {"-nogui fine.zsc", 0, ""},
+      {"-nogui zeroside.zsc", 0, "built 1 x 5 units 5"},
       {"--version", 0, "calvetra7 8.2.0 (8.2.0)"},
       {"--help", 0, "Without -nogui the main window opens"},
       {"-nogui syntax.zsc", 2, "syntax.zsc:2: syntax error"},
