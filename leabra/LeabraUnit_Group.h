@@ -7,6 +7,9 @@
 
 class LeabraUnit_Group : public Unit_Group {
  public:
+  // a copied group is made with its units before it is linked into its layer's group, so its
+  // units learn here that they sit in a sub-group
+  void InitLinks() override;
   TA_BASEFUNS(LeabraUnit_Group, Unit_Group);
  public:
   void Copy_(const LeabraUnit_Group&) {}

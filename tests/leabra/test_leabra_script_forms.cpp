@@ -251,6 +251,9 @@ TEST(LeabraScriptForms, LayerForwardersDoWhatTheSpecOperationDoes) {
        [](LS* s, L* l, N* n) { s->Compute_AdaptRelNetin(l, n); return 0.0f; }},
       {"ly.Compute_AdaptAbsNetin(net)", false,
        [](LS* s, L* l, N* n) { s->Compute_AdaptAbsNetin(l, n); return 0.0f; }},
+      {"ly.BuildKwtaBuffs()", false, [](LS*, L* l, N*) { l->BuildKwtaBuffs(); return 0.0f; }},
+      {"ly.active_buf.size + 10 * ly.inact_buf.size", true,
+       [](LS*, L* l, N*) { return (float)(l->active_buf.size + 10 * l->inact_buf.size); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -369,6 +372,60 @@ TEST(LeabraScriptForms, UnitKnowsWhetherItSitsInARealSubGroup) {
   LeabraUnit* gp_u = LeabraFixture::U(lays[2], 1);
   gp_u->Copy(*LeabraFixture::U(lays[0], 1));
   EXPECT_TRUE(gp_u->in_subgp);
+}
+
+// A copied layer with real unit groups -- into another network's layer, into a new layer of
+// the same network, or with its whole network -- has units that know they sit in a sub-group,
+// as a saved and loaded one does (the copy made them before it linked their groups).
+TEST(LeabraScriptForms, CopiedUnitsOfRealGroupsKnowTheySitInASubGroup) {
+  auto all_in_subgp = [](Layer* l) {
+    int n = 0;
+    FOREACH_LEAF(Unit, u, l->units) {
+      auto* lu = static_cast<LeabraUnit*>(u);
+      if (!lu->in_subgp) return -1;
+      lu->GetInSubGp();
+      if (!lu->in_subgp) return -1;
+      ++n;
+    }
+    return n;
+  };
+  LeabraFixture a, b;
+  LeabraLayer* src = a.AddLayer("gps", 2);
+  src->unit_groups = true;
+  src->virt_groups = false;
+  src->gp_geom.x = 3;
+  src->UpdateAfterEdit();
+  a.BuildAll();
+  ASSERT_EQ(all_in_subgp(src), 6);
+  struct Case {
+    const char* what;
+    std::function<Layer*()> copy;
+  } cases[] = {
+      {"Layer::Copy into another network's layer",
+       [&] {
+         LeabraLayer* l = b.AddLayer("into", 1);
+         l->Copy(*src);
+         return (Layer*)l;
+       }},
+      {"Layer::Copy into a new layer of the same network",
+       [&] {
+         LeabraLayer* l = a.AddLayer("twin", 1);
+         l->Copy(*src);
+         return (Layer*)l;
+       }},
+      {"Network::Copy",
+       [&] {
+         b.net->Copy(*a.net);
+         return b.net->FindLayer("gps");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layer* l = c.copy();
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->units.gp.size, 3);
+    EXPECT_EQ(all_in_subgp(l), 6);
+  }
 }
 
 // A project saved when a Leabra layer's groups were plain unit groups opens with them as the
