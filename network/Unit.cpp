@@ -53,6 +53,12 @@ void Unit::InitLinks() {
 }
 
 void Unit::CutLinks() {
+  // the network's flat table keeps no pointer to a unit that is gone: until the next build the
+  // entry is the null unit, which has no connections
+  if (flat_idx > 0) {
+    Network* net = own_net();
+    if (net && net->units_flat.SafeEl(flat_idx) == this) net->units_flat.ReplaceLinkIdx(flat_idx, net->null_unit);
+  }
   recv.CutLinks();
   send.CutLinks();
   bias.CutLinks();
@@ -758,6 +764,8 @@ TA_TYPE_REG(Unit, taNBase, "Generic unit -- basic computational unit of a neural
                {"disp_pos"});
   reg.Method(&Unit::GetMyLeafIndex, "GetMyLeafIndex", "CAT_Structure",
              "get my own index in the leaves of the layer's units group -- much faster than searching the group");
+  reg.Method(&Unit::MakeVoxelsList, "MakeVoxelsList", "",
+             "create the list of brain-view voxels for this unit, owned by it, if it has none yet");
   reg.Method(&Unit::SaveWeights, "SaveWeights", "MENU MENU_ON_Object EXT_wts COMPRESS CAT_File",
              "write weight values out in a simple ordered list of weights (optionally in binary fmt)",
              {"fname", "prjn", "fmt"}, {"NULL", "TEXT"});
