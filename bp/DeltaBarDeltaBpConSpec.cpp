@@ -1,4 +1,5 @@
 #include "DeltaBarDeltaBpConSpec.h"
+#include "TypeRegRef.h"
 
 #include "BpNetwork.h"
 #include "BpSendCons.h"
@@ -101,6 +102,15 @@ TA_TYPE_REG(DeltaBarDeltaBpConSpec, BpConSpec, " delta-bar-delta has local learn
   reg.Member(&DeltaBarDeltaBpConSpec::lrate_incr, "lrate_incr", "", "rate of learning rate increase (additive)");
   reg.Member(&DeltaBarDeltaBpConSpec::lrate_decr, "lrate_decr", "", "rate of learning rate decrease (multiplicative)");
   reg.Member(&DeltaBarDeltaBpConSpec::act_lrate_incr, "act_lrate_incr", "HIDDEN", "actual lrate increase (times lrate)");
+  RegRefMethod(reg, &DeltaBarDeltaBpConSpec::C_UpdateLrate, "C_UpdateLrate", "",
+               "one connection's learning rate: up by act_lrate_incr while dwt and pdw agree in sign, times lrate_decr when they differ",
+               {"lrate", "dwt", "pdw"});
+  RegRefMethod(reg, &DeltaBarDeltaBpConSpec::C_AFT_Compute_Weights, "C_AFT_Compute_Weights", "",
+               "one connection's weight update, the learning rate applied after the momentum", {"wt", "dwt", "pdw", "lrate"});
+  RegRefMethod(reg, &DeltaBarDeltaBpConSpec::C_BEF_Compute_Weights, "C_BEF_Compute_Weights", "",
+               "one connection's weight update, the learning rate applied before the momentum", {"wt", "dwt", "pdw", "lrate"});
+  RegRefMethod(reg, &DeltaBarDeltaBpConSpec::C_NRM_Compute_Weights, "C_NRM_Compute_Weights", "",
+               "one connection's weight update, the momentum normalized", {"wt", "dwt", "pdw", "lrate"});
   reg.Method(&DeltaBarDeltaBpConSpec::Compute_Weights, "Compute_Weights", "CAT_Learning",
              "update weights (ie. add delta-wt to wt, zero delta-wt)", {"cg", "ru", "net"});
   reg.Method(&DeltaBarDeltaBpConSpec::B_Compute_Weights, "B_Compute_Weights", "CAT_Learning", "for the bias unit",

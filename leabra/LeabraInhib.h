@@ -61,6 +61,8 @@ class LeabraInhib {
 #define LEABRA_INHIB_REG(C)                                                                                   \
   do {                                                                                                       \
     const char* ro = "NO_SAVE READ_ONLY EXPERT CAT_Activation";                                              \
+    reg.Member(static_cast<LeabraSort C::*>(&LeabraInhib::active_buf), "active_buf", "NO_SAVE HIDDEN CAT_Activation", "list of active units"); \
+    reg.Member(static_cast<LeabraSort C::*>(&LeabraInhib::inact_buf), "inact_buf", "NO_SAVE HIDDEN CAT_Activation", "list of inactive units"); \
     reg.Member(static_cast<AvgMaxVals C::*>(&LeabraInhib::netin), "netin", ro, "net input values for the layer"); \
     reg.Member(static_cast<AvgMaxVals C::*>(&LeabraInhib::netin_top_k), "netin_top_k", ro, "net input values for the top k units in the layer"); \
     reg.Member(static_cast<AvgMaxVals C::*>(&LeabraInhib::i_thrs), "i_thrs", ro, "inhibitory threshold values for the layer"); \

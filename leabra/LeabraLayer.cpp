@@ -285,6 +285,8 @@ TA_TYPE_REG(LeabraLayer, Layer, "Leabra Layer: implicit inhibition for soft kWTA
   reg.Member(&LeabraLayer::unit_idxs, "unit_idxs", "NO_SAVE HIDDEN CAT_Activation", "unit indexes -- used for random selection of units");
   reg.Member(&LeabraLayer::lay_kbuffs, "lay_kbuffs", "NO_SAVE HIDDEN NO_COPY CAT_Activation", "layer-wide kwta computation buffers");
   reg.Member(&LeabraLayer::gp_kbuffs, "gp_kbuffs", "NO_SAVE HIDDEN NO_COPY CAT_Activation", "unit-group-wise kwta computation buffers");
+  reg.Method(&LeabraLayer::BuildKwtaBuffs, "BuildKwtaBuffs", "CAT_Activation",
+             "(re)build the kwta sort buffers and the unit-group data");
   reg.Method(&LeabraLayer::ResetSortBuf, "ResetSortBuf", "CAT_Activation", "reset the sort buffers");
   reg.Method(&LeabraLayer::SetLearnRule, "SetLearnRule", "CAT_Learning", "set the current learning rule into the layer's specs and projections", {"net"});
   reg.Method(&LeabraLayer::Init_ActAvg, "Init_ActAvg", "CAT_Activation", "initialize the average activation values of every unit", {"net"});

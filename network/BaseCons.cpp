@@ -865,6 +865,16 @@ TA_TYPE_REG(BaseCons, taOBase,
              "for a receiving group: the sending unit's group of the same projection", {"su"});
   reg.Method(&BaseCons::GetPrjnRecvCons, "GetPrjnRecvCons", "CAT_Structure",
              "for a sending group: the receiving unit's group of the same projection", {"ru"});
+  RegRefStaticMethod(reg, &BaseCons::FindRecipRecvCon, "FindRecipRecvCon", "CAT_Structure",
+                     "find the reciprocal receiving connection: among su's receiving groups whose projection comes "
+                     "from ru_lay, the first that has a connection from ru; con_idx is set to that connection's index "
+                     "(-1 and null when none is found)",
+                     {"con_idx", "su", "ru", "ru_lay"});
+  RegRefStaticMethod(reg, &BaseCons::FindRecipSendCon, "FindRecipSendCon", "CAT_Structure",
+                     "find the reciprocal sending connection: among ru's sending groups whose projection's receiving "
+                     "layer is su_lay, the first that has a connection to su; con_idx is set to that connection's index "
+                     "(-1 and null when none is found)",
+                     {"con_idx", "ru", "su", "su_lay"});
   reg.Method(&BaseCons::Init_Weights_post, "Init_Weights_post", "CAT_Structure",
              "post-initialize state variables (ie. for scaling symmetrical weights, other wt state keyed off of weights, etc)",
              {"ru", "net"});

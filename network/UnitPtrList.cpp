@@ -6,11 +6,10 @@
 #include "Unit.h"
 #include "TypeRegistry.h"
 
-// Not a taBase: the type carries the description and options only; it has no factory.
+// Not a taBase: scripts read it as a read-only view of its entries (taPtrListView).
 TypeDef* UnitPtrList::StatTypeDef() {
-  static TypeDef* td = ta_reflect::MakeClassType("UnitPtrList", nullptr, sizeof(UnitPtrList), nullptr,
-                                                 "list of unit pointers, for sending connections",
-                                                 "NO_UPDATE_AFTER CAT_Network");
+  static TypeDef* td = ta_reflect::PtrListTypeOf<UnitPtrList>("UnitPtrList", "list of unit pointers, for sending connections",
+                                                               "NO_UPDATE_AFTER CAT_Network");
   return td;
 }
 static ta_reflect::TypeRegistrar unit_ptr_list_registrar(&UnitPtrList::StatTypeDef);

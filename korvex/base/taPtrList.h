@@ -8,6 +8,7 @@ int taPtrList_RandInt(int n, int thr_no);   // uniform in [0, n): the list's per
 
 template <class T> class taPtrList {
  public:
+  using El = T;
   int size = 0;
 
   T* FastEl(int i) const { return el_[i]; }

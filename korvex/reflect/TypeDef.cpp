@@ -3,6 +3,7 @@
 #include "taBase.h"
 #include "taMisc.h"
 #include "taSmartRef.h"
+#include "taPtrListView.h"
 
 #include <algorithm>
 #include <climits>
@@ -434,6 +435,21 @@ TypeDef* BuiltinType(TypeDef::Kind k) {
 TypeDef* OpaqueType(std::type_index ti, const char* mangled, size_t sz) {
   return TypeDef::FindOrMakeByIndex(ti, mangled, TypeDef::TK_OTHER, sz);
 }
+
+TypeDef* PtrListType(std::type_index ti, const taString& name, size_t sz, TypeDef* el_type, const char* desc,
+                     const char* opts, Variant (*get_var)(const void* addr, const TypeDef* td)) {
+  TypeDef* t = TypeDef::FindOrMakeByIndex(ti, name, TypeDef::TK_OTHER, sz);
+  if (!t->ops.get_var) {
+    t->pointee = el_type;
+    t->desc = desc;
+    t->options.Parse(opts);
+    t->ops.get_var = get_var;
+    TypeDef::RegisterGlobal(t);
+  }
+  return t;
+}
+
+Variant PtrListVariant(const std::vector<taBase*>& els) { return taPtrListView::Make(els); }
 
 TypeDef* EnumType(std::type_index ti, size_t sz) {
   TypeDef* t = TypeDef::FindOrMakeByIndex(ti, "enum", TypeDef::TK_ENUM, sz);

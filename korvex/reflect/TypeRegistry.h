@@ -9,6 +9,7 @@
 //   }
 
 #include "TypeDef.h"
+#include "taPtrList.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -17,6 +18,8 @@
 #include <vector>
 
 class taBase;
+
+template <class T> TypeDef* TypeOf();
 
 namespace ta_reflect {
 
@@ -33,6 +36,34 @@ template <class T> struct is_smartref {
  public:
   static constexpr bool value = decltype(test<T>(0))::value;
 };
+
+// a non-owning list of pointers to reflected objects (taPtrList<E>, or a class derived from one)
+template <class T> struct is_ptrlist {
+ private:
+  template <class E> static std::true_type test(const taPtrList<E>*);
+  static std::false_type test(...);
+ public:
+  static constexpr bool value = decltype(test(static_cast<const T*>(nullptr)))::value;
+};
+
+// A pointer list's type: named, not saved or copied through reflection (kind TK_OTHER), with its
+// element type as pointee, read by scripts as a taPtrListView of its entries (get_var).
+// Registered list classes give their own name, description and options; any other list is
+// named after its element type.
+TypeDef* PtrListType(std::type_index ti, const taString& name, size_t sz, TypeDef* el_type, const char* desc,
+                     const char* opts, Variant (*get_var)(const void* addr, const TypeDef* td));
+Variant PtrListVariant(const std::vector<taBase*>& els);
+template <class L> Variant PtrListGetVar(const void* addr, const TypeDef*) {
+  const L& l = *static_cast<const L*>(addr);
+  std::vector<taBase*> els;
+  els.reserve(l.size);
+  for (auto* p : l) els.push_back(p);
+  return PtrListVariant(els);
+}
+template <class L> TypeDef* PtrListTypeOf(const char* name, const char* desc, const char* opts) {
+  return PtrListType(std::type_index(typeid(L)), name, sizeof(L), TypeOf<typename L::El*>()->pointee, desc, opts,
+                     &PtrListGetVar<L>);
+}
 
 template <class T> struct is_ta_class {
  private:
@@ -70,6 +101,11 @@ template <class T> TypeDef* TypeOf() {
     else return OpaqueType(std::type_index(typeid(U)), typeid(U).name(), sizeof(U));
   } else if constexpr (is_smartref<U>::value) {
     return SmartRefType(std::type_index(typeid(U)), U::TargetTypeDef(), sizeof(U));
+  } else if constexpr (is_ptrlist<U>::value) {
+    if constexpr (requires { U::StatTypeDef(); }) return U::StatTypeDef();
+    else if constexpr (is_ta_class<typename U::El>::value)
+      return PtrListTypeOf<U>((U::El::StatTypeDef()->name + "_PtrList").chars(), "", "");
+    else return OpaqueType(std::type_index(typeid(U)), typeid(U).name(), sizeof(U));
   } else if constexpr (is_ta_class<U>::value) return U::StatTypeDef();
   else return OpaqueType(std::type_index(typeid(U)), typeid(U).name(), sizeof(U));
 }

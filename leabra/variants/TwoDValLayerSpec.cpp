@@ -767,6 +767,9 @@ TA_TYPE_REG(TwoDValSpec, SpecMemberBase, "specs for two-dimensional values", "IN
              {"xval", "yval", "xsize", "ysize", "xmin", "xrng", "ymin", "yrng"});
   reg.Method(&TwoDValSpec::GetUnitAct, "GetUnitAct", "", "get activation for given unit index -- MUST CALL InitVal first!",
              {"unit_idx"});
+  RegRefMethod(reg, &TwoDValSpec::GetUnitVal, "GetUnitVal", "",
+               "get target values associated with unit at given index: MUST CALL InitVal first!",
+               {"unit_idx", "x_cur", "y_cur"});
 }
 
 TA_TYPE_REG(TwoDValBias, SpecMemberBase, "initial bias for given activation value for two-dimensional value units",
@@ -859,4 +862,12 @@ TA_TYPE_REG(TwoDValLayerSpec, LeabraLayerSpec, "represents one or more two-d val
 }
 
 TA_TYPE_REG(DecodeTwoDValLayerSpec, TwoDValLayerSpec, "a two-d value layer spec that copies its activations from one-to-one input prjns, to act as a decoder of another layer",
-            "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND CAT_Leabra") {}
+            "EXT_spec MEMB_IN_GPMENU SCOPE_Network DEF_CHILD_children DEF_CHILDNAME_Sub_Specs CAT_Spec UAE_IN_PROGRAM EXPAND CAT_Leabra") {
+  reg.Method(&DecodeTwoDValLayerSpec::Compute_Inhib, "Compute_Inhib", "CAT_Activation",
+             "compute the inhibition of the layer and its unit groups (none: a decoder copies its activations)",
+             {"lay", "net"});
+  reg.Method(&DecodeTwoDValLayerSpec::Compute_dWt_FirstPlus_Test, "Compute_dWt_FirstPlus_Test", "CAT_Learning",
+             "whether the layer learns after the first plus phase (never)", {"lay", "net"});
+  reg.Method(&DecodeTwoDValLayerSpec::Compute_dWt_Nothing_Test, "Compute_dWt_Nothing_Test", "CAT_Learning",
+             "whether the layer learns after the nothing phase (never)", {"lay", "net"});
+}

@@ -1,5 +1,7 @@
 #include "LayerDataEl_List.h"
 
+#include "TypeRegRef.h"
+
 void LayerDataEl_List::SetDataNetwork(DataTable* data, Network* network) {
   for (LayerDataEl* el : *this) el->SetDataNetwork(data, network);
 }
@@ -73,4 +75,14 @@ TA_TYPE_REG(LayerDataEl_List, taList<LayerDataEl>, "list of individual LayerData
              "find the element that has the given layer name", {"lay_nm"});
   reg.Method(&LayerDataEl_List::FindLayerData, "FindLayerData", "CAT_LayerData",
              "find the element that has the given column and layer names", {"col_nm", "lay_nm"});
+  RegRefMethod(reg, &LayerDataEl_List::FindMakeColName, "FindMakeColName", "CAT_LayerData",
+               "find the element that has the given column name, or make one at the end; made says whether it was made",
+               {"col_nm", "made"});
+  RegRefMethod(reg, &LayerDataEl_List::FindMakeLayerName, "FindMakeLayerName", "CAT_LayerData",
+               "find the element that has the given layer name, or make one at the end; made says whether it was made",
+               {"lay_nm", "made"});
+  RegRefMethod(reg, &LayerDataEl_List::FindMakeLayerData, "FindMakeLayerData", "CAT_LayerData",
+               "find the element that has the given column and layer names, or make one at the end; made says whether "
+               "it was made",
+               {"col_nm", "lay_nm", "made"});
 }

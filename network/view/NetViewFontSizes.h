@@ -9,9 +9,10 @@ class NetViewFontSizes : public taOBase {
   float net_vals;   // the net text (counters)
   float layer;      // layer names
   float layer_min;  // smallest a long layer name shrinks to
+  float layer_vals; // layer value text; kept for files and scripts, no layer text uses it yet
+  float prjn;       // projection names
   float unit;       // unit labels
   int un_nm_len;    // characters of a unit name that must fit (output-name display)
-  float prjn;       // projection names
 
   TA_SIMPLE_BASEFUNS(NetViewFontSizes, taOBase);
  private:
@@ -20,9 +21,10 @@ class NetViewFontSizes : public taOBase {
     net_vals = 0.05f;
     layer = 0.04f;
     layer_min = 0.01f;
+    layer_vals = 0.03f;
+    prjn = 0.01f;
     unit = 0.02f;
     un_nm_len = 3;
-    prjn = 0.01f;
   }
   void Destroy() {}
 };

@@ -19,12 +19,14 @@ TA_TYPE_REG(NetViewParams, taOBase, "how a network view lays out and draws its p
   reg.Member(&NetViewParams::show_laygp, "show_laygp", "", "display boxes around layer groups");
 }
 
-TA_TYPE_REG(NetViewFontSizes, taOBase, "text sizes of a network view (proportions of the whole network display)", "CAT_Display INLINE") {
-  reg.Member(&NetViewFontSizes::net_name, "net_name", "", "the network's name and the variable shown");
-  reg.Member(&NetViewFontSizes::net_vals, "net_vals", "", "the network text (counters, statistics)");
-  reg.Member(&NetViewFontSizes::layer, "layer", "", "layer names");
-  reg.Member(&NetViewFontSizes::layer_min, "layer_min", "", "smallest size of a long layer name");
-  reg.Member(&NetViewFontSizes::unit, "unit", "", "unit labels");
-  reg.Member(&NetViewFontSizes::un_nm_len, "un_nm_len", "", "characters of a layer's output name that must fit its width");
-  reg.Member(&NetViewFontSizes::prjn, "prjn", "", "projection names");
+TA_TYPE_REG(NetViewFontSizes, taOBase, "text sizes of a network view (proportions of the whole network display)",
+            "INLINE NO_UPDATE_AFTER CAT_Display") {
+  reg.Member(&NetViewFontSizes::net_name, "net_name", "DEF_0.05", "the network's name and the variable shown");
+  reg.Member(&NetViewFontSizes::net_vals, "net_vals", "DEF_0.05", "the network text (counters, statistics)");
+  reg.Member(&NetViewFontSizes::layer, "layer", "DEF_0.04", "layer names");
+  reg.Member(&NetViewFontSizes::layer_min, "layer_min", "DEF_0.01", "smallest size of a long layer name");
+  reg.Member(&NetViewFontSizes::layer_vals, "layer_vals", "DEF_0.03", "layer values");
+  reg.Member(&NetViewFontSizes::prjn, "prjn", "DEF_0.01", "projection names");
+  reg.Member(&NetViewFontSizes::unit, "unit", "DEF_0.02", "unit labels");
+  reg.Member(&NetViewFontSizes::un_nm_len, "un_nm_len", "DEF_3", "characters of a layer's output name that must fit its width");
 }

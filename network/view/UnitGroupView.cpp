@@ -13,6 +13,7 @@
 #include "SendCons.h"
 #include "taMisc.h"
 #include "taSvg.h"
+#include "TypeRegRef.h"
 
 #include <QColor>
 
@@ -324,9 +325,9 @@ void UnitGroupView::Render_impl_children() {
   Layer* lay = layer();
   NetView* nv = getNetView();
   T3UnitGroupNode* node = node_so();
-  if (!lay || !nv || lay->Iconified() || !lay_view_ || lay_view_->disp_mode == LayerView::DISP_FRAME || !node) return;
+  if (!lay || !nv || lay->Iconified() || !lv() || lv()->disp_mode == LayerView::DISP_FRAME || !node) return;
   UpdateUnitViewBases(nv->unitSrc());
-  if (lay_view_->disp_mode == LayerView::DISP_OUTPUT_NAME) {
+  if (lv()->disp_mode == LayerView::DISP_OUTPUT_NAME) {
     Render_impl_outnm();
     return;
   }
@@ -715,7 +716,7 @@ void UnitGroupView::UpdateUnitValues_snap_bord() {
 
 bool UnitGroupView::ShowsValues() {
   Layer* lay = layer();
-  return lay && getNetView() && !lay->Iconified() && lay_view_ && lay_view_->disp_mode != LayerView::DISP_FRAME;
+  return lay && getNetView() && !lay->Iconified() && lv() && lv()->disp_mode != LayerView::DISP_FRAME;
 }
 
 void UnitGroupView::UpdateUnitValues() {
@@ -732,7 +733,7 @@ void UnitGroupView::ShowUnitValues() {
   if (!ShowsValues()) return;
   NetView* nv = getNetView();
   if (nv->snap_bord_disp) UpdateUnitValues_snap_bord();
-  if (lay_view_->disp_mode == LayerView::DISP_OUTPUT_NAME) UpdateUnitValues_outnm();
+  if (lv()->disp_mode == LayerView::DISP_OUTPUT_NAME) UpdateUnitValues_outnm();
   else if (nv->unit_disp_mode == NetView::UDM_BLOCK) UpdateUnitValues_blocks();
   else Render_impl_children();
 }
@@ -754,10 +755,25 @@ void UnitGroupView::UpdateAutoScale(bool& updated) {
     }
 }
 
+LayerView* UnitGroupView::lv() const { return static_cast<LayerView*>(lay_view_.ptr()); }
+
+void UnitGroupView::SetLayerView(LayerView* l) { lay_view_.set(l); }
+
 TA_TYPE_REG(UnitGroupView, nvDataView,
             "does all the rendering of unit values, either direct optimized 3D_BLOCK rendering or managing -- there is ONLY ONE of these objects per layer, and it manages all the units regardless of whether there are sub unit groups",
             "CAT_Display NO_TOKEN_CHOOSER") {
+  reg.Method(&UnitGroupView::BuildAll, "BuildAll", "", "creates fully populated subviews");
+  RegRefStaticMethod(reg, &UnitGroupView::ValToDispText, "ValToDispText", "", "renders the display text, typ 6 chars max",
+                     {"val", "str"});
+  reg.Method(&UnitGroupView::SetLayerView, "SetLayerView", "", "sets the layer view that owns this view", {"l"});
   reg.Method(&UnitGroupView::InitDisplay, "InitDisplay", "", "finds again where every value lives");
+  reg.Method(&UnitGroupView::UpdateUnitViewBases, "UpdateUnitViewBases", "",
+             "update base void* for all current nv->membs, src_u only used for s./r. values", {"src_u"});
+  reg.Method(&UnitGroupView::UpdateUnitValues_blocks, "UpdateUnitValues_blocks", "",
+             "*only* updates unit values: optimized blocks mode");
+  reg.Method(&UnitGroupView::UpdateUnitValues_outnm, "UpdateUnitValues_outnm", "", "output name mode update");
+  reg.Method(&UnitGroupView::UpdateUnitValues_snap_bord, "UpdateUnitValues_snap_bord", "", "snap border");
+  RegRefMethod(reg, &UnitGroupView::UpdateAutoScale, "UpdateAutoScale", "", "update autoscale values", {"updated"});
   reg.Method(&UnitGroupView::UpdateUnitValues, "UpdateUnitValues", "", "*only* updates unit values");
   reg.Method(&UnitGroupView::SaveHist, "SaveHist", "", "saves the current values of all variables in the history");
   reg.Method(&UnitGroupView::AllocUnitViewData, "AllocUnitViewData", "", "make sure we have correct space in uvd storage");

@@ -7,6 +7,7 @@
 
 #include "nvDataView.h"
 #include "taVector2i.h"
+#include "taSmartRef.h"
 #include "taString.h"
 
 #include <vector>
@@ -19,8 +20,8 @@ class T3UnitGroupNode;
 class UnitGroupView : public nvDataView {
  public:
   Layer* layer() const;
-  LayerView* lv() const { return lay_view_; }
-  void SetLayerView(LayerView* l) { lay_view_ = l; }
+  LayerView* lv() const;
+  void SetLayerView(LayerView* l);
 
   void BuildAll() override;
   virtual void InitDisplay();
@@ -73,7 +74,8 @@ class UnitGroupView : public nvDataView {
  private:
   void Initialize() {}
   void Destroy() {}
-  LayerView* lay_view_ = nullptr;
+  // a reference that clears itself: a script may point it at a view that is later destroyed
+  taSmartRef lay_view_;
   int fx_ = 0, fy_ = 0, n_vars_ = 0;
   std::vector<void*> uvd_bases_;   // [(y * fx + x) * n + var]
   std::vector<float> uvd_hist_;    // [frame][(y * fx + x) * n + var]

@@ -10,6 +10,8 @@
 #include "init_steps_check.h"
 #include "RecvCons.h"
 #include "taMsgSink.h"
+#include "ZscScript.h"
+#include "ZscStandaloneHost.h"
 
 namespace {
 
@@ -133,6 +135,42 @@ TEST(DeltaBarDeltaBpConSpec, UpdateRateTable) {
   EXPECT_FLOAT_EQ(sp.lrate_incr, 0.1f);
   EXPECT_FLOAT_EQ(sp.lrate_decr, 0.9f);
   EXPECT_FLOAT_EQ(sp.act_lrate_incr, 0.02f);
+}
+
+// the per-connection steps from a script: the values they hand back by reference against the
+// same call in C++
+TEST(DeltaBarDeltaBpConSpec, ScriptFormsOfTheConnectionSteps) {
+  auto* sp = new DeltaBarDeltaBpConSpec;
+  taBase::Ref(sp);
+  sp->momentum = 0.5f;
+  sp->UpdateAfterEdit();
+  using Step = void (DeltaBarDeltaBpConSpec::*)(float&, float&, float&, float&);
+  struct Row {
+    const char* call;
+    Step cpp;   // null: C_UpdateLrate
+  } rows[] = {
+      {"sp.C_UpdateLrate(lr, dwt, pdw);", nullptr},
+      {"sp.C_AFT_Compute_Weights(wt, dwt, pdw, lr);", &DeltaBarDeltaBpConSpec::C_AFT_Compute_Weights},
+      {"sp.C_BEF_Compute_Weights(wt, dwt, pdw, lr);", &DeltaBarDeltaBpConSpec::C_BEF_Compute_Weights},
+      {"sp.C_NRM_Compute_Weights(wt, dwt, pdw, lr);", &DeltaBarDeltaBpConSpec::C_NRM_Compute_Weights},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.call);
+    float wt = 0.4f, dwt = 0.3f, pdw = 0.1f, lr = 0.2f;
+    if (r.cpp) (sp->*r.cpp)(wt, dwt, pdw, lr);
+    else sp->C_UpdateLrate(lr, dwt, pdw);
+    ZscStandaloneHost host;
+    host.AddVar("sp", DeltaBarDeltaBpConSpec::StatTypeDef(), Variant((taBase*)sp));
+    ZscScript script;
+    taMsgCapture cap;
+    const std::string text = std::string("float wt = 0.4; float dwt = 0.3; float pdw = 0.1; float lr = 0.2;\n") + r.call +
+                             "\nreturn String(wt) + \" \" + dwt + \" \" + pdw + \" \" + lr;";
+    ASSERT_TRUE(script.Compile(text.c_str(), &host)) << cap.Last();
+    ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(script.return_value().toString(),
+              taString(wt) + " " + taString(dwt) + " " + taString(pdw) + " " + taString(lr));
+  }
+  taBase::unRefDone(sp);
 }
 
 TEST(DeltaBarDeltaBpConSpec, PlainBpConGroupsAndBiasStayInBounds) {

@@ -8,6 +8,9 @@
 #include "ConSpec.h"
 #include "CustomPrjnSpec.h"
 #include "FullPrjnSpec.h"
+#include "LayerDataEl_List.h"
+#include "SendCons.h"
+#include "Voxel_List.h"
 #include "net_fixture.h"
 #include "RecvCons.h"
 #include "UnitSpec.h"
@@ -420,10 +423,16 @@ TEST(NetConstruct, FindOrMakeTellsTheScriptWhetherItMade) {
   ZscStandaloneHost host;
   host.SetScriptName("make.zsc");
   host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)f.net));
+  auto* ld = new LayerDataEl_List;
+  taBase::Ref(ld);
+  host.AddVar("ld", LayerDataEl_List::StatTypeDef(), Variant((taBase*)ld));
   struct Case {
     const char* what;
     const char* call;   // sets `made`, returns the object made or found as `got`
   } cases[] = {
+      {"LayerDataEl_List::FindMakeColName", "got = ld.FindMakeColName(\"c1\", made);"},
+      {"LayerDataEl_List::FindMakeLayerName", "got = ld.FindMakeLayerName(\"l1\", made);"},
+      {"LayerDataEl_List::FindMakeLayerData", "got = ld.FindMakeLayerData(\"c2\", \"l2\", made);"},
       {"Network::FindMakeLayer", "got = net.FindMakeLayer(\"out\", NULL, made);"},
       {"Network::FindMakeLayerGroup", "got = net.FindMakeLayerGroup(\"gp\", NULL, made);"},
       {"Layer_Group::FindMakeLayer", "got = net.layers.FindMakeLayer(\"out2\", NULL, made);"},
@@ -445,6 +454,12 @@ TEST(NetConstruct, FindOrMakeTellsTheScriptWhetherItMade) {
     EXPECT_EQ(s.return_value().toString(), taString("true false true"));
     EXPECT_EQ(cap.errors(), 0) << cap.Last();
   }
+  // what the list's find-or-make made carries the names it was given
+  ASSERT_EQ(ld->size, 3);
+  EXPECT_EQ(ld->FindColName("c1"), ld->FastEl(0));
+  EXPECT_EQ(ld->FindLayerName("l1"), ld->FastEl(1));
+  EXPECT_EQ(ld->FindLayerData("c2", "l2"), ld->FastEl(2));
+  taBase::unRefDone(ld);
   struct Bad {
     const char* call;
     const char* says;
@@ -462,4 +477,111 @@ TEST(NetConstruct, FindOrMakeTellsTheScriptWhetherItMade) {
     EXPECT_EQ(cap.errors(), 1) << cap.Last();
     EXPECT_TRUE(cap.Contains(b.says)) << cap.Last();
   }
+}
+
+// The network's flat unit table, the reciprocal lookups and a unit's voxel list from a script:
+// each row's script value against the C++ form on the same network.
+TEST(NetConstruct, ScriptFormsOfTheUnitTableAndReciprocalLookups) {
+  NetFixture f;
+  Layer* in = f.AddLayer("in", 2);
+  Layer* hid = f.AddLayer("hid", 3);
+  f.AddPrjn(hid, in);
+  f.net->Build();
+  ASSERT_EQ(f.net->units_flat.size, 6);   // the null unit and five
+  Unit* su = hid->units.Leaf(1);
+  Unit* ru = in->units.Leaf(0);
+  int rc_idx = -7, sc_idx = -7, none_idx = -7;
+  RecvCons* rc = BaseCons::FindRecipRecvCon(rc_idx, su, ru, in);
+  SendCons* sc = BaseCons::FindRecipSendCon(sc_idx, ru, su, hid);
+  RecvCons* none = BaseCons::FindRecipRecvCon(none_idx, ru, su, hid);
+  ASSERT_NE(rc, nullptr);
+  ASSERT_NE(sc, nullptr);
+  ASSERT_EQ(none, nullptr);
+  // all the units of the layers, in order, after the null unit
+  int n_same = 0;
+  for (int i = 1; i < f.net->units_flat.size; ++i) {
+    Layer* l = i <= 2 ? in : hid;
+    if (f.net->units_flat[i] == l->units.Leaf(i <= 2 ? i - 1 : i - 3)) ++n_same;
+  }
+  ASSERT_EQ(n_same, 5);
+
+  ZscStandaloneHost host;
+  host.SetScriptName("forms.zsc");
+  host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)f.net));
+  host.AddVar("su", Unit::StatTypeDef(), Variant((taBase*)su));
+  host.AddVar("ru", Unit::StatTypeDef(), Variant((taBase*)ru));
+  struct Row {
+    const char* form;
+    const char* script;   // returns a String
+    taString want;
+  } rows[] = {
+      {"units_flat.size", "return String(net.units_flat.size);", taString(f.net->units_flat.size)},
+      {"units_flat elements",
+       "int same = 0; int k = 1;\n"
+       "for (int l = 0; l < net.layers.leaves; l++) {\n"
+       "  Layer* ly = net.layers.Leaf(l);\n"
+       "  for (int i = 0; i < ly.units.leaves; i++) { if (net.units_flat[k] == ly.units.Leaf(i)) same++; k++; }\n"
+       "}\n"
+       "return String(same) + \" \" + (net.units_flat[0] == net.null_unit);",
+       "5 true"},
+      {"BaseCons::FindRecipRecvCon",
+       "int ci = -5; RecvCons* cg = BaseCons::FindRecipRecvCon(ci, su, ru, net.FindLayer(\"in\"));\n"
+       "return String(ci) + \" \" + cg.GetPath();",
+       taString(rc_idx) + " " + rc->GetPath()},
+      {"BaseCons::FindRecipSendCon",
+       "int ci = -5; SendCons* cg = BaseCons::FindRecipSendCon(ci, ru, su, net.FindLayer(\"hid\"));\n"
+       "return String(ci) + \" \" + cg.GetPath();",
+       taString(sc_idx) + " " + sc->GetPath()},
+      {"BaseCons::FindRecipRecvCon, none",
+       "int ci = 3; RecvCons* cg = BaseCons::FindRecipRecvCon(ci, ru, su, net.FindLayer(\"hid\"));\n"
+       "return String(ci) + \" \" + (cg == NULL);",
+       taString(none_idx) + " true"},
+      {"Unit::MakeVoxelsList",
+       "bool before = su.voxels == NULL; su.MakeVoxelsList(); taBase* v = su.voxels; su.MakeVoxelsList();\n"
+       "return String(before) + \" \" + (v != NULL && su.voxels == v);",
+       "true true"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.form);
+    ZscScript s;
+    taMsgCapture cap;
+    ASSERT_TRUE(s.Compile(r.script, &host)) << cap.Last();
+    ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(s.return_value().toString(), r.want);
+  }
+  ASSERT_NE(su->voxels, nullptr);
+  EXPECT_EQ(su->voxels->GetOwner(), su);
+
+  // the view is read-only and checked
+  struct Bad {
+    const char* script;
+    const char* says;
+  } bads[] = {
+      {"net.units_flat.size = 2;", "read-only"},
+      {"net.units_flat[1] = NULL;", "cannot assign to an element of a pointer list"},
+      {"Unit* u = net.units_flat[6];", "index out of range: 6 in a pointer list of size 6"},
+      {"Unit* u = net.units_flat[\"x\"];", "a pointer list takes one number"},
+  };
+  for (const Bad& b : bads) {
+    SCOPED_TRACE(b.script);
+    ZscScript s;
+    taMsgCapture cap;
+    ASSERT_TRUE(s.Compile(b.script, &host)) << cap.Last();
+    s.Run();
+    EXPECT_EQ(cap.errors(), 1) << cap.Last();
+    EXPECT_TRUE(cap.Contains(b.says)) << cap.Last();
+  }
+  EXPECT_EQ(f.net->units_flat.size, 6);
+
+  // a unit that goes before the next build leaves the null unit in its place, so a script
+  // that reads the table then finds no unit that is gone
+  hid->units.RemoveIdx(1);
+  ASSERT_EQ(f.net->units_flat.size, 6);
+  EXPECT_EQ(f.net->units_flat[4], f.net->null_unit);
+  EXPECT_EQ(f.net->units_flat[5], hid->units.Leaf(1));
+  ZscScript s;
+  taMsgCapture cap;
+  ASSERT_TRUE(s.Compile("return String(net.units_flat[4] == net.null_unit);", &host)) << cap.Last();
+  ASSERT_EQ(s.Run(), ZscScript::RUN_OK) << cap.Last();
+  EXPECT_EQ(s.return_value().toString(), taString("true"));
 }

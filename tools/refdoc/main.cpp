@@ -42,7 +42,10 @@ std::string Cell(const taString& s) {
   return r;
 }
 
-bool Documented(const TypeDef* td) { return td && td->IsClass() && !td->name.empty(); }
+// a non-owning pointer list (a member scripts read as a read-only view of its entries)
+bool IsPtrList(const TypeDef* td) { return td && td->kind == TypeDef::TK_OTHER && td->pointee && td->ops.get_var; }
+
+bool Documented(const TypeDef* td) { return td && (td->IsClass() || IsPtrList(td)) && !td->name.empty(); }
 
 std::string Link(const TypeDef* td) {
   if (!Documented(td)) return td ? td->name.str() : "?";
@@ -62,7 +65,7 @@ std::string TypeText(const TypeDef* td, bool link) {
     case TypeDef::TK_ENUM:
       return td->owner ? td->owner->name.str() + "::" + td->name.str() : td->name.str();
     case TypeDef::TK_CLASS: return link ? Link(td) : td->name.str();
-    default: return td->name.str();
+    default: return link && IsPtrList(td) ? Link(td) : td->name.str();
   }
 }
 
@@ -95,6 +98,11 @@ std::string Page(const TypeDef* td) {
   std::ostringstream o;
   o << "# " << td->name << "\n\n";
   if (!td->desc.trim().empty()) o << Cell(td->desc) << "\n\n";
+  if (IsPtrList(td)) {
+    o << "A list of " << Link(td->pointee) << " pointers that does not own them. A script reads it as it is at\n"
+      << "that moment and cannot change it: its `size`, and its elements by index (`list[i]`, 0 first).\n";
+    return o.str();
+  }
   if (td->parent) o << "Inherits from " << Link(td->parent) << ".";
   else o << "A base class.";
   if (td->IsAbstract()) o << " Abstract: scripts use it through its derived classes.";

@@ -11,6 +11,7 @@
 #include "taArray_impl.h"
 #include "taEventPoll.h"
 #include "taList_impl.h"
+#include "taPtrListView.h"
 #include "taMatrix.h"
 #include "taMisc.h"
 
@@ -151,7 +152,7 @@ class __attribute__((visibility("hidden"))) ZscRunner {
  private:
   // an assignable place
   struct LVal {
-    enum K { L_LOCAL, L_NUM, L_HOST, L_MEMBER, L_ARRAY, L_MATRIX, L_LIST, L_CHAR } k = L_LOCAL;
+    enum K { L_LOCAL, L_NUM, L_HOST, L_MEMBER, L_ARRAY, L_MATRIX, L_LIST, L_PTRLIST, L_CHAR } k = L_LOCAL;
     Variant* var = nullptr;
     ZscNum* num = nullptr;     // L_NUM: a typed local, of kind nk
     NK nk = ZscNum::NONE;
@@ -894,6 +895,16 @@ void ZscRunner::Resolve(LVal& lv, const ZscNode* n, const Variant& cont, const s
     lv.idx = (int)i;
     return;
   }
+  if (auto* pl = dynamic_cast<taPtrListView*>(obj)) {
+    if (for_write) Fail(n, "cannot assign to an element of a pointer list: it is read-only");
+    if (idx.size() != 1 || idx[0].isStringType()) Fail(n, "wrong index type: a pointer list takes one number");
+    lv.k = LVal::L_PTRLIST;
+    const long long i = idx[0].toInt64();
+    if (i < 0 || i >= pl->Count())
+      Fail(n, "index out of range: " + taString(i) + " in a pointer list of size " + taString(pl->Count()));
+    lv.idx = (int)i;
+    return;
+  }
   Fail(n, "cannot index an object of type " + obj->GetTypeDef()->name);
 }
 
@@ -949,6 +960,7 @@ Variant ZscRunner::LGet(const ZscNode* n, LVal& lv) {
     case LVal::L_ARRAY: return static_cast<taArray_impl*>(lv.obj)->GetElVar(lv.idx);
     case LVal::L_MATRIX: return static_cast<taMatrix*>(lv.obj)->SafeElAsVar_Flat(lv.idx);
     case LVal::L_LIST: return Variant(static_cast<taList_impl*>(lv.obj)->SafeEl_(lv.idx));
+    case LVal::L_PTRLIST: return Variant(static_cast<taPtrListView*>(lv.obj)->SafeEl(lv.idx));
     case LVal::L_CHAR: return Variant(taString(lv.holder.toString().elem(lv.idx)));
   }
   return Variant();
@@ -970,6 +982,9 @@ void ZscRunner::LSet(const ZscNode* n, LVal& lv, const Variant& v) {
       // the object such a member points to is its own: another pointer there gives it two owners
       if (lv.md->type->IsPointer() && lv.md->HasOption("OWN_POINTER"))
         Fail(n, "member '" + lv.md->name + "' of " + lv.obj->GetTypeDef()->name + " owns the object it points to and cannot be set");
+      // a copy of a pointer list's entries: a change to it would change nothing in the list
+      if (dynamic_cast<taPtrListView*>(lv.obj))
+        Fail(n, "member '" + lv.md->name + "' of a pointer list is read-only");
       Variant cv;
       if (!ZscVarSlot::Convert(v, lv.md->type, cv, &why))
         Fail(n, "wrong type: " + why + " (member '" + lv.md->name + "' of " + lv.obj->GetTypeDef()->name + ")");
@@ -1006,6 +1021,7 @@ void ZscRunner::LSet(const ZscNode* n, LVal& lv, const Variant& v) {
       return;
     }
     case LVal::L_LIST: Fail(n, "cannot assign to an element of a list: assign to its members");
+    case LVal::L_PTRLIST: Fail(n, "cannot assign to an element of a pointer list: it is read-only");
     case LVal::L_CHAR: Fail(n, "cannot assign to a character of a String");
   }
 }

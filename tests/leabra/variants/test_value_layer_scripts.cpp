@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "MotorForceLayerSpec.h"
+#include "DecodeTwoDValLayerSpec.h"
 #include "TwoDValLayerSpec.h"
 #include "ZscScript.h"
 #include "ZscStandaloneHost.h"
@@ -126,4 +127,59 @@ TEST(ValueLayerScripts, LayerStepsDoWhatTheirOperationsDo) {
     c.cpp(b.sp, b.val, b.net);
     EXPECT_EQ(LayerState(a.val), LayerState(b.val));
   }
+}
+
+// the two-d value forms from a script against the same C++ calls: a unit's preferred values
+// (x_min + (i mod x_size) * x_incr, y_min + (i div x_size) * y_incr) and the decoder's
+// inhibition and learning tests, which do nothing and never learn
+TEST(ValueLayerScripts, TwoDValFormsGiveWhatTheirOperationsGive) {
+  auto* sp = new TwoDValLayerSpec;
+  auto* dec = new DecodeTwoDValLayerSpec;
+  taBase::Ref(sp);
+  taBase::Ref(dec);
+  sp->twod.InitVal(0.3f, 0.6f, 3, 3, 0.0f, 1.0f, -1.0f, 2.0f);
+  float x5 = 0, y5 = 0;
+  sp->twod.GetUnitVal(5, x5, y5);
+  EXPECT_FLOAT_EQ(x5, 1.0f);   // 5 mod 3 = 2 steps of 0.5
+  EXPECT_FLOAT_EQ(y5, 0.0f);   // -1 + 1 step of 1
+  ScalarValNet f(12, ScalarValSpec::GAUSSIAN, false);
+  f.BuildAll();
+  f.SetValue(0.6f, Unit::TARG);
+  f.Settle(3);
+  const taString before = LayerState(f.val);
+  ZscStandaloneHost host;
+  host.SetScriptName("twod.zsc");
+  host.AddVar("sp", TwoDValLayerSpec::StatTypeDef(), Variant((taBase*)sp));
+  host.AddVar("dec", DecodeTwoDValLayerSpec::StatTypeDef(), Variant((taBase*)dec));
+  host.AddVar("net", LeabraNetwork::StatTypeDef(), Variant((taBase*)f.net));
+  host.AddVar("ly", LeabraLayer::StatTypeDef(), Variant((taBase*)f.val));
+  struct Row {
+    const char* form;
+    const char* script;   // returns a String
+    taString want;
+  } rows[] = {
+      {"TwoDValSpec::GetUnitVal", "float x = -9; float y = -9; sp.twod.GetUnitVal(5, x, y); return String(x) + \" \" + y;",
+       taString(x5) + " " + taString(y5)},
+      {"DecodeTwoDValLayerSpec::Compute_dWt_FirstPlus_Test",
+       "return String(dec.Compute_dWt_FirstPlus_Test(ly, net));", taString(dec->Compute_dWt_FirstPlus_Test(f.val, f.net))},
+      {"DecodeTwoDValLayerSpec::Compute_dWt_Nothing_Test",
+       "return String(dec.Compute_dWt_Nothing_Test(ly, net));", taString(dec->Compute_dWt_Nothing_Test(f.val, f.net))},
+      {"DecodeTwoDValLayerSpec::Compute_Inhib", "dec.Compute_Inhib(ly, net); return \"ran\";", "ran"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.form);
+    ZscScript script;
+    taMsgCapture cap;
+    ASSERT_TRUE(script.Compile(r.script, &host)) << cap.Last();
+    ASSERT_EQ(script.Run(), ZscScript::RUN_OK) << cap.Last();
+    EXPECT_EQ(script.return_value().toString(), r.want);
+    EXPECT_EQ(cap.errors(), 0) << cap.Last();
+  }
+  EXPECT_EQ(LayerState(f.val), before) << "the decoder computes no inhibition";
+  // the categories the spec gives
+  for (const char* m : {"Compute_dWt_FirstPlus_Test", "Compute_dWt_Nothing_Test"})
+    EXPECT_EQ(DecodeTwoDValLayerSpec::StatTypeDef()->FindMethodName(m)->options.After("CAT_"), taString("Learning")) << m;
+  EXPECT_EQ(DecodeTwoDValLayerSpec::StatTypeDef()->FindMethodName("Compute_Inhib")->options.After("CAT_"), taString("Activation"));
+  taBase::unRefDone(dec);
+  taBase::unRefDone(sp);
 }
