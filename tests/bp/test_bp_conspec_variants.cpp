@@ -141,7 +141,8 @@ TEST(DeltaBarDeltaBpConSpec, UpdateRateTable) {
 // same call in C++
 TEST(DeltaBarDeltaBpConSpec, ScriptFormsOfTheConnectionSteps) {
   auto* sp = new DeltaBarDeltaBpConSpec;
-  taBase::Ref(sp);
+  sp->SetBaseFlag(taBase::HEAP_MADE);
+  const Variant keep((taBase*)sp);
   sp->momentum = 0.5f;
   sp->UpdateAfterEdit();
   using Step = void (DeltaBarDeltaBpConSpec::*)(float&, float&, float&, float&);
@@ -170,7 +171,6 @@ TEST(DeltaBarDeltaBpConSpec, ScriptFormsOfTheConnectionSteps) {
     EXPECT_EQ(script.return_value().toString(),
               taString(wt) + " " + taString(dwt) + " " + taString(pdw) + " " + taString(lr));
   }
-  taBase::unRefDone(sp);
 }
 
 TEST(DeltaBarDeltaBpConSpec, PlainBpConGroupsAndBiasStayInBounds) {

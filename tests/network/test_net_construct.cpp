@@ -420,11 +420,12 @@ TEST(NetConstruct, FindOrMakeTellsTheScriptWhetherItMade) {
   NetFixture f;
   f.AddLayer("in", 2);
   f.AddLayer("hid", 2);
+  auto* ld = new LayerDataEl_List;
+  ld->SetBaseFlag(taBase::HEAP_MADE);
+  const Variant ld_keep((taBase*)ld);   // the last reference, after the host's, deletes it
   ZscStandaloneHost host;
   host.SetScriptName("make.zsc");
   host.AddVar("net", Network::StatTypeDef(), Variant((taBase*)f.net));
-  auto* ld = new LayerDataEl_List;
-  taBase::Ref(ld);
   host.AddVar("ld", LayerDataEl_List::StatTypeDef(), Variant((taBase*)ld));
   struct Case {
     const char* what;
@@ -459,7 +460,6 @@ TEST(NetConstruct, FindOrMakeTellsTheScriptWhetherItMade) {
   EXPECT_EQ(ld->FindColName("c1"), ld->FastEl(0));
   EXPECT_EQ(ld->FindLayerName("l1"), ld->FastEl(1));
   EXPECT_EQ(ld->FindLayerData("c2", "l2"), ld->FastEl(2));
-  taBase::unRefDone(ld);
   struct Bad {
     const char* call;
     const char* says;

@@ -135,8 +135,9 @@ TEST(ValueLayerScripts, LayerStepsDoWhatTheirOperationsDo) {
 TEST(ValueLayerScripts, TwoDValFormsGiveWhatTheirOperationsGive) {
   auto* sp = new TwoDValLayerSpec;
   auto* dec = new DecodeTwoDValLayerSpec;
-  taBase::Ref(sp);
-  taBase::Ref(dec);
+  sp->SetBaseFlag(taBase::HEAP_MADE);
+  dec->SetBaseFlag(taBase::HEAP_MADE);
+  const Variant keep_sp((taBase*)sp), keep_dec((taBase*)dec);   // the last references, after the host's
   sp->twod.InitVal(0.3f, 0.6f, 3, 3, 0.0f, 1.0f, -1.0f, 2.0f);
   float x5 = 0, y5 = 0;
   sp->twod.GetUnitVal(5, x5, y5);
@@ -180,6 +181,4 @@ TEST(ValueLayerScripts, TwoDValFormsGiveWhatTheirOperationsGive) {
   for (const char* m : {"Compute_dWt_FirstPlus_Test", "Compute_dWt_Nothing_Test"})
     EXPECT_EQ(DecodeTwoDValLayerSpec::StatTypeDef()->FindMethodName(m)->options.After("CAT_"), taString("Learning")) << m;
   EXPECT_EQ(DecodeTwoDValLayerSpec::StatTypeDef()->FindMethodName("Compute_Inhib")->options.After("CAT_"), taString("Activation"));
-  taBase::unRefDone(dec);
-  taBase::unRefDone(sp);
 }
