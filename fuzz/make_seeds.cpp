@@ -73,6 +73,25 @@ int main(int argc, char** argv) {
     ok &= DumpFile::Save(os, obj);
   }
 
+  // a connection group's index of its partner group set past the groups there: the reader
+  // refuses its block (it once walked into another unit's memory)
+  {
+    std::ostringstream os;
+    ok &= DumpFile::Save(os, prj);
+    std::string t = os.str();
+    const size_t at = t.find("other_idx = 0;");
+    if (at == std::string::npos) {
+      std::cerr << "make_seeds: the project has no connection group with other_idx 0\n";
+      ok = false;
+    } else {
+      for (const char* v : {"1", "2147483647"}) {
+        std::string m = t;
+        m.replace(at, 14, std::string("other_idx = ") + v + ";");
+        std::ofstream(out / "dump" / (std::string("project_other_idx_") + v + ".proj"), std::ios::binary) << m;
+      }
+    }
+  }
+
   // undo records of the project, as the undo history saves them: a change of the table leaves
   // both networks out (a kept place, "~" and its name, that the loader keeps as it is); a
   // change of the second network keeps the first and saves the second

@@ -541,20 +541,26 @@ BaseCons* BaseCons::SafeUnCons(int idx, Network* net) const {
   return other_idx < u->recv.size ? u->recv.FastEl(other_idx) : nullptr;
 }
 
-float& BaseCons::SafeFastCn(int idx, int var_no, Network* net) const {
+const BaseCons* BaseCons::ValueOwner(int& idx, Network* net) const {
   const BaseCons* cg = this;
-  int i = idx;
   // a well-formed pointing group reaches its owner in one step; the bound stops a cycle of
   // misconfigured pointing groups
   for (int hops = 0; cg && cg->PtrCons() && hops < 4; ++hops) {
-    if (!cg->InRange(i)) cg = nullptr;
+    if (!cg->InRange(idx)) cg = nullptr;
     else {
-      int nxt = cg->PtrCnIdx(i);
-      cg = cg->SafeUnCons(i, net);
-      i = nxt;
+      int nxt = cg->PtrCnIdx(idx);
+      cg = cg->SafeUnCons(idx, net);
+      idx = nxt;
     }
   }
-  if (!cg || cg->PtrCons() || !cg->InRange(i) || var_no < 0 || var_no >= cg->n_con_vars_) {
+  if (!cg || cg->PtrCons() || !cg->InRange(idx)) return nullptr;
+  return cg;
+}
+
+float& BaseCons::SafeFastCn(int idx, int var_no, Network* net) const {
+  int i = idx;
+  const BaseCons* cg = ValueOwner(i, net);
+  if (!cg || var_no < 0 || var_no >= cg->n_con_vars_) {
     null_rval = 0.0f;
     return null_rval;
   }

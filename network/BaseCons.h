@@ -18,8 +18,10 @@
 // pointing group of unit B, ptr.cons_idx[k] == i, ptr.unit_flat_idx[k] == A.flat_idx and
 // own.unit_flat_idx[i] == B.flat_idx.
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <vector>
 
 #include "taOBase.h"
 #include "Relation.h"
@@ -104,6 +106,9 @@ class BaseCons : public taOBase {
   }
   // checked: follows pointing groups to the owner; null_rval (reset to 0) when unreachable
   float& SafeFastCn(int idx, int var_no, Network* net) const;
+  // the owning group that holds connection idx's values, idx set to the index there; null
+  // when unreachable (SafeFastCn's walk)
+  const BaseCons* ValueOwner(int& idx, Network* net) const;
   // the script forms of OwnCn, UnIdx and PtrCnIdx: a script's index is outside input, so these
   // check it (reported, 0 or -1 when out of range or not owned) where the fast forms do not
   float OwnCnChecked(int idx, int var_no) const;
@@ -248,6 +253,14 @@ class BaseCons : public taOBase {
   // the size item of Dump_Load_Value: -1 at the end of the stream, 0 after a reported error,
   // 2 when read, 1 when the stream holds another block (left unread at its '{')
   int Dump_Load_SizeItem(std::istream& strm);
+  // Dump_Load_Cons on the block's text in memory; used: the characters it took
+  int Dump_Load_ConsText(const char* text, size_t len, size_t& used, bool old_2nd_load);
+  // the connections a receiving block lists, from the sending units sus (saved positions at)
+  // into slot, the owner of each one made and its index there into dst (when given); false
+  // when the block is refused (a sending group index that does not fit)
+  bool ConnectLoaded(Unit* ru, const std::vector<Unit*>& sus, const std::vector<int>& at, std::vector<int>& slot,
+                     std::pair<const BaseCons*, int>* dst);
+  void RefuseLoaded(std::vector<int>& slot);
 
  public:
   TA_BASEFUNS(BaseCons, taOBase);

@@ -26,11 +26,17 @@
 #include "taMisc.h"
 #include "taTextBuf.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -45,13 +51,6 @@ bool SavedConVar(const MemberDef* md) {
   return !(md->type->IsPointer() || md->type->IsSmartRef());
 }
 
-// after a word read by read_word: the '=' (possibly after white space) that must follow
-bool ExpectChar(std::istream& strm, int ended_by, char want) {
-  int c = ended_by;
-  if (c != want) c = taMisc::skip_white(strm);
-  return c == want;
-}
-
 // The room a saved size may claim: a group connects to units of one other layer (a bias
 // group only to its own unit), so a count beyond those units comes from a damaged file.
 int MaxConsFor(const BaseCons& cg) {
@@ -61,6 +60,156 @@ int MaxConsFor(const BaseCons& cg) {
   if (!other) return 0;
   return other->units.leaves;
 }
+
+bool IsWhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// as taString::trim
+std::string_view TrimView(std::string_view t) {
+  constexpr std::string_view ws = " \t\r\n\f\v";
+  const size_t b = t.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  return t.substr(b, t.find_last_not_of(ws) - b + 1);
+}
+
+// A connection block read in place: the tokens, stopping characters and positions that
+// taMisc's stream lexer (skip_white, read_word, read_till_*, skip_past_err) gives for the
+// same text, without a stream call per character. Tokens are views into the text.
+class BlockText {
+ public:
+  BlockText(const char* b, size_t n) : b_(b), p_(b), e_(b + n) {}
+  size_t Used() const { return (size_t)(p_ - b_); }
+
+  int SkipWhite(bool peek = false) {
+    while (p_ < e_ && IsWhite((unsigned char)*p_)) ++p_;
+    return Finish(peek);
+  }
+  int ReadWord(std::string_view& w) {
+    SkipWhite(true);
+    const char* s = p_;
+    while (p_ < e_ && (std::isalnum((unsigned char)*p_) || *p_ == '_')) ++p_;
+    w = std::string_view(s, (size_t)(p_ - s));
+    return Finish(false);
+  }
+  // the text up to one of stops at brace depth 0 (braces counted when nest), quoted text
+  // passed over; the stop is consumed
+  int ReadTill(std::string_view& out, const char* stops, bool nest) {
+    const char* s = p_;
+    int depth = 0;
+    bool inq = false;
+    int c = EOF;
+    while (p_ < e_) {
+      const char ch = *p_;
+      if (inq) {
+        ++p_;
+        if (ch == '\\') {
+          if (p_ == e_) break;
+          ++p_;
+        } else if (ch == '"') {
+          inq = false;
+        }
+        continue;
+      }
+      if (depth == 0 && IsStop(ch, stops)) {
+        c = (unsigned char)ch;
+        break;
+      }
+      if (ch == '"') inq = true;
+      else if (nest && ch == '{') ++depth;
+      else if (nest && ch == '}' && depth > 0) --depth;
+      ++p_;
+    }
+    out = std::string_view(s, (size_t)(p_ - s));
+    if (c != EOF) ++p_;
+    return c;
+  }
+  // the next item of a list when it is one plain number (white space, the number, white
+  // space, ';' or '}'): its stop, consumed; 0 (nothing consumed) for any other item, which
+  // ReadTill then takes. An int as strtol reads it, a double as strtod rounds it (finite).
+  template <class T> int ReadNumber(T& v) {
+    const char* q = p_;
+    while (q < e_ && IsWhite((unsigned char)*q)) ++q;
+    if (q == e_ || *q == '+') return 0;
+    auto r = std::from_chars(q, e_, v);
+    if (r.ec != std::errc()) return 0;
+    if constexpr (std::is_floating_point_v<T>) {
+      if (!std::isfinite(v)) return 0;
+    }
+    q = r.ptr;
+    while (q < e_ && IsWhite((unsigned char)*q)) ++q;
+    if (q == e_ || (*q != ';' && *q != '}')) return 0;
+    p_ = q + 1;
+    return (unsigned char)q[0];
+  }
+  // past the rest of a malformed item: to its ';', or to the '}' that closes the block
+  int SkipPastErr() {
+    std::string_view t;
+    return ReadTill(t, ";}", true);
+  }
+  // after the one character that ended a word: want, possibly after white space
+  bool ExpectChar(int ended_by, char want) {
+    int c = ended_by;
+    if (c != want) c = SkipWhite();
+    return c == want;
+  }
+  void SkipSemi() {
+    if (SkipWhite(true) == ';') ++p_;
+  }
+
+ private:
+  const char* b_;
+  const char* p_;
+  const char* e_;
+  static bool IsStop(char ch, const char* stops) {
+    for (const char* s = stops; *s; ++s)
+      if (ch == *s) return true;
+    return false;
+  }
+  int Finish(bool peek) {
+    if (p_ >= e_) return EOF;
+    const int c = (unsigned char)*p_;
+    if (!peek) ++p_;
+    return c;
+  }
+};
+
+// (int)strtol(t, 10), as the stream reader took a unit's index: the plain form parsed here
+int LeafIndexOf(std::string_view t) {
+  int v = 0;
+  if (!t.empty() && t[0] != '+') {
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return v;
+  }
+  return (int)std::strtol(std::string(t).c_str(), nullptr, 10);
+}
+
+// (float)atof(t), as the stream reader took a value: a finite number parsed here (from_chars
+// rounds to the nearest double as strtod does), anything else by atof itself
+float ValueOf(std::string_view t) {
+  double v = 0.0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v)) return (float)v;
+  return (float)std::atof(std::string(t).c_str());
+}
+
+// The connection from a sending unit in a group as connected anew: the first one from it
+// (FindConFromIdx), through a table of the group's units when the group is large
+class ConFinder {
+ public:
+  ConFinder(const BaseCons& cg, bool use) : cg_(cg) {
+    if (!use || cg.size <= 64) return;
+    first_.reserve((size_t)cg.size);
+    for (int i = 0; i < cg.size; ++i) first_.emplace(cg.UnIdx(i), i);
+  }
+  int Find(Unit* su) const {
+    if (first_.empty()) return cg_.FindConFromIdx(su);
+    auto it = first_.find(su->flat_idx);
+    return it == first_.end() ? -1 : it->second;
+  }
+
+ private:
+  const BaseCons& cg_;
+  std::unordered_map<int, int> first_;
+};
 
 }  // namespace
 
@@ -193,7 +342,44 @@ int RecvCons::Dump_Load_Value(std::istream& strm) {
   return Dump_Load_Cons(strm, false);
 }
 
+// A block is read in place when the stream is a string's (how the loader, the put-off and
+// the kept blocks hand it over), else the rest of the stream is read first. What the block
+// does not take is left in the stream.
 int BaseCons::Dump_Load_Cons(std::istream& strm, bool old_2nd_load) {
+  std::string copy;
+  std::string_view text;
+  std::streamoff start = -1;
+  if (strm.good()) {
+    start = strm.tellg();
+    auto* sb = dynamic_cast<std::stringbuf*>(strm.rdbuf());
+    const std::string_view all = sb ? sb->view() : std::string_view();
+    if (sb && start >= 0 && (size_t)start <= all.size()) {
+      text = all.substr((size_t)start);
+    } else {
+      char chunk[1 << 16];
+      std::streamsize got;
+      while ((got = strm.rdbuf()->sgetn(chunk, sizeof chunk)) > 0) copy.append(chunk, (size_t)got);
+      text = copy;
+    }
+  }
+  size_t used = 0;
+  const int rval = Dump_Load_ConsText(text.data(), text.size(), used, old_2nd_load);
+  if (start >= 0) {
+    strm.clear();
+    strm.seekg(start + (std::streamoff)used);
+  }
+  if (rval == -1) strm.setstate(std::ios::eofbit);
+  return rval;
+}
+
+int BaseCons::Dump_Load_ConsText(const char* text, size_t len, size_t& used, bool old_2nd_load) {
+  BlockText in(text, len);
+  struct SetUsed {
+    const BlockText& in;
+    size_t& used;
+    ~SetUsed() { used = in.Used(); }
+  } set_used{in, used};
+
   Unit* ru = GetMyOwner<Unit>();
   if (!ru) {
     TestWarning(true, "Dump_Load_Cons", "NULL own_ru -- should not happen");
@@ -203,21 +389,22 @@ int BaseCons::Dump_Load_Cons(std::istream& strm, bool old_2nd_load) {
   // connections address units by flat index: the table must fit the units as loaded
   if (net && !ru->lay_lesioned() && net->units_flat.SafeEl(ru->flat_idx) != ru) net->BuildUnits_Threads();
 
-  int c = taMisc::read_till_lbracket(strm);
+  std::string_view tok;
+  int c = in.ReadTill(tok, "{", false);
   if (c == EOF) return -1;
-  c = taMisc::read_word(strm);
+  c = in.ReadWord(tok);
   if (c == EOF) return -1;
-  if (taMisc::LexBuf != "con_alloc") {
-    TestWarning(true, "Dump_Load_Cons", "Expecting: 'con_alloc' in load file, got:", taMisc::LexBuf, "instead");
+  if (tok != "con_alloc") {
+    TestWarning(true, "Dump_Load_Cons", "Expecting: 'con_alloc' in load file, got:", taString(tok), "instead");
     return 0;
   }
-  if (!ExpectChar(strm, c, '=')) {
+  if (!in.ExpectChar(c, '=')) {
     TestWarning(true, "Dump_Load_Cons", "Missing '=' in dump file for con_alloc in RecvCons");
     return 0;
   }
-  c = taMisc::read_till_semi(strm);
+  c = in.ReadTill(tok, ";", false);
   if (c == EOF) return -1;
-  const int n = (int)std::strtol(taMisc::LexBuf.trim().chars(), nullptr, 0);
+  const int n = (int)std::strtol(std::string(TrimView(tok)).c_str(), nullptr, 0);
 
   bool put_off = false;
   if (!prjn && n == 1) {
@@ -236,17 +423,17 @@ int BaseCons::Dump_Load_Cons(std::istream& strm, bool old_2nd_load) {
   std::ostringstream old;   // the text of a block that is put off
   if (put_off) old << "{ con_alloc = " << n << ";\n";
 
-  c = taMisc::read_word(strm);
+  c = in.ReadWord(tok);
   if (c == EOF) return -1;
-  if (taMisc::LexBuf != "units") {
-    TestWarning(true, "Dump_Load_Cons", "Expecting 'units' in load file, got:", taMisc::LexBuf, "instead");
+  if (tok != "units") {
+    TestWarning(true, "Dump_Load_Cons", "Expecting 'units' in load file, got:", taString(tok), "instead");
     return 0;
   }
-  if (!ExpectChar(strm, c, '=')) {
+  if (!in.ExpectChar(c, '=')) {
     TestWarning(true, "Dump_Load_Cons", "Missing '=' in dump file for unit");
     return 0;
   }
-  if (taMisc::skip_white(strm) != '{') {
+  if (in.SkipWhite() != '{') {
     TestWarning(true, "Dump_Load_Cons", "Missing '{' in dump file for unit");
     return 0;
   }
@@ -255,17 +442,30 @@ int BaseCons::Dump_Load_Cons(std::istream& strm, bool old_2nd_load) {
   Layer* send_lay = prjn ? prjn->from.ptr() : nullptr;
   // saved position -> connection in this group (-1: its value has nowhere to go)
   std::vector<int> slot;
+  // the saved positions whose connections are made after the list, and their sending units
+  std::vector<int> to_make;
+  std::vector<Unit*> sus;
+  const int size0 = size;
+  ConFinder finder(*this, old_2nd_load);
   int n_counted = 0;
   int n_unplaced = 0;
   while (true) {
-    c = taMisc::read_till_rb_or_semi(strm);
-    if (c == EOF) return -1;
-    taString item = taMisc::LexBuf.trim();
-    if (c == '}' && item.empty()) break;
-    if (put_off) {
-      old << item << "; ";
-    } else if (!item.empty()) {
-      const int li = (int)std::strtol(item.chars(), nullptr, 10);
+    int li = 0;
+    c = put_off ? 0 : in.ReadNumber(li);
+    if (c == 0) {
+      // not one plain number: the item as the stream reader took it
+      c = in.ReadTill(tok, "};", true);
+      if (c == EOF) return -1;
+      const std::string_view item = TrimView(tok);
+      if (c == '}' && item.empty()) break;
+      if (put_off) old << item << "; ";
+      if (put_off || item.empty()) {
+        if (c == '}') break;
+        continue;
+      }
+      li = LeafIndexOf(item);
+    }
+    {
       Unit* su = nullptr;
       if (send_lay && li >= 0) {
         su = li < send_lay->units.leaves ? send_lay->units.Leaf(li) : nullptr;
@@ -280,16 +480,14 @@ int BaseCons::Dump_Load_Cons(std::istream& strm, bool old_2nd_load) {
       const int i = n_counted++;
       int at = -1;
       if (old_2nd_load) {
-        if (su) at = FindConFromIdx(su);
+        if (su) at = finder.Find(su);
         else if (i < size) at = i;
         if (at < 0) ++n_unplaced;
-      } else if (su && i >= size) {
-        // the new connection is appended here (the index ConnectFrom returns is the
-        // owner's, which is the sending group when the senders own the values)
-        const int before = size;
-        ru->ConnectFrom(su, prjn, false, false, false, 0.0f);
-        at = size > before ? size - 1 : -1;
-      } else if (i < size) {
+      } else if (su && i >= size0) {
+        // made below, in the order read: each is appended
+        to_make.push_back((int)slot.size());
+        sus.push_back(su);
+      } else if (i < size0) {
         at = i;
       }
       slot.push_back(at);
@@ -297,7 +495,11 @@ int BaseCons::Dump_Load_Cons(std::istream& strm, bool old_2nd_load) {
     if (c == '}') break;
   }
   if (put_off) old << "};\n";
-  if (!put_off && !old_2nd_load && n_counted > alloc_size) {
+  // the group that holds each saved position's values, and the index there
+  std::vector<std::pair<const BaseCons*, int>> dst;
+  if (!put_off) dst.assign(slot.size(), {nullptr, -1});
+  const bool refused = !to_make.empty() && !ConnectLoaded(ru, sus, to_make, slot, dst.data());
+  if (!put_off && !old_2nd_load && !refused && n_counted > alloc_size) {
     TestWarning(true, "Dump_Load_Cons", "More connections read:", n_counted, "than allocated:", alloc_size,
                 "-- weights will be incomplete");
   }
@@ -305,67 +507,82 @@ int BaseCons::Dump_Load_Cons(std::istream& strm, bool old_2nd_load) {
     TestWarning(true, "Dump_Load_Cons", n_unplaced,
                 "saved connections have no match in the group as connected anew -- their values are dropped");
   }
-  if (taMisc::skip_white(strm, true) == ';') strm.get();
+  in.SkipSemi();
 
-  int rval = 1;
+  for (size_t j = 0; j < dst.size(); ++j) {
+    int i = slot[j];
+    if (!dst[j].first && i >= 0 && i < size) dst[j] = {ValueOwner(i, net), i};
+  }
+
+  int rval = refused ? 0 : 1;
   while (true) {
-    c = taMisc::read_word(strm);
+    c = in.ReadWord(tok);
     if (c == EOF) return -1;
-    if (c == '}' && taMisc::LexBuf.empty()) {
-      if (taMisc::skip_white(strm, true) == ';') strm.get();
+    if (c == '}' && tok.empty()) {
+      in.SkipSemi();
       break;
     }
-    taString vnm = taMisc::LexBuf;
+    const taString vnm(tok);
     MemberDef* md = con_type ? con_type->FindMemberName(vnm) : nullptr;
     if (!md) {
       TestWarning(true, "Dump_Load_Cons", "Connection member not found:", vnm);
-      c = taMisc::skip_past_err(strm);
+      c = in.SkipPastErr();
       if (c == EOF) return -1;
       if (c == '}') {
         // the skip ended on the block's own closing brace
-        if (taMisc::skip_white(strm, true) == ';') strm.get();
+        in.SkipSemi();
         break;
       }
       continue;
     }
-    if (!ExpectChar(strm, c, '=')) {
+    if (!in.ExpectChar(c, '=')) {
       TestWarning(true, "Dump_Load_Cons", "Missing '=' in dump file for unit");
-      if (taMisc::skip_past_err(strm) == EOF) return -1;
+      if (in.SkipPastErr() == EOF) return -1;
       rval = 0;
       continue;
     }
-    if (taMisc::skip_white(strm) != '{') {
+    if (in.SkipWhite() != '{') {
       TestWarning(true, "Dump_Load_Cons", "Missing '{' in dump file for unit");
-      if (taMisc::skip_past_err(strm) == EOF) return -1;
+      if (in.SkipPastErr() == EOF) return -1;
       rval = 0;
       continue;
     }
     if (put_off) old << vnm << " = {";
-    int j = 0;
+    const int var = md->idx;
+    size_t j = 0;
     bool skip_rest = false;
+    const bool var_ok = var >= 0;
     while (true) {
-      c = taMisc::read_till_rb_or_semi(strm);
-      if (c == EOF) return -1;
-      taString vtxt = taMisc::LexBuf.trim();
-      if (c == '}' && vtxt.empty()) break;
-      if (put_off) {
-        old << vtxt << "; ";
-      } else if (!skip_rest && !vtxt.empty()) {
-        if (j >= (int)slot.size()) {
+      double num = 0.0;
+      c = put_off || skip_rest ? 0 : in.ReadNumber(num);
+      if (c != 0) {
+        if (j >= dst.size()) {
           skip_rest = true;   // values beyond the saved connections are dropped
-        } else {
-          const int at = slot[j];
-          if (at >= 0 && at < size) {
-            float& dst = SafeFastCn(at, md->idx, net);
-            if (&dst != &null_rval) dst = (float)std::atof(vtxt.chars());
-          }
+        } else if (const BaseCons* own = dst[j].first; own && var_ok && var < own->n_con_vars_) {
+          own->cons_vals_[var][dst[j].second] = (float)num;
+        }
+        ++j;
+        if (c == '}') break;
+        continue;
+      }
+      c = in.ReadTill(tok, "};", true);
+      if (c == EOF) return -1;
+      const std::string_view v = TrimView(tok);
+      if (c == '}' && v.empty()) break;
+      if (put_off) {
+        old << v << "; ";
+      } else if (!skip_rest && !v.empty()) {
+        if (j >= dst.size()) {
+          skip_rest = true;
+        } else if (const BaseCons* own = dst[j].first; own && var_ok && var < own->n_con_vars_) {
+          own->cons_vals_[var][dst[j].second] = ValueOf(v);
         }
         ++j;
       }
       if (c == '}') break;
     }
     if (put_off) old << "};\n";
-    if (taMisc::skip_white(strm, true) == ';') strm.get();
+    in.SkipSemi();
   }
 
   if (prjn && prjn->GetConSpec()) {
@@ -379,6 +596,79 @@ int BaseCons::Dump_Load_Cons(std::istream& strm, bool old_2nd_load) {
     net->old_cons_pending = true;
   }
   return rval;
+}
+
+// The connections of a receiving block, from the sending units listed in it (in order) to
+// the positions at of slot: each sending unit's group at other_idx must be this
+// projection's and lead back to this group, or a damaged number would have every later
+// walk over the connections read another unit's groups. Then all are made in one pass over
+// both sides' arrays. false: the block is refused, the group left without connections.
+bool BaseCons::ConnectLoaded(Unit* ru, const std::vector<Unit*>& sus, const std::vector<int>& at,
+                             std::vector<int>& slot, std::pair<const BaseCons*, int>* dst) {
+  const int n = (int)sus.size();
+  if (!IsRecv()) {
+    // not a receiving group: the unit's own way, one by one
+    for (int j = 0; j < n; ++j) {
+      const int before = size;
+      ru->ConnectFrom(sus[j], prjn, false, false, false, 0.0f);
+      slot[at[j]] = size > before ? size - 1 : -1;
+    }
+    return true;
+  }
+  if (other_idx < 0) other_idx = prjn->send_idx;
+  const int oi = other_idx;
+  const int my_idx = ru->recv.FindEl(static_cast<RecvCons*>(this));
+  std::vector<BaseCons*> sgs(n);
+  std::vector<int> fis(n);
+  for (int j = 0; j < n; ++j) {
+    Unit* su = sus[j];
+    BaseCons* sg = oi >= 0 && oi < su->send.size ? su->send.FastEl(oi) : nullptr;
+    const taString from = prjn->from.ptr() ? prjn->from->name : taString("?");
+    if (!sg || sg->prjn != prjn || my_idx < 0) {
+      TestError(true, "Dump_Load_Cons", "bad sending group index (other_idx) " + taString(oi) + ": unit " +
+                taString(su->GetMyLeafIndex()) + " of layer " + from + " has " + taString(su->send.size) +
+                " sending groups and none of this projection there -- the group is left without connections");
+      RefuseLoaded(slot);
+      return false;
+    }
+    if (sg->other_idx >= 0 && sg->other_idx != my_idx) {
+      TestError(true, "Dump_Load_Cons", "bad receiving group index (other_idx) " + taString(sg->other_idx) +
+                " of the sending group of unit " + taString(su->GetMyLeafIndex()) + " of layer " + from +
+                ": it must lead back to this group, number " + taString(my_idx) +
+                " -- the group is left without connections");
+      RefuseLoaded(slot);
+      return false;
+    }
+    sgs[j] = sg;
+    fis[j] = su->flat_idx;
+  }
+  for (BaseCons* sg : sgs)
+    if (sg->other_idx < 0) sg->other_idx = my_idx;
+  const int before = size;
+  const int made = ConnectFlatBulk(ru->flat_idx, fis.data(), sgs.data(), n);
+  // the owner of each connection made there is known: no walk to it for the values
+  const bool own_here = OwnCons();
+  for (int j = 0; j < made; ++j) {
+    const int i = before + j;
+    slot[at[j]] = i;
+    if (dst) dst[at[j]] = own_here ? std::pair<const BaseCons*, int>(this, i) : std::pair<const BaseCons*, int>(sgs[j], PtrCnIdx(i));
+  }
+  // what the pass could not take (a full group, a unit outside the table) goes the usual
+  // way, which reports a full group
+  for (int j = made; j < n; ++j) {
+    const int b = size;
+    ConnectUnits(ru, sus[j], sgs[j], false, false, 0.0f);
+    slot[at[j]] = size > b ? size - 1 : -1;
+  }
+  ru->n_recv_cons += size - before;
+  if (size > before && prjn->layer && prjn->layer->own_net) ++prjn->layer->own_net->struct_gen;
+  return true;
+}
+
+void BaseCons::RefuseLoaded(std::vector<int>& slot) {
+  FreeCons();
+  other_idx = -1;
+  std::fill(slot.begin(), slot.end(), -1);
 }
 
 int RecvCons::Dump_Load_Old_Cons(Unit* ru, int index) {

@@ -212,6 +212,9 @@ TEST(ConsDump, DamagedItemsAreReportedAndNeverCrash) {
       {"huge size item", "{ [4] };", "{ [400000000000] };", "bad connection count"},
       {"negative size item", "{ [4] };", "{ [-3] };", "bad connection count"},
       {"size item not a number", "{ [4] };", "{ [x4] };", "bad connection count"},
+      // the other end's group index of the receiving group: past the sending units' groups
+      {"other_idx past the groups", "other_idx = 0;", "other_idx = 25;", "bad sending group index (other_idx) 25:"},
+      {"other_idx at the largest int", "other_idx = 0;", "other_idx = 2147483647;", "bad sending group index (other_idx) 2147483647:"},
   };
   WtsNet a(false, 3, 1);
   a.Fill(1.0f);

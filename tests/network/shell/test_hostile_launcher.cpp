@@ -552,3 +552,67 @@ TEST_F(HostileLauncher, DataFilesReadAsWrittenOrRefusedWithTheirReason) {
     EXPECT_EQ(Snapshot(in), before);
   }
 }
+
+// One edited number in a saved Leabra project's connection groups: the index of the group at
+// the other end (other_idx) set past the groups there, on a receiving group or on a sending
+// group, ended the process on open (SIGSEGV) as the groups were first walked. Each is now the
+// error of its block, whose group is left without connections, and exit 2.
+TEST_F(HostileLauncher, AConnectionGroupsOtherIndexPastTheGroupsIsRefused) {
+  Write(in / "make.zsc",
+        "LeabraProject* prj = .projects.NewEl(1, \"LeabraProject\");\n"
+        "LeabraWizard* wiz = prj.wizards[0];\n"
+        "wiz.StdNetwork();\n"
+        "LeabraNetwork* net = prj.networks[0];\n"
+        "net.layers.Leaf(1).SetLayerUnitGeom(4, 2);\n"
+        "net.Build();\n"
+        "net.Init_Weights();\n"
+        "net.flags = Network::SAVE_UNITS;\n"
+        "prj.SaveAs(\"saved.proj\");\n");
+  const Measured made = RunMeasured(in, home, "-nogui -s make.zsc");
+  ASSERT_EQ(made.code, 0) << made.out;
+  std::string text;
+  {
+    gzFile gz = gzopen((in / "saved.proj").c_str(), "rb");
+    ASSERT_NE(gz, nullptr);
+    char buf[65536];
+    int n;
+    while ((n = gzread(gz, buf, sizeof buf)) > 0) text.append(buf, (size_t)n);
+    gzclose(gz);
+  }
+  // the first receiving group of the hidden layer, and the first sending group of the input layer
+  const size_t recv = text.find("other_idx = 0;", text.find("LeabraRecvCons {"));
+  const size_t send = text.find("other_idx = 0;", text.find("LeabraSendCons {"));
+  ASSERT_NE(recv, std::string::npos);
+  ASSERT_NE(send, std::string::npos);
+  struct Case {
+    const char* what;
+    size_t at;
+    const char* value;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"as saved", recv, "0", 0, ""},
+      {"a receiving group's, 1", recv, "1", 2, "bad sending group index (other_idx) 1: unit 0 of layer Input has 1 sending groups"},
+      {"2", recv, "2", 2, "bad sending group index (other_idx) 2:"},
+      {"25", recv, "25", 2, "bad sending group index (other_idx) 25:"},
+      {"the largest int", recv, "2147483647", 2, "bad sending group index (other_idx) 2147483647:"},
+      {"a sending group's, 1", send, "1", 2,
+       "bad receiving group index (other_idx) 1 of the sending group of unit 0 of layer Input: it must lead back to this group"},
+      {"2", send, "2", 2, "bad receiving group index (other_idx) 2 of"},
+      {"25", send, "25", 2, "bad receiving group index (other_idx) 25 of"},
+      {"the largest int", send, "2147483647", 2, "bad receiving group index (other_idx) 2147483647 of"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string t = text;
+    t.replace(c.at, 14, std::string("other_idx = ") + c.value + ";");
+    Write(in / "edited.proj", t);
+    const Measured m = RunMeasured(in, home, "-nogui edited.proj");
+    EXPECT_EQ(m.signal, 0) << m.out.substr(0, 2000);
+    EXPECT_EQ(m.code, c.code) << m.out.substr(0, 2000);
+    EXPECT_NE(m.out.find(c.says), std::string::npos) << m.out.substr(0, 2000);
+    if (c.code != 0) {
+      EXPECT_NE(m.out.find("-- the group is left without connections"), std::string::npos);
+    }
+  }
+}
