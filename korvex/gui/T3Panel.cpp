@@ -223,11 +223,18 @@ void T3Panel::RebuildAfterLoad() {
       continue;
     }
     v->SetData(d);
+    // a batch run draws nothing until it asks for an image (GetImage builds what is pending):
+    // building a large network's views on every open took a good part of its time
+    if (!taMisc::gui_active) {
+      ScheduleUpdate(v, true);
+      continue;
+    }
     v->Reset();
     v->BuildAll();
   }
+  if (!taMisc::gui_active) return;
   root_view.Render();
-  if (taMisc::gui_active && taiMisc::main_window) ShowFrame();
+  if (taiMisc::main_window) ShowFrame();
   else RenderFrame();
 }
 
