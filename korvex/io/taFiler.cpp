@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <csignal>
@@ -31,6 +32,20 @@ taString taFiler::AddDefaultExt(const taString& fname, const taString& exts) {
   if (base.contains('.')) return fname;
   return fname + first;
 }
+
+namespace {
+// the inflated size a gzip file's last four bytes give (0: none)
+double GzipSizeHint(const taString& fname, off_t file_size) {
+  if (file_size < 18) return 0;
+  const int fd = ::open(fname.chars(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  unsigned char b[4];
+  const bool got = ::pread(fd, b, 4, file_size - 4) == 4;
+  ::close(fd);
+  if (!got) return 0;
+  return (double)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
+}
+}  // namespace
 
 bool taFiler::ReadFile(const taString& fname, std::string& out, taString* err) {
   out.clear();
@@ -72,8 +87,19 @@ bool taFiler::ReadFile(const taString& fname, std::string& out, taString* err) {
     return false;
   };
   try {
-    if (!gzdirect(gz) || st.st_size <= 0) {
-      // (gzdirect reads the header: a plain file is read as it is)
+    if (!gzdirect(gz)) {
+      // (gzdirect reads the header) a gzip file's trailer gives its inflated size (modulo
+      // 2^32; a deflate stream inflates at most 1032 times): taken as a first size, so that a
+      // large text is not copied as it grows -- the checks below still hold as it is read
+      const double hint = std::min(GzipSizeHint(fname, st.st_size), (double)st.st_size * 1032.0);
+      if (hint > 0 && taMisc::FitsInMemory(hint)) {
+        try {
+          out.reserve((size_t)hint);
+        } catch (const std::bad_alloc&) {
+          // only a first size: grown as it is read
+        }
+      }
+    } else if (st.st_size <= 0) {
     } else if (!taMisc::FitsInMemory((double)st.st_size)) {
       return no_memory((double)st.st_size);
     } else {
