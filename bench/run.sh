@@ -59,13 +59,18 @@ without=$(peak false) with=$(peak true)
 bytes=$(stat -c %s "$save_dir/big.dtbl" 2>/dev/null || echo 0)
 awk -v a="$without" -v b="$with" -v n="$bytes" 'BEGIN { if (n > 0) printf "  %.1f MB written, %.1f MB added: %.3f bytes per byte written\n", n / 1048576, (b - a) / 1024, (b - a) * 1024 / n; else print "  save: the run failed" }'
 
-# a large trained project's save beside the weights file of the same network, and its load
-# (one process a case; each save less the time of building the same network, the load less
-# the time of starting up)
+# a large trained project's save beside the weights file of the same network, and its open
+# beside LoadWeights of that file (one process a case; each save and the weights load less
+# the time of building the same network, the open less the time of starting up; the open's
+# peak memory beside the weights load's)
 echo
-echo "Save: a trained network saved with its units as a project, beside its weights file (text MB/s):"
+echo "Save and open: a trained network saved with its units as a project, beside its weights file (text MB/s):"
 secs() {   # secs ARGS...: the wall time of one run of the save script
   /usr/bin/time -f "secs %e" "$build"/bin/calvetra -nogui "$@" 2>&1 | sed -n 's/^secs //p' | tail -n 1
+}
+peak_mb() {   # peak_mb ARGS...: the peak resident memory of one run, in MB
+  /usr/bin/time -f "maxrss_kb %M" "$build"/bin/calvetra -nogui "$@" 2>&1 | sed -n 's/^maxrss_kb //p' | tail -n 1 |
+    awk '{ print $1 / 1024 }'
 }
 script="$here/save/project_save.zsc"
 for n in 20000 40000; do
@@ -74,13 +79,19 @@ for n in 20000 40000; do
   w=$(secs -s "$script" what=weights out="$save_dir/big.wts" n_hidden=$n)
   p=$(secs -s "$script" what=project out="$save_dir/big.proj.gz" n_hidden=$n)
   l=$(secs "$save_dir/big.proj.gz" -s "$script" what=load)
+  lw=$(secs -s "$script" what=loadweights out="$save_dir/big.wts" n_hidden=$n)
+  lmem=$(peak_mb "$save_dir/big.proj.gz" -s "$script" what=load)
+  wmem=$(peak_mb -s "$script" what=loadweights out="$save_dir/big.wts" n_hidden=$n)
   wmb=$(stat -c %s "$save_dir/big.wts" | awk '{ print $1 / 1048576 }')
   pmb=$(gzip -dc "$save_dir/big.proj.gz" | wc -c | awk '{ print $1 / 1048576 }')
   gmb=$(stat -c %s "$save_dir/big.proj.gz" | awk '{ print $1 / 1048576 }')
-  awk -v n=$n -v b=$base -v s=$start -v w=$w -v p=$p -v l=$l -v wmb=$wmb -v pmb=$pmb -v gmb=$gmb 'BEGIN {
-    ws = w - b; ps = p - b; ls = l - s
-    printf "  %d connections: weights %.0f MB in %.2f s (%.0f MB/s); project %.0f MB (%.0f MB gzipped) in %.2f s (%.0f MB/s), %.2fx the weights; its load %.2f s (%.0f MB/s)\n",
-      400 * n, wmb, ws, wmb / ws, pmb, gmb, ps, pmb / ps, ps / ws, ls, pmb / ls }'
+  awk -v n=$n -v b=$base -v s=$start -v w=$w -v p=$p -v l=$l -v lw=$lw -v wmb=$wmb -v pmb=$pmb -v gmb=$gmb \
+      -v lmem=$lmem -v wmem=$wmem 'BEGIN {
+    ws = w - b; ps = p - b; ls = l - s; lws = lw - b
+    printf "  %d connections: weights %.0f MB in %.2f s (%.0f MB/s); project %.0f MB (%.0f MB gzipped) in %.2f s (%.0f MB/s), %.2fx the weights\n",
+      400 * n, wmb, ws, wmb / ws, pmb, gmb, ps, pmb / ps, ps / ws
+    printf "    its open %.2f s (%.0f MB/s), %.2fx LoadWeights of the weights file (%.2f s); peak memory %.0f MB (LoadWeights run %.0f MB)\n",
+      ls, pmb / ls, ls / lws, lws, lmem, wmem }'
   rm -f "$save_dir/big.wts" "$save_dir/big.proj.gz"
 done
 rm -rf "$save_dir"
