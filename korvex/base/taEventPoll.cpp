@@ -41,13 +41,21 @@ void taEventPoll::Handled() {
     g_due_ms.store(CoarseMs() + interval_ms, std::memory_order_relaxed);
 }
 
+namespace {
+int g_polling = 0;   // events handled from within a statement of a run (Due)
+}  // namespace
+
+bool taEventPoll::Polling() { return g_polling > 0; }
+
 void taEventPoll::Due_impl() {
   if (CoarseMs() < g_due_ms.load(std::memory_order_relaxed)) return;
   if (std::this_thread::get_id() != g_events_thread) return;
   const double t0 = SteadyMs();
   const bool drew_outer = g_drew;
   g_drew = false;
+  ++g_polling;
   taMisc::ProcessEvents();
+  --g_polling;
   if (g_drew) {
     const double t1 = SteadyMs();
     g_draw_due_ms = t1 + std::clamp<double>((t1 - t0) * draw_factor, draw_min_wait_ms, draw_max_wait_ms);

@@ -29,6 +29,9 @@ class taEventPoll {
   // between runs). Outside a run: always due. A run that ends draws at once what its views
   // put off (run_ended_gui), so that a run stopped or stepped shows its last state.
   static bool InRun();   // a run (a script) is under way on the events thread, the GUI on
+  // the events are being handled from within a statement of a run (Due): what waits for the
+  // run's turn to end waits on
+  static bool Polling();
   struct RunScope {
     RunScope();
     ~RunScope();

@@ -49,6 +49,7 @@
 #include <QColor>
 #include <QFileInfo>
 #include <QTimer>
+#include "taEventPoll.h"
 
 #include <sys/stat.h>
 
@@ -219,6 +220,19 @@ BrainVolumeView* BrainView::volumeView() const {
 
 bool BrainView::CanShow() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
+void BrainView::ReportMissingWhenTurnEnds(std::shared_ptr<taSmartRefT<BrainView>> ref, int delay_ms) {
+  QTimer::singleShot(delay_ms, [ref] {
+    // a script's statements handle the window's events as it runs: its turn is not over
+    if (taEventPoll::Polling()) {
+      ReportMissingWhenTurnEnds(ref, 50);
+      return;
+    }
+    // still missing once the maker's turn is over (a volume read since has cleared it)
+    BrainView* v = ref->ptr();
+    if (v && v->missing_pending_ && !v->in_new_) v->ReportMissingVolume();
+  });
+}
+
 BrainView* BrainView::New(Network* net, T3Panel*& fr) {
   // the frame was asked for once, with the call (NewBrainView's "NewFrame"): none given is a
   // new frame, named (and its tab) after the view
@@ -233,20 +247,19 @@ BrainView* BrainView::New(Network* net, T3Panel*& fr) {
   fr->text_color.Set(0.8f, 0.8f, 0.8f, 1);
   fr->text_color.QuantizeFloats();
   auto* bv = new BrainView;
+  // (adding the view to a frame on screen may build it already)
+  bv->in_new_ = true;
   bv->SetData(net);
   bv->UpdateName();
   fr->AddView(bv);
   bv->main_xform.rotate.SetXYZR(1, 0, 0, 0.35f);
-  bv->in_new_ = true;
   bv->BuildAll();
   nvh.showFrame();
   bv->in_new_ = false;
   if (bv->missing_pending_ && QCoreApplication::instance()) {
     auto ref = std::make_shared<taSmartRefT<BrainView>>();
     *ref = bv;
-    QTimer::singleShot(0, [ref] {
-      if (BrainView* v = ref->ptr()) v->ReportMissingVolume();
-    });
+    ReportMissingWhenTurnEnds(ref, 0);
   }
   return bv;
 }
@@ -281,8 +294,10 @@ void BrainView::ReadVolume(const taString& data_name, bool quiet) {
     if (!quiet) taMisc::Info("NiftiReader could not read:", data_name.excerpt());
     return;
   }
-  // given a volume, the view has missed nothing: drawing it while it takes the volume in
-  // must not report the standard one missing
+  // given a volume, the view has missed nothing: a build or a draw while it takes the volume
+  // in (the state is valid only at the end) must not report the standard one missing
+  const bool was_in_new = in_new_;
+  in_new_ = true;
   missing_pending_ = false;
   brain_data_name = data_name;
   SetDimensions(reader.Dimensions());
@@ -290,6 +305,8 @@ void BrainView::ReadVolume(const taString& data_name, bool quiet) {
   if (panel) panel->EmitDataNameChanged(brain_data_name);
   ValidateState();
   state_valid = true;
+  in_new_ = was_in_new;
+  missing_pending_ = false;
 }
 
 namespace {

@@ -244,6 +244,8 @@ class BrainView : public T3DataViewMain {
   bool restore_atlas_ = false;                          // loaded: the next build takes the atlas file again
   // says once that no volume could be read (nothing once one was)
   void ReportMissingVolume();
+  // reports a volume still missing once the turn of the script or call that made the view ends
+  static void ReportMissingWhenTurnEnds(std::shared_ptr<taSmartRefT<BrainView>> ref, int delay_ms);
   bool in_render_ = false;
   void Initialize();
   void Destroy() {}
