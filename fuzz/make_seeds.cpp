@@ -73,21 +73,25 @@ int main(int argc, char** argv) {
     ok &= DumpFile::Save(os, obj);
   }
 
-  // a connection group's index of its partner group set past the groups there: the reader
-  // refuses its block (it once walked into another unit's memory)
+  // a connection group's index of its partner group set past the groups there, in the
+  // network saved with its units: the reader refuses its block (it once walked into another
+  // unit's memory)
   {
     std::ostringstream os;
-    ok &= DumpFile::Save(os, prj);
+    const bool had = net->HasNetFlag(Network::SAVE_UNITS);
+    net->SetNetFlag(Network::SAVE_UNITS);
+    ok &= DumpFile::Save(os, net);
+    net->SetNetFlagState(Network::SAVE_UNITS, had);
     std::string t = os.str();
     const size_t at = t.find("other_idx = 0;");
     if (at == std::string::npos) {
-      std::cerr << "make_seeds: the project has no connection group with other_idx 0\n";
+      std::cerr << "make_seeds: the network has no connection group with other_idx 0\n";
       ok = false;
     } else {
       for (const char* v : {"1", "2147483647"}) {
         std::string m = t;
         m.replace(at, 14, std::string("other_idx = ") + v + ";");
-        std::ofstream(out / "dump" / (std::string("project_other_idx_") + v + ".proj"), std::ios::binary) << m;
+        std::ofstream(out / "dump" / (std::string("network_other_idx_") + v + ".net"), std::ios::binary) << m;
       }
     }
   }
