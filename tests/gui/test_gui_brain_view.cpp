@@ -447,6 +447,14 @@ TEST_F(BrainViewTest, ScriptFormsWithReferenceArgumentsWork) {
       {"GetUnitDisplayVals: the value and its colour", "float v = 0; float sc = 0; bv.GetUnitDisplayVals(bvv, u, v, col, sc); return v + \" \" + sc;", "1 1"},
       {"GetUnitDisplayVal and its address", "Variant base; float v = bvv.GetUnitDisplayVal(u, base); return v + \" \" + (base != NULL);", "1 true"},
       {"UpdateAutoScale reports no range", "bool up = false; bvv.UpdateAutoScale(up); return up;", "false"},
+      // the value-type flag and the index are members a script can set: a float is still read
+      // as a float, and an index before the variables gives no value (never memory before them)
+      {"a value-type flag set by a script reads the float as a float",
+       "int keep = bv.unit_md_flags; bv.unit_md_flags = BrainView::MD_DOUBLE; Variant base; float v = bvv.GetUnitDisplayVal(u, base); bv.unit_md_flags = keep; return v;",
+       "1"},
+      {"an index before the variables gives no value",
+       "int keep = bv.unit_disp_idx; bv.unit_disp_idx = -3; Variant base; float v = bvv.GetUnitDisplayVal(u, base); bv.unit_disp_idx = keep; return base == NULL;",
+       "true"},
       {"New makes the frame it was given none", "fr = NULL; BrainView* v2 = BrainView::New(net, fr); return v2 != NULL && fr != NULL;", "true"},
   };
   for (const Case& c : cases) {

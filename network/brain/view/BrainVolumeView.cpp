@@ -700,17 +700,20 @@ float BrainVolumeView::GetUnitDisplayVal(Unit* u, void*& base) {
   }
   auto row = unit_rows.find(u);
   // a unit without a row has no value (never the value of another unit's row)
-  if (row == unit_rows.end() || uvd_bases.dims() != 2 || row->second >= uvd_bases.dim(0) ||
+  // (the view's index and value-type flag are members a script can set: the value is read
+  // as the type of the member whose addresses the column holds, never past them)
+  const MemberDef* md = bv->membs.SafeEl(bv->unit_disp_idx);
+  if (row == unit_rows.end() || uvd_bases.dims() != 2 || row->second >= uvd_bases.dim(0) || !md || !md->type ||
       bv->unit_disp_idx >= uvd_bases.dim(1)) {
     base = nullptr;
     return ref;
   }
   base = uvd_bases.FastEl2d(row->second, bv->unit_disp_idx);
   if (!base) return ref;
-  switch (bv->unit_md_flags) {
-    case BrainView::MD_FLOAT: return *static_cast<float*>(base);
-    case BrainView::MD_DOUBLE: return (float)*static_cast<double*>(base);
-    case BrainView::MD_INT: return (float)*static_cast<int*>(base);
+  switch (md->type->kind) {
+    case TypeDef::TK_FLOAT: return *static_cast<float*>(base);
+    case TypeDef::TK_DOUBLE: return (float)*static_cast<double*>(base);
+    case TypeDef::TK_INT: return (float)*static_cast<int*>(base);
     default: return 0.0f;
   }
 }
